@@ -1,0 +1,55 @@
+// Untyped DOS files with record size 1: counts and positions are bytes.
+// Every operation returns its I/O result (0 = success), which callers take
+// into Iocode and test. Names are DOS paths ("\" or "/" separators, resolved
+// case-insensitively through the directory's 8.3 view); a bare name lives in
+// the current directory.
+//
+// Invariants: at most one descriptor per binding; Reset and Rewrite close an
+// open binding first; a file without any write permission bit is read-only
+// for every user (Reset fails with 5), as the DOS read-only attribute was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zelmor {
+
+class DosFile {
+ public:
+  DosFile() = default;
+  explicit DosFile(std::string name) : name_(std::move(name)) {}
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  void Assign(std::string name);
+  const std::string& name() const { return name_; }
+  bool is_open() const { return fd_ >= 0; }
+
+  int16_t Reset();    // open an existing file for reading and writing, at 0
+  int16_t Rewrite();  // create, or empty an existing file; reading and writing
+
+  // Reads up to count bytes; a short count is no failure (0 at the end).
+  int16_t BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read);
+  // Writes count bytes; fewer written is failure 101. `written` receives the
+  // number that did reach the file, also on failure.
+  int16_t BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* written = nullptr);
+  int16_t Seek(int64_t position);  // past the end is allowed
+  int16_t FileSize(int64_t& size);
+  int16_t Close();  // 103 when not open
+  int16_t Erase();  // the bound name; the binding must be closed
+
+  // Packed DOS date and time of the open file (the DosError of the call).
+  int16_t GetFTime(int32_t& packed);
+  int16_t SetFTime(int32_t packed);
+
+  // Host path the binding resolves to now (empty when it names nothing).
+  std::string host_path() const;
+  int native_handle() const { return fd_; }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
+}  // namespace zelmor

@@ -1,0 +1,30 @@
+// Directory search over the DOS view of a host directory: every regular file
+// whose name does not start with "." appears under an 8.3 name (an alias
+// BASE~N.EXT where the host name is not a valid 8.3 name), matched with the
+// DOS wildcard rules and yielded in sorted host-name order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelmor {
+
+constexpr uint8_t Archive = 0x20;
+
+struct SearchRec {
+  std::string Name;  // the 8.3 name found, upper case
+  // Search state.
+  std::vector<std::string> found;
+  size_t next = 0;
+};
+
+// Return the DosError: 0 when an entry was found, 18 (or 3 for a missing
+// directory) otherwise.
+int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& search);
+int16_t FindNext(SearchRec& search);
+
+// DOS wildcard match of an 8.3 name against a pattern (fixed 8+3 fields).
+bool dos_wildcard_match(const std::string& pattern, const std::string& name83);
+
+}  // namespace zelmor

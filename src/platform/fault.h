@@ -1,0 +1,24 @@
+// Fault injection for the file layer: make the n-th call of an operation from
+// now fail with a given code, or a write deliver fewer bytes than asked. Used
+// by tests to reach every failure row without a broken disk.
+#pragma once
+
+#include <cstdint>
+
+namespace zelmor::fault {
+
+enum class Op { Open, Create, Read, Write, Seek, Size, Close, Erase, GetTime, SetTime };
+
+// The n-th (1 = next) call of `op` fails with `code` and does nothing.
+void fail_nth(Op op, int n, int16_t code);
+// The n-th write writes only `bytes` of its data and reports 101.
+void short_write_nth(int n, uint32_t bytes);
+void reset();
+
+// Called by the file layer: returns the injected code for this call, or 0.
+int16_t take(Op op);
+// Called by the file layer for a write of `count` bytes: the number to write
+// (count when no short write is injected for this call).
+uint32_t take_write_limit(uint32_t count);
+
+}  // namespace zelmor::fault

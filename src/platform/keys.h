@@ -1,0 +1,37 @@
+// DOS key codes as the program reads them: one byte per ReadKey, where 0
+// announces an extended key whose PC scan code is the next byte.
+#pragma once
+
+#include <cstdint>
+
+namespace zelmor::keys {
+
+constexpr uint8_t kExtended = 0;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEscape = 27;
+
+// Scan codes that follow a 0.
+constexpr uint8_t kAltX = 45;
+constexpr uint8_t kF1 = 59;
+constexpr uint8_t kF2 = 60;
+constexpr uint8_t kF10 = 68;
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kPgUp = 73;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kPgDn = 81;
+constexpr uint8_t kInsert = 82;
+constexpr uint8_t kDelete = 83;
+
+// A key event as a backend delivers it: a plain character (1..255), or an
+// extended key encoded as kExtendedFlag | scan code.
+using KeyEvent = int;
+constexpr KeyEvent kExtendedFlag = 0x100;
+constexpr KeyEvent extended(uint8_t scan) { return kExtendedFlag | scan; }
+
+}  // namespace zelmor::keys

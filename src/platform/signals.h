@@ -1,0 +1,22 @@
+// SIGINT, SIGTERM and SIGHUP end the run through the exit procedure. They are
+// noted by a handler and acted on at the next check (key waits and file
+// operations check), or held while a SignalHold is alive, so a container is
+// never left with appended bytes that its record does not account for.
+#pragma once
+
+namespace zelmor::signals {
+
+void install();
+bool pending();
+// Ends the run (end_the_run) when a signal is pending and none is held.
+void check();
+
+class SignalHold {
+ public:
+  SignalHold();
+  ~SignalHold();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+};
+
+}  // namespace zelmor::signals

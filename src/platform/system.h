@@ -1,0 +1,21 @@
+// Process-level services: the command line, the current directory in DOS
+// form, the same-drive rule, and the program's own image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelmor {
+
+// The current directory as DOS shows it: drive letter, ":", "\", path, with
+// the drive letter standing for the file system (device) that holds it.
+std::string current_directory_dos();
+// A host path in the same DOS form (C: for the current directory's file
+// system, another letter for any other one). Empty for an empty path.
+std::string dos_form_of_path(const std::string& host_path);
+
+// DOS version as the program asks for it (major in the low byte).
+uint16_t DosVersion();
+
+}  // namespace zelmor

@@ -1,0 +1,91 @@
+#include "store/record.h"
+
+namespace zelmor {
+namespace {
+
+constexpr size_t kNamesAt = 0, kSizesAt = 1300, kOffsetsAt = 1700, kDescriptionAt = 2100,
+                 kForeAt = 5100, kBkgAt = 5200, kTimesAt = 5300, kFormatsAt = 5700;
+
+void put32(RecordBytes& b, size_t at, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+void put16(RecordBytes& b, size_t at, int16_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  b[at] = static_cast<uint8_t>(u);
+  b[at + 1] = static_cast<uint8_t>(u >> 8);
+}
+int32_t get32(const RecordBytes& b, size_t at) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b[at + i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+int16_t get16(const RecordBytes& b, size_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
+}
+
+template <size_t N>
+void put_string(RecordBytes& b, size_t at, const ShortString<N>& s) {
+  b[at] = s.length_byte;
+  for (size_t i = 0; i < N; ++i) b[at + 1 + i] = s.chars[i];
+}
+template <size_t N>
+ShortString<N> get_string(const RecordBytes& b, size_t at) {
+  ShortString<N> s;
+  s.length_byte = b[at];
+  for (size_t i = 0; i < N; ++i) s.chars[i] = b[at + 1 + i];
+  return s;
+}
+
+}  // namespace
+
+RecordBytes encode_record(const file_record_type& r) {
+  RecordBytes b{};
+  for (int k = 1; k <= kMaxFiles; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    put_string(b, kNamesAt + 13 * i, r.names[k]);
+    put32(b, kSizesAt + 4 * i, r.sizes[k]);
+    put32(b, kOffsetsAt + 4 * i, r.offsets[k]);
+    put_string(b, kDescriptionAt + 30 * i, r.description[k]);
+    b[kForeAt + i] = r.fore[k];
+    b[kBkgAt + i] = r.bkg[k];
+    put32(b, kTimesAt + 4 * i, r.times[k]);
+    put16(b, kFormatsAt + 2 * i, r.formats[k]);
+  }
+  return b;
+}
+
+file_record_type decode_record(const RecordBytes& b) {
+  file_record_type r;
+  for (int k = 1; k <= kMaxFiles; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    r.names[k] = get_string<kNameLength>(b, kNamesAt + 13 * i);
+    r.sizes[k] = get32(b, kSizesAt + 4 * i);
+    r.offsets[k] = get32(b, kOffsetsAt + 4 * i);
+    r.description[k] = get_string<kDescriptionLength>(b, kDescriptionAt + 30 * i);
+    r.fore[k] = b[kForeAt + i];
+    r.bkg[k] = b[kBkgAt + i];
+    r.times[k] = get32(b, kTimesAt + 4 * i);
+    r.formats[k] = get16(b, kFormatsAt + 2 * i);
+  }
+  return r;
+}
+
+file_record_type blank_record() {
+  file_record_type r;
+  for (int k = 1; k <= kMaxFiles; ++k) {
+    r.fore[k] = 15;
+    r.bkg[k] = 0;
+    r.formats[k] = 1;
+  }
+  return r;
+}
+
+int16_t count_files(const file_record_type& record) {
+  for (int k = 1; k <= kMaxFiles; ++k) {
+    if (record.names[k].length_byte == 0) return static_cast<int16_t>(k - 1);
+  }
+  return kMaxFiles;
+}
+
+}  // namespace zelmor

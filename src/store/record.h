@@ -1,0 +1,66 @@
+// The directory record: 5900 bytes at position magic_production_exe_size of
+// the container, eight arrays of 100 entries stored one after another,
+// integers little-endian. Entry k (1..100) is the k-th element of all eight.
+//
+//   field        element               size  offset
+//   names        length byte + 12 chars  13      0
+//   sizes        int32                    4   1300
+//   offsets      int32                    4   1700   distance from the container's end
+//   description  length byte + 29 chars  30   2100
+//   fore         uint8                    1   5100   viewer foreground 0..15
+//   bkg          uint8                    1   5200   viewer background 0..7
+//   times        int32                    4   5300   DOS packed date and time
+//   formats      int16                    2   5700   marked page, 1 = first
+//
+// Encoding and decoding are explicit, byte by byte; bytes from disk are never
+// trusted beyond their field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+
+#include "store/short_string.h"
+
+namespace zelmor {
+
+constexpr int kMaxFiles = 100;
+constexpr size_t kRecordSize = 5900;
+constexpr int kNameLength = 12;
+constexpr int kDescriptionLength = 29;
+
+// An array indexed 1..N, as the record's entries are numbered.
+template <typename T, int N>
+class OneBased {
+ public:
+  T& operator[](int k) { return items_.at(static_cast<size_t>(k - 1)); }
+  const T& operator[](int k) const { return items_.at(static_cast<size_t>(k - 1)); }
+  bool operator==(const OneBased&) const = default;
+
+ private:
+  std::array<T, N> items_{};
+};
+
+struct file_record_type {
+  OneBased<ShortString<kNameLength>, kMaxFiles> names;
+  OneBased<int32_t, kMaxFiles> sizes;
+  OneBased<int32_t, kMaxFiles> offsets;
+  OneBased<ShortString<kDescriptionLength>, kMaxFiles> description;
+  OneBased<uint8_t, kMaxFiles> fore;
+  OneBased<uint8_t, kMaxFiles> bkg;
+  OneBased<int32_t, kMaxFiles> times;
+  OneBased<int16_t, kMaxFiles> formats;
+  bool operator==(const file_record_type&) const = default;
+};
+
+using RecordBytes = std::array<uint8_t, kRecordSize>;
+
+RecordBytes encode_record(const file_record_type& record);
+file_record_type decode_record(const RecordBytes& bytes);
+// The record of an empty container: names and descriptions empty (all bytes
+// 0), sizes, offsets and times 0, fore 15, bkg 0, formats 1.
+file_record_type blank_record();
+// Entries in use: the index of the first empty name minus 1, or 100.
+int16_t count_files(const file_record_type& record);
+
+}  // namespace zelmor
