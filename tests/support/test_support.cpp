@@ -1,0 +1,81 @@
+#include "support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace zelmor::test {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/zelmor-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  old_cwd_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::current_path(old_cwd_, ec);
+  // Files may have been made read-only by a test; give them back their bits first.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+Bytes read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes sample_text(size_t n, uint32_t seed) {
+  Bytes out;
+  out.reserve(n);
+  uint32_t state = seed * 2654435761u + 1;
+  size_t column = 0;
+  while (out.size() < n) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t r = state >> 24;
+    if (column > 20 && r % 17 == 0) {
+      out.push_back('\r');
+      if (out.size() < n) out.push_back('\n');
+      column = 0;
+    } else {
+      out.push_back(static_cast<uint8_t>(r % 7 == 0 ? ' ' : 'a' + r % 26));
+      ++column;
+    }
+  }
+  return out;
+}
+
+Bytes make_container(const Bytes& image, const file_record_type& record, const Bytes& data) {
+  Bytes out = image;
+  const RecordBytes encoded = encode_record(record);
+  out.insert(out.end(), encoded.begin(), encoded.end());
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+Bytes fake_image(size_t n) {
+  Bytes image(n);
+  for (size_t i = 0; i < n; ++i) image[i] = static_cast<uint8_t>(i * 7 + 3);
+  return image;
+}
+
+}  // namespace zelmor::test
