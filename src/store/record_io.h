@@ -11,6 +11,12 @@ namespace zelmor {
 // on any failure (missing, unwritable or too short a container).
 void read_file_Record(RunContext& ctx);
 
+// Reads the record and the container's size again, without taking a lock:
+// for a writer that already holds the container's exclusive lock. Updates
+// file_record, no_files, container_size and record_on_disk; ends the run
+// with 1 on failure.
+void reload_record(RunContext& ctx);
+
 // Writes the whole in-memory record into the file bound to ctx.thisfile at
 // ctx.magic_production_exe_size and leaves it closed. Ends the run with 1
 // (cannot open), 5 (disk full) or 2 (any other failure).
