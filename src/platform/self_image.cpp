@@ -1,0 +1,146 @@
+#include "platform/self_image.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace zelmor {
+namespace {
+
+constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
+constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
+constexpr const char* kNoReexecVar = "ZELMOR_NO_REEXEC";
+constexpr const char* kSelfExe = "/proc/self/exe";
+
+std::string real_path(const char* path) {
+  char* resolved = realpath(path, nullptr);
+  if (!resolved) return {};
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+int64_t elf_size_of_fd(int fd) {
+  std::array<uint8_t, 64> header{};
+  if (pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return -1;
+  if (std::memcmp(header.data(), "\x7f" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return -1;
+  uint64_t shoff = 0;
+  for (int i = 0; i < 8; ++i) shoff |= static_cast<uint64_t>(header[0x28 + i]) << (8 * i);
+  const uint64_t shentsize = header[0x3A] | (header[0x3B] << 8);
+  const uint64_t shnum = header[0x3C] | (header[0x3D] << 8);
+  const uint64_t size = shoff + shentsize * shnum;
+  if (shoff == 0 || size > (1ull << 40)) return -1;
+  return static_cast<int64_t>(size);
+}
+
+// Copies the first n bytes of in_fd to out_fd.
+bool copy_prefix(int in_fd, int out_fd, int64_t n) {
+  off_t offset = 0;
+  while (offset < n) {
+    const ssize_t sent = sendfile(out_fd, in_fd, &offset, static_cast<size_t>(n - offset));
+    if (sent <= 0) {
+      if (sent < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
+void exec_memory_copy(int image_fd, int64_t size, char** argv) {
+  int memfd = memfd_create("zelmor", MFD_CLOEXEC | MFD_EXEC);
+  if (memfd < 0 && errno == EINVAL) memfd = memfd_create("zelmor", MFD_CLOEXEC);
+  if (memfd < 0) return;
+  if (copy_prefix(image_fd, memfd, size)) fexecve(memfd, argv, environ);
+  close(memfd);
+}
+
+void exec_file_copy(int image_fd, int64_t size, char** argv) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zelmor-image-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return;
+  const bool copied = copy_prefix(image_fd, fd, size) && fchmod(fd, 0700) == 0;
+  close(fd);
+  if (copied) {
+    setenv(kImageCopyVar, path.c_str(), 1);
+    execv(path.c_str(), argv);
+    unsetenv(kImageCopyVar);
+  }
+  unlink(path.c_str());
+}
+
+}  // namespace
+
+int64_t elf_image_size(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int64_t size = elf_size_of_fd(fd);
+  close(fd);
+  return size;
+}
+
+bool holds_program_image(const std::string& path, int64_t image_size) {
+  if (image_size <= 0 || elf_image_size(path) != image_size) return false;
+  const int mine = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  const int theirs = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool same = mine >= 0 && theirs >= 0;
+  std::vector<uint8_t> a(4096), b(4096);
+  for (int64_t at = 0; same && at < image_size; at += 4096 * 64) {
+    // Headers plus a sample of the image: enough to tell another program apart.
+    const auto n = static_cast<size_t>(std::min<int64_t>(4096, image_size - at));
+    same = pread(mine, a.data(), n, at) == static_cast<ssize_t>(n) &&
+           pread(theirs, b.data(), n, at) == static_cast<ssize_t>(n) &&
+           std::memcmp(a.data(), b.data(), n) == 0;
+  }
+  if (mine >= 0) close(mine);
+  if (theirs >= 0) close(theirs);
+  return same;
+}
+
+ContainerLaunch prepare_container(int argc, char** argv) {
+  (void)argc;
+  ContainerLaunch launch;
+  if (const char* told = std::getenv(kContainerVar)) {
+    launch.container_path = told;
+    unsetenv(kContainerVar);
+    if (const char* copy = std::getenv(kImageCopyVar)) {
+      unlink(copy);
+      unsetenv(kImageCopyVar);
+    }
+    launch.image_size = elf_image_size(kSelfExe);
+    return launch;
+  }
+
+  launch.container_path = real_path(kSelfExe);
+  launch.image_size = elf_image_size(kSelfExe);
+  const char* no_reexec = std::getenv(kNoReexecVar);
+  if ((no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) || launch.image_size <= 0 ||
+      launch.container_path.empty()) {
+    return launch;
+  }
+
+  const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  if (image_fd < 0) return launch;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  setenv(kContainerVar, launch.container_path.c_str(), 1);
+  exec_memory_copy(image_fd, launch.image_size, argv);
+  exec_file_copy(image_fd, launch.image_size, argv);
+  // Neither copy could be started: run in place; writes to the container will fail.
+  unsetenv(kContainerVar);
+  close(image_fd);
+  return launch;
+}
+
+}  // namespace zelmor

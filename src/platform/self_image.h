@@ -1,0 +1,31 @@
+// The running program's own image, and the re-execution that lets a
+// container write itself: Linux refuses to open a running executable for
+// writing, so the program restarts from a private copy of its image (in
+// memory, or a temporary file where that is forbidden) and is told the
+// container's path. From then on the container is an ordinary file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zelmor {
+
+struct ContainerLaunch {
+  std::string container_path;  // absolute real path; empty when unknown
+  int64_t image_size = 0;      // bytes of the program image (record position)
+};
+
+// Called first thing in main. Either re-executes the program (and does not
+// return) or returns the container's path and the image size. Set
+// ZELMOR_NO_REEXEC=1 to run in place (for a debugger); the container is
+// then read-only.
+ContainerLaunch prepare_container(int argc, char** argv);
+
+// Size of the ELF image at path, from its headers (the section header table
+// ends the file as the linker writes it); -1 when it is not a 64-bit ELF.
+int64_t elf_image_size(const std::string& path);
+
+// True when the file at path starts with this program's image.
+bool holds_program_image(const std::string& path, int64_t image_size);
+
+}  // namespace zelmor

@@ -1,0 +1,21 @@
+// One run of the program from start-up to the exit report. Every end of the
+// run, normal or not, passes through myexit exactly once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/terminal.h"
+#include "shell/startup.h"
+
+namespace zelmor {
+
+struct RunOutcome {
+  int16_t err_msg = 0;
+  std::string report;  // "Zelmor" and the message line, to print after the terminal is restored
+  int status = 0;
+};
+
+RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);
+
+}  // namespace zelmor
