@@ -1,0 +1,52 @@
+// The disk-space probe. It proves the room is there by reserving a scratch
+// file of whole 60000-byte blocks, one more than the size needs, and
+// deleting it again. The scratch file is only ever a file this probe
+// created: an existing file of either name is never emptied or removed.
+#include "store/disk_probe.h"
+
+#include "platform/file_space.h"
+#include "platform/io_result.h"
+
+namespace zelmor {
+namespace {
+
+constexpr const char* kFirstChoice = "chvtxlo.x1r";
+constexpr const char* kSecondChoice = "chrqpnv.x2r";
+
+// The first name when it cannot be opened as an existing writable file,
+// otherwise the second (the first is left as it was).
+void choose_probe_file(DosFile& checkfile) {
+  checkfile.Assign(kFirstChoice);
+  if (checkfile.Reset() == io::kOk) {
+    checkfile.Close();
+    checkfile.Assign(kSecondChoice);
+  }
+}
+
+// Close and erase; their results do not matter to the probe.
+void discard(DosFile& checkfile) {
+  checkfile.Close();
+  checkfile.Erase();
+}
+
+}  // namespace
+
+bool checkdiskfree(RunContext& ctx, int32_t text_size) {
+  DosFile checkfile;
+  choose_probe_file(checkfile);
+  if ((ctx.Iocode = RewriteNew(checkfile)) != io::kOk) ctx.fail(2);
+
+  const int32_t blocks = text_size / static_cast<int32_t>(kBufferSize) + 1;
+  for (int32_t x = 1; x <= blocks; ++x) {
+    ctx.Iocode = BlockReserve(checkfile, ctx.buf(), kBufferSize);
+    if (ctx.Iocode != io::kOk) {
+      ctx.err_msg = ctx.Iocode == io::kDiskWriteError ? 205 : 2;
+      discard(checkfile);
+      return false;
+    }
+  }
+  discard(checkfile);
+  return true;
+}
+
+}  // namespace zelmor
