@@ -15,6 +15,12 @@
 
 extern char** environ;
 
+// Newer kernels want memfds that will be executed to say so; older headers
+// do not know the flag, and older kernels reject it with EINVAL.
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
 namespace zelmor {
 namespace {
 
