@@ -66,13 +66,16 @@ int main(int argc, char** argv) {
   const Figures version = measure({copy, "--version"}, runs);
   const Figures full = measure({copy, "nomatch*.none"}, runs);
 
-  std::printf("start-up, whole process, %d runs each     median ms   mean ms   overhead vs /bin/true\n",
-              runs);
-  std::printf("/bin/true (anchor)                        %9.3f %9.3f\n", anchor.median, anchor.mean);
+  std::printf(
+      "start-up, whole process, %d runs each     median ms   mean ms   overhead vs /bin/true\n",
+      runs);
+  std::printf("/bin/true (anchor)                        %9.3f %9.3f\n", anchor.median,
+              anchor.mean);
   std::printf("zelmor --version                          %9.3f %9.3f   %+.3f ms\n", version.median,
               version.mean, version.median - anchor.median);
-  std::printf("zelmor, empty container, re-executed      %9.3f %9.3f   %+.3f ms  (goal: under 3 ms)\n",
-              full.median, full.mean, full.median - anchor.median);
+  std::printf(
+      "zelmor, empty container, re-executed      %9.3f %9.3f   %+.3f ms  (goal: under 3 ms)\n",
+      full.median, full.mean, full.median - anchor.median);
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

@@ -32,6 +32,8 @@ constexpr uint8_t kDelete = 83;
 // extended key encoded as kExtendedFlag | scan code.
 using KeyEvent = int;
 constexpr KeyEvent kExtendedFlag = 0x100;
-constexpr KeyEvent extended(uint8_t scan) { return kExtendedFlag | scan; }
+constexpr KeyEvent extended(uint8_t scan) {
+  return kExtendedFlag | scan;
+}
 
 }  // namespace zelmor::keys

@@ -7,6 +7,8 @@ namespace zelmor {
 
 struct RunEnded {};
 
-[[noreturn]] inline void end_the_run() { throw RunEnded{}; }
+[[noreturn]] inline void end_the_run() {
+  throw RunEnded{};
+}
 
 }  // namespace zelmor

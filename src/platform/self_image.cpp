@@ -40,7 +40,12 @@ std::string real_path(const char* path) {
 int64_t elf_size_of_fd(int fd) {
   std::array<uint8_t, 64> header{};
   if (pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return -1;
-  if (std::memcmp(header.data(), "\x7f" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return -1;
+  if (std::memcmp(header.data(),
+                  "\x7f"
+                  "ELF",
+                  4) != 0 ||
+      header[4] != 2 || header[5] != 1)
+    return -1;
   uint64_t shoff = 0;
   for (int i = 0; i < 8; ++i) shoff |= static_cast<uint64_t>(header[0x28 + i]) << (8 * i);
   const uint64_t shentsize = header[0x3A] | (header[0x3B] << 8);

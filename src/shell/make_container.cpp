@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   const zelmor::RecordBytes record = zelmor::encode_record(zelmor::blank_record());
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(image.data(), static_cast<std::streamsize>(image.size()));
-  out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  out.write(reinterpret_cast<const char*>(record.data()),
+            static_cast<std::streamsize>(record.size()));
   out.close();
   if (!out) return 1;
   chmod(argv[2], 0755);

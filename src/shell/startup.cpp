@@ -43,7 +43,8 @@ void housekeeping(RunContext& ctx, const ProgramInputs& inputs) {
   ctx.params = inputs.params;
   ctx.param = inputs.params.empty() ? std::string() : Lowercase(inputs.params.front());
 
-  if (ctx.exe_name.empty() || !same_drive(dos_form_of_path(ctx.exe_name), ctx.current_directory_path)) {
+  if (ctx.exe_name.empty() ||
+      !same_drive(dos_form_of_path(ctx.exe_name), ctx.current_directory_path)) {
     ctx.fail(4);
   }
 

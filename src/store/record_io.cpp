@@ -51,7 +51,9 @@ void read_file_Record(RunContext& ctx) {
   if (ctx.ParamCount() == 0 && ctx.no_files == 0) ctx.err_msg = 3;
 }
 
-void reload_record(RunContext& ctx) { read_record_bytes(ctx); }
+void reload_record(RunContext& ctx) {
+  read_record_bytes(ctx);
+}
 
 void write_record(RunContext& ctx) {
   if ((ctx.Iocode = ctx.thisfile.Reset()) != 0) ctx.fail(1);

@@ -30,15 +30,15 @@ struct RunContext {
   int16_t DosError = 0;  // status of the last search or file-time call
   uint8_t ch = 0;        // last key read
 
-  std::vector<std::string> params;    // parameters 1..n as typed
-  std::string param;                  // first parameter, lower-cased
-  std::string exe_name;               // the container's path
-  std::string current_directory_path; // DOS form, for the same-drive rule
-  std::string current_request;        // the import request as typed
-  std::string request_directory;      // current_request up to its last ":", "\" or "/"
+  std::vector<std::string> params;     // parameters 1..n as typed
+  std::string param;                   // first parameter, lower-cased
+  std::string exe_name;                // the container's path
+  std::string current_directory_path;  // DOS form, for the same-drive rule
+  std::string current_request;         // the import request as typed
+  std::string request_directory;       // current_request up to its last ":", "\" or "/"
 
-  DosFile thisfile;                   // the container, closed between operations
-  std::vector<uint8_t> buffer;        // `buf`, kBufferSize bytes once allocated
+  DosFile thisfile;             // the container, closed between operations
+  std::vector<uint8_t> buffer;  // `buf`, kBufferSize bytes once allocated
   uint8_t* buf() { return buffer.data(); }
 
   file_record_type file_record = blank_record();

@@ -18,7 +18,9 @@ struct ShortString {
   std::array<uint8_t, N> chars{};
 
   size_t length() const { return std::min<size_t>(length_byte, N); }
-  std::string str() const { return std::string(reinterpret_cast<const char*>(chars.data()), length()); }
+  std::string str() const {
+    return std::string(reinterpret_cast<const char*>(chars.data()), length());
+  }
   // Stores the first N characters of text; the bytes beyond them stay.
   void assign(std::string_view text) {
     const size_t n = std::min(text.size(), N);

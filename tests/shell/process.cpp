@@ -15,8 +15,8 @@ ProcessResult run_process(const std::string& program, const std::string& args,
     std::ofstream in(input_file, std::ios::binary);
     in << input;
   }
-  const std::string command = "cd '" + directory + "' && '" + program + "' " + args + " < '" +
-                              input_file + "' 2>/dev/null";
+  const std::string command =
+      "cd '" + directory + "' && '" + program + "' " + args + " < '" + input_file + "' 2>/dev/null";
   ProcessResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;

@@ -60,9 +60,9 @@ TEST_F(BuiltContainer, RecordOfAnotherProgramIsNotTrusted) {
   const std::string lib = copy_as("other", other);
   // Re-executing runs the other image, which checks against itself: run it
   // in place so the image checked is this program's.
-  const auto result = test::run_process("env", "ZELMOR_CONTAINER='" + lib + "' '" +
-                                                   std::string(ZELMOR_CONTAINER) + "' x",
-                                        dir.path());
+  const auto result = test::run_process(
+      "env", "ZELMOR_CONTAINER='" + lib + "' '" + std::string(ZELMOR_CONTAINER) + "' x",
+      dir.path());
   EXPECT_EQ(result.out, "Zelmor\nfile read error\n");
 }
 

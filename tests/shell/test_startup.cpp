@@ -18,7 +18,7 @@ TEST(Startup, LowercaseChangesOnlyAsciiCapitals) {
 
 TEST(Startup, RequestDirectory) {
   const std::pair<const char*, const char*> cases[] = {
-      {"c:\\docs\\*.txt", "c:\\docs\\"}, {"a:*.*", "a:"},       {"*.txt", ""},
+      {"c:\\docs\\*.txt", "c:\\docs\\"}, {"a:*.*", "a:"},        {"*.txt", ""},
       {"c:\\docs\\", "c:\\docs\\"},      {"docs/*.md", "docs/"}, {"", ""},
       {"/a/b\\c*.txt", "/a/b\\"},
   };
@@ -36,7 +36,8 @@ class StartupRun : public ::testing::Test {
   test::Bytes image = test::fake_image(5000);
 
   ProgramInputs inputs(std::vector<std::string> params, const file_record_type& record) {
-    test::write_bytes(dir.file("lib"), test::make_container(image, record, test::text_bytes("xyz")));
+    test::write_bytes(dir.file("lib"),
+                      test::make_container(image, record, test::text_bytes("xyz")));
     ProgramInputs in;
     in.params = std::move(params);
     in.exe_path = dir.file("lib");
