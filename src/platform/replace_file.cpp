@@ -1,0 +1,118 @@
+// The temporary file is created by DosFile::Rewrite on a name the DOS view
+// shows as missing, which creates exclusively; so it passes the fault seam
+// as a create and can never be a file that was there before.
+#include "platform/replace_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/dos_path.h"
+#include "platform/io_result.h"
+
+namespace zelmor {
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+// "ZLxxxxxx.TMP": a valid upper-case 8.3 name, found by exact match and
+// given no alias.
+std::string temp_name() {
+  static uint64_t counter = 0;
+  uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (static_cast<uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9ull;
+  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string name = "ZL";
+  for (int i = 0; i < 6; ++i, x /= 36) name += kDigits[x % 36];
+  return name + ".TMP";
+}
+
+// What a Rewrite of the target would need: a new name, or an ordinary file
+// with a write permission bit (without one it is read-only for every user).
+int16_t replaceable(const std::string& target) {
+  const dospath::Resolved r = dospath::resolve(target);
+  if (r.code != io::kOk) return r.code;
+  if (r.kind == dospath::Kind::Missing) return io::kOk;
+  if (r.kind != dospath::Kind::File) return io::kAccessDenied;
+  struct stat st {};
+  if (::stat(r.host.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) return io::kAccessDenied;
+  return io::kOk;
+}
+
+std::string absolute(const std::string& host) {
+  std::error_code ec;
+  const auto path = std::filesystem::absolute(host, ec);
+  return ec ? host : path.string();
+}
+
+std::string resolve_host(const std::string& name) {
+  const std::string host = DosFile(name).host_path();
+  return host.empty() ? name : host;
+}
+
+}  // namespace
+
+ReplaceFile::~ReplaceFile() {
+  remove_temp();
+}
+
+void ReplaceFile::remove_temp() noexcept {
+  if (temp_path_.empty()) return;
+  ::unlink(temp_path_.c_str());
+  temp_path_.clear();
+}
+
+int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
+  remove_temp();
+  if (target.find_first_of("/\\:") != std::string::npos) return io::kPathNotFound;
+  if (const int16_t rc = replaceable(target)) return rc;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = temp_name();
+    const dospath::Resolved r = dospath::resolve(name);
+    if (r.code != io::kOk || r.kind != dospath::Kind::Missing) continue;
+    file.Assign(name);
+    const int16_t rc = file.Rewrite();
+    if (rc == io::kOk) {
+      temp_path_ = absolute(r.host);
+      target_ = target;
+      return io::kOk;
+    }
+    // Taken by someone else between the look-up and the exclusive create.
+    if (dospath::resolve(name).kind == dospath::Kind::Missing) return rc;
+  }
+  return io::kAccessDenied;
+}
+
+int16_t ReplaceFile::Commit() {
+  if (!active()) return io::kFileNotOpen;
+  const std::string host = resolve_host(target_);
+  struct stat st {};
+  if (::stat(host.c_str(), &st) == 0) ::chmod(temp_path_.c_str(), st.st_mode & 07777);
+  if (::rename(temp_path_.c_str(), host.c_str()) != 0) {
+    const int err = errno;
+    remove_temp();
+    return io::from_errno(err, true);
+  }
+  temp_path_.clear();
+  return io::kOk;
+}
+
+void ReplaceFile::Discard(DosFile& file) {
+  remove_temp();
+  if (file.is_open()) file.Close();
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(resolve_host(a).c_str(), &sa) != 0 || ::stat(resolve_host(b).c_str(), &sb) != 0) {
+    return false;
+  }
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace zelmor
