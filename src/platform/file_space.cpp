@@ -11,6 +11,7 @@
 
 #include "platform/fault.h"
 #include "platform/io_result.h"
+#include "platform/signals.h"
 
 namespace zelmor {
 namespace {
@@ -60,9 +61,12 @@ int16_t reserve_at_position(int fd, const uint8_t* fill, uint32_t count, uint32_
 
 int16_t BlockReserve(DosFile& file, const uint8_t* fill, uint32_t count, uint32_t* reserved) {
   if (reserved) *reserved = 0;
+  signals::check();
   if (!file.is_open()) return io::kFileNotOpen;
-  if (const int16_t injected = fault::take(fault::Op::Write)) return injected;
+  // Both counts advance on every write call, as for DosFile::BlockWrite.
+  const int16_t injected = fault::take(fault::Op::Write);
   const uint32_t limit = fault::take_write_limit(count);
+  if (injected) return injected;
   uint32_t done = 0;
   const int16_t code = reserve_at_position(file.native_handle(), fill, limit, done);
   if (reserved) *reserved = done;
@@ -92,6 +96,14 @@ int16_t make_executable(DosFile& file) {
   const mode_t mode = (st.st_mode & 07777) | (0111 & ~mask);
   if (::fchmod(fd, mode) != 0) return io::from_errno(errno, true);
   return io::kOk;
+}
+
+bool same_host_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (a.empty() || b.empty()) return false;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace zelmor

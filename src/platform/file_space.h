@@ -1,11 +1,13 @@
-// Disk-space services beyond the DOS file set: reserving a file's blocks
-// without writing them, creating a file only where none exists, and giving a
-// created program file its run permission. All of them work on a DosFile and
+// File services beyond the DOS set: reserving a file's blocks without
+// writing them, creating a file only where none exists, giving a created
+// program file its run permission, and telling whether two names are one
+// file. All of them work on a DosFile and
 // report DOS I/O results; reservation passes through the fault seam as a
 // write, so tests can fill the disk at any block.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dos_file.h"
 
@@ -30,5 +32,8 @@ int16_t RewriteNew(DosFile& file);
 // Adds the run permission bits that the process's file-creation mask allows
 // to the open file.
 int16_t make_executable(DosFile& file);
+
+// True when both host paths name one existing file (links included).
+bool same_host_file(const std::string& a, const std::string& b);
 
 }  // namespace zelmor

@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kFirstChoice = "chvtxlo.x1r";
 constexpr const char* kSecondChoice = "chrqpnv.x2r";
 
+enum class Probe { Room, NoRoom, NoProbeFile };
+
 // The first name when it cannot be opened as an existing writable file,
 // otherwise the second (the first is left as it was).
 void choose_probe_file(DosFile& checkfile) {
@@ -29,12 +31,10 @@ void discard(DosFile& checkfile) {
   checkfile.Erase();
 }
 
-}  // namespace
-
-bool checkdiskfree(RunContext& ctx, int32_t text_size) {
+Probe run_probe(RunContext& ctx, int32_t text_size) {
   DosFile checkfile;
   choose_probe_file(checkfile);
-  if ((ctx.Iocode = RewriteNew(checkfile)) != io::kOk) ctx.fail(2);
+  if ((ctx.Iocode = RewriteNew(checkfile)) != io::kOk) return Probe::NoProbeFile;
 
   const int32_t blocks = text_size / static_cast<int32_t>(kBufferSize) + 1;
   for (int32_t x = 1; x <= blocks; ++x) {
@@ -42,11 +42,25 @@ bool checkdiskfree(RunContext& ctx, int32_t text_size) {
     if (ctx.Iocode != io::kOk) {
       ctx.err_msg = ctx.Iocode == io::kDiskWriteError ? 205 : 2;
       discard(checkfile);
-      return false;
+      return Probe::NoRoom;
     }
   }
   discard(checkfile);
-  return true;
+  return Probe::Room;
+}
+
+}  // namespace
+
+bool checkdiskfree(RunContext& ctx, int32_t text_size) {
+  const Probe result = run_probe(ctx, text_size);
+  if (result == Probe::NoProbeFile) ctx.fail(2);
+  return result == Probe::Room;
+}
+
+bool probe_disk_space(RunContext& ctx, int32_t text_size) {
+  const Probe result = run_probe(ctx, text_size);
+  if (result == Probe::NoProbeFile) ctx.err_msg = 2;
+  return result == Probe::Room;
 }
 
 }  // namespace zelmor

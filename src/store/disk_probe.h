@@ -13,4 +13,9 @@ namespace zelmor {
 // probe file can be created.
 bool checkdiskfree(RunContext& ctx, int32_t text_size);
 
+// The same probe for a caller that must write its record before the run
+// ends: a probe file that cannot be created comes back as false with
+// err_msg 2 instead of ending the run.
+bool probe_disk_space(RunContext& ctx, int32_t text_size);
+
 }  // namespace zelmor

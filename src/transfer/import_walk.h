@@ -1,0 +1,39 @@
+// The state one import run shares between its steps.
+//
+// Invariant: offsets in file_record always count every byte this run has
+// appended to the container, whether or not the file they belong to was
+// entered, so whenever the record is written every entry finds its data.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/signals.h"
+#include "store/run_context.h"
+
+namespace zelmor {
+
+struct ImportWalk {
+  explicit ImportWalk(RunContext& context) : ctx(context) {}
+
+  RunContext& ctx;
+  // Alive from the first appended byte until the record is written: a
+  // signal in between would leave bytes the record on disk does not count.
+  std::optional<signals::SignalHold> hold;
+  bool full = false;  // "Files full to 100" was met; the walk is over
+
+  void hold_signals() {
+    if (!hold) hold.emplace();
+  }
+  // Every entry in use lies `appended` bytes further from the end now.
+  void shift_offsets(int64_t appended);
+  // Writes the record back, then ends the run with `code`.
+  [[noreturn]] void fail_after_record(int16_t code);
+};
+
+// One entry the search found: skipped, or appended and entered. Ends the
+// run itself on every failure, with the record written first.
+void import_entry(ImportWalk& walk, const std::string& found_name);
+
+}  // namespace zelmor
