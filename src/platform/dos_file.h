@@ -37,7 +37,7 @@ class DosFile {
   int16_t Seek(int64_t position);  // past the end is allowed
   int16_t FileSize(int64_t& size);
   int16_t Close();  // 103 when not open
-  int16_t Erase();  // the bound name; the binding must be closed
+  int16_t Erase();  // the file of the bound name; 5 for a read-only file
 
   // Packed DOS date and time of the open file (the DosError of the call).
   int16_t GetFTime(int32_t& packed);
@@ -48,6 +48,8 @@ class DosFile {
   int native_handle() const { return fd_; }
 
  private:
+  void drop();  // closes the descriptor without a result, as Reset and Rewrite do first
+
   std::string name_;
   int fd_ = -1;
 };

@@ -12,6 +12,7 @@ constexpr int16_t kTooManyOpenFiles = 4;
 constexpr int16_t kAccessDenied = 5;
 constexpr int16_t kInvalidHandle = 6;
 constexpr int16_t kNotEnoughMemory = 8;
+constexpr int16_t kInvalidAccess = 12;  // an operation the binding's state does not allow
 constexpr int16_t kNotSameDevice = 17;
 constexpr int16_t kNoMoreFiles = 18;
 constexpr int16_t kDiskReadError = 100;
@@ -20,6 +21,7 @@ constexpr int16_t kFileNotAssigned = 102;
 constexpr int16_t kFileNotOpen = 103;
 constexpr int16_t kWriteProtected = 150;
 constexpr int16_t kDriveNotReady = 152;
+constexpr int16_t kSeekError = 156;  // a position the file cannot take
 constexpr int16_t kGeneralFailure = 162;
 
 // The code for a failed system call's errno. `writing` picks 101 over 100

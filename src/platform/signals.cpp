@@ -1,0 +1,51 @@
+// The handler only notes the signal; the run ends at the next check, from
+// ordinary code, so the exit procedure runs with the program in a known
+// state. The handler is installed without SA_RESTART so a blocking key wait
+// returns EINTR and gets to its check at once.
+#include "platform/signals.h"
+
+#include <signal.h>
+
+#include <initializer_list>
+
+#include "platform/run_end.h"
+
+namespace zelmor::signals {
+namespace {
+
+volatile sig_atomic_t noted = 0;
+int holds = 0;
+
+void note(int) {
+  noted = 1;
+}
+
+}  // namespace
+
+void install() {
+  struct sigaction action {};
+  action.sa_handler = note;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: blocking reads return EINTR
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+bool pending() {
+  return noted != 0;
+}
+
+void check() {
+  if (noted == 0 || holds > 0) return;
+  noted = 0;  // acted on once: the exit procedure's own file calls go through
+  end_the_run();
+}
+
+SignalHold::SignalHold() {
+  ++holds;
+}
+
+SignalHold::~SignalHold() {
+  --holds;
+}
+
+}  // namespace zelmor::signals

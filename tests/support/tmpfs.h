@@ -1,0 +1,26 @@
+// A small tmpfs mounted on a fresh temporary directory, for tests that need a
+// disk that really fills up. Mounting needs privilege; where it is refused,
+// available() is false and the test skips.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zelmor::test {
+
+class ScopedTmpfs {
+ public:
+  explicit ScopedTmpfs(size_t bytes);
+  ~ScopedTmpfs();
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+
+  bool available() const { return mounted_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+}  // namespace zelmor::test
