@@ -1,0 +1,14 @@
+// Viewing the selected entry: hands its name, size, offset, colours and
+// marked page to the viewer and stores what the viewer gives back into the
+// entry. A viewing that changes nothing leaves change_in_colors alone.
+#pragma once
+
+#include "store/run_context.h"
+
+namespace zelmor {
+
+// Views entry k. Ends the run with 100 + the viewer's DOS error on a failed
+// viewing, after the colours and marked page have reached the entry.
+void actual_display(RunContext& ctx, int k, bool& change_in_colors);
+
+}  // namespace zelmor

@@ -1,0 +1,132 @@
+// Screen rows of the page: 1-2 banner, 4-8 usage, 11 commands, 12 the
+// description hint, 13 page indicator or notice, 14 on one line per file
+// (size 1-10, date 14-23, name from 30, description 45-73).
+#include "catalogue/catalogue_page.h"
+
+#include <string>
+
+#include "platform/dos_time.h"
+
+#ifndef ZELMOR_VERSION
+#define ZELMOR_VERSION "unknown"
+#endif
+
+namespace zelmor {
+namespace {
+
+constexpr int kFirstFileRow = 14;
+constexpr int kUsageLabelWidth = 35;
+
+const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
+
+std::string usage_line(std::string label, const std::string& action) {
+  label.resize(kUsageLabelWidth, ' ');
+  return label + action;
+}
+
+void draw_banner_and_usage(Console& console) {
+  console.GotoXY(1, 1);
+  console.Write("Zelmor Viewer");
+  console.GotoXY(1, 2);
+  console.Write(kMakersNotice);
+  console.Window(15, 4, kScreenColumns, kScreenRows);
+  console.WriteLn("Run from DOS:");
+  console.WriteLn(usage_line("Program [no paramaters]", "read   files"));
+  console.WriteLn(usage_line("   \"    <pathname>", "import files"));
+  console.WriteLn(usage_line("   \"    export", "export files"));
+  console.WriteLn(usage_line("   \"    template", "create blank \"Zelmor.exe\""));
+  console.Window(1, 1, kScreenColumns, kScreenRows);
+}
+
+void draw_commands(RunContext& ctx, const CatalogueState& state) {
+  Console& console = ctx.console;
+  console.GotoXY(10, 11);
+  console.Write("Enter = ");
+  console.Write(state.export_mode ? " Export " : " View   ");
+  console.WriteLn("   Escape=Exit   <N>ame <D>ate <S>ize");
+  if (ctx.ParamCount() == 0) {
+    console.GotoXY(50, 12);
+    console.WriteLn("Right Arrow = phrases   ");
+  }
+  console.GotoXY(20, 13);
+  console.Write("pg ");
+  console.WriteInt(state.top / kLinesPerPage + 1);
+  console.Write("/");
+  console.WriteInt((ctx.no_files - 1) / kLinesPerPage + 1);
+  console.WriteLn();
+}
+
+void draw_descriptions(RunContext& ctx, const CatalogueState& state) {
+  Console& console = ctx.console;
+  console.Window(45, kFirstFileRow, kScreenColumns, kScreenRows);
+  console.ClrScr();
+  for (int x = 1; x <= state.nofunc; ++x) {
+    console.WriteLn(ctx.file_record.description[state.top + x - 1].str());
+  }
+  console.Window(1, 1, kScreenColumns, kScreenRows);
+}
+
+void draw_sizes(RunContext& ctx, const CatalogueState& state) {
+  Console& console = ctx.console;
+  console.GotoXY(1, kFirstFileRow);
+  for (int x = 1; x <= state.nofunc; ++x) {
+    console.WriteInt(ctx.file_record.sizes[state.top + x - 1], 10);
+    console.WriteLn();
+  }
+}
+
+std::string two_digits(uint16_t value) {
+  std::string tstr = std::to_string(value);
+  if (value < 10) tstr.insert(0, "0");
+  return tstr;
+}
+
+void draw_dates(RunContext& ctx, const CatalogueState& state) {
+  Console& console = ctx.console;
+  for (int x = 1; x <= state.nofunc; ++x) {
+    const DateTime DT = UnpackTime(ctx.file_record.times[state.top + x - 1]);
+    console.GotoXY(14, kFirstFileRow - 1 + x);
+    console.Write(two_digits(DT.Month));
+    console.Write("-");
+    console.Write(two_digits(DT.Day));
+    console.Write("-");
+    console.WriteInt(DT.Year, 4);
+  }
+}
+
+[[noreturn]] void no_files_notice(RunContext& ctx) {
+  ctx.console.GotoXY(20, 13);
+  ctx.console.WriteLn("No Files             press any key...");
+  wait_for_key(ctx);
+  end_the_run();
+}
+
+}  // namespace
+
+void build_page(RunContext& ctx, CatalogueState& state) {
+  state.nofunc = 0;
+  for (int x = 1; x <= kLinesPerPage; ++x) {
+    const int entry = state.top + x - 1;
+    if (entry <= ctx.no_files) {
+      ++state.nofunc;
+      state.functlist[x] = ctx.file_record.names[entry].str();
+    }
+  }
+  state.requests = PageRequests{};
+}
+
+void draw_page(RunContext& ctx, const CatalogueState& state) {
+  Console& console = ctx.console;
+  console.Window(1, 1, kScreenColumns, kScreenRows);
+  console.TextColor(White);
+  console.TextBackground(console.monochrome() || state.export_mode ? Black : Blue);
+  console.ClrScr();
+  draw_banner_and_usage(console);
+  if (ctx.no_files == 0) no_files_notice(ctx);
+  draw_commands(ctx, state);
+  draw_descriptions(ctx, state);
+  draw_sizes(ctx, state);
+  draw_dates(ctx, state);
+}
+
+}  // namespace zelmor

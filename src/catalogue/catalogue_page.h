@@ -1,0 +1,21 @@
+// Building and drawing one page of the catalogue: everything but the name
+// column, which the menu selector draws. The whole screen is redrawn every
+// time; no screen state survives a command.
+#pragma once
+
+#include "catalogue/catalogue_state.h"
+#include "store/run_context.h"
+
+namespace zelmor {
+
+// Counts the page's lines into nofunc, copies their names into functlist
+// and clears the page requests.
+void build_page(RunContext& ctx, CatalogueState& state);
+
+// Draws the banner, the usage lines and, with files stored, the command
+// line, the page indicator and the size, date and description columns.
+// With no file stored it shows the "No Files" notice, waits for a key and
+// ends the run with the pending code.
+void draw_page(RunContext& ctx, const CatalogueState& state);
+
+}  // namespace zelmor

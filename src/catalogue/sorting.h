@@ -1,0 +1,17 @@
+// Sorting the catalogue by name, date or size: an exchange sort over entries
+// 1..no_files that moves whole entries, so every entry keeps its own data,
+// description, colours and marked page. Only strictly greater pairs are
+// exchanged, so entries with equal keys keep their order.
+#pragma once
+
+#include <cstdint>
+
+#include "store/record.h"
+
+namespace zelmor {
+
+// key is the selector's command code: 'N' names, 'D' times, 'S' sizes.
+// Any other key leaves the record as it is.
+void sort_entries(file_record_type& record, int16_t no_files, int16_t key);
+
+}  // namespace zelmor
