@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <exception>
 #include <initializer_list>
 
 #include "platform/run_end.h"
@@ -35,7 +36,9 @@ bool pending() {
 }
 
 void check() {
-  if (noted == 0 || holds > 0) return;
+  // While the run is already ending (unwinding), a second end would terminate
+  // the process; the exit procedure is on its way anyway.
+  if (noted == 0 || holds > 0 || std::uncaught_exceptions() > 0) return;
   noted = 0;  // acted on once: the exit procedure's own file calls go through
   end_the_run();
 }

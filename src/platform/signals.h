@@ -8,7 +8,9 @@ namespace zelmor::signals {
 
 void install();
 bool pending();
-// Ends the run (end_the_run) when a signal is pending and none is held.
+// Ends the run (end_the_run) when a signal is pending, none is held and the
+// run is not already ending; the signal counts as acted on, so the exit
+// procedure's own file operations go through.
 void check();
 
 class SignalHold {

@@ -1,0 +1,117 @@
+// Resolving DOS names on a real directory: exact host names, 8.3 names in any
+// case, aliases, both separators, drive letters, and names DOS cannot spell.
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_file.h"
+#include "platform/io_result.h"
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+using dospath::Kind;
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mkdir("Docs", 0755);
+    mkdir("Docs/Long Directory", 0755);
+    for (const char* name : {"README.TXT", "notes.txt", "CONTRIBUTING.md", "Docs/Guide.txt",
+                             "Docs/Long Directory/deep file.txt", ".hidden"}) {
+      test::write_bytes(dir.file(name), test::text_bytes(name));
+    }
+  }
+  test::TempDir dir;
+};
+
+TEST_F(DosPathTest, NamesResolveToTheirHostFiles) {
+  struct Case {
+    const char* dos;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"README.TXT", "README.TXT"},
+      {"readme.txt", "README.TXT"},
+      {"NOTES.TXT", "notes.txt"},
+      {"Notes.Txt  ", "notes.txt"},  // trailing blanks of a stored name mean nothing
+      {"NOTES.TXT.", "notes.txt"},   // nor does a trailing dot
+      {"CONTRIBUTING.md", "CONTRIBUTING.md"},
+      {"contributing.MD", "CONTRIBUTING.md"},
+      {"CONTRI~1.MD", "CONTRIBUTING.md"},
+      {"contri~1.md", "CONTRIBUTING.md"},
+      {"DOCS\\GUIDE.TXT", "Docs/Guide.txt"},
+      {"docs/guide.txt", "Docs/Guide.txt"},
+      {"DOCS\\LONGDI~1\\DEEPFI~1.TXT", "Docs/Long Directory/deep file.txt"},
+      {"docs/Long Directory\\deep file.txt", "Docs/Long Directory/deep file.txt"},
+      {".\\docs\\..\\README.TXT", "./Docs/../README.TXT"},
+  };
+  for (const auto& c : cases) {
+    const auto r = dospath::resolve(c.dos);
+    EXPECT_EQ(r.code, 0) << c.dos;
+    EXPECT_EQ(r.kind, Kind::File) << c.dos;
+    EXPECT_EQ(r.host, c.host) << c.dos;
+  }
+}
+
+TEST_F(DosPathTest, AbsolutePathsStartAtTheRoot) {
+  const std::string dos = dir.path() + "\\DOCS\\guide.TXT";
+  const auto r = dospath::resolve(dos);
+  EXPECT_EQ(r.kind, Kind::File);
+  EXPECT_EQ(r.host, dir.path() + "/Docs/Guide.txt");
+}
+
+TEST_F(DosPathTest, NamesThatNameNothing) {
+  struct Case {
+    const char* dos;
+    int16_t code;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"C:\\README.TXT", io::kPathNotFound, Kind::Missing},
+      {"c:readme.txt", io::kPathNotFound, Kind::Missing},
+      {"NOWHERE\\README.TXT", io::kPathNotFound, Kind::Missing},
+      {"README.TXT\\X", io::kPathNotFound, Kind::Missing},  // a file is no directory
+      {"D*CS\\GUIDE.TXT", io::kPathNotFound, Kind::Missing},
+      {"", io::kFileNotFound, Kind::Missing},
+      {"R*.TXT", io::kFileNotFound, Kind::Missing},
+      {".hidden", io::kFileNotFound, Kind::Missing},
+      {"DOCS\\", io::kFileNotFound, Kind::Missing},
+      {"MISSING.TXT", io::kOk, Kind::Missing},  // nothing there, but creatable
+      {"DOCS", io::kOk, Kind::Directory},
+  };
+  for (const auto& c : cases) {
+    const auto r = dospath::resolve(c.dos);
+    EXPECT_EQ(r.code, c.code) << c.dos;
+    EXPECT_EQ(r.kind, c.kind) << c.dos;
+  }
+}
+
+TEST_F(DosPathTest, ExactSpellingWinsOverACaseTwin) {
+  test::write_bytes(dir.file("readme.txt"), test::text_bytes("lower"));
+  EXPECT_EQ(dospath::resolve("readme.txt").host, "readme.txt");
+  EXPECT_EQ(dospath::resolve("README.TXT").host, "README.TXT");
+  EXPECT_EQ(dospath::resolve("README~1.TXT").host, "readme.txt");
+  EXPECT_EQ(dospath::resolve("Readme.Txt").host, "README.TXT");  // the 8.3 name's owner
+}
+
+TEST_F(DosPathTest, MissingNamesAreCreatedAsSpelt) {
+  const auto r = dospath::resolve("docs\\New File.Txt ");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.kind, Kind::Missing);
+  EXPECT_EQ(r.host, "Docs/New File.Txt");
+}
+
+TEST(DriveLetter, OnlyALetterAndAColon) {
+  EXPECT_TRUE(dospath::has_drive_letter("c:"));
+  EXPECT_TRUE(dospath::has_drive_letter("Z:\\x"));
+  EXPECT_FALSE(dospath::has_drive_letter("1:\\x"));
+  EXPECT_FALSE(dospath::has_drive_letter("ab:c"));
+  EXPECT_FALSE(dospath::has_drive_letter("c"));
+}
+
+}  // namespace
+}  // namespace zelmor
