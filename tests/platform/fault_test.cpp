@@ -1,0 +1,152 @@
+// The fault seam: the n-th call of an operation fails with the armed code and
+// does nothing, a short write stops where it was told, and every other call
+// behaves normally.
+#include "platform/fault.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/dos_file.h"
+#include "platform/io_result.h"
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+using test::Bytes;
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fault::reset();
+    test::write_bytes(dir.file("DATA.BIN"), test::text_bytes("0123456789"));
+  }
+  void TearDown() override { fault::reset(); }
+  test::TempDir dir;
+};
+
+TEST(FaultCounter, CountsFromArmingAndFiresOnce) {
+  fault::reset();
+  fault::fail_nth(fault::Op::Read, 3, 90);
+  EXPECT_EQ(fault::take(fault::Op::Read), 0);
+  EXPECT_EQ(fault::take(fault::Op::Write), 0) << "other operations do not count";
+  EXPECT_EQ(fault::take(fault::Op::Read), 0);
+  EXPECT_EQ(fault::take(fault::Op::Read), 90);
+  EXPECT_EQ(fault::take(fault::Op::Read), 0);
+  fault::fail_nth(fault::Op::Seek, 1, 5);
+  fault::fail_nth(fault::Op::Seek, 2, 6);
+  EXPECT_EQ(fault::take(fault::Op::Seek), 5);
+  EXPECT_EQ(fault::take(fault::Op::Seek), 6);
+  fault::fail_nth(fault::Op::Close, 1, 2);
+  fault::reset();
+  EXPECT_EQ(fault::take(fault::Op::Close), 0);
+}
+
+// Each operation fails on its armed call with the code given, and the call
+// changes nothing on disk.
+TEST_F(FaultTest, EachOperationFailsOnItsArmedCall) {
+  struct Case {
+    fault::Op op;
+    const char* label;
+  };
+  const Case cases[] = {
+      {fault::Op::Open, "open"},       {fault::Op::Create, "create"},
+      {fault::Op::Read, "read"},       {fault::Op::Write, "write"},
+      {fault::Op::Seek, "seek"},       {fault::Op::Size, "size"},
+      {fault::Op::Close, "close"},     {fault::Op::Erase, "erase"},
+      {fault::Op::GetTime, "gettime"}, {fault::Op::SetTime, "settime"},
+  };
+  const int16_t code = 77;
+  for (const auto& c : cases) {
+    fault::reset();
+    fault::fail_nth(c.op, 1, code);
+    DosFile f("DATA.BIN");
+    uint8_t buffer[4] = {'a', 'b', 'c', 'd'};
+    uint32_t n = 0;
+    int64_t size = 0;
+    int32_t packed = 0;
+    const bool reset_fails = c.op == fault::Op::Open;
+    EXPECT_EQ(f.Reset(), reset_fails ? code : 0) << c.label;
+    if (reset_fails) {
+      EXPECT_FALSE(f.is_open());
+      continue;
+    }
+    int16_t got = 0;
+    switch (c.op) {
+      case fault::Op::Create:
+        got = f.Rewrite();
+        break;
+      case fault::Op::Read:
+        got = f.BlockRead(buffer, 4, n);
+        break;
+      case fault::Op::Write:
+        got = f.BlockWrite(buffer, 4, &n);
+        break;
+      case fault::Op::Seek:
+        got = f.Seek(3);
+        break;
+      case fault::Op::Size:
+        got = f.FileSize(size);
+        break;
+      case fault::Op::Close:
+        got = f.Close();
+        break;
+      case fault::Op::Erase:
+        got = f.Erase();
+        break;
+      case fault::Op::GetTime:
+        got = f.GetFTime(packed);
+        break;
+      case fault::Op::SetTime:
+        got = f.SetFTime(0);
+        break;
+      default:
+        break;
+    }
+    EXPECT_EQ(got, code) << c.label;
+    EXPECT_EQ(n, 0u) << c.label;
+    f.Close();
+    EXPECT_EQ(test::read_bytes(dir.file("DATA.BIN")), test::text_bytes("0123456789")) << c.label;
+  }
+}
+
+TEST_F(FaultTest, ShortWriteReportsWhatReachedTheFile) {
+  DosFile f("OUT.BIN");
+  ASSERT_EQ(f.Rewrite(), 0);
+  const Bytes data = test::text_bytes("abcdefghij");
+  fault::short_write_nth(2, 3);
+  uint32_t written = 0;
+  ASSERT_EQ(f.BlockWrite(data.data(), 10, &written), 0);
+  EXPECT_EQ(written, 10u);
+  EXPECT_EQ(f.BlockWrite(data.data(), 10, &written), io::kDiskWriteError);
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(f.BlockWrite(data.data(), 10, &written), 0);
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_EQ(test::read_bytes(dir.file("OUT.BIN")), test::text_bytes("abcdefghijabcabcdefghij"));
+}
+
+TEST_F(FaultTest, AFailedWriteStillCountsTowardsAShortOne) {
+  DosFile f("OUT.BIN");
+  ASSERT_EQ(f.Rewrite(), 0);
+  const uint8_t data[4] = {1, 2, 3, 4};
+  fault::fail_nth(fault::Op::Write, 1, 101);
+  fault::short_write_nth(2, 1);
+  uint32_t written = 9;
+  EXPECT_EQ(f.BlockWrite(data, 4, &written), 101);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(f.BlockWrite(data, 4, &written), io::kDiskWriteError);
+  EXPECT_EQ(written, 1u);
+  f.Close();
+}
+
+TEST_F(FaultTest, AnInjectedCloseFailureLeavesTheBindingOpen) {
+  DosFile f("DATA.BIN");
+  ASSERT_EQ(f.Reset(), 0);
+  fault::fail_nth(fault::Op::Close, 1, 2);
+  EXPECT_EQ(f.Close(), 2);
+  EXPECT_TRUE(f.is_open());
+  EXPECT_EQ(f.Close(), 0);
+}
+
+}  // namespace
+}  // namespace zelmor

@@ -1,0 +1,96 @@
+// Signals end the run at the next check, never inside a hold and never while
+// the run is already ending; the handler leaves blocking reads interruptible.
+#include "platform/signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "platform/dos_file.h"
+#include "platform/run_end.h"
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+class SignalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { signals::install(); }
+  void TearDown() override {
+    try {
+      signals::check();  // leaves nothing pending for the next test
+    } catch (const RunEnded&) {
+    }
+  }
+};
+
+TEST_F(SignalsTest, EachSignalEndsTheRunAtTheNextCheck) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_FALSE(signals::pending());
+    raise(sig);
+    EXPECT_TRUE(signals::pending()) << sig;
+    EXPECT_THROW(signals::check(), RunEnded) << sig;
+    EXPECT_NO_THROW(signals::check()) << "acted on once: " << sig;
+  }
+}
+
+TEST_F(SignalsTest, HandlerDoesNotRestartInterruptedCalls) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    sigaction(sig, nullptr, &action);
+    EXPECT_EQ(action.sa_flags & SA_RESTART, 0) << sig;
+    EXPECT_NE(action.sa_handler, SIG_DFL) << sig;
+  }
+}
+
+TEST_F(SignalsTest, AHoldDefersTheEndUntilItGoes) {
+  raise(SIGTERM);
+  {
+    signals::SignalHold outer;
+    {
+      signals::SignalHold inner;
+      EXPECT_NO_THROW(signals::check());
+    }
+    EXPECT_NO_THROW(signals::check());
+    EXPECT_TRUE(signals::pending());
+  }
+  EXPECT_THROW(signals::check(), RunEnded);
+}
+
+TEST_F(SignalsTest, FileOperationsCheck) {
+  test::TempDir dir;
+  DosFile f("A.TXT");
+  raise(SIGINT);
+  EXPECT_THROW(f.Rewrite(), RunEnded);
+  EXPECT_EQ(f.Rewrite(), 0);
+  raise(SIGINT);
+  EXPECT_THROW(f.Close(), RunEnded);
+  EXPECT_EQ(f.Close(), 0);
+}
+
+// A file operation in a destructor during unwinding must not end the run a
+// second time: that would terminate the process.
+TEST_F(SignalsTest, NoSecondEndWhileUnwinding) {
+  test::TempDir dir;
+  struct ClosesOnUnwind {
+    DosFile file{"B.TXT"};
+    ~ClosesOnUnwind() { file.Close(); }
+  };
+  EXPECT_THROW(
+      {
+        ClosesOnUnwind guard;
+        ASSERT_EQ(guard.file.Rewrite(), 0);
+        raise(SIGTERM);
+        signals::check();
+      },
+      RunEnded);
+  raise(SIGTERM);
+  EXPECT_THROW(
+      {
+        ClosesOnUnwind guard;
+        ASSERT_EQ(guard.file.Rewrite(), 0);  // ends the run; the destructor's Close must not
+      },
+      RunEnded);
+}
+
+}  // namespace
+}  // namespace zelmor
