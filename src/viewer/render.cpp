@@ -53,7 +53,9 @@ void Viewing::render_byte(uint8_t b) {
 
 // The block ran out in the middle of the page and more of the file follows.
 // The page's start is recorded now, in the block it began in; a page that
-// crosses a second boundary keeps that first record.
+// crosses a second boundary keeps that first record. The next pass resumes
+// at exactly this row and column, a full row (X = 81) included, so where a
+// block boundary falls never changes what is shown.
 void Viewing::block_used_up_mid_page() {
   if (!bug_fix) {
     page_bufcounter.record(page, static_cast<uint16_t>(first_bufcounter), last_block);
@@ -62,14 +64,18 @@ void Viewing::block_used_up_mid_page() {
   block_change_required = true;
   first_bufcounter = 1;
   LastY = Y;
+  FinalX = X;
   special_block_change_required = true;
   bug_fix = true;
   special_switch = true;
   Y = kTextRows + 1;
 }
 
+// A page other than the first swallows a leading 10 or 13: the end of the
+// line that closed the page before. A pass that continues a page in the next
+// block keeps just_had_13 from the byte before the boundary instead.
 void Viewing::rendering_pass() {
-  just_had_13 = (page > 1);
+  if (!special_block_change_required) just_had_13 = (page > 1);
   block_change_required = false;
   bufcounter = first_bufcounter;
   Y = LastY;
@@ -88,7 +94,7 @@ void Viewing::rendering_pass() {
         FinalX = 1;
       }
     }
-    if (bufcounter > TotalNumRead && Y <= kTextRows && X <= kFullRow &&
+    if (bufcounter > TotalNumRead && Y <= kTextRows && X <= kFullRow + 1 &&
         bufcounter_accum != SizeOfInputFile) {
       block_used_up_mid_page();
     }

@@ -1,0 +1,118 @@
+// Fuzzes the viewer: random stored bytes (cycled out to any length up to
+// four blocks), sizes and offsets around the true ones, marked pages, screen
+// kind and key sequences, on the headless console. Any crash, sanitizer
+// report or endless loop (the headless terminal throws when a screen keeps
+// waiting past its script) is a finding.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend_headless.h"
+#include "platform/keys.h"
+#include "store/record.h"
+#include "store/run_context.h"
+#include "viewer/display_file.h"
+
+namespace {
+
+using zelmor::keys::KeyEvent;
+
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint32_t u16() { return byte() | static_cast<uint32_t>(byte()) << 8; }
+  uint32_t u24() { return u16() | static_cast<uint32_t>(byte()) << 16; }
+  std::vector<uint8_t> rest() { return {data_ + pos_, data_ + size_}; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+const std::string& container_path() {
+  static const std::string path = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string dir = std::string(base && *base ? base : "/tmp") + "/zelmor-fuzz-XXXXXX";
+    if (!mkdtemp(dir.data())) std::abort();
+    return dir + "/LIB.EXE";
+  }();
+  return path;
+}
+
+KeyEvent key_for(uint8_t b) {
+  static const KeyEvent table[] = {
+      zelmor::keys::extended(zelmor::keys::kPgDn),
+      zelmor::keys::extended(zelmor::keys::kPgDn),
+      zelmor::keys::extended(zelmor::keys::kPgDn),
+      zelmor::keys::extended(zelmor::keys::kPgUp),
+      zelmor::keys::extended(zelmor::keys::kPgUp),
+      zelmor::keys::extended(zelmor::keys::kF1),
+      zelmor::keys::extended(zelmor::keys::kF2),
+      zelmor::keys::kEnter,
+      'a',
+      zelmor::keys::extended(72),
+  };
+  if (b == 255) return zelmor::keys::kEscape;
+  if (b == 254) return zelmor::keys::extended(zelmor::keys::kAltX);
+  return table[b % (sizeof table / sizeof table[0])];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  const uint8_t flags = in.byte();
+  const auto format = static_cast<int16_t>(in.u16());
+  const uint32_t length = in.u24() % (4 * zelmor::kBufferSize + 7);
+  const auto size_delta = static_cast<int8_t>(in.byte());
+  const auto offset_delta = static_cast<int8_t>(in.byte());
+  const uint8_t junk_after = in.byte();
+  const uint8_t key_count = in.byte();
+  std::vector<KeyEvent> script;
+  for (int i = 0; i < key_count; ++i) script.push_back(key_for(in.byte()));
+  std::vector<uint8_t> pattern = in.rest();
+  if (pattern.empty()) pattern.push_back('\n');
+
+  std::vector<uint8_t> stored(length);
+  for (uint32_t i = 0; i < length; ++i) stored[i] = pattern[i % pattern.size()];
+
+  const std::vector<uint8_t> image(64, 0x90);
+  std::vector<uint8_t> container(image);
+  const zelmor::RecordBytes record = zelmor::encode_record(zelmor::blank_record());
+  container.insert(container.end(), record.begin(), record.end());
+  container.insert(container.end(), stored.begin(), stored.end());
+  container.insert(container.end(), junk_after, 'J');
+  {
+    std::ofstream out(container_path(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(container.data()),
+              static_cast<std::streamsize>(container.size()));
+  }
+
+  zelmor::HeadlessTerminal terminal(flags & 1 ? 7 : 3);
+  for (KeyEvent k : script) terminal.type({k});
+  zelmor::Console console(terminal);
+  zelmor::RunContext ctx(console);
+  ctx.buffer.assign(zelmor::kBufferSize, 0);
+  ctx.exe_name = container_path();
+  ctx.magic_production_exe_size = static_cast<int64_t>(image.size());
+  ctx.container_size = static_cast<int64_t>(container.size());
+
+  int32_t textfile_size = static_cast<int32_t>(length);
+  int32_t textfile_offset = static_cast<int32_t>(length + junk_after);
+  if (flags & 2) textfile_size += size_delta;
+  if (flags & 4) textfile_offset += offset_delta;
+  uint8_t foreground = static_cast<uint8_t>(flags >> 3);
+  uint8_t bblue = static_cast<uint8_t>(flags >> 5);
+  int16_t marked = format;
+  int16_t dos_error = 0;
+  zelmor::display_file(ctx, "F.TXT", ctx.exe_name, textfile_size, textfile_offset, (flags & 8) != 0,
+                       (flags & 16) != 0, foreground, bblue, marked, dos_error);
+  if (dos_error == 0 && (flags & 6) == 0 && terminal.escapes_after_script() > 1) std::abort();
+  return 0;
+}

@@ -1,0 +1,130 @@
+// Where the viewer finds a stored file's bytes, and what it does with a
+// damaged container or a failing file operation: it returns with the I/O
+// result in dos_error, promptly, having shown nothing of what lies outside
+// the stored file.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/io_result.h"
+#include "viewer_fixture.h"
+
+namespace zelmor::test {
+namespace {
+
+Bytes page_lines(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\r\n";
+  return text_bytes(s);
+}
+
+TEST_F(ViewerTest, BytesOfTheNextStoredFileAreNeverShown) {
+  store({text_bytes("aaa"), text_bytes("bbb\r\nccc")}, 0);
+  view();
+  EXPECT_EQ(page_rows(0), std::vector<std::string>{"aaa"});
+}
+
+TEST_F(ViewerTest, LastStoredFileEndsWithTheContainer) {
+  store({text_bytes("aaa"), text_bytes("bbb\r\nccc")}, 1);
+  view();
+  EXPECT_EQ(dos_error, 0);
+  EXPECT_EQ(page_rows(0), (std::vector<std::string>{"bbb", "ccc"}));
+}
+
+TEST_F(ViewerTest, BytesAppendedAfterTheRecordWasReadDoNotMoveTheFile) {
+  store({text_bytes("aaa"), text_bytes("bbb")}, 1);
+  std::ofstream(container_path(), std::ios::binary | std::ios::app) << "appended by another run";
+  view();
+  EXPECT_EQ(dos_error, 0);
+  EXPECT_EQ(page_rows(0), std::vector<std::string>{"bbb"});
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(ViewerTest&)> damage;
+  int16_t code;
+};
+
+// Lets the cases reach the fixture's members.
+class Damaged : public ViewerTest, public ::testing::WithParamInterface<DamageCase> {
+ public:
+  int32_t& size_ref() { return size; }
+  int32_t& offset_ref() { return offset; }
+  RunContext& context() { return ctx; }
+  std::string path() const { return container_path(); }
+};
+
+void truncate_by(const std::string& path, uintmax_t n) {
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - n);
+}
+
+TEST_P(Damaged, EndsTheViewingWithTheIoResult) {
+  store({page_lines(20), page_lines(8000)}, 1);  // the file viewed spans two blocks
+  GetParam().damage(*this);
+  for (int i = 0; i < 400; ++i) term.type({kPgDn});  // past the end
+  for (int i = 0; i < 400; ++i) term.type({kPgUp});
+  view();
+  EXPECT_EQ(dos_error, GetParam().code);
+  EXPECT_EQ(term.escapes_after_script(), 0);  // stopped before the script ran out
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, Damaged,
+    ::testing::Values(
+        DamageCase{"NegativeSize", [](auto& t) { static_cast<Damaged&>(t).size_ref() = -1; },
+                   io::kDiskReadError},
+        DamageCase{"NegativeOffset", [](auto& t) { static_cast<Damaged&>(t).offset_ref() = -1; },
+                   io::kDiskReadError},
+        DamageCase{"OffsetIntoTheRecord",
+                   [](auto& t) {
+                     auto& d = static_cast<Damaged&>(t);
+                     d.offset_ref() = static_cast<int32_t>(d.context().container_size -
+                                                           d.context().magic_production_exe_size -
+                                                           kRecordSize + 1);
+                   },
+                   io::kDiskReadError},
+        DamageCase{"OffsetBeyondTheContainer",
+                   [](auto& t) {
+                     auto& d = static_cast<Damaged&>(t);
+                     d.offset_ref() = static_cast<int32_t>(d.context().container_size + 100);
+                   },
+                   io::kDiskReadError},
+        DamageCase{"SizeBeyondTheContainer",
+                   [](auto& t) { static_cast<Damaged&>(t).size_ref() += 1; }, io::kDiskReadError},
+        DamageCase{"ContainerCutShortInTheLastBlock",
+                   [](auto& t) { truncate_by(static_cast<Damaged&>(t).path(), 10); },
+                   io::kDiskReadError},
+        DamageCase{"ContainerCutShortBeforeTheSecondBlock",
+                   [](auto& t) {
+                     auto& d = static_cast<Damaged&>(t);
+                     truncate_by(d.path(), static_cast<uintmax_t>(d.size_ref() - 60000));
+                   },
+                   io::kDiskReadError},
+        DamageCase{"ContainerMissing",
+                   [](auto& t) { std::filesystem::remove(static_cast<Damaged&>(t).path()); },
+                   io::kFileNotFound},
+        DamageCase{"OpenFails", [](auto&) { fault::fail_nth(fault::Op::Open, 1, 5); }, 5},
+        DamageCase{"PositioningFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 1, 25); }, 25},
+        DamageCase{"FirstReadFails", [](auto&) { fault::fail_nth(fault::Op::Read, 1, 30); }, 30},
+        DamageCase{"SecondReadFails", [](auto&) { fault::fail_nth(fault::Op::Read, 2, 30); }, 30},
+        DamageCase{"PositioningBackFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 2, 25); },
+                   25},
+        DamageCase{"BufferNotAllocated",
+                   [](auto& t) { static_cast<Damaged&>(t).context().buffer.clear(); },
+                   io::kNotEnoughMemory}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
+  store(page_lines(20000));
+  fault::fail_nth(fault::Op::Read, 2, 30);
+  term.type({kF1, kPgDn, keys::kEnter});
+  for (int i = 0; i < 300; ++i) term.type({kPgDn});
+  view();
+  EXPECT_EQ(dos_error, 30);
+  EXPECT_EQ(format, 2);
+  EXPECT_EQ(fore, White);
+  EXPECT_GT(term.keys_left(), 0u);
+}
+
+}  // namespace
+}  // namespace zelmor::test
