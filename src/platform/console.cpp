@@ -1,6 +1,8 @@
 // The console's cell semantics follow the PC text console: output wraps at the
 // window's right edge and scrolls the window when the cursor passes its last
-// row; clearing fills with blanks in the current attribute.
+// row; clearing fills with blanks in the current attribute. Written text
+// interprets the console's control bytes (13, 10, 8, 7) as the PC does; every
+// other byte is a character cell.
 #include "platform/console.h"
 
 #include <string>
@@ -11,7 +13,9 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
   for (auto& row : screen_) row.fill(screen_cell_record{' ', 7});
 }
 
-int Console::video_mode() const { return terminal_.video_mode(); }
+int Console::video_mode() const {
+  return terminal_.video_mode();
+}
 
 void Console::Window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 || y1 > y2) return;
@@ -44,8 +48,10 @@ void Console::GotoXY(int x, int y) {
   cursor_y_ = y;
 }
 
+// Any colour above 15 blinks, not only those with bit 7 set.
 void Console::TextColor(int colour) {
-  text_attr_ = static_cast<uint8_t>((text_attr_ & 0x70) | (colour & 0x8F));
+  const int blink = colour > 15 ? 0x80 : 0;
+  text_attr_ = static_cast<uint8_t>((text_attr_ & 0x70) | blink | (colour & 0x0F));
 }
 
 void Console::TextBackground(int colour) {
@@ -76,6 +82,9 @@ void Console::put(uint8_t c) {
       return;
     case 10:
       line_feed();
+      return;
+    case 8:  // backspace: one column left, never past the window's edge
+      if (cursor_x_ > 1) --cursor_x_;
       return;
     case 7:
       return;
@@ -138,11 +147,13 @@ uint8_t Console::ReadKey() {
   return static_cast<uint8_t>(event);
 }
 
-void Console::cursor(bool on) { cursor_visible_ = on; }
+void Console::cursor(bool on) {
+  cursor_visible_ = on;
+}
 
 void Console::flush() {
-  terminal_.present(screen_, CursorState{cursor_visible_, win_x1_ + cursor_x_ - 1,
-                                          win_y1_ + cursor_y_ - 1});
+  terminal_.present(screen_,
+                    CursorState{cursor_visible_, win_x1_ + cursor_x_ - 1, win_y1_ + cursor_y_ - 1});
 }
 
 }  // namespace zelmor

@@ -23,7 +23,7 @@ class Console {
   ScreenType& total_screen() { return screen_; }
   const ScreenType& total_screen() const { return screen_; }
 
-  int video_mode() const;                      // 7 = monochrome
+  int video_mode() const;  // 7 = monochrome
   bool monochrome() const { return video_mode() == 7; }
 
   void Window(int x1, int y1, int x2, int y2);  // invalid rectangles ignored
