@@ -93,7 +93,12 @@ int16_t DosFile::Rewrite() {
   if (r.kind == dospath::Kind::File) {
     struct stat st {};
     if (stat(r.host.c_str(), &st) == 0 && read_only(st)) return io::kAccessDenied;
-    fd_ = open_regular(r.host, O_TRUNC, code);
+    // Emptied only once the descriptor is known to be a writable regular file.
+    fd_ = open_regular(r.host, 0, code);
+    if (fd_ >= 0 && ftruncate(fd_, 0) != 0) {
+      code = io::from_errno(errno, true);
+      drop();
+    }
     return code;
   }
   if (r.kind != dospath::Kind::Missing) return io::kAccessDenied;
@@ -120,6 +125,13 @@ int16_t DosFile::BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read) 
     num_read += static_cast<uint32_t>(n);
   }
   return io::kOk;
+}
+
+int16_t DosFile::BlockRead(uint8_t* buffer, uint32_t count) {
+  uint32_t num_read = 0;
+  const int16_t code = BlockRead(buffer, count, num_read);
+  if (code != io::kOk) return code;
+  return num_read < count ? io::kDiskReadError : io::kOk;
 }
 
 int16_t DosFile::BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* written) {

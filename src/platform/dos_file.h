@@ -31,6 +31,8 @@ class DosFile {
 
   // Reads up to count bytes; a short count is no failure (0 at the end).
   int16_t BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read);
+  // Reads exactly count bytes; fewer (the end of the file) is failure 100.
+  int16_t BlockRead(uint8_t* buffer, uint32_t count);
   // Writes count bytes; fewer written is failure 101. `written` receives the
   // number that did reach the file, also on failure.
   int16_t BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* written = nullptr);

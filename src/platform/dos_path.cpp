@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/io_result.h"
@@ -25,6 +26,15 @@ Kind kind_of(const std::string& host_path) {
   }
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Directory;
+  return Kind::Other;
+}
+
+// The directory's own type answer where it has one; links (which may point
+// at a regular file) and file systems without types need a stat.
+Kind kind_from_type(unsigned char type, const std::string& host_dir, const char* name) {
+  if (type == DT_REG) return Kind::File;
+  if (type == DT_DIR) return Kind::Directory;
+  if (type == DT_LNK || type == DT_UNKNOWN) return kind_of(join(host_dir, name));
   return Kind::Other;
 }
 
@@ -66,22 +76,18 @@ bool read_view(const std::string& host_dir, std::vector<DirEntry>& view) {
   view.clear();
   DIR* dir = opendir(host_dir.empty() ? "." : host_dir.c_str());
   if (!dir) return false;
-  std::vector<std::string> names;
+  std::vector<std::pair<std::string, Kind>> entries;
   while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    if (entry->d_name[0] == '.') continue;
+    const Kind kind = kind_from_type(entry->d_type, host_dir, entry->d_name);
+    if (kind == Kind::File || kind == Kind::Directory) entries.emplace_back(entry->d_name, kind);
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> kept;
-  std::vector<Kind> kinds;
-  for (const auto& name : names) {
-    const Kind kind = kind_of(join(host_dir, name));
-    if (kind != Kind::File && kind != Kind::Directory) continue;
-    kept.push_back(name);
-    kinds.push_back(kind);
-  }
-  const std::vector<std::string> dos = dosnames::assign_dos_names(kept);
-  for (size_t i = 0; i < kept.size(); ++i) view.push_back({kept[i], dos[i], kinds[i]});
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.first);
+  const std::vector<std::string> dos = dosnames::assign_dos_names(names);
+  for (size_t i = 0; i < names.size(); ++i) view.push_back({names[i], dos[i], entries[i].second});
   return true;
 }
 

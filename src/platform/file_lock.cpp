@@ -1,7 +1,7 @@
 // flock on an O_RDONLY descriptor of its own: the lock never makes the file
 // "busy" for being started, and it goes away with the process however the
-// process ends. Interrupted waits are retried; a pending signal is left for
-// the caller's next check.
+// process ends. An interrupted wait lets a pending signal end the run (unless
+// held) and otherwise waits on.
 #include "platform/file_lock.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/io_result.h"
+#include "platform/signals.h"
 
 namespace zelmor {
 
@@ -26,10 +27,17 @@ int16_t FileLock::acquire(const std::string& path, Mode mode) {
   if (fd < 0) return io::from_errno(errno);
   const int operation = mode == Mode::Shared ? LOCK_SH : LOCK_EX;
   while (flock(fd, operation) != 0) {
-    if (errno == EINTR) continue;
-    const int16_t code = io::from_errno(errno);
-    close(fd);
-    return code;
+    if (errno != EINTR) {
+      const int16_t code = io::from_errno(errno);
+      close(fd);
+      return code;
+    }
+    try {
+      signals::check();  // a run waiting for another run's lock can still be ended
+    } catch (...) {
+      close(fd);
+      throw;
+    }
   }
   fd_ = fd;
   return io::kOk;

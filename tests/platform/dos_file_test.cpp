@@ -41,6 +41,10 @@ TEST_F(DosFileTest, RewriteWriteSeekReadRoundTrip) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "world");
   ASSERT_EQ(f.BlockRead(buffer, sizeof buffer, got), 0);
   EXPECT_EQ(got, 0u);
+  ASSERT_EQ(f.Seek(0), 0);
+  EXPECT_EQ(f.BlockRead(buffer, 12), 0) << "without a count, exactly count bytes";
+  ASSERT_EQ(f.Seek(8), 0);
+  EXPECT_EQ(f.BlockRead(buffer, 5), io::kDiskReadError) << "without a count, short is failure 100";
   ASSERT_EQ(f.Close(), 0);
   EXPECT_EQ(test::read_bytes(dir.file("NEW.TXT")), data);
 }

@@ -14,7 +14,11 @@ namespace {
 
 class SignalsTest : public ::testing::Test {
  protected:
-  void SetUp() override { signals::install(); }
+  void SetUp() override {
+    // Whatever the test runner ignores, these tests want the handler itself.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    signals::install();
+  }
   void TearDown() override {
     try {
       signals::check();  // leaves nothing pending for the next test
@@ -40,6 +44,17 @@ TEST_F(SignalsTest, HandlerDoesNotRestartInterruptedCalls) {
     EXPECT_EQ(action.sa_flags & SA_RESTART, 0) << sig;
     EXPECT_NE(action.sa_handler, SIG_DFL) << sig;
   }
+}
+
+TEST(SignalsInstall, AnIgnoredSignalStaysIgnored) {
+  signal(SIGHUP, SIG_IGN);
+  signals::install();
+  struct sigaction action {};
+  sigaction(SIGHUP, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_IGN);
+  raise(SIGHUP);
+  EXPECT_FALSE(signals::pending());
+  signal(SIGHUP, SIG_DFL);
 }
 
 TEST_F(SignalsTest, AHoldDefersTheEndUntilItGoes) {
