@@ -64,7 +64,7 @@ std::string trim_trailing_spaces(std::string text) {
 
 // Characters no DOS name may hold and no file of ours may be created with.
 bool unusable(const std::string& component) {
-  if (component.empty() || component[0] == '.') return true;
+  if (component.empty()) return true;
   return std::any_of(component.begin(), component.end(), [](char c) {
     return c == '*' || c == '?' || static_cast<unsigned char>(c) < 0x20;
   });
@@ -108,6 +108,7 @@ DirEntry find_component(const std::string& host_dir, const std::string& componen
   if (unusable(name)) return {"", "", Kind::Missing};
   const Kind exact = kind_of(join(host_dir, name));
   if (exact != Kind::Missing) return {name, "", exact};
+  if (name[0] == '.') return {"", "", Kind::Missing};  // dot-names have no DOS name
   std::vector<DirEntry> view;
   if (!read_view(host_dir, view)) return {"", "", Kind::Missing};
   const std::string wanted = dosnames::lookup_form(name);

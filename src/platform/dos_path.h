@@ -3,9 +3,10 @@
 // host spelling first, then by its DOS name (8.3 or alias), then by a
 // case-insensitive match of the host name.
 //
-// Invariants: names starting with "." are never found or created, so the
-// DOS view never shows or touches host dot-files; an intermediate component
-// that is missing is code 3, a missing last component is code 2.
+// Invariants: a name starting with "." has no DOS name and is found only by
+// its exact host spelling (host paths such as ~/.local/bin/zelmor), never
+// through the DOS view; an intermediate component that is missing is code 3,
+// a missing last component is code 2.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,7 @@ struct Resolved {
 
 // Resolves a whole DOS file name. A missing last component yields its host
 // path as spelt (for creation) with kind Missing and code 0; a name that can
-// never be a file (empty, wildcards, control characters, a leading dot)
+// never be a file (empty, wildcards, control characters)
 // yields code 2 (3 for a drive letter or missing directory).
 Resolved resolve(const std::string& dos_path);
 

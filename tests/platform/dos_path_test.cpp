@@ -78,7 +78,7 @@ TEST_F(DosPathTest, NamesThatNameNothing) {
       {"D*CS\\GUIDE.TXT", io::kPathNotFound, Kind::Missing},
       {"", io::kFileNotFound, Kind::Missing},
       {"R*.TXT", io::kFileNotFound, Kind::Missing},
-      {".hidden", io::kFileNotFound, Kind::Missing},
+      {".HIDDEN", io::kOk, Kind::Missing},  // a dot-name only as the host spells it
       {"DOCS\\", io::kFileNotFound, Kind::Missing},
       {"MISSING.TXT", io::kOk, Kind::Missing},  // nothing there, but creatable
       {"DOCS", io::kOk, Kind::Directory},
@@ -88,6 +88,15 @@ TEST_F(DosPathTest, NamesThatNameNothing) {
     EXPECT_EQ(r.code, c.code) << c.dos;
     EXPECT_EQ(r.kind, c.kind) << c.dos;
   }
+}
+
+TEST_F(DosPathTest, HostPathsThroughDotDirectoriesResolve) {
+  mkdir(".config", 0755);
+  test::write_bytes(dir.file(".config/zelmor"), test::text_bytes("x"));
+  const std::string host = dir.path() + "/.config/zelmor";
+  EXPECT_EQ(dospath::resolve(host).kind, Kind::File);
+  EXPECT_EQ(dospath::resolve(".hidden").kind, Kind::File);
+  EXPECT_EQ(dospath::resolve(".CONFIG\\ZELMOR").code, io::kPathNotFound);
 }
 
 TEST_F(DosPathTest, ExactSpellingWinsOverACaseTwin) {
