@@ -6,7 +6,10 @@
 //
 // Invariants: at most one descriptor per binding; Reset and Rewrite close an
 // open binding first; a file without any write permission bit is read-only
-// for every user (Reset fails with 5), as the DOS read-only attribute was.
+// for every user (Reset, Rewrite and Erase fail with 5), as the DOS
+// read-only attribute was; only regular files are ever opened. Every
+// operation first lets a pending signal end the run, then consults the
+// fault seam.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +48,9 @@ class DosFile {
   int16_t GetFTime(int32_t& packed);
   int16_t SetFTime(int32_t packed);
 
-  // Host path the binding resolves to now (empty when it names nothing).
+  // Host path the binding resolves to now: the file it stands for, or the
+  // one a Rewrite would create; empty when it can name no file (a drive
+  // letter, a missing directory, wildcards).
   std::string host_path() const;
   int native_handle() const { return fd_; }
 

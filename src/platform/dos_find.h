@@ -20,7 +20,9 @@ struct SearchRec {
 };
 
 // Return the DosError: 0 when an entry was found, 18 (or 3 for a missing
-// directory) otherwise.
+// directory or a drive letter) otherwise. A last component without
+// wildcards that is a host file's own spelling finds that file alone.
+// `attribute` with the directory bit (10h) also yields directories.
 int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& search);
 int16_t FindNext(SearchRec& search);
 

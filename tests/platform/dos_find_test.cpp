@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_file.h"
 #include "platform/io_result.h"
 #include "support/test_support.h"
 
@@ -92,6 +93,30 @@ TEST_F(DosFindTest, FailureCodes) {
     EXPECT_TRUE(find_all(c.pattern, &code).empty()) << c.pattern;
     EXPECT_EQ(code, c.code) << c.pattern;
   }
+}
+
+TEST_F(DosFindTest, TheDirectoryBitAddsDirectories) {
+  SearchRec rec;
+  Names names;
+  for (int16_t code = FindFirst("*.*", Archive | 0x10, rec); code == 0; code = FindNext(rec)) {
+    names.push_back(rec.Name);
+  }
+  EXPECT_EQ(names, (Names{"A.TXT", "CONTRI~1.MD", "README", "B.TXT", "DIR.TXT", "LINK.TXT",
+                          "NOTES.DOC", "SUB", "ZETA.MD"}));
+}
+
+// Aliases follow the sorted host names, not the order the files were made
+// in, and they open the files they stand for.
+TEST_F(DosFindTest, AliasesFollowSortedHostNames) {
+  test::write_bytes(dir.file("long name b.txt"), test::text_bytes("b"));
+  test::write_bytes(dir.file("long name a.txt"), test::text_bytes("a"));
+  EXPECT_EQ(find_all("LONG*.*"), (Names{"LONGNA~1.TXT", "LONGNA~2.TXT"}));
+  EXPECT_EQ(find_all("LONG*.*"), (Names{"LONGNA~1.TXT", "LONGNA~2.TXT"})) << "stable";
+  DosFile f("LONGNA~2.TXT");
+  ASSERT_EQ(f.Reset(), 0);
+  uint8_t byte = 0;
+  ASSERT_EQ(f.BlockRead(&byte, 1), 0);
+  EXPECT_EQ(byte, 'b');
 }
 
 TEST_F(DosFindTest, FindNextAfterTheEndKeepsAnsweringNoMoreFiles) {
