@@ -32,6 +32,19 @@ std::vector<Entry> numbered_entries(int n);
 
 std::string padded_name(const std::string& name);
 
+// Keeps a copy of the screen as shown at every wait for a key.
+class ScreenWatch : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  void present(const ScreenType& screen, const CursorState& cursor) override {
+    HeadlessTerminal::present(screen, cursor);
+    screens.push_back(screen);
+    cursors.push_back(cursor);
+  }
+  std::vector<ScreenType> screens;
+  std::vector<CursorState> cursors;
+};
+
 class CatalogueFixture {
  public:
   explicit CatalogueFixture(int video_mode = 3) : terminal(video_mode) {}
@@ -57,7 +70,7 @@ class CatalogueFixture {
   uint8_t attr(int column, int r) const { return screen()[r - 1][column - 1].Attrib; }
 
   TempDir dir;
-  HeadlessTerminal terminal;
+  ScreenWatch terminal;
   Console console{terminal};
   RunContext ctx{console};
   Bytes data;  // the stored bytes, in entry order
