@@ -1,0 +1,47 @@
+// The import against a disk that really fills: a small tmpfs holding the
+// container, the sources and the probe file. Skipped where mounting is not
+// permitted.
+#include <filesystem>
+
+#include "import_fixture.h"
+#include "support/tmpfs.h"
+
+namespace zelmor::test {
+namespace {
+
+// Runs the fixture's import with the tmpfs as the current directory.
+class ImportOnTmpfs : public ImportRun {
+ protected:
+  void on(const ScopedTmpfs& disk) {
+    std::filesystem::current_path(disk.path());
+    container = disk.path() + "/zelmor";
+    ctx.exe_name = container;
+    ctx.thisfile.Assign(container);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(dir.path());
+    ImportRun::TearDown();
+  }
+};
+
+TEST_F(ImportOnTmpfs, AProbeOnAFullDiskEndsTheRunAfterTheEarlierFiles) {
+  ScopedTmpfs disk(2 << 20);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  on(disk);
+  const Bytes e = sample_text(5000, 1), a = sample_text(200000, 2), b = sample_text(200000, 3),
+              c = sample_text(700000, 4);
+  make_container_with({{"E.TXT", e}});
+  std::filesystem::create_directory("src");
+  write_bytes("src/a.txt", a);
+  write_bytes("src/b.txt", b);
+  write_bytes("src/c.txt", c);  // its probe asks for 720000 bytes, more than is left
+
+  EXPECT_EQ(import({"src/*.txt"}), 205);
+  EXPECT_TRUE(ended);
+  expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
+  EXPECT_FALSE(printed("Importing src/C.TXT"));
+  EXPECT_FALSE(std::filesystem::exists("chvtxlo.x1r"));
+}
+
+}  // namespace
+}  // namespace zelmor::test
