@@ -74,4 +74,10 @@ file_record_type CatalogueFixture::record_on_disk() const {
   return decode_record(bytes);
 }
 
+void CatalogueFixture::change_container_behind_the_run() const {
+  Bytes container = read_bytes(dir.file("LIB.EXE"));
+  container.push_back('!');
+  write_bytes(dir.file("LIB.EXE"), container);
+}
+
 }  // namespace zelmor::test

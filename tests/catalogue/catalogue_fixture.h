@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,9 @@ std::vector<Entry> numbered_entries(int n);
 
 std::string padded_name(const std::string& name);
 
-// Keeps a copy of the screen as shown at every wait for a key.
+// Keeps a copy of the screen as shown at every wait for a key, and runs an
+// action just before a given key (counted from 0) is read: another run
+// changing the container while this one waits, for example.
 class ScreenWatch : public HeadlessTerminal {
  public:
   using HeadlessTerminal::HeadlessTerminal;
@@ -41,8 +45,15 @@ class ScreenWatch : public HeadlessTerminal {
     screens.push_back(screen);
     cursors.push_back(cursor);
   }
+  keys::KeyEvent wait_key() override {
+    if (auto it = before_key.find(keys_read); it != before_key.end()) it->second();
+    ++keys_read;
+    return HeadlessTerminal::wait_key();
+  }
   std::vector<ScreenType> screens;
   std::vector<CursorState> cursors;
+  std::map<size_t, std::function<void()>> before_key;
+  size_t keys_read = 0;
 };
 
 class CatalogueFixture {
@@ -62,6 +73,10 @@ class CatalogueFixture {
   }
   // The record as it stands in the container file now.
   file_record_type record_on_disk() const;
+  // Makes the container differ from what this run read, as another run
+  // appending to it would: a record write then ends the run with 2 and
+  // writes nothing, which shows whether a write was attempted.
+  void change_container_behind_the_run() const;
 
   const ScreenType& screen() const { return console.total_screen(); }
   std::string row(int r, int from = 1, int to = kScreenColumns) const {
