@@ -56,7 +56,7 @@ std::string alias_for(std::string_view host_name, const std::set<std::string>& t
   if (ext.size() > 3) ext.resize(3);
   for (int n = 1;; ++n) {
     const std::string tail = "~" + std::to_string(n);
-    std::string candidate = base.substr(0, 8 - tail.size()) + tail;
+    std::string candidate = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 1) + tail;
     if (!ext.empty()) candidate += "." + ext;
     if (!taken.count(candidate)) return candidate;
   }

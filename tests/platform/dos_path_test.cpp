@@ -114,6 +114,21 @@ TEST_F(DosPathTest, MissingNamesAreCreatedAsSpelt) {
   EXPECT_EQ(r.host, "Docs/New File.Txt");
 }
 
+TEST_F(DosPathTest, BindingsReportTheirHostPath) {
+  struct Case {
+    const char* dos;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"contri~1.md", "CONTRIBUTING.md"},
+      {"docs\\new.txt", "Docs/new.txt"},  // what a Rewrite would create
+      {"C:\\README.TXT", ""},
+      {"NOWHERE\\X", ""},
+      {"*.TXT", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DosFile(c.dos).host_path(), c.host) << c.dos;
+}
+
 TEST(DriveLetter, OnlyALetterAndAColon) {
   EXPECT_TRUE(dospath::has_drive_letter("c:"));
   EXPECT_TRUE(dospath::has_drive_letter("Z:\\x"));
