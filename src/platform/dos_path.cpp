@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -21,8 +22,11 @@ namespace {
 Kind kind_of(const std::string& host_path) {
   struct stat st {};
   if (stat(host_path.c_str(), &st) != 0) {
+    // Something that cannot be looked at (no search permission) is no
+    // place to create a file either; a dangling link is not followed.
+    if (errno != ENOENT && errno != ENOTDIR) return Kind::Other;
     struct stat lst {};
-    return lstat(host_path.c_str(), &lst) == 0 ? Kind::Other : Kind::Missing;  // dangling link
+    return lstat(host_path.c_str(), &lst) == 0 ? Kind::Other : Kind::Missing;
   }
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Directory;
