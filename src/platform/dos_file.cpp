@@ -59,10 +59,7 @@ DosFile::~DosFile() {
 }
 
 void DosFile::Assign(std::string name) {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  drop();
   name_ = std::move(name);
 }
 
@@ -91,8 +88,6 @@ int16_t DosFile::Rewrite() {
   if (r.code != io::kOk) return r.code;
   int16_t code = io::kOk;
   if (r.kind == dospath::Kind::File) {
-    struct stat st {};
-    if (stat(r.host.c_str(), &st) == 0 && read_only(st)) return io::kAccessDenied;
     // Emptied only once the descriptor is known to be a writable regular file.
     fd_ = open_regular(r.host, 0, code);
     if (fd_ >= 0 && ftruncate(fd_, 0) != 0) {
