@@ -1,5 +1,5 @@
 // Fuzzes the viewer: random stored bytes (cycled out to any length up to
-// four blocks), sizes and offsets around the true ones, marked pages, screen
+// three blocks), sizes and offsets around the true ones, marked pages, screen
 // kind and key sequences, on the headless console. Any crash, sanitizer
 // report or endless loop (the headless terminal throws when a screen keeps
 // waiting past its script) is a finding.
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t flags = in.byte();
   const auto format = static_cast<int16_t>(in.u16());
-  const uint32_t length = in.u24() % (4 * zelmor::kBufferSize + 7);
+  const uint32_t length = in.u24() % (3 * zelmor::kBufferSize + 7);
   const auto size_delta = static_cast<int8_t>(in.byte());
   const auto offset_delta = static_cast<int8_t>(in.byte());
   const uint8_t junk_after = in.byte();

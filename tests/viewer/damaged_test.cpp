@@ -45,6 +45,10 @@ struct DamageCase {
   int16_t code;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // Lets the cases reach the fixture's members.
 class Damaged : public ViewerTest, public ::testing::WithParamInterface<DamageCase> {
  public:

@@ -168,6 +168,10 @@ struct LeaveCase {
   keys::KeyEvent key;
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LeaveKeys : public ViewerTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeaveKeys, LeaveAtOnceWithTheWindowWholeAndTheCursorBack) {

@@ -28,6 +28,10 @@ struct RuleCase {
   std::vector<std::string> rows;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ByteRules : public ViewerTest, public ::testing::WithParamInterface<RuleCase> {};
 
 TEST_P(ByteRules, FirstPageRows) {
@@ -148,6 +152,10 @@ struct SplitCase {
   std::string text;
   std::vector<std::string> rows;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BlockBoundary : public ViewerTest, public ::testing::WithParamInterface<SplitCase> {};
 

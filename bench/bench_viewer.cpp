@@ -1,0 +1,266 @@
+// The viewer on a 200 MB stored file, on the headless console (the engine:
+// rendering, paging, block reads and the virtual screen; no terminal
+// output): opening to the first page, PgDn, PgUp near the start and deep in
+// the file, and the silent run to a marked page. Beside it the anchor: the
+// system's `less` in a pseudo-terminal of 80x25, opening the same text and
+// going to its end. Prints one table and the peak resident memory.
+//
+// Anchor commands, each timed from the start of the process until its
+// prompt appears (a conditional prompt tells the top from the end):
+//   less -n -Ps'?eLESS-END:LESS-TOP.' big.txt
+//   less -n -Ps'?eLESS-END:LESS-TOP.' +G big.txt
+//
+//   bench_viewer [megabytes]   (default 200)
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend_headless.h"
+#include "platform/keys.h"
+#include "store/record.h"
+#include "store/run_context.h"
+#include "viewer/display_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zelmor::keys::KeyEvent;
+
+constexpr size_t kImageSize = 4096;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Text lines of 0 to 79 characters with CR LF, written in chunks so that the
+// file never sits in memory whole. Returns the text's size.
+int64_t write_container(const std::string& path, const std::string& text_path, int64_t bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream text(text_path, std::ios::binary | std::ios::trunc);
+  out.write(std::string(kImageSize, '\x90').data(), kImageSize);
+  zelmor::file_record_type record = zelmor::blank_record();
+  record.names[1].assign("BIG.TXT     ");
+  record.sizes[1] = static_cast<int32_t>(bytes);
+  record.offsets[1] = static_cast<int32_t>(bytes);
+  const zelmor::RecordBytes encoded = zelmor::encode_record(record);
+  out.write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+  uint32_t state = 12345;
+  std::string chunk;
+  int64_t written = 0;
+  while (written < bytes) {
+    chunk.clear();
+    while (chunk.size() < (1u << 20)) {
+      state = state * 1664525u + 1013904223u;
+      const size_t length = (state >> 8) % 80;
+      for (size_t i = 0; i < length; ++i)
+        chunk += static_cast<char>('a' + (state >> (i % 24)) % 26);
+      chunk += "\r\n";
+    }
+    const auto n = static_cast<std::streamsize>(std::min<int64_t>(bytes - written, chunk.size()));
+    out.write(chunk.data(), n);
+    text.write(chunk.data(), n);
+    written += n;
+  }
+  return written;
+}
+
+// A terminal that shows nothing and plays runs of keys, keeping no
+// transcript, so the memory measured is the viewer's; it notes the time of
+// every wait for a key at the given key numbers (0 = the first wait).
+class BenchTerminal : public zelmor::Terminal {
+ public:
+  struct Run {
+    KeyEvent key;
+    int count;
+  };
+  BenchTerminal(std::vector<Run> runs, std::vector<int> marks)
+      : runs_(std::move(runs)), mark_at_(std::move(marks)) {}
+
+  int video_mode() const override { return 3; }
+  void present(const zelmor::ScreenType&, const zelmor::CursorState&) override {}
+  bool key_waiting() override { return false; }
+  KeyEvent wait_key() override {
+    if (std::find(mark_at_.begin(), mark_at_.end(), waits_) != mark_at_.end()) {
+      marks.push_back(Clock::now());
+    }
+    ++waits_;
+    while (run_ < runs_.size() && runs_[run_].count == 0) ++run_;
+    if (run_ == runs_.size()) return zelmor::keys::kEscape;
+    --runs_[run_].count;
+    return runs_[run_].key;
+  }
+
+  std::vector<Clock::time_point> marks;
+
+ private:
+  std::vector<Run> runs_;
+  std::vector<int> mark_at_;
+  size_t run_ = 0;
+  int waits_ = 0;
+};
+
+struct Engine {
+  std::string path;
+  int32_t size;
+
+  // One viewing; returns the start time and the marks taken.
+  std::vector<Clock::time_point> view(int16_t format, std::vector<BenchTerminal::Run> runs,
+                                      std::vector<int> marks) const {
+    BenchTerminal terminal(std::move(runs), std::move(marks));
+    zelmor::Console console(terminal);
+    zelmor::RunContext ctx(console);
+    ctx.buffer.assign(zelmor::kBufferSize, 0);
+    ctx.exe_name = path;
+    ctx.magic_production_exe_size = kImageSize;
+    ctx.container_size = static_cast<int64_t>(kImageSize + zelmor::kRecordSize) + size;
+    uint8_t fore = 15, back = 1;
+    int16_t dos_error = 0;
+    const auto start = Clock::now();
+    zelmor::display_file(ctx, "BIG.TXT", path, size, size, false, true, fore, back, format,
+                         dos_error);
+    if (dos_error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", dos_error);
+    std::vector<Clock::time_point> times{start};
+    times.insert(times.end(), terminal.marks.begin(), terminal.marks.end());
+    return times;
+  }
+
+  // Milliseconds from display_file's call to the first wait for a key.
+  double to_first_page(int16_t format) const {
+    const auto t = view(format, {}, {0});
+    return std::chrono::duration<double, std::milli>(t.at(1) - t.at(0)).count();
+  }
+
+  // Milliseconds per key for `n` keys played after `before` other keys.
+  double per_key(int16_t format, std::vector<BenchTerminal::Run> runs, int before, int n) const {
+    const auto t = view(format, std::move(runs), {before, before + n});
+    return std::chrono::duration<double, std::milli>(t.at(2) - t.at(1)).count() / n;
+  }
+};
+
+double median_of(int n, const std::function<double()>& measure) {
+  std::vector<double> times;
+  for (int i = 0; i < n; ++i) times.push_back(measure());
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Runs `less` in an 80x25 pseudo-terminal until its prompt shows `marker`;
+// the time to that moment in ms, or -1.
+double less_until(const std::vector<std::string>& args, const std::string& marker) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const auto start = Clock::now();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    unsetenv("LESS");
+    unsetenv("LESSOPEN");
+    unsetenv("LESSCLOSE");
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string seen;
+  double ms = -1;
+  char chunk[65536];
+  while (ms_since(start) < 120000) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0) break;
+    seen.append(chunk, static_cast<size_t>(n));
+    if (seen.find(marker) != std::string::npos) {
+      ms = ms_since(start);
+      break;
+    }
+    if (seen.size() > 8192) seen.erase(0, seen.size() - 4096);
+  }
+  if (write(master, "q", 1) < 0) kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return ms;
+}
+
+long peak_rss_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zelmor-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string container = (dir / "LIB.EXE").string();
+  const std::string text = (dir / "big.txt").string();
+  const int64_t bytes = write_container(container, text, megabytes << 20);
+  const Engine engine{container, static_cast<int32_t>(bytes)};
+  const KeyEvent pgdn = zelmor::keys::extended(zelmor::keys::kPgDn);
+  const KeyEvent pgup = zelmor::keys::extended(zelmor::keys::kPgUp);
+  const long rss_before = peak_rss_kb();
+
+  engine.to_first_page(1);  // warms the page cache
+  const double open = median_of(21, [&] { return engine.to_first_page(1); });
+  const double down = median_of(5, [&] { return engine.per_key(1, {{pgdn, 1000}}, 0, 1000); });
+  const double silent = median_of(5, [&] { return engine.to_first_page(5000); }) - open;
+  // PgUp near the start (from page 1000) and deep in the file (about 3/4 in).
+  const double near_up = median_of(5, [&] {
+    return engine.per_key(1000, {{pgup, 1000}}, 0, 1000);
+  });
+  const int deep_downs = static_cast<int>(std::max<int64_t>(0, bytes * 3 / 4 / 950 - 32767));
+  const double deep_up = median_of(3, [&] {
+    return engine.per_key(32767, {{pgdn, deep_downs}, {pgup, 1000}}, deep_downs, 1000);
+  });
+  const long rss_engine = peak_rss_kb();
+
+  // Median of three: the first start of less also loads it from disk.
+  const std::vector<std::string> less = {"less", "-n", "-Ps?eLESS-END:LESS-TOP."};
+  const double less_open = median_of(3, [&] {
+    std::vector<std::string> args = less;
+    args.push_back(text);
+    return less_until(args, "LESS-TOP");
+  });
+  const double less_end = median_of(3, [&] {
+    std::vector<std::string> args = less;
+    args.insert(args.end(), {"+G", text});
+    return less_until(args, "LESS-END");
+  });
+
+  std::printf("Viewer engine on a %lld MB stored file (%lld bytes), headless console\n",
+              static_cast<long long>(megabytes), static_cast<long long>(bytes));
+  std::printf("%-46s %12s\n", "operation", "time");
+  std::printf("%-46s %9.3f ms\n", "open to first page", open);
+  std::printf("%-46s %9.3f ms\n", "PgDn, each (1000 from page 1)", down);
+  std::printf("%-46s %9.3f ms\n", "PgUp, each (1000 from page 1000, ~1 MB in)", near_up);
+  std::printf("%-46s %9.3f ms\n",
+              ("PgUp, each (1000 from page " + std::to_string(32767 + deep_downs) + ")").c_str(),
+              deep_up);
+  std::printf("%-46s %9.3f ms\n", "silent run to marked page 5000", silent);
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n, open to first page", less_open);
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, open and go to the end", less_end);
+  std::printf("peak RSS: %ld KB before viewing (file written), %ld KB after all viewings\n",
+              rss_before, rss_engine);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
