@@ -45,7 +45,7 @@ TeletypeTerminal::TeletypeTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_f
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tty_changed_ = tcsetattr(in_fd_, TCSAFLUSH, &raw) == 0;
+    tty_changed_ = tcsetattr(in_fd_, TCSANOW, &raw) == 0;  // keeps type-ahead
   }
 }
 

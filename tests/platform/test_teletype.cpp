@@ -164,6 +164,23 @@ TEST(Teletype, ATerminalOnTheInputReadsKeyByKeyAndIsPutBack) {
   close(master);
 }
 
+TEST(Teletype, IsWhatTheSystemPicksWhenTheInputIsAPipe) {
+  Pipe in;
+  in.send("x");
+  in.close_write();
+  const int saved_stdin = dup(STDIN_FILENO);
+  ASSERT_GE(saved_stdin, 0);
+  ASSERT_EQ(dup2(in.read_end, STDIN_FILENO), STDIN_FILENO);
+  {
+    const auto terminal = make_system_terminal();
+    EXPECT_EQ(terminal->video_mode(), 3);
+    EXPECT_EQ(terminal->wait_key(), 'x');
+    EXPECT_EQ(terminal->wait_key(), keys::kEscape);
+  }
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+}
+
 TEST(Teletype, ASignalDuringAKeyWaitEndsTheRun) {
   struct sigaction old {};
   sigaction(SIGHUP, nullptr, &old);
