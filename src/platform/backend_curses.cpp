@@ -240,8 +240,10 @@ class CursesTerminal : public Terminal {
   void draw();
   void place_cursor();
   int read(wint_t& ch, bool wait);
-  std::optional<keys::KeyEvent> translate(int status, wint_t ch);
-  keys::KeyEvent after_escape();
+  // Turns what the library read into keys, appended to `ahead_`.
+  void take(int status, wint_t ch);
+  void after_escape();
+  void read_sequence(char introducer);
 
   SCREEN* screen_;
   bool active_ = true;
@@ -342,33 +344,62 @@ int CursesTerminal::read(wint_t& ch, bool wait) {
   }
 }
 
-keys::KeyEvent CursesTerminal::after_escape() {
+void CursesTerminal::after_escape() {
   wint_t ch;
   const int status = read(ch, false);
-  if (status == ERR) return keys::kEscape;
+  if (status == OK && (ch == '[' || ch == 'O')) return read_sequence(static_cast<char>(ch));
   if (status == OK && ch < 128) {
-    if (const auto alt = keys::alt_key(static_cast<unsigned char>(ch))) return *alt;
+    if (const auto alt = keys::alt_key(static_cast<unsigned char>(ch))) {
+      ahead_.push_back(*alt);
+      return;
+    }
   }
-  // Escape and then another key: both count.
-  if (const auto next = translate(status, ch)) ahead_.push_back(*next);
-  return keys::kEscape;
+  ahead_.push_back(keys::kEscape);
+  if (status != ERR) take(status, ch);  // Escape and then another key: both count
 }
 
-std::optional<keys::KeyEvent> CursesTerminal::translate(int status, wint_t ch) {
+// A sequence the terminal description does not name: decoded here, so that
+// its bytes never arrive as stray characters.
+void CursesTerminal::read_sequence(char introducer) {
+  keys::KeyDecoder decoder;
+  const char start[] = {'\x1b', introducer};
+  decoder.feed(std::string_view(start, 2));
+  for (;;) {
+    while (const auto k = decoder.next(false)) ahead_.push_back(*k);
+    if (!decoder.holds_bytes()) return;
+    wint_t ch;
+    const int status = read(ch, false);
+    if (status == OK && ch < 128) {
+      const char c = static_cast<char>(ch);
+      decoder.feed(std::string_view(&c, 1));
+      continue;
+    }
+    while (const auto k = decoder.next(true)) ahead_.push_back(*k);
+    if (status != ERR) take(status, ch);
+    return;
+  }
+}
+
+void CursesTerminal::take(int status, wint_t ch) {
   if (status == KEY_CODE_YES) {
     const int code = static_cast<int>(ch);
     if (code == KEY_RESIZE) {
       redraw_all_ = true;
       present(wanted_, cursor_);
-      return std::nullopt;
+    } else if (auto k = named_code(code)) {
+      ahead_.push_back(*k);
+    } else if (auto f = function_code(code)) {
+      ahead_.push_back(*f);
+    } else if (auto e = extended_name_code(code)) {
+      ahead_.push_back(*e);
     }
-    if (auto k = named_code(code)) return k;
-    if (auto k = function_code(code)) return k;
-    return extended_name_code(code);
+  } else if (ch == 27) {
+    after_escape();
+  } else if (ch < 128) {
+    ahead_.push_back(keys::plain_key(static_cast<unsigned char>(ch)));
+  } else {
+    ahead_.push_back(cp437::from_unicode_or_question(static_cast<char32_t>(ch)));
   }
-  if (ch == 27) return after_escape();
-  if (ch < 128) return keys::plain_key(static_cast<unsigned char>(ch));
-  return cp437::from_unicode_or_question(static_cast<char32_t>(ch));
 }
 
 keys::KeyEvent CursesTerminal::wait_key() {
@@ -377,7 +408,7 @@ keys::KeyEvent CursesTerminal::wait_key() {
     wint_t ch;
     const int status = read(ch, true);
     if (status == ERR) return keys::kEscape;
-    if (auto k = translate(status, ch)) ahead_.push_back(*k);
+    take(status, ch);
   }
   const keys::KeyEvent k = ahead_.front();
   ahead_.pop_front();
@@ -392,7 +423,7 @@ bool CursesTerminal::key_waiting() {
       signals::check();
       break;
     }
-    if (auto k = translate(status, ch)) ahead_.push_back(*k);
+    take(status, ch);
   }
   return !ahead_.empty();
 }
