@@ -12,7 +12,6 @@ constexpr int16_t kTooManyOpenFiles = 4;
 constexpr int16_t kAccessDenied = 5;
 constexpr int16_t kInvalidHandle = 6;
 constexpr int16_t kNotEnoughMemory = 8;
-constexpr int16_t kInvalidAccess = 12;  // an operation the binding's state does not allow
 constexpr int16_t kNotSameDevice = 17;
 constexpr int16_t kNoMoreFiles = 18;
 constexpr int16_t kDiskReadError = 100;
