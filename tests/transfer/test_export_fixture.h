@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@
 #include "transfer/export.h"
 
 namespace zelmor::test {
+
+// The scripted terminal, with a hook run when the export polls the keyboard
+// (after an entry's disk-space probe, before its output is created): the
+// place where a test lets "another program" change the disk.
+class PollingTerminal : public HeadlessTerminal {
+ public:
+  std::function<void()> on_poll;
+  bool key_waiting() override {
+    if (on_poll) on_poll();
+    return HeadlessTerminal::key_waiting();
+  }
+};
 
 // One stored file; `raw_name` goes into the record exactly as given.
 struct Stored {
@@ -113,7 +126,7 @@ class ExportTest : public ::testing::Test {
   }
 
   TempDir dir;
-  HeadlessTerminal terminal;
+  PollingTerminal terminal;
   Console console{terminal};
   RunContext ctx{console};
 };
