@@ -124,16 +124,21 @@ void TeletypeTerminal::decode_ready(bool quiet) {
 
 bool TeletypeTerminal::key_waiting() {
   while (keys_.empty()) {
-    const Read r = read_input(decoder_.holds_bytes() ? kEscapeDelayMs : 0);
-    decode_ready(r != Read::kData);
-    if (r != Read::kData && !decoder_.holds_bytes()) break;
+    const bool escape = decoder_.holds_escape();
+    const Read r = read_input(escape ? kEscapeDelayMs : 0);
+    if (r == Read::kData) {
+      decode_ready(false);
+      continue;
+    }
+    if (r == Read::kEnd || escape) decode_ready(true);
+    break;
   }
   return !keys_.empty();
 }
 
 keys::KeyEvent TeletypeTerminal::wait_key() {
   while (keys_.empty()) {
-    const Read r = read_input(decoder_.holds_bytes() ? kEscapeDelayMs : -1);
+    const Read r = read_input(decoder_.holds_escape() ? kEscapeDelayMs : -1);
     decode_ready(r != Read::kData);
     if (r == Read::kEnd && keys_.empty()) return keys::kEscape;
   }

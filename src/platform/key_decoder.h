@@ -52,6 +52,10 @@ class KeyDecoder {
   // set, none at all: the held bytes are then used up).
   std::optional<KeyEvent> next(bool quiet);
   bool holds_bytes() const { return !pending_.empty(); }
+  // Held bytes start with Escape: only a pause tells a lone Escape key from
+  // the start of a sequence. Other held bytes (a cut UTF-8 character) simply
+  // wait for the rest.
+  bool holds_escape() const { return !pending_.empty() && pending_[0] == '\x1b'; }
 
  private:
   std::string pending_;

@@ -107,7 +107,7 @@ TEST(Teletype, KeysAreDecodedAndTheEndOfInputIsEscapeForEver) {
   EXPECT_FALSE(console.KeyPressed());
 }
 
-TEST(Teletype, LoneEscapeBeforeMoreInputIsAnEscapeKey) {
+TEST(Teletype, APauseEndsALoneEscapeButNotHalfACharacter) {
   Pipe in, out;
   in.send("\x1b");
   TeletypeTerminal tty(in.read_end, out.write_end);
@@ -117,6 +117,12 @@ TEST(Teletype, LoneEscapeBeforeMoreInputIsAnEscapeKey) {
   in.send("\x1bx");
   EXPECT_EQ(tty.wait_key(), keys::extended(keys::kAltX));
   EXPECT_FALSE(tty.key_waiting());
+  // Half a character is no key yet, however long the rest takes.
+  in.send("\xC3");
+  EXPECT_FALSE(tty.key_waiting());
+  EXPECT_FALSE(tty.key_waiting());
+  in.send("\xA9");
+  EXPECT_EQ(tty.wait_key(), 0x82);
 }
 
 TEST(Teletype, AReaderThatWentAwaySilencesTheOutput) {
