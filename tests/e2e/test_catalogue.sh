@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The catalogue screen end to end, in a real terminal (tmux at 80x25): the
+# "No Files" notice and its report, the page layout with 12 files, the
+# highlight's wrap-around, paging, a sort by name that survives a restart, a
+# description saved at Escape, and the export prompt answered No, with the
+# colours that matter.
+#
+# Usage: test_catalogue.sh ZELMOR SOURCE_DIR
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+e2e_init "$1"
+
+row_at() { cell_text "$1" "$2" "$3" "$4"; }
+
+# wait_for_colours NAME COLUMN ROW "FG BG"
+wait_for_colours() {
+  local waited=0
+  while [ "$(colours "$1" "$2" "$3")" != "$4" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
+      fail "column $2, row $3 of $1 never showed colours \"$4\" (now \"$(colours "$1" "$2" "$3")\")"
+      return 1
+    fi
+  done
+  pass "colours $4 at column $2, row $3"
+}
+
+# wait_for_background NAME COLUMN ROW BG: for blank cells, whose foreground
+# the terminal need not keep.
+wait_for_background() {
+  local waited=0
+  while [ "$(colours "$1" "$2" "$3" | cut -d' ' -f2)" != "$4" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
+      fail "column $2, row $3 of $1 never showed background $4 (now \"$(colours "$1" "$2" "$3")\")"
+      return 1
+    fi
+  done
+  pass "background $4 at column $2, row $3"
+}
+
+blank_row() { printf '%80s' ''; }
+
+# ANSI colour numbers as the terminal shows the PC palette.
+BLACK=0 BLUE=4 LIGHT_GREY=7 YELLOW=11 WHITE=15
+
+# --- An empty container: the notice, then "no files found" and a failing status.
+mkdir -p "$E2E_WORK/empty"
+cp "$E2E_ZELMOR" "$E2E_WORK/empty/zelmor"
+start empty "$E2E_WORK/empty" ./zelmor
+wait_for_cell empty 20 13 "No Files             press any key..."
+expect_eq "no command line without files" "$(row empty 11)" "$(blank_row)"
+expect_eq "banner" "$(row_at empty 1 1 13)" "Zelmor Viewer"
+keys empty x
+status=$(status_of empty)
+screen empty | grep -qx "no files found" && pass "report: no files found" ||
+  fail "report lacks \"no files found\""
+[ -n "$status" ] && [ "$status" -ne 0 ] && pass "non-zero status ($status)" ||
+  fail "status after no files found was \"$status\""
+
+# --- A library of 12 files, imported as M01..M06 and then A01..A06.
+lib="$E2E_WORK/lib"
+mkdir -p "$lib/docs"
+cp "$E2E_ZELMOR" "$lib/zelmor"
+for prefix in m a; do
+  for k in 1 2 3 4 5 6; do
+    f="$lib/docs/${prefix}0$k.txt"
+    for ((line = 0; line < k * 3; line++)); do echo "line $line of ${prefix}0$k"; done >"$f"
+    touch -d "2024-03-05 10:00" "$f"
+  done
+done
+(cd "$lib" && ./zelmor 'docs/m*.txt' >/dev/null && ./zelmor 'docs/a*.txt' >/dev/null) ||
+  fail "import of the test files"
+m01_size=$(stat -c %s "$lib/docs/m01.txt")
+
+start view1 "$lib" ./zelmor
+wait_for_cell view1 20 13 "pg 1/2"
+expect_eq "row 11: commands" "$(row_at view1 10 11 53)" \
+  "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"
+expect_eq "row 12: Right Arrow hint" "$(row_at view1 50 12 21)" "Right Arrow = phrases"
+expect_eq "row 14: size, date and name" "$(row_at view1 1 14 41)" \
+  "$(printf '%10d   03-05-2024      M01.TXT     ' "$m01_size")"
+expect_eq "row 24: the 11th file" "$(row_at view1 30 24 12)" "A05.TXT     "
+expect_eq "row 25 empty" "$(row view1 25)" "$(blank_row)"
+wait_for_colours view1 30 14 "$BLACK $LIGHT_GREY"
+wait_for_colours view1 30 15 "$YELLOW $BLUE"
+wait_for_colours view1 1 1 "$WHITE $BLUE"
+wait_for_colours view1 10 14 "$WHITE $BLUE"
+wait_for_background view1 5 14 "$BLUE"
+wait_for_colours view1 10 11 "$WHITE $BLUE"
+
+keys view1 Up
+wait_for_colours view1 30 24 "$BLACK $LIGHT_GREY"
+wait_for_colours view1 30 14 "$YELLOW $BLUE"
+keys view1 Down
+wait_for_colours view1 30 14 "$BLACK $LIGHT_GREY"
+
+keys view1 PageDown
+wait_for_cell view1 20 13 "pg 2/2"
+expect_eq "page 2 holds the 12th file" "$(row_at view1 30 14 12)" "A06.TXT     "
+expect_eq "page 2 has one line" "$(row view1 15)" "$(blank_row)"
+
+keys view1 n
+wait_for_cell view1 20 13 "pg 1/2"
+wait_for_cell view1 30 14 "A01.TXT"
+keys view1 Escape
+expect_eq "Escape ends normally" "$(status_of view1)" "0"
+
+# --- The sort survived; type a description and leave.
+start view2 "$lib" ./zelmor
+wait_for_cell view2 30 14 "A01.TXT"
+expect_eq "sorted order after a restart" "$(row_at view2 30 24 7)" "M05.TXT"
+keys view2 Right
+text view2 "hello world"
+keys view2 Enter
+wait_for_cell view2 45 14 "hello world"
+keys view2 Escape
+expect_eq "Escape after an edit ends normally" "$(status_of view2)" "0"
+
+start view3 "$lib" ./zelmor
+wait_for_cell view3 45 14 "hello world"
+keys view3 Escape
+status_of view3 >/dev/null
+
+# --- Export mode: the prompt answered No, then the black page.
+start export1 "$lib" ./zelmor export
+wait_for_cell export1 30 12 "Export All Files?"
+expect_eq "prompt answers" "$(row_at export1 30 13 17)" "   <Y>es  <N>o   "
+wait_for_colours export1 30 12 "$WHITE $BLACK"
+keys export1 n
+wait_for_cell export1 20 13 "pg 1/2"
+expect_eq "export command line" "$(row_at export1 10 11 16)" "Enter =  Export "
+expect_eq "no Right Arrow hint in export mode" "$(row export1 12)" "$(blank_row)"
+wait_for_colours export1 1 1 "$WHITE $BLACK"
+wait_for_colours export1 10 14 "$WHITE $BLACK"
+wait_for_background export1 5 14 "$BLACK"
+wait_for_colours export1 10 11 "$WHITE $BLACK"
+wait_for_colours export1 30 14 "$BLACK $LIGHT_GREY"
+wait_for_colours export1 30 15 "$YELLOW $BLUE"
+keys export1 Escape
+expect_eq "export mode left normally" "$(status_of export1)" "0"
+ls "$lib" | grep -qi '^a01\.txt$' && fail "No exported a file" || pass "No exported nothing"
+
+e2e_finish
