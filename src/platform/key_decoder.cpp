@@ -133,6 +133,15 @@ std::optional<KeyEvent> tilde_key(int number, int modifier) {
   }
 }
 
+// The numeric keypad in application mode: ESC O and one letter per key.
+std::optional<KeyEvent> keypad_key(char final_byte) {
+  constexpr std::string_view kFinals = "pqrstuvwxyjklmnoX";
+  constexpr std::string_view kCharacters = "0123456789*+,-./=";
+  const size_t at = kFinals.find(final_byte);
+  if (at == std::string_view::npos) return std::nullopt;
+  return static_cast<unsigned char>(kCharacters[at]);
+}
+
 std::optional<KeyEvent> letter_key(char final_byte, int modifier, bool ss3) {
   switch (final_byte) {
     case 'A':
@@ -157,7 +166,7 @@ std::optional<KeyEvent> letter_key(char final_byte, int modifier, bool ss3) {
     case 'M':
       return ss3 ? std::optional<KeyEvent>(kEnter) : std::nullopt;
     default:
-      return std::nullopt;
+      return ss3 ? keypad_key(final_byte) : std::nullopt;
   }
 }
 
