@@ -1,6 +1,6 @@
 // Fuzzes the viewer: random stored bytes (cycled out to any length up to
-// three blocks), sizes and offsets around the true ones, marked pages, screen
-// kind and key sequences, on the headless console. Any crash, sanitizer
+// three blocks, optionally behind a filler that takes no room), sizes and offsets around the true
+// ones, marked pages, screen kind and key sequences, on the headless console. Any crash, sanitizer
 // report or endless loop (the headless terminal throws when a screen keeps
 // waiting past its script) is a finding.
 #include <unistd.h>
@@ -68,7 +68,10 @@ KeyEvent key_for(uint8_t b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t flags = in.byte();
-  const auto format = static_cast<int16_t>(in.u16());
+  // Marked pages stay below 300 (beyond the end of most inputs all the
+  // same); longer silent runs only cost time.
+  const auto format = static_cast<int16_t>(static_cast<int16_t>(in.u16()) % 300);
+  const uint8_t lead = in.byte();
   const uint32_t length = in.u24() % (3 * zelmor::kBufferSize + 7);
   const auto size_delta = static_cast<int8_t>(in.byte());
   const auto offset_delta = static_cast<int8_t>(in.byte());
@@ -79,8 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> pattern = in.rest();
   if (pattern.empty()) pattern.push_back('\n');
 
+  // Optionally bytes that take no room fill block 1 up to a little before
+  // its end, so that a few keys reach the block boundary.
   std::vector<uint8_t> stored(length);
-  for (uint32_t i = 0; i < length; ++i) stored[i] = pattern[i % pattern.size()];
+  const uint32_t filler = flags & 64 ? zelmor::kBufferSize - lead * 8u : 0;
+  for (uint32_t i = 0; i < length; ++i) {
+    stored[i] = i < filler ? (flags & 128 ? 13 : 28) : pattern[i % pattern.size()];
+  }
 
   const std::vector<uint8_t> image(64, 0x90);
   std::vector<uint8_t> container(image);

@@ -86,8 +86,10 @@ class Viewing {
   // Viewing variables.
   int16_t dummyiocode = 0;
   int16_t Iocode = 0;
-  bool special_block_change_required = false;
-  bool bug_fix = false;
+  bool special_block_change_required = false;  // this pass continues a page in a new block
+  bool bug_fix = false;  // the page's start was recorded at a block change mid-page
+  // The page just completed began in an earlier block than the one in buf.
+  // Paging back asks the page table instead, which knows it for every page.
   bool special_switch = false;
   uint8_t X = 1;
   uint8_t Y = 1;
