@@ -12,9 +12,6 @@
 namespace zelmor {
 namespace {
 
-constexpr int kDescriptionColumn = 45;
-constexpr int kFirstFileRow = 14;
-
 bool is_sort(int16_t nofunc) {
   return nofunc == kSortByDate || nofunc == kSortByName || nofunc == kSortBySize;
 }

@@ -14,7 +14,6 @@
 namespace zelmor {
 namespace {
 
-constexpr int kFirstFileRow = 14;
 constexpr int kUsageLabelWidth = 35;
 
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
@@ -58,7 +57,7 @@ void draw_commands(RunContext& ctx, const CatalogueState& state) {
 
 void draw_descriptions(RunContext& ctx, const CatalogueState& state) {
   Console& console = ctx.console;
-  console.Window(45, kFirstFileRow, kScreenColumns, kScreenRows);
+  console.Window(kDescriptionColumn, kFirstFileRow, kScreenColumns, kScreenRows);
   console.ClrScr();
   for (int x = 1; x <= state.nofunc; ++x) {
     console.WriteLn(ctx.file_record.description[state.top + x - 1].str());

@@ -11,6 +11,8 @@
 namespace zelmor {
 
 constexpr int kLinesPerPage = kMenuLines;
+constexpr int kFirstFileRow = 14;       // screen row of a page's first line
+constexpr int kDescriptionColumn = 45;  // where descriptions start
 
 struct CatalogueState {
   bool export_mode = false;
