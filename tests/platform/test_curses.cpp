@@ -1,0 +1,165 @@
+// The full screen on a pseudo-terminal: a child process takes the terminal
+// through make_curses_terminal and reports what it decides (video mode) and
+// the keys it reads, while the test types bytes as a terminal would send
+// them. Each key is typed only after the previous one came back, so a lone
+// Escape is decided by the pause, as with a person at the keyboard.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend_curses.h"
+#include "platform/console.h"
+
+namespace zelmor {
+namespace {
+
+constexpr int kNoTerminal = -1;
+
+struct Typed {
+  std::string bytes;
+  keys::KeyEvent key;
+};
+
+// Runs in the child: reports the video mode, then one event per key read.
+[[noreturn]] void child(int report_fd, size_t keys_to_read) {
+  auto terminal = make_curses_terminal();
+  const int mode = terminal ? terminal->video_mode() : kNoTerminal;
+  if (write(report_fd, &mode, sizeof mode) != sizeof mode || !terminal) _exit(0);
+  Console console(*terminal);
+  console.Write("\xC9\xCD\xBB caf\x82");
+  console.flush();
+  for (size_t i = 0; i < keys_to_read; ++i) {
+    const keys::KeyEvent key = terminal->wait_key();
+    if (write(report_fd, &key, sizeof key) != sizeof key) break;
+  }
+  terminal->restore();
+  _exit(0);
+}
+
+class PtyRun {
+ public:
+  PtyRun(const char* term, const char* no_color, size_t keys_to_read) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      close(fds[0]);
+      setenv("TERM", term, 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      if (no_color) {
+        setenv("NO_COLOR", no_color, 1);
+      } else {
+        unsetenv("NO_COLOR");
+      }
+      child(fds[1], keys_to_read);
+    }
+    close(fds[1]);
+    report_ = fds[0];
+    // The child's screen output must be read, or it blocks once the
+    // terminal's buffer is full.
+    drain_ = std::thread([this] {
+      char buffer[4096];
+      while (read(master_, buffer, sizeof buffer) > 0) {
+      }
+    });
+  }
+  ~PtyRun() {
+    close(report_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    close(master_);  // ends the drain once the child is gone
+    drain_.join();
+  }
+
+  // The next report; a child that stops reporting fails the test, not hangs it.
+  std::optional<int> report() {
+    pollfd p{report_, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) return std::nullopt;
+    int value;
+    if (read(report_, &value, sizeof value) != sizeof value) return std::nullopt;
+    return value;
+  }
+  void type(const std::string& bytes) {
+    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int report_ = -1;
+  std::thread drain_;
+};
+
+TEST(CursesTerminal, VideoModeFollowsTheTerminalsColoursAndNoColor) {
+  struct Case {
+    const char* term;
+    const char* no_color;
+    int mode;
+  };
+  for (const Case& c : {Case{"xterm-256color", nullptr, 3},
+                        {"xterm-256color", "1", 7},
+                        {"xterm-256color", "", 3},
+                        {"linux", nullptr, 3},
+                        {"vt100", nullptr, 7},
+                        {"nosuchterminal", nullptr, kNoTerminal},
+                        {"dumb", nullptr, kNoTerminal}}) {
+    PtyRun run(c.term, c.no_color, 0);
+    EXPECT_EQ(run.report(), c.mode) << c.term << " NO_COLOR=" << (c.no_color ? c.no_color : "-");
+  }
+}
+
+void expect_keys(const char* term, const std::vector<Typed>& typed) {
+  PtyRun run(term, nullptr, typed.size());
+  ASSERT_NE(run.report(), kNoTerminal);
+  for (const Typed& t : typed) {
+    run.type(t.bytes);
+    EXPECT_EQ(run.report(), t.key) << term << " " << testing::PrintToString(t.bytes);
+  }
+}
+
+TEST(CursesTerminal, KeysArriveAsDosCodes) {
+  using keys::extended;
+  expect_keys("xterm-256color", {{"\x1b[A", extended(keys::kUp)},
+                                 {"\x1bOB", extended(keys::kDown)},
+                                 {"\x1b[6~", extended(keys::kPgDn)},
+                                 {"\x1bOP", extended(keys::kF1)},
+                                 {"\x1b[21~", extended(keys::kF10)},
+                                 {"\x1b[1~", extended(keys::kHome)},
+                                 {"\x1b[4~", extended(keys::kEnd)},
+                                 {"\x1b[1;5A", extended(141)},
+                                 {"\x1bx", extended(keys::kAltX)},
+                                 {"\x1b", keys::kEscape},
+                                 {"\x7f", keys::kBackspace},
+                                 {"\r", keys::kEnter},
+                                 {"\x03", 3},
+                                 {std::string("\0", 1), extended(3)},
+                                 {"é", 0x82},
+                                 {"╔", 0xC9},
+                                 {"€", '?'},
+                                 {"\x1b[Ea", 'a'},
+                                 {"\x1b[99~b", 'b'}});
+}
+
+TEST(CursesTerminal, TheLinuxConsolesFunctionKeys) {
+  using keys::extended;
+  expect_keys("linux", {{"\x1b[[A", extended(keys::kF1)},
+                        {"\x1b[[E", extended(63)},
+                        {"\x1b[1~", extended(keys::kHome)},
+                        {"\x1b[4~", extended(keys::kEnd)},
+                        {"\x1b[A", extended(keys::kUp)}});
+}
+
+}  // namespace
+}  // namespace zelmor
