@@ -77,14 +77,16 @@ done
   fail "import of the test files"
 m01_size=$(stat -c %s "$lib/docs/m01.txt")
 
+# A screen arrives in one refresh drawn from top to bottom: once its last
+# row is there, the rows above it are too.
 start view1 "$lib" ./zelmor
-wait_for_cell view1 20 13 "pg 1/2"
+wait_for_cell view1 30 24 "A05.TXT"
+expect_eq "row 13: page indicator" "$(row_at view1 20 13 7)" "pg 1/2 "
 expect_eq "row 11: commands" "$(row_at view1 10 11 53)" \
   "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"
 expect_eq "row 12: Right Arrow hint" "$(row_at view1 50 12 21)" "Right Arrow = phrases"
 expect_eq "row 14: size, date and name" "$(row_at view1 1 14 41)" \
   "$(printf '%10d   03-05-2024      M01.TXT     ' "$m01_size")"
-expect_eq "row 24: the 11th file" "$(row_at view1 30 24 12)" "A05.TXT     "
 expect_eq "row 25 empty" "$(row view1 25)" "$(blank_row)"
 wait_for_colours view1 30 14 "$BLACK $LIGHT_GREY"
 wait_for_colours view1 30 15 "$YELLOW $BLUE"
@@ -100,20 +102,21 @@ keys view1 Down
 wait_for_colours view1 30 14 "$BLACK $LIGHT_GREY"
 
 keys view1 PageDown
-wait_for_cell view1 20 13 "pg 2/2"
+wait_for_cell view1 1 15 "$(blank_row)"
+expect_eq "page 2 indicator" "$(row_at view1 20 13 7)" "pg 2/2 "
 expect_eq "page 2 holds the 12th file" "$(row_at view1 30 14 12)" "A06.TXT     "
-expect_eq "page 2 has one line" "$(row view1 15)" "$(blank_row)"
 
 keys view1 n
-wait_for_cell view1 20 13 "pg 1/2"
-wait_for_cell view1 30 14 "A01.TXT"
+wait_for_cell view1 30 24 "M05.TXT"
+expect_eq "a sort returns to page 1" "$(row_at view1 20 13 7)" "pg 1/2 "
+expect_eq "sorted by name" "$(row_at view1 30 14 7)" "A01.TXT"
 keys view1 Escape
 expect_eq "Escape ends normally" "$(status_of view1)" "0"
 
 # --- The sort survived; type a description and leave.
 start view2 "$lib" ./zelmor
-wait_for_cell view2 30 14 "A01.TXT"
-expect_eq "sorted order after a restart" "$(row_at view2 30 24 7)" "M05.TXT"
+wait_for_cell view2 30 24 "M05.TXT"
+expect_eq "sorted order after a restart" "$(row_at view2 30 14 7)" "A01.TXT"
 keys view2 Right
 text view2 "hello world"
 keys view2 Enter
@@ -132,7 +135,8 @@ wait_for_cell export1 30 12 "Export All Files?"
 expect_eq "prompt answers" "$(row_at export1 30 13 17)" "   <Y>es  <N>o   "
 wait_for_colours export1 30 12 "$WHITE $BLACK"
 keys export1 n
-wait_for_cell export1 20 13 "pg 1/2"
+wait_for_cell export1 30 24 "M05.TXT"
+expect_eq "export page indicator" "$(row_at export1 20 13 7)" "pg 1/2 "
 expect_eq "export command line" "$(row_at export1 10 11 16)" "Enter =  Export "
 expect_eq "no Right Arrow hint in export mode" "$(row export1 12)" "$(blank_row)"
 wait_for_colours export1 1 1 "$WHITE $BLACK"
