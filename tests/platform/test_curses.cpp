@@ -46,7 +46,8 @@ struct Typed {
 
 class PtyRun {
  public:
-  PtyRun(const char* term, const char* no_color, size_t keys_to_read) {
+  PtyRun(const char* term, const char* no_color, size_t keys_to_read,
+         const char* locale = "C.UTF-8") {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     winsize size{};
@@ -56,8 +57,8 @@ class PtyRun {
     if (pid_ == 0) {
       close(fds[0]);
       setenv("TERM", term, 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
+      setenv("LANG", locale, 1);
+      setenv("LC_ALL", locale, 1);
       if (no_color) {
         setenv("NO_COLOR", no_color, 1);
       } else {
@@ -71,16 +72,22 @@ class PtyRun {
     // terminal's buffer is full.
     drain_ = std::thread([this] {
       char buffer[4096];
-      while (read(master_, buffer, sizeof buffer) > 0) {
-      }
+      ssize_t n;
+      while ((n = read(master_, buffer, sizeof buffer)) > 0) output_.append(buffer, size_t(n));
     });
   }
-  ~PtyRun() {
+  ~PtyRun() { finish(); }
+
+  // Waits for the child to end; then everything it wrote to the terminal.
+  const std::string& finish() {
+    if (pid_ < 0) return output_;
     close(report_);
     int status = 0;
     waitpid(pid_, &status, 0);
-    close(master_);  // ends the drain once the child is gone
-    drain_.join();
+    pid_ = -1;
+    drain_.join();  // the terminal reads EOF or EIO once the child is gone
+    close(master_);
+    return output_;
   }
 
   // The next report; a child that stops reporting fails the test, not hangs it.
@@ -100,6 +107,7 @@ class PtyRun {
   int master_ = -1;
   int report_ = -1;
   std::thread drain_;
+  std::string output_;
 };
 
 TEST(CursesTerminal, VideoModeFollowsTheTerminalsColoursAndNoColor) {
@@ -127,6 +135,17 @@ void expect_keys(const char* term, const std::vector<Typed>& typed) {
     run.type(t.bytes);
     EXPECT_EQ(run.report(), t.key) << term << " " << testing::PrintToString(t.bytes);
   }
+}
+
+TEST(CursesTerminal, CharactersShowAsTheirGlyphsOrAsciiWithoutUnicode) {
+  PtyRun utf8("xterm-256color", nullptr, 0);
+  EXPECT_EQ(utf8.report(), 3);
+  EXPECT_NE(utf8.finish().find("╔═╗ café"), std::string::npos);
+  PtyRun plain("xterm-256color", nullptr, 0, "C");
+  EXPECT_EQ(plain.report(), 3);
+  const std::string& shown = plain.finish();
+  EXPECT_NE(shown.find(" cafe"), std::string::npos);
+  EXPECT_EQ(shown.find("╔"), std::string::npos);
 }
 
 TEST(CursesTerminal, KeysArriveAsDosCodes) {
