@@ -81,6 +81,8 @@ void TeletypeTerminal::flush_output(bool may_end_run) {
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
+      output_.erase(0, done);  // what went out stays out if the run ends here
+      done = 0;
       if (may_end_run) signals::check();
     } else if (n < 0 && errno == EAGAIN) {
       pollfd p{out_fd_, POLLOUT, 0};
