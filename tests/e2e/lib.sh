@@ -109,6 +109,13 @@ wait_for_cell() {
   done
 }
 
+# cursor NAME: "COLUMN ROW SHOWN" of the terminal's cursor, counted from 1;
+# SHOWN is 1 when the cursor is visible.
+cursor() {
+  tmx display-message -p -t "$1" '#{cursor_x} #{cursor_y} #{cursor_flag}' |
+    awk '{ print $1 + 1, $2 + 1, $3 }'
+}
+
 # status_of NAME: waits for the program to end and prints its exit status.
 status_of() {
   wait_for "$1" "[status " || return 1

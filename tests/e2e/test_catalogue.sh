@@ -43,6 +43,20 @@ wait_for_background() {
   pass "background $4 at column $2, row $3"
 }
 
+# wait_for_cursor NAME "COLUMN ROW SHOWN", or NAME SHOWN alone
+wait_for_cursor() {
+  local waited=0 now
+  while now=$(cursor "$1") && [ "$now" != "$2" ] && [ "${now##* }" != "$2" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
+      fail "the cursor of $1 never stood at \"$2\" (now \"$(cursor "$1")\")"
+      return 1
+    fi
+  done
+  pass "cursor at $2"
+}
+
 blank_row() { printf '%80s' ''; }
 
 # ANSI colour numbers as the terminal shows the PC palette.
@@ -117,10 +131,14 @@ expect_eq "Escape ends normally" "$(status_of view1)" "0"
 start view2 "$lib" ./zelmor
 wait_for_cell view2 30 24 "M05.TXT"
 expect_eq "sorted order after a restart" "$(row_at view2 30 14 7)" "A01.TXT"
+wait_for_cursor view2 0
 keys view2 Right
+wait_for_cursor view2 "45 14 1"
 text view2 "hello world"
+wait_for_cursor view2 "56 14 1"
 keys view2 Enter
 wait_for_cell view2 45 14 "hello world"
+wait_for_cursor view2 0
 keys view2 Escape
 expect_eq "Escape after an edit ends normally" "$(status_of view2)" "0"
 
