@@ -171,6 +171,32 @@ TEST_F(ViewerTest, PageAcrossBlockBoundaryForwardsAndBack) {
   }
 }
 
+TEST_F(ViewerTest, SilentRunAcrossABlockBoundaryRecordsEveryPage) {
+  const Lines lines = numbered_lines(1000, 67);
+  store(lines.bytes("\n"));
+  format = 42;
+  term.type({kPgUp, kPgUp, kPgUp});
+  view();
+  ASSERT_EQ(term.shots.size(), 4u);
+  const int expected[] = {42, 41, 40, 39};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page_rows(i), lines.page(expected[i])) << i;
+}
+
+// Marked pages are 16-bit in the record: a page beyond 32767 is shown but
+// cannot be marked.
+TEST_F(ViewerTest, EnterBeyondPage32767KeepsTheMark) {
+  std::string text;
+  for (int i = 0; i < 22 * 32768 + 1; ++i) text += "x\n";
+  store(text_bytes(text));
+  format = 32767;
+  term.type({keys::kEnter, kPgDn, keys::kEnter});
+  view();
+  ASSERT_EQ(term.shots.size(), 4u);
+  EXPECT_EQ(page_label(shot(0)), "Page  32767");
+  EXPECT_EQ(page_label(shot(2)), "Page  32768");
+  EXPECT_EQ(format, 32767);
+}
+
 // A page that runs through the whole of block 2 (nearly all of whose bytes
 // take no room) shows whole again when paged back to, from its start in
 // block 1.
