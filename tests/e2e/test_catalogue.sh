@@ -2,8 +2,9 @@
 # The catalogue screen end to end, in a real terminal (tmux at 80x25): the
 # "No Files" notice and its report, the page layout with 12 files, the
 # highlight's wrap-around, paging, a sort by name that survives a restart, a
-# description saved at Escape, and the export prompt answered No, with the
-# colours that matter.
+# description (with a non-ASCII letter) saved at Escape, the cursor shown
+# only while editing, and the export prompt answered No, with the colours
+# that matter.
 #
 # Usage: test_catalogue.sh ZELMOR SOURCE_DIR
 
@@ -134,16 +135,19 @@ expect_eq "sorted order after a restart" "$(row_at view2 30 14 7)" "A01.TXT"
 wait_for_cursor view2 0
 keys view2 Right
 wait_for_cursor view2 "45 14 1"
-text view2 "hello world"
+# "ö" goes in as its code page 437 byte and comes back as "ö".
+text view2 "hello wörld"
 wait_for_cursor view2 "56 14 1"
 keys view2 Enter
-wait_for_cell view2 45 14 "hello world"
+wait_for view2 "hello wörld"
 wait_for_cursor view2 0
 keys view2 Escape
 expect_eq "Escape after an edit ends normally" "$(status_of view2)" "0"
 
 start view3 "$lib" ./zelmor
-wait_for_cell view3 45 14 "hello world"
+wait_for view3 "hello wörld"
+row view3 14 | grep -qF "A01.TXT        hello wörld" && pass "description kept on its line" ||
+  fail "row 14 is \"$(row view3 14)\""
 keys view3 Escape
 status_of view3 >/dev/null
 
