@@ -1,12 +1,19 @@
 // Reservation uses fallocate rather than posix_fallocate: the latter quietly
 // emulates itself by writing zeros, while we want to know when the file
 // system has no allocation call so that we write our own buffer instead.
+//
+// An allocation costs a fixed few milliseconds on a journalling file system
+// (and as much again when the file is deleted), while writing costs per
+// byte; small reservations are therefore written, large ones allocated in
+// one call. Both prove the room: a delayed-allocation file system charges
+// written blocks against its free space at write time.
 #include "platform/file_space.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/fault.h"
@@ -16,6 +23,8 @@
 namespace zelmor {
 namespace {
 
+constexpr uint64_t kAllocateFrom = 4u << 20;
+
 int16_t write_error(int err) {
   return err == ENOSPC || err == EDQUOT ? io::kDiskWriteError : io::from_errno(err, true);
 }
@@ -24,54 +33,58 @@ bool allocation_unsupported(int err) {
   return err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
 }
 
-// Writes fill[0..count) at fd's position; the count that reached the file
-// goes to `done`.
-int16_t write_all(int fd, const uint8_t* fill, uint32_t count, uint32_t& done) {
-  done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd, fill + done, count - done);
+// Writes `bytes` at fd's position, block_size bytes of fill at a time.
+int16_t write_blocks(int fd, const uint8_t* fill, uint32_t block_size, uint64_t bytes) {
+  uint64_t done = 0;
+  while (done < bytes) {
+    const uint64_t in_block = done % block_size;
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(block_size - in_block, bytes - done));
+    const ssize_t n = ::write(fd, fill + in_block, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return write_error(errno);
     if (n == 0) return io::kDiskWriteError;
-    done += static_cast<uint32_t>(n);
+    done += static_cast<uint64_t>(n);
   }
   return io::kOk;
 }
 
-// Reserves count bytes at fd's position and moves the position behind them.
-int16_t reserve_at_position(int fd, const uint8_t* fill, uint32_t count, uint32_t& done) {
-  done = 0;
-  if (count == 0) return io::kOk;
+// Reserves `bytes` at fd's position and moves the position behind them.
+int16_t reserve_bytes(int fd, const uint8_t* fill, uint32_t block_size, uint64_t bytes) {
+  if (bytes < kAllocateFrom) return write_blocks(fd, fill, block_size, bytes);
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
   if (at < 0) return write_error(errno);
   int rc;
   do {
-    rc = ::fallocate(fd, 0, at, count);
+    rc = ::fallocate(fd, 0, at, static_cast<off_t>(bytes));
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    if (allocation_unsupported(errno)) return write_all(fd, fill, count, done);
+    if (allocation_unsupported(errno)) return write_blocks(fd, fill, block_size, bytes);
     return write_error(errno);
   }
-  if (::lseek(fd, at + static_cast<off_t>(count), SEEK_SET) < 0) return write_error(errno);
-  done = count;
+  if (::lseek(fd, at + static_cast<off_t>(bytes), SEEK_SET) < 0) return write_error(errno);
   return io::kOk;
 }
 
 }  // namespace
 
-int16_t BlockReserve(DosFile& file, const uint8_t* fill, uint32_t count, uint32_t* reserved) {
-  if (reserved) *reserved = 0;
+int16_t ReserveBlocks(DosFile& file, const uint8_t* fill, uint32_t block_size, int32_t blocks) {
   signals::check();
   if (!file.is_open()) return io::kFileNotOpen;
-  // Both counts advance on every write call, as for DosFile::BlockWrite.
-  const int16_t injected = fault::take(fault::Op::Write);
-  const uint32_t limit = fault::take_write_limit(count);
-  if (injected) return injected;
-  uint32_t done = 0;
-  const int16_t code = reserve_at_position(file.native_handle(), fill, limit, done);
-  if (reserved) *reserved = done;
-  if (code != io::kOk) return code;
-  return done < count ? io::kDiskWriteError : io::kOk;
+  // The seam is asked block by block, as a loop of block writes would ask
+  // it (both counts advance on every block, as for DosFile::BlockWrite);
+  // the blocks before the first failing one are then reserved together.
+  uint64_t bytes = 0;
+  int16_t injected = io::kOk;
+  for (int32_t x = 1; x <= blocks && injected == io::kOk; ++x) {
+    injected = fault::take(fault::Op::Write);
+    const uint32_t limit = fault::take_write_limit(block_size);
+    if (injected != io::kOk) break;
+    bytes += limit;
+    if (limit < block_size) injected = io::kDiskWriteError;
+  }
+  const int16_t code = reserve_bytes(file.native_handle(), fill, block_size, bytes);
+  return code != io::kOk ? code : injected;
 }
 
 int16_t RewriteNew(DosFile& file) {

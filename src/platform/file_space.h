@@ -1,9 +1,8 @@
-// File services beyond the DOS set: reserving a file's blocks without
-// writing them, creating a file only where none exists, giving a created
-// program file its run permission, and telling whether two names are one
-// file. All of them work on a DosFile and
-// report DOS I/O results; reservation passes through the fault seam as a
-// write, so tests can fill the disk at any block.
+// File services beyond the DOS set: reserving a file's blocks, creating a
+// file only where none exists, giving a created program file its run
+// permission, and telling whether two names are one file. They report DOS
+// I/O results; reservation passes through the fault seam block by block as
+// writes, so tests can fill the disk at any block.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +15,13 @@ namespace zelmor {
 // DOS "file exists": the name is already taken.
 constexpr int16_t kFileExists = 80;
 
-// Extends the open file by `count` bytes at its current position and moves
-// the position behind them. The blocks are reserved with the file system's
-// allocation call; where the file system has none, `fill` (count bytes) is
-// written instead. Fewer bytes than asked is failure 101, as for a block
-// write; `reserved` receives the number that did reach the file.
-int16_t BlockReserve(DosFile& file, const uint8_t* fill, uint32_t count,
-                     uint32_t* reserved = nullptr);
+// Extends the open file by `blocks` blocks of `block_size` bytes at its
+// current position and moves the position behind them, as that many block
+// writes of `fill` (block_size bytes) would. Large reservations use the
+// file system's allocation call where it has one. The first block that
+// fails (or is cut short, failure 101) ends the reservation and gives the
+// result.
+int16_t ReserveBlocks(DosFile& file, const uint8_t* fill, uint32_t block_size, int32_t blocks);
 
 // Creates the bound file, open for reading and writing, only when no file of
 // that name exists (kFileExists otherwise); an existing file is never

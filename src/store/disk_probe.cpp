@@ -37,13 +37,11 @@ Probe run_probe(RunContext& ctx, int32_t text_size) {
   if ((ctx.Iocode = RewriteNew(checkfile)) != io::kOk) return Probe::NoProbeFile;
 
   const int32_t blocks = text_size / static_cast<int32_t>(kBufferSize) + 1;
-  for (int32_t x = 1; x <= blocks; ++x) {
-    ctx.Iocode = BlockReserve(checkfile, ctx.buf(), kBufferSize);
-    if (ctx.Iocode != io::kOk) {
-      ctx.err_msg = ctx.Iocode == io::kDiskWriteError ? 205 : 2;
-      discard(checkfile);
-      return Probe::NoRoom;
-    }
+  ctx.Iocode = ReserveBlocks(checkfile, ctx.buf(), kBufferSize, blocks);
+  if (ctx.Iocode != io::kOk) {
+    ctx.err_msg = ctx.Iocode == io::kDiskWriteError ? 205 : 2;
+    discard(checkfile);
+    return Probe::NoRoom;
   }
   discard(checkfile);
   return Probe::Room;

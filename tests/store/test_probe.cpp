@@ -68,8 +68,20 @@ TEST_F(Probe, AsksForOneBlockMoreThanTheSizeNeeds) {
   }
 }
 
+// Small probes are written, large ones allocated; both are whole blocks.
+TEST_F(Probe, TheScratchFileHoldsTheBlocksAskedFor) {
+  for (int32_t size : {0, 60000, 1000000, 5000000, 50000000}) {
+    SCOPED_TRACE(size);
+    fault::fail_nth(Op::Erase, 1, io::kAccessDenied);  // keep it to measure it
+    EXPECT_TRUE(probe(size));
+    EXPECT_EQ(fs::file_size(kFirst), (size / kBufferSize + 1) * uintmax_t{kBufferSize});
+    fs::remove(kFirst);
+    fault::reset();
+  }
+}
+
 TEST_F(Probe, LeavesNoScratchFileBehind) {
-  for (int32_t size : {0, 60000, 1000000}) {
+  for (int32_t size : {0, 60000, 1000000, 20000000}) {
     EXPECT_TRUE(probe(size));
     EXPECT_FALSE(fs::exists(kFirst));
     EXPECT_FALSE(fs::exists(kSecond));
@@ -181,6 +193,17 @@ TEST_F(ProbeOnTmpfs, AFullDiskIsInsufficientDiskSpace) {
   EXPECT_EQ(ctx.err_msg, 205);
   EXPECT_TRUE(fs::is_empty(disk.path()));
   EXPECT_TRUE(probe(0));  // the room came back
+}
+
+TEST_F(ProbeOnTmpfs, ALargeProbeOnAFullDiskIsInsufficientDiskSpace) {
+  ScopedTmpfs disk(8 << 20);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  fs::current_path(disk.path());
+
+  EXPECT_TRUE(probe(6 << 20));
+  EXPECT_FALSE(probe(9 << 20));
+  EXPECT_EQ(ctx.err_msg, 205);
+  EXPECT_TRUE(fs::is_empty(disk.path()));
 }
 
 }  // namespace
