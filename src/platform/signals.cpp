@@ -34,6 +34,9 @@ void install() {
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
   }
+  // A reader that went away (zelmor export | head -1) must not kill the run
+  // between an append and its record write; the write fails instead.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool pending() {
