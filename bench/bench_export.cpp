@@ -18,6 +18,7 @@
 #include "platform/backend_headless.h"
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "store/disk_probe.h"
 #include "store/record.h"
 #include "store/run_context.h"
 #include "transfer/export.h"
@@ -111,6 +112,21 @@ double time_export(const Set& set, const fs::path& out) {
   return seconds_since(start);
 }
 
+// The disk-space probe alone, once per file, as the export runs it.
+double time_probe(const Set& set, const fs::path& out) {
+  empty_folder(out);
+  fs::current_path(out);
+  HeadlessTerminal terminal;
+  Console console(terminal);
+  RunContext ctx(console);
+  ctx.buffer.resize(kBufferSize);
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& [name, size] : set.files) {
+    if (!checkdiskfree(ctx, static_cast<int32_t>(size))) std::exit(1);
+  }
+  return seconds_since(start);
+}
+
 double time_cp(const Set& set, const fs::path& out) {
   empty_folder(out);
   std::string command = "cp";
@@ -159,8 +175,9 @@ int main(int argc, char** argv) {
     build_container(set);
   }
 
-  std::printf("export throughput, best of %d (warm cache)     cp MB/s   export MB/s   export/cp\n",
-              runs);
+  std::printf(
+      "best of %d, warm cache             cp MB/s   export MB/s   export/cp   probe alone MB/s\n",
+      runs);
   for (const Set& set : sets) {
     const double cp = best_of(runs, [&] { return time_cp(set, work / "out-cp"); });
     const double ex = best_of(runs, [&] { return time_export(set, work / "out-export"); });
@@ -168,6 +185,7 @@ int main(int argc, char** argv) {
     std::printf("%-44s %9.0f %13.0f %11.2f   (goal >= 0.80)\n", set.label.c_str(), mb / cp, mb / ex,
                 cp / ex);
   }
+  std::printf("goal: export/cp >= 0.80, probe included\n");
   fs::current_path(work.parent_path());
   fs::remove_all(work);
   return 0;

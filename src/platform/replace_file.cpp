@@ -1,8 +1,11 @@
-// The temporary file is created by DosFile::Rewrite on a name the DOS view
-// shows as missing, which creates exclusively; so it passes the fault seam
-// as a create and can never be a file that was there before.
+// The temporary file is created exclusively under a name of its own and
+// then bound with DosFile::Rewrite, which finds it by its exact spelling;
+// so it passes the fault seam as a create and can never be a file that was
+// there before. The target is resolved through the DOS view once, at Begin:
+// a directory look-up costs a read of the whole directory.
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +34,23 @@ std::string temp_name() {
   return name + ".TMP";
 }
 
+// Creates a new file under a fresh name; EEXIST only means the name was taken.
+int16_t create_exclusive(std::string& name) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = temp_name();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return io::kOk;
+    }
+    if (errno != EEXIST) return io::from_errno(errno, true);
+  }
+  return io::kAccessDenied;
+}
+
 // What a Rewrite of the target would need: a new name, or an ordinary file
 // with a write permission bit (without one it is read-only for every user).
-int16_t replaceable(const std::string& target) {
-  const dospath::Resolved r = dospath::resolve(target);
+int16_t replaceable(const dospath::Resolved& r) {
   if (r.code != io::kOk) return r.code;
   if (r.kind == dospath::Kind::Missing) return io::kOk;
   if (r.kind != dospath::Kind::File) return io::kAccessDenied;
@@ -69,27 +85,24 @@ void ReplaceFile::remove_temp() noexcept {
 int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
   remove_temp();
   if (target.find_first_of("/\\:") != std::string::npos) return io::kPathNotFound;
-  if (const int16_t rc = replaceable(target)) return rc;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = temp_name();
-    const dospath::Resolved r = dospath::resolve(name);
-    if (r.code != io::kOk || r.kind != dospath::Kind::Missing) continue;
-    file.Assign(name);
-    const int16_t rc = file.Rewrite();
-    if (rc == io::kOk) {
-      temp_path_ = absolute(r.host);
-      target_ = target;
-      return io::kOk;
-    }
-    // Taken by someone else between the look-up and the exclusive create.
-    if (dospath::resolve(name).kind == dospath::Kind::Missing) return rc;
+  const dospath::Resolved r = dospath::resolve(target);
+  if (const int16_t rc = replaceable(r)) return rc;
+  std::string name;
+  if (const int16_t rc = create_exclusive(name)) return rc;
+  temp_path_ = absolute(name);
+  // Found by its exact spelling, so the binding opens the file just created.
+  file.Assign(name);
+  if (const int16_t rc = file.Rewrite()) {
+    remove_temp();
+    return rc;
   }
-  return io::kAccessDenied;
+  target_host_ = absolute(r.host);
+  return io::kOk;
 }
 
 int16_t ReplaceFile::Commit() {
   if (!active()) return io::kFileNotOpen;
-  const std::string host = resolve_host(target_);
+  const std::string& host = target_host_;
   struct stat st {};
   if (::stat(host.c_str(), &st) == 0) ::chmod(temp_path_.c_str(), st.st_mode & 07777);
   if (::rename(temp_path_.c_str(), host.c_str()) != 0) {

@@ -31,7 +31,7 @@ class ReplaceFile {
   int16_t Begin(const std::string& target, DosFile& file);
 
   // Moves the temporary file, closed by the caller, over the target as its
-  // name resolves now; an existing target's permission bits carry over.
+  // name resolved at Begin; an existing target's permission bits carry over.
   // I/O result; on failure the temporary file is removed.
   int16_t Commit();
 
@@ -44,7 +44,7 @@ class ReplaceFile {
  private:
   void remove_temp() noexcept;
 
-  std::string target_;
+  std::string target_host_;
   std::string temp_path_;  // host path; empty when there is none
 };
 

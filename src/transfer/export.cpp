@@ -94,6 +94,7 @@ void seek_entry(RunContext& ctx, int x) {
 
 void export_entry(RunContext& ctx, int x) {
   const std::string out_name = trimmed_name(ctx.file_record.names[x].str());
+  // Checked before the probe: a hostile entry creates nothing, not even a probe file.
   if (!is_plain_dos_name(out_name)) ctx.fail(kWriteError);
   if (!checkdiskfree(ctx, ctx.file_record.sizes[x])) end_the_run();
   poll_keyboard(ctx);
@@ -103,7 +104,10 @@ void export_entry(RunContext& ctx, int x) {
 
   DosFile outfile;
   ReplaceFile output;  // declared after outfile: removes the temporary file first
-  if (same_file(out_name, ctx.exe_name) || take(ctx, output.Begin(out_name, outfile)) != 0) {
+  // An entry named like the container would replace the running container
+  // (one that is not on disk for writing is refused by Begin as read-only).
+  if ((already_on_disk && same_file(out_name, ctx.exe_name)) ||
+      take(ctx, output.Begin(out_name, outfile)) != 0) {
     ctx.fail(kWriteError);
   }
   seek_entry(ctx, x);
@@ -114,6 +118,7 @@ void export_entry(RunContext& ctx, int x) {
   }
 
   copy_entry(ctx, x, outfile, output);
+  // Stamped before the move, so the file appears with its stored time.
   ctx.DosError = outfile.SetFTime(ctx.file_record.times[x]);
   ctx.DosError = 0;  // a date that cannot be set does not stop the export
   if (take(ctx, outfile.Close()) != 0) fail_output(ctx, output, outfile, kWriteError);
