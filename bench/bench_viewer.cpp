@@ -78,23 +78,21 @@ int64_t write_container(const std::string& path, const std::string& text_path, i
 
 // A terminal that shows nothing and plays runs of keys, keeping no
 // transcript, so the memory measured is the viewer's; it notes the time of
-// every wait for a key at the given key numbers (0 = the first wait).
+// every wait for a key numbered first..last (0 = the first wait).
 class BenchTerminal : public zelmor::Terminal {
  public:
   struct Run {
     KeyEvent key;
     int count;
   };
-  BenchTerminal(std::vector<Run> runs, std::vector<int> marks)
-      : runs_(std::move(runs)), mark_at_(std::move(marks)) {}
+  BenchTerminal(std::vector<Run> runs, int first, int last)
+      : runs_(std::move(runs)), first_(first), last_(last) {}
 
   int video_mode() const override { return 3; }
   void present(const zelmor::ScreenType&, const zelmor::CursorState&) override {}
   bool key_waiting() override { return false; }
   KeyEvent wait_key() override {
-    if (std::find(mark_at_.begin(), mark_at_.end(), waits_) != mark_at_.end()) {
-      marks.push_back(Clock::now());
-    }
+    if (waits_ >= first_ && waits_ <= last_) marks.push_back(Clock::now());
     ++waits_;
     while (run_ < runs_.size() && runs_[run_].count == 0) ++run_;
     if (run_ == runs_.size()) return zelmor::keys::kEscape;
@@ -106,19 +104,31 @@ class BenchTerminal : public zelmor::Terminal {
 
  private:
   std::vector<Run> runs_;
-  std::vector<int> mark_at_;
+  int first_;
+  int last_;
   size_t run_ = 0;
   int waits_ = 0;
+};
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+struct KeyCost {
+  double mean = 0;
+  double p99 = 0;  // 99th percentile of single keys
+  double max = 0;  // slowest single key (includes the machine's other load)
+  std::vector<double> keys;
 };
 
 struct Engine {
   std::string path;
   int32_t size;
 
-  // One viewing; returns the start time and the marks taken.
+  // One viewing; returns its start time followed by the waits noted.
   std::vector<Clock::time_point> view(int16_t format, std::vector<BenchTerminal::Run> runs,
-                                      std::vector<int> marks) const {
-    BenchTerminal terminal(std::move(runs), std::move(marks));
+                                      int first, int last) const {
+    BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
     zelmor::RunContext ctx(console);
     ctx.buffer.assign(zelmor::kBufferSize, 0);
@@ -138,16 +148,36 @@ struct Engine {
 
   // Milliseconds from display_file's call to the first wait for a key.
   double to_first_page(int16_t format) const {
-    const auto t = view(format, {}, {0});
-    return std::chrono::duration<double, std::milli>(t.at(1) - t.at(0)).count();
+    const auto t = view(format, {}, 0, 0);
+    return ms_between(t.at(0), t.at(1));
   }
 
-  // Milliseconds per key for `n` keys played after `before` other keys.
-  double per_key(int16_t format, std::vector<BenchTerminal::Run> runs, int before, int n) const {
-    const auto t = view(format, std::move(runs), {before, before + n});
-    return std::chrono::duration<double, std::milli>(t.at(2) - t.at(1)).count() / n;
+  // Time from each of `n` keys, played after `before` others, to the next wait.
+  KeyCost per_key(int16_t format, std::vector<BenchTerminal::Run> runs, int before, int n) const {
+    const auto t = view(format, std::move(runs), before, before + n);
+    KeyCost cost;
+    for (int i = 1; i <= n; ++i) cost.keys.push_back(ms_between(t.at(i), t.at(i + 1)));
+    cost.mean = ms_between(t.at(1), t.at(n + 1)) / n;
+    return cost;
   }
 };
+
+// Median of the means; percentile and slowest over all single keys.
+KeyCost repeated(int times, const std::function<KeyCost()>& measure) {
+  std::vector<double> means;
+  KeyCost all;
+  for (int i = 0; i < times; ++i) {
+    const KeyCost c = measure();
+    means.push_back(c.mean);
+    all.keys.insert(all.keys.end(), c.keys.begin(), c.keys.end());
+  }
+  std::sort(means.begin(), means.end());
+  std::sort(all.keys.begin(), all.keys.end());
+  all.mean = means[means.size() / 2];
+  all.p99 = all.keys[all.keys.size() * 99 / 100];
+  all.max = all.keys.back();
+  return all;
+}
 
 double median_of(int n, const std::function<double()>& measure) {
   std::vector<double> times;
@@ -222,14 +252,14 @@ int main(int argc, char** argv) {
 
   engine.to_first_page(1);  // warms the page cache
   const double open = median_of(21, [&] { return engine.to_first_page(1); });
-  const double down = median_of(5, [&] { return engine.per_key(1, {{pgdn, 1000}}, 0, 1000); });
+  const KeyCost down = repeated(5, [&] { return engine.per_key(1, {{pgdn, 1000}}, 0, 1000); });
   const double silent = median_of(5, [&] { return engine.to_first_page(5000); }) - open;
   // PgUp near the start (from page 1000) and deep in the file (about 3/4 in).
-  const double near_up = median_of(5, [&] {
+  const KeyCost near_up = repeated(5, [&] {
     return engine.per_key(1000, {{pgup, 1000}}, 0, 1000);
   });
   const int deep_downs = static_cast<int>(std::max<int64_t>(0, bytes * 3 / 4 / 950 - 32767));
-  const double deep_up = median_of(3, [&] {
+  const KeyCost deep_up = repeated(3, [&] {
     return engine.per_key(32767, {{pgdn, deep_downs}, {pgup, 1000}}, deep_downs, 1000);
   });
   const long rss_engine = peak_rss_kb();
@@ -249,13 +279,14 @@ int main(int argc, char** argv) {
 
   std::printf("Viewer engine on a %lld MB stored file (%lld bytes), headless console\n",
               static_cast<long long>(megabytes), static_cast<long long>(bytes));
-  std::printf("%-46s %12s\n", "operation", "time");
+  std::printf("%-46s %12s %12s %12s\n", "operation", "mean", "99th pct", "slowest");
   std::printf("%-46s %9.3f ms\n", "open to first page", open);
-  std::printf("%-46s %9.3f ms\n", "PgDn, each (1000 from page 1)", down);
-  std::printf("%-46s %9.3f ms\n", "PgUp, each (1000 from page 1000, ~1 MB in)", near_up);
-  std::printf("%-46s %9.3f ms\n",
-              ("PgUp, each (1000 from page " + std::to_string(32767 + deep_downs) + ")").c_str(),
-              deep_up);
+  auto row = [](const std::string& what, const KeyCost& c) {
+    std::printf("%-46s %9.3f ms %9.3f ms %9.3f ms\n", what.c_str(), c.mean, c.p99, c.max);
+  };
+  row("PgDn, each (1000 from page 1)", down);
+  row("PgUp, each (1000 from page 1000, ~1 MB in)", near_up);
+  row("PgUp, each (1000 from page " + std::to_string(32767 + deep_downs) + ")", deep_up);
   std::printf("%-46s %9.3f ms\n", "silent run to marked page 5000", silent);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n, open to first page", less_open);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, open and go to the end", less_end);
