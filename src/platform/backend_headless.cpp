@@ -21,9 +21,13 @@ std::string HeadlessTerminal::transcript() const {
   return all;
 }
 
-void HeadlessTerminal::text_out(std::string_view bytes) { lines_.back().append(bytes); }
+void HeadlessTerminal::text_out(std::string_view bytes) {
+  lines_.back().append(bytes);
+}
 
-void HeadlessTerminal::line_end() { lines_.emplace_back(); }
+void HeadlessTerminal::line_end() {
+  lines_.emplace_back();
+}
 
 keys::KeyEvent HeadlessTerminal::wait_key() {
   if (script_.empty()) {
@@ -38,7 +42,8 @@ keys::KeyEvent HeadlessTerminal::wait_key() {
 
 std::string screen_text(const ScreenType& screen, int row, int from, int to) {
   std::string text;
-  for (int col = from; col <= to; ++col) text += static_cast<char>(screen[row - 1][col - 1].Charactr);
+  for (int col = from; col <= to; ++col)
+    text += static_cast<char>(screen[row - 1][col - 1].Charactr);
   return text;
 }
 
