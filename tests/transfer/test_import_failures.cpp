@@ -3,6 +3,7 @@
 // entry must still read back byte for byte behind whatever the failed file
 // left at the end of the container.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "import_fixture.h"
@@ -101,6 +102,16 @@ TEST_F(ImportRun, AFailureOnTheFirstFileWritesTheRecordUnchanged) {
   EXPECT_EQ(import({"src/a.txt"}), 5);
   expect_entries({{"E.TXT", e}});
   EXPECT_EQ(record().offsets[1], 700 + 10);
+}
+
+// Sources are opened for reading and writing, as DOS opened them.
+TEST_F(ImportRun, AReadOnlySourceEndsTheRunWithCode1) {
+  const Bytes a = sample_text(kA, 2);
+  put("src/a.txt", a);
+  put("src/b.txt", text_bytes("b"));
+  chmod(dir.file("src/b.txt").c_str(), 0444);
+  EXPECT_EQ(import({"src/*.txt"}), 1);
+  expect_entries({{"A.TXT", a}});
 }
 
 TEST_F(ImportRun, TheFinalRecordWriteReportsAFullDisk) {
