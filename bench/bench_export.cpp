@@ -181,9 +181,10 @@ int main(int argc, char** argv) {
   for (const Set& set : sets) {
     const double cp = best_of(runs, [&] { return time_cp(set, work / "out-cp"); });
     const double ex = best_of(runs, [&] { return time_export(set, work / "out-export"); });
+    const double probe = best_of(runs, [&] { return time_probe(set, work / "out-export"); });
     const double mb = static_cast<double>(set.total) / kMB;
-    std::printf("%-44s %9.0f %13.0f %11.2f   (goal >= 0.80)\n", set.label.c_str(), mb / cp, mb / ex,
-                cp / ex);
+    std::printf("%-30s %11.0f %13.0f %11.2f %18.0f\n", set.label.c_str(), mb / cp, mb / ex, cp / ex,
+                mb / probe);
   }
   std::printf("goal: export/cp >= 0.80, probe included\n");
   fs::current_path(work.parent_path());
