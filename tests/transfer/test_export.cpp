@@ -46,6 +46,21 @@ TEST_F(ExportTest, SingleEntryOutOfSeveralTakesOnlyItsOwnBytes) {
   EXPECT_EQ(files(), (Names{"B.TXT"}));
 }
 
+// Another run appending to the container after this one read its record
+// shifts nothing: data is located from the size taken with the record.
+TEST_F(ExportTest, BytesAppendedByAnotherRunMeanwhileAreNotExported) {
+  const Stored a = stored("A.TXT", sample_text(70000, 1));
+  const Stored b = stored("B.TXT", sample_text(300, 2));
+  store({a, b});
+  Bytes grown = read_bytes(container_path());
+  const Bytes appended = sample_text(5000, 3);
+  grown.insert(grown.end(), appended.begin(), appended.end());
+  write_bytes(container_path(), grown);
+  ASSERT_TRUE(run(1, 2));
+  expect_exported("A.TXT", a);
+  expect_exported("B.TXT", b);
+}
+
 TEST_F(ExportTest, EmptyRangeWritesOnlyEscapeLineAndNeverOpensTheContainer) {
   store({});
   std::filesystem::remove(container_path());  // any use of it would fail
