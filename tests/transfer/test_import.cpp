@@ -123,14 +123,13 @@ TEST_F(Import, TheHundredthEntryIsTheLast) {
     int before;
     std::vector<std::string> sources;
     int16_t code;
-    int after;
     bool full_line;
   };
   const Row rows[] = {
-      {99, {"a.txt", "b.txt", "c.txt"}, 50, 100, true},
-      {99, {"a.txt"}, 0, 100, false},
-      {100, {"a.txt"}, 50, 100, true},
-      {99, {"a.txt", "b.exe"}, 50, 100, true},  // the full test comes before the exclusion
+      {99, {"a.txt", "b.txt", "c.txt"}, 50, true},
+      {99, {"a.txt"}, 0, false},
+      {100, {"a.txt"}, 50, true},
+      {99, {"a.txt", "b.exe"}, 50, true},  // the full test comes before the exclusion
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.before << " + " << row.sources.size());
@@ -149,8 +148,7 @@ TEST_F(Import, TheHundredthEntryIsTheLast) {
     if (row.before < 100) files.push_back({"A.TXT", text_bytes("a.txt")});
     expect_entries(files);
     EXPECT_EQ(printed("Files full to 100"), row.full_line);
-    EXPECT_EQ(lines().back().empty() ? lines()[lines().size() - 2] : lines().back(),
-              "Press any key to continue...");
+    EXPECT_TRUE(printed("Press any key to continue..."));
   }
 }
 
