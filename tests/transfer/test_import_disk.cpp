@@ -24,6 +24,26 @@ class ImportOnTmpfs : public ImportRun {
   }
 };
 
+TEST_F(ImportOnTmpfs, FilesInTurnGiveTheSameLayoutAsOnTheOrdinaryDisk) {
+  ScopedTmpfs disk(8 << 20);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  on(disk);
+  const Bytes e = sample_text(700, 1), a = sample_text(2 * kBufferSize + 5, 2),
+              b = sample_text(0, 3);
+  make_container_with({{"E.TXT", e}});
+  std::filesystem::create_directory("src");
+  write_bytes("src/a.txt", a);
+  write_bytes("src/b.txt", b);
+
+  EXPECT_EQ(import({"src/*.txt"}), 0);
+  expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
+  const file_record_type r = record();
+  EXPECT_EQ(r.offsets[1], static_cast<int32_t>(e.size() + a.size()));
+  EXPECT_EQ(r.offsets[2], static_cast<int32_t>(a.size()));
+  EXPECT_EQ(r.offsets[3], 0);
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size());
+}
+
 TEST_F(ImportOnTmpfs, AProbeOnAFullDiskEndsTheRunAfterTheEarlierFiles) {
   ScopedTmpfs disk(2 << 20);
   if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
