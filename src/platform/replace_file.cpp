@@ -11,7 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
+#include <cstdlib>
 
 #include "platform/dos_path.h"
 #include "platform/io_result.h"
@@ -60,9 +60,12 @@ int16_t replaceable(const dospath::Resolved& r) {
 }
 
 std::string absolute(const std::string& host) {
-  std::error_code ec;
-  const auto path = std::filesystem::absolute(host, ec);
-  return ec ? host : path.string();
+  if (!host.empty() && host.front() == '/') return host;
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return host;
+  std::string path = std::string(cwd) + "/" + host;
+  std::free(cwd);
+  return path;
 }
 
 std::string resolve_host(const std::string& name) {

@@ -4,8 +4,8 @@
 // pass through the exit procedure and its report.
 #include "shell/run.h"
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <new>
 
 #include "platform/console.h"
@@ -38,10 +38,10 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
     dispatch(ctx);
   } catch (const RunEnded&) {
   } catch (const std::bad_alloc&) {
-    std::cerr << "zelmor: out of memory\n";
+    std::fputs("zelmor: out of memory\n", stderr);
     unexpected = true;
   } catch (const std::exception& e) {
-    std::cerr << "zelmor: " << e.what() << "\n";
+    std::fprintf(stderr, "zelmor: %s\n", e.what());
     unexpected = true;
   }
   myexit(ctx, savetextattr);
