@@ -23,7 +23,7 @@
 namespace zelmor {
 namespace {
 
-constexpr uint64_t kAllocateFrom = 4u << 20;
+constexpr uint64_t kAllocateFrom = 256u << 10;
 
 int16_t write_error(int err) {
   return err == ENOSPC || err == EDQUOT ? io::kDiskWriteError : io::from_errno(err, true);
