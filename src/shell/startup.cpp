@@ -9,6 +9,7 @@
 #include "store/blank_container.h"
 #include "store/record_io.h"
 #include "transfer/import.h"
+#include "transfer/import_request.h"
 
 namespace zelmor {
 namespace {
@@ -25,11 +26,6 @@ std::string Lowercase(const std::string& convert_string) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
   return result;
-}
-
-std::string directory_of_request(const std::string& request) {
-  const size_t cut = request.find_last_of(":\\/");
-  return cut == std::string::npos ? std::string() : request.substr(0, cut + 1);
 }
 
 void housekeeping(RunContext& ctx, const ProgramInputs& inputs) {
@@ -55,7 +51,7 @@ void housekeeping(RunContext& ctx, const ProgramInputs& inputs) {
   read_file_Record(ctx);
 
   ctx.current_request = inputs.params.empty() ? std::string() : inputs.params.front();
-  ctx.request_directory = directory_of_request(ctx.current_request);
+  ctx.request_directory = request_directory_of(ctx.current_request);
 }
 
 void dispatch(RunContext& ctx) {

@@ -20,9 +20,6 @@ struct ProgramInputs {
 // A copy with "A".."Z" turned into "a".."z"; every other byte unchanged.
 std::string Lowercase(const std::string& convert_string);
 
-// The request up to and including its last ":", "\" or "/"; empty without one.
-std::string directory_of_request(const std::string& request);
-
 // The start-up steps up to the dispatch. Ends the run on failure.
 void housekeeping(RunContext& ctx, const ProgramInputs& inputs);
 

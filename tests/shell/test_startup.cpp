@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
+#include "transfer/import_request.h"
 
 namespace zelmor {
 namespace {
@@ -23,7 +24,7 @@ TEST(Startup, RequestDirectory) {
       {"/a/b\\c*.txt", "/a/b\\"},
   };
   for (const auto& [request, directory] : cases) {
-    EXPECT_EQ(directory_of_request(request), directory) << request;
+    EXPECT_EQ(request_directory_of(request), directory) << request;
   }
 }
 
