@@ -1,9 +1,8 @@
 // Build step: the linked program image followed by a blank directory record
 // is the empty container that the build delivers. The image size must be
 // what the program will measure from its own headers at run time.
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -32,6 +31,7 @@ int main(int argc, char** argv) {
             static_cast<std::streamsize>(record.size()));
   out.close();
   if (!out) return 1;
-  chmod(argv[2], 0755);
+  std::error_code ec;
+  std::filesystem::permissions(argv[2], std::filesystem::perms(0755), ec);
   return 0;
 }
