@@ -181,3 +181,18 @@ expect_eq() {
     fail "$1: expected \"$3\", got \"$2\""
   fi
 }
+
+# wait_for_colours NAME COLUMN ROW "FG BG": waits until the cell shows
+# those colours (as colours prints them); fails after the timeout.
+wait_for_colours() {
+  local waited=0
+  while [ "$(colours "$1" "$2" "$3")" != "$4" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
+      fail "column $2, row $3 of $1 never showed colours \"$4\" (now \"$(colours "$1" "$2" "$3")\")"
+      return 1
+    fi
+  done
+  pass "colours $4 at column $2, row $3"
+}
