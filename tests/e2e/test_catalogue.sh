@@ -15,20 +15,6 @@ e2e_init "$1"
 
 row_at() { cell_text "$1" "$2" "$3" "$4"; }
 
-# wait_for_colours NAME COLUMN ROW "FG BG"
-wait_for_colours() {
-  local waited=0
-  while [ "$(colours "$1" "$2" "$3")" != "$4" ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
-      fail "column $2, row $3 of $1 never showed colours \"$4\" (now \"$(colours "$1" "$2" "$3")\")"
-      return 1
-    fi
-  done
-  pass "colours $4 at column $2, row $3"
-}
-
 # wait_for_background NAME COLUMN ROW BG: for blank cells, whose foreground
 # the terminal need not keep.
 wait_for_background() {
