@@ -9,6 +9,8 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -333,13 +335,34 @@ void CursesTerminal::present(const ScreenType& screen, const CursorState& cursor
   refresh();
 }
 
+// Waits until the terminal has input, or a signal was noted. A signal that
+// is held (or a window size change) reads as false: look again.
+static bool input_ready() {
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+  if (poll(p, p[1].fd >= 0 ? 2 : 1, -1) < 0) return false;
+  if (p[1].revents & POLLIN) {
+    signals::drain_wake_fd();
+    signals::check();
+  }
+  return p[0].revents != 0;
+}
+
 int CursesTerminal::read(wint_t& ch, bool wait) {
-  nodelay(stdscr, wait ? FALSE : TRUE);
+  nodelay(stdscr, TRUE);
+  if (!wait) return get_wch(&ch);
   for (;;) {
+    // First what curses already holds (typed ahead, a resize), then a wait
+    // that a signal can always interrupt.
+    nodelay(stdscr, TRUE);
+    int status = get_wch(&ch);
+    if (status != ERR) return status;
+    signals::check();
+    if (!input_ready()) continue;
+    nodelay(stdscr, FALSE);
     errno = 0;
-    const int status = get_wch(&ch);
-    if (status != ERR || !wait) return status;
-    signals::check();                // ends the run when a signal interrupted the wait
+    status = get_wch(&ch);
+    if (status != ERR) return status;
+    signals::check();                // ends the run when a signal interrupted the read
     if (errno != EINTR) return ERR;  // the terminal is gone
   }
 }

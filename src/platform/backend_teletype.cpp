@@ -97,11 +97,14 @@ void TeletypeTerminal::flush_output(bool may_end_run) {
 TeletypeTerminal::Read TeletypeTerminal::read_input(int timeout_ms) {
   if (input_ended_) return Read::kEnd;
   for (;;) {
-    pollfd p{in_fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, timeout_ms);
-    if (ready < 0 && errno == EINTR) {
+    signals::check();
+    pollfd p[2] = {{in_fd_, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+    const int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (p[1].revents & POLLIN)) {
+      signals::drain_wake_fd();
       signals::check();
-      continue;
+      if (p[0].revents == 0) continue;  // the signal is held: keep waiting
     }
     if (ready == 0) return Read::kQuiet;
     char bytes[256];

@@ -29,12 +29,16 @@ constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
 constexpr const char* kNoReexecVar = "ZELMOR_NO_REEXEC";
 constexpr const char* kSelfExe = "/proc/self/exe";
 
-std::string real_path(const char* path) {
-  char* resolved = realpath(path, nullptr);
-  if (!resolved) return {};
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
+// The kernel keeps the started file's resolved absolute path in the link;
+// one readlink instead of resolving every component again.
+std::string started_file_path() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink(kSelfExe, path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<size_t>(n));
+  // A file replaced or removed since it was started is no container to write.
+  if (path.ends_with(" (deleted)") || path.front() != '/') return {};
+  return path;
 }
 
 int64_t elf_size_of_fd(int fd) {
@@ -133,7 +137,7 @@ ContainerLaunch prepare_container(int argc, char** argv) {
     return launch;
   }
 
-  launch.container_path = real_path(kSelfExe);
+  launch.container_path = started_file_path();
   launch.image_size = elf_image_size(kSelfExe);
   const char* no_reexec = std::getenv(kNoReexecVar);
   if ((no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) || launch.image_size <= 0 ||

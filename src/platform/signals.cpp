@@ -1,11 +1,15 @@
 // The handler only notes the signal; the run ends at the next check, from
 // ordinary code, so the exit procedure runs with the program in a known
-// state. The handler is installed without SA_RESTART so a blocking key wait
-// returns EINTR and gets to its check at once.
+// state. The handler is installed without SA_RESTART so a blocking read
+// returns EINTR, and it also writes a byte into a pipe that every key wait
+// polls: a signal that lands between a check and the wait still wakes it.
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <initializer_list>
 
@@ -16,14 +20,24 @@ namespace {
 
 volatile sig_atomic_t noted = 0;
 int holds = 0;
+int wake_pipe[2] = {-1, -1};
 
 void note(int) {
+  const int saved = errno;
   noted = 1;
+  if (wake_pipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+  }
+  errno = saved;
 }
 
 }  // namespace
 
 void install() {
+  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
   struct sigaction action {};
   action.sa_handler = note;
   sigemptyset(&action.sa_mask);
@@ -49,6 +63,16 @@ void check() {
   if (noted == 0 || holds > 0 || std::uncaught_exceptions() > 0) return;
   noted = 0;  // acted on once: the exit procedure's own file calls go through
   end_the_run();
+}
+
+int wake_fd() {
+  return wake_pipe[0];
+}
+
+void drain_wake_fd() {
+  char bytes[64];
+  while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 SignalHold::SignalHold() {

@@ -13,6 +13,12 @@ bool pending();
 // procedure's own file operations go through.
 void check();
 
+// A descriptor that becomes readable when a signal has been noted (-1
+// before install). Key waits poll it beside their input, then drain it and
+// check, so no signal can slip in between a check and a blocking wait.
+int wake_fd();
+void drain_wake_fd();
+
 class SignalHold {
  public:
   SignalHold();

@@ -63,7 +63,8 @@ TEST(Signals, EachStopSignalEndsTheRunThroughTheExitReport) {
     std::string seen;
     ASSERT_TRUE(read_until(child.from_child, seen, "press any key")) << seen;
     kill(child.pid, sig);
-    read_until(child.from_child, seen, "no files found\n");
+    const bool reported = read_until(child.from_child, seen, "no files found\n");
+    if (!reported) kill(child.pid, SIGKILL);  // never leave the suite waiting
     int status = 0;
     waitpid(child.pid, &status, 0);
     close(child.to_child);
