@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 extern char** environ;
 
@@ -106,15 +106,17 @@ int64_t elf_image_size(const std::string& path) {
 }
 
 bool holds_program_image(const std::string& path, int64_t image_size) {
-  if (image_size <= 0 || elf_image_size(path) != image_size) return false;
+  if (image_size <= 0) return false;
   const int mine = open(kSelfExe, O_RDONLY | O_CLOEXEC);
   const int theirs = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  bool same = mine >= 0 && theirs >= 0;
-  std::vector<uint8_t> a(4096), b(4096);
-  for (int64_t at = 0; same && at < image_size; at += 4096 * 64) {
-    // Headers plus a sample of the image: enough to tell another program apart.
-    const auto n = static_cast<size_t>(std::min<int64_t>(4096, image_size - at));
-    same = pread(mine, a.data(), n, at) == static_cast<ssize_t>(n) &&
+  bool same = mine >= 0 && theirs >= 0 && elf_size_of_fd(theirs) == image_size;
+  // The headers and the section table at the image's end differ between
+  // builds: enough to tell another program apart without reading it all.
+  std::array<uint8_t, 4096> a{}, b{};
+  for (const int64_t end : {std::min<int64_t>(4096, image_size), image_size}) {
+    const int64_t at = std::max<int64_t>(0, end - 4096);
+    const auto n = static_cast<size_t>(end - at);
+    same = same && pread(mine, a.data(), n, at) == static_cast<ssize_t>(n) &&
            pread(theirs, b.data(), n, at) == static_cast<ssize_t>(n) &&
            std::memcmp(a.data(), b.data(), n) == 0;
   }
@@ -138,15 +140,16 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   }
 
   launch.container_path = started_file_path();
-  launch.image_size = elf_image_size(kSelfExe);
+  const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  if (image_fd < 0) return launch;
+  launch.image_size = elf_size_of_fd(image_fd);
   const char* no_reexec = std::getenv(kNoReexecVar);
   if ((no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) || launch.image_size <= 0 ||
       launch.container_path.empty()) {
+    close(image_fd);
     return launch;
   }
 
-  const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
-  if (image_fd < 0) return launch;
   std::fflush(stdout);
   std::fflush(stderr);
   setenv(kContainerVar, launch.container_path.c_str(), 1);
