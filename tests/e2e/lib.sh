@@ -81,32 +81,34 @@ row() { screen "$1" | sed -n "${2}p" | awk '{ printf "%-80s", $0 }'; }
 # cell_text NAME COLUMN ROW LENGTH: LENGTH characters from COLUMN of ROW.
 cell_text() { row "$1" "$3" | cut -c"$2"-"$(($2 + $4 - 1))"; }
 
-# wait_for NAME TEXT: waits until TEXT appears on the pane; fails after the timeout.
-wait_for() {
-  local name=$1 wanted=$2 waited=0
-  while ! screen "$name" | grep -qF -- "$wanted"; do
+# eventually CMD...: runs CMD every 0.1 s until it succeeds; false once the
+# timeout has passed. Every wait below is built on it.
+eventually() {
+  local waited=0
+  until "$@"; do
     sleep 0.1
     waited=$((waited + 1))
-    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
-      fail "timed out waiting for \"$wanted\" in $name; the pane shows:"
-      screen "$name" | sed 's/^/    | /'
-      return 1
-    fi
+    [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] || return 1
   done
+}
+
+shows() { screen "$1" | grep -qF -- "$2"; }
+cell_is() { [ "$(cell_text "$1" "$2" "$3" "${#4}")" == "$4" ]; }
+
+# wait_for NAME TEXT: waits until TEXT appears on the pane; fails after the timeout.
+wait_for() {
+  eventually shows "$1" "$2" && return 0
+  fail "timed out waiting for \"$2\" in $1; the pane shows:"
+  screen "$1" | sed 's/^/    | /'
+  return 1
 }
 
 # wait_for_cell NAME COLUMN ROW TEXT: waits until TEXT stands at COLUMN, ROW.
 wait_for_cell() {
-  local name=$1 column=$2 r=$3 wanted=$4 waited=0
-  while [ "$(cell_text "$name" "$column" "$r" "${#wanted}")" != "$wanted" ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
-      fail "timed out waiting for \"$wanted\" at column $column, row $r of $name; the pane shows:"
-      screen "$name" | sed 's/^/    | /'
-      return 1
-    fi
-  done
+  eventually cell_is "$@" && return 0
+  fail "timed out waiting for \"$4\" at column $2, row $3 of $1; the pane shows:"
+  screen "$1" | sed 's/^/    | /'
+  return 1
 }
 
 # cursor NAME: "COLUMN ROW SHOWN" of the terminal's cursor, counted from 1;
@@ -179,20 +181,18 @@ expect_eq() {
     pass "$1"
   else
     fail "$1: expected \"$3\", got \"$2\""
+    return 1
   fi
 }
 
 # wait_for_colours NAME COLUMN ROW "FG BG": waits until the cell shows
 # those colours (as colours prints them); fails after the timeout.
+colours_are() { [ "$(colours "$1" "$2" "$3")" == "$4" ]; }
 wait_for_colours() {
-  local waited=0
-  while [ "$(colours "$1" "$2" "$3")" != "$4" ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
-      fail "column $2, row $3 of $1 never showed colours \"$4\" (now \"$(colours "$1" "$2" "$3")\")"
-      return 1
-    fi
-  done
-  pass "colours $4 at column $2, row $3"
+  if eventually colours_are "$@"; then
+    pass "colours $4 at column $2, row $3"
+  else
+    fail "column $2, row $3 of $1 never showed colours \"$4\" (now \"$(colours "$1" "$2" "$3")\")"
+    return 1
+  fi
 }

@@ -17,31 +17,28 @@ row_at() { cell_text "$1" "$2" "$3" "$4"; }
 
 # wait_for_background NAME COLUMN ROW BG: for blank cells, whose foreground
 # the terminal need not keep.
+background_is() { [ "$(colours "$1" "$2" "$3" | cut -d' ' -f2)" == "$4" ]; }
 wait_for_background() {
-  local waited=0
-  while [ "$(colours "$1" "$2" "$3" | cut -d' ' -f2)" != "$4" ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
-      fail "column $2, row $3 of $1 never showed background $4 (now \"$(colours "$1" "$2" "$3")\")"
-      return 1
-    fi
-  done
-  pass "background $4 at column $2, row $3"
+  if eventually background_is "$@"; then
+    pass "background $4 at column $2, row $3"
+  else
+    fail "column $2, row $3 of $1 never showed background $4 (now \"$(colours "$1" "$2" "$3")\")"
+    return 1
+  fi
 }
 
 # wait_for_cursor NAME "COLUMN ROW SHOWN", or NAME SHOWN alone
+cursor_is() {
+  local now
+  now=$(cursor "$1") && { [ "$now" == "$2" ] || [ "${now##* }" == "$2" ]; }
+}
 wait_for_cursor() {
-  local waited=0 now
-  while now=$(cursor "$1") && [ "$now" != "$2" ] && [ "${now##* }" != "$2" ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
-      fail "the cursor of $1 never stood at \"$2\" (now \"$(cursor "$1")\")"
-      return 1
-    fi
-  done
-  pass "cursor at $2"
+  if eventually cursor_is "$@"; then
+    pass "cursor at $2"
+  else
+    fail "the cursor of $1 never stood at \"$2\" (now \"$(cursor "$1")\")"
+    return 1
+  fi
 }
 
 blank_row() { printf '%80s' ''; }

@@ -44,19 +44,17 @@ expected_page() {
 padded_screen() { screen "$1" | awk '{ printf "%-80s\n", $0 }'; }
 
 # wait_for_page NAME PAGE: waits until all 25 rows are those of PAGE.
+page_is() { [ "$(padded_screen "$1")" == "$2" ]; }
 wait_for_page() {
-  local want waited=0
+  local want
   want=$(expected_page "$2")
-  while [ "$(padded_screen "$1")" != "$want" ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
-      fail "$1 never showed page $2; the differences (expected <, shown >):"
-      diff <(echo "$want") <(padded_screen "$1") | sed 's/^/    | /'
-      return 1
-    fi
-  done
-  pass "page $2 on the whole screen"
+  if eventually page_is "$1" "$want"; then
+    pass "page $2 on the whole screen"
+    return 0
+  fi
+  fail "$1 never showed page $2; the differences (expected <, shown >):"
+  diff <(echo "$want") <(padded_screen "$1") | sed 's/^/    | /'
+  return 1
 }
 
 # ANSI colour numbers as the terminal shows the PC palette.
