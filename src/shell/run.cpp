@@ -36,7 +36,8 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   try {
     housekeeping(ctx, inputs);
     dispatch(ctx);
-  } catch (const RunEnded&) {
+  } catch (const RunEnded& ended) {
+    if (ended.code) ctx.err_msg = *ended.code;
   } catch (const std::bad_alloc&) {
     std::fputs("zelmor: out of memory\n", stderr);
     unexpected = true;

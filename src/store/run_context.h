@@ -54,7 +54,7 @@ struct RunContext {
   // Sets the pending code and ends the run.
   [[noreturn]] void fail(int16_t code) {
     err_msg = code;
-    end_the_run();
+    end_the_run(code);
   }
 };
 

@@ -1,0 +1,37 @@
+// The codes a run can end with, and the one way to end a run with one.
+// A code's report line and process status live in the shell's report table;
+// everything below the shell names codes only through this enum.
+//
+// Codes above 100 (other than 205) stand for a DOS error met while showing a
+// stored file: 100 + the I/O result.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/run_end.h"
+
+namespace zelmor {
+
+enum class ExitCode : int16_t {
+  kNone = 0,
+  kReadError = 1,
+  kWriteError = 2,
+  kNoFiles = 3,
+  kAcrossDrives = 4,
+  kExeDamaged = 5,
+  kTemplateExists = 20,
+  kFilesFull = 50,
+  kInternalFile = 90,
+  kInsufficientDiskSpace = 205,
+};
+
+constexpr ExitCode display_dos_error(int16_t io_result) {
+  return static_cast<ExitCode>(static_cast<int16_t>(100 + io_result));
+}
+
+constexpr int16_t code_value(ExitCode code) { return static_cast<int16_t>(code); }
+
+// Ends the run from any depth with `code` as the pending code.
+[[noreturn]] inline void end_run(ExitCode code) { end_the_run(code_value(code)); }
+
+}  // namespace zelmor
