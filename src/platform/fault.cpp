@@ -20,7 +20,7 @@ struct ShortWrite {
   uint32_t bytes;
 };
 
-constexpr size_t kOps = static_cast<size_t>(Op::SetTime) + 1;
+constexpr size_t kOps = static_cast<size_t>(Op::Truncate) + 1;
 
 std::array<std::vector<Armed>, kOps> armed;
 std::vector<ShortWrite> short_writes;

@@ -7,7 +7,30 @@
 
 namespace zelmor::fault {
 
-enum class Op { Open, Create, Read, Write, Seek, Size, Close, Erase, GetTime, SetTime };
+// The DOS file operations, then the plain host-file primitives
+// (host_file.h). The two families count apart, so arming one never shifts
+// which call of the other fails; a host primitive takes the armed code as an
+// errno value.
+enum class Op {
+  Open,
+  Create,
+  Read,
+  Write,
+  Seek,
+  Size,
+  Close,
+  Erase,
+  GetTime,
+  SetTime,
+  HostCreate,
+  HostOpen,
+  HostRead,
+  HostWrite,
+  Sync,
+  Rename,
+  Unlink,
+  Truncate,
+};
 
 // The n-th (1 = next) call of `op` fails with `code` and does nothing.
 void fail_nth(Op op, int n, int16_t code);

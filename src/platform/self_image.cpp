@@ -28,6 +28,8 @@ constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
 constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
 constexpr const char* kNoReexecVar = "ZELMOR_NO_REEXEC";
 constexpr const char* kSelfExe = "/proc/self/exe";
+constexpr const char* kMemfdName = "zelmor";
+constexpr const char* kCopyPrefix = "zelmor-image-";
 
 // The kernel keeps the started file's resolved absolute path in the link;
 // one readlink instead of resolving every component again.
@@ -73,16 +75,17 @@ bool copy_prefix(int in_fd, int out_fd, int64_t n) {
 }
 
 void exec_memory_copy(int image_fd, int64_t size, char** argv) {
-  int memfd = memfd_create("zelmor", MFD_CLOEXEC | MFD_EXEC);
-  if (memfd < 0 && errno == EINVAL) memfd = memfd_create("zelmor", MFD_CLOEXEC);
+  int memfd = memfd_create(kMemfdName, MFD_CLOEXEC | MFD_EXEC);
+  if (memfd < 0 && errno == EINVAL) memfd = memfd_create(kMemfdName, MFD_CLOEXEC);
   if (memfd < 0) return;
   if (copy_prefix(image_fd, memfd, size)) fexecve(memfd, argv, environ);
   close(memfd);
 }
 
 void exec_file_copy(int image_fd, int64_t size, char** argv) {
+  // Absolute, so the copy can recognise the name it is handed as its own.
   const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/zelmor-image-XXXXXX";
+  std::string path = std::string(dir && *dir == '/' ? dir : "/tmp") + "/" + kCopyPrefix + "XXXXXX";
   const int fd = mkstemp(path.data());
   if (fd < 0) return;
   const bool copied = copy_prefix(image_fd, fd, size) && fchmod(fd, 0700) == 0;
@@ -93,6 +96,66 @@ void exec_file_copy(int image_fd, int64_t size, char** argv) {
     unsetenv(kImageCopyVar);
   }
   unlink(path.c_str());
+}
+
+// Reads an environment variable and removes it; empty when unset.
+std::string take_variable(const char* name) {
+  const char* value = std::getenv(name);
+  std::string taken = value ? value : "";
+  unsetenv(name);
+  return taken;
+}
+
+// Where the running program was started from. Only a private copy made by
+// prepare_container may believe the hand-over in its environment: variables
+// are inherited by everything a user starts, so their presence proves nothing.
+enum class Origin { Started, MemoryCopy, FileCopy };
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A memfd has no name in any directory: its link reads "/memfd:NAME
+// (deleted)" and it has no link left. A deleted ordinary file shows the
+// same suffix but never the "/memfd:" prefix, which no absolute path has.
+bool runs_from_memory_copy(const struct stat& self) {
+  std::string link(256, '\0');
+  const ssize_t n = readlink(kSelfExe, link.data(), link.size());
+  if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+  link.resize(static_cast<size_t>(n));
+  return self.st_nlink == 0 && link == std::string("/memfd:") + kMemfdName + " (deleted)";
+}
+
+// The temporary copy is the very file being executed, one link, ours, named
+// as exec_file_copy names it, and holds the image alone: a container always
+// has its record behind the image, so no library can ever pass for a copy
+// and be removed.
+bool runs_from_file_copy(const std::string& copy, const struct stat& self) {
+  if (copy.empty() || copy.front() != '/') return false;
+  const size_t slash = copy.rfind('/');
+  if (copy.compare(slash + 1, std::strlen(kCopyPrefix), kCopyPrefix) != 0) return false;
+  struct stat st {};
+  if (lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !same_file(st, self)) return false;
+  return st.st_nlink == 1 && st.st_uid == geteuid() && st.st_size == elf_image_size(kSelfExe);
+}
+
+Origin running_origin(const std::string& copy) {
+  struct stat self {};
+  if (stat(kSelfExe, &self) != 0) return Origin::Started;
+  if (runs_from_memory_copy(self)) return Origin::MemoryCopy;
+  if (runs_from_file_copy(copy, self)) return Origin::FileCopy;
+  return Origin::Started;
+}
+
+// A file no longer than its image holds no record and is no container to
+// write; restarting it could only restart it again, for instance a copy
+// whose hand-over was refused.
+bool worth_reexecuting(int image_fd, const ContainerLaunch& launch) {
+  const char* no_reexec = std::getenv(kNoReexecVar);
+  if (no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) return false;
+  struct stat st {};
+  return launch.image_size > 0 && !launch.container_path.empty() && fstat(image_fd, &st) == 0 &&
+         st.st_size > launch.image_size;
 }
 
 }  // namespace
@@ -128,13 +191,14 @@ bool holds_program_image(const std::string& path, int64_t image_size) {
 ContainerLaunch prepare_container(int argc, char** argv) {
   (void)argc;
   ContainerLaunch launch;
-  if (const char* told = std::getenv(kContainerVar)) {
+  // Both variables are consumed whatever they say, so nothing started from
+  // here inherits a hand-over meant for this run alone.
+  const std::string told = take_variable(kContainerVar);
+  const std::string copy = take_variable(kImageCopyVar);
+  const Origin origin = running_origin(copy);
+  if (origin == Origin::FileCopy) unlink(copy.c_str());
+  if (origin != Origin::Started && !told.empty() && told.front() == '/') {
     launch.container_path = told;
-    unsetenv(kContainerVar);
-    if (const char* copy = std::getenv(kImageCopyVar)) {
-      unlink(copy);
-      unsetenv(kImageCopyVar);
-    }
     launch.image_size = elf_image_size(kSelfExe);
     return launch;
   }
@@ -143,9 +207,7 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
   if (image_fd < 0) return launch;
   launch.image_size = elf_size_of_fd(image_fd);
-  const char* no_reexec = std::getenv(kNoReexecVar);
-  if ((no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) || launch.image_size <= 0 ||
-      launch.container_path.empty()) {
+  if (!worth_reexecuting(image_fd, launch)) {
     close(image_fd);
     return launch;
   }

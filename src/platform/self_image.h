@@ -3,6 +3,12 @@
 // writing, so the program restarts from a private copy of its image (in
 // memory, or a temporary file where that is forbidden) and is told the
 // container's path. From then on the container is an ordinary file.
+//
+// The hand-over travels in the environment, which anyone can set, so it is
+// believed only by a run that really is such a copy: a memfd (no link left),
+// or a temporary copy that is the very file executing and holds the image
+// alone. Only that copy is ever removed. Any other run drops the variables
+// and treats its own executable as the container.
 #pragma once
 
 #include <cstdint>

@@ -58,10 +58,13 @@ TEST_F(BuiltContainer, RecordOfAnotherProgramIsNotTrusted) {
   Bytes other = container;
   other[100] ^= 0xFF;  // a different image of the same size
   const std::string lib = copy_as("other", other);
-  // Re-executing runs the other image, which checks against itself: run it
-  // in place so the image checked is this program's.
+  // Re-executing runs the other image, which checks against itself: hand the
+  // container to a private copy of this program's image instead, as a run
+  // does where a memfd cannot be executed.
+  const std::string copy = copy_as("zelmor-image-check", image);
+  chmod(copy.c_str(), 0700);
   const auto result = test::run_process(
-      "env", "ZELMOR_CONTAINER='" + lib + "' '" + std::string(ZELMOR_CONTAINER) + "' x",
+      "env", "ZELMOR_CONTAINER='" + lib + "' ZELMOR_IMAGE_COPY='" + copy + "' '" + copy + "' x",
       dir.path());
   EXPECT_EQ(result.out, "Zelmor\nfile read error\n");
 }

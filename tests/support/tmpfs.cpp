@@ -19,6 +19,11 @@ ScopedTmpfs::ScopedTmpfs(size_t bytes) {
       mount("zelmor-test", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
 }
 
+bool ScopedTmpfs::make_read_only() {
+  return mounted_ &&
+         mount("zelmor-test", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 ScopedTmpfs::~ScopedTmpfs() {
   if (path_.empty()) return;
   if (mounted_) umount2(path_.c_str(), MNT_DETACH);

@@ -16,6 +16,9 @@ class ScopedTmpfs {
   ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
 
   bool available() const { return mounted_; }
+  // Remounts it read-only, for a directory that cannot take a new file
+  // whoever asks (root included). False when refused.
+  bool make_read_only();
   const std::string& path() const { return path_; }
 
  private:

@@ -1,0 +1,128 @@
+// The host-file primitives: names they refuse to take over, the limits of a
+// small read, and the fault seam failing each call with an errno value
+// before it touches the disk.
+#include "platform/host_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "platform/fault.h"
+#include "support/test_support.h"
+#include "support/tmpfs.h"
+
+namespace zelmor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+class HostFileTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  const std::string a = dir.file("a");
+  const std::string b = dir.file("b");
+  const Bytes text = test::text_bytes("0123456789");
+
+  void SetUp() override {
+    fault::reset();
+    test::write_bytes(a, text);
+  }
+  void TearDown() override { fault::reset(); }
+};
+
+TEST_F(HostFileTest, ExclusiveCreateTakesOverNoExistingName) {
+  host::HostFile file;
+  EXPECT_EQ(file.create_exclusive(a, 0600), EEXIST);
+  fs::create_symlink(dir.file("nowhere"), b);
+  EXPECT_EQ(file.create_exclusive(b, 0600), EEXIST);
+  EXPECT_FALSE(fs::exists(dir.file("nowhere")));
+  EXPECT_EQ(test::read_bytes(a), text);
+
+  const std::string c = dir.file("c");
+  ASSERT_EQ(file.create_exclusive(c, 0640), 0);
+  ASSERT_EQ(file.write_all(text.data(), text.size()), 0);
+  ASSERT_EQ(file.sync(), 0);
+  ASSERT_EQ(file.close(), 0);
+  EXPECT_EQ(test::read_bytes(c), text);
+  EXPECT_EQ(fs::status(c).permissions(), fs::perms(0640));
+}
+
+TEST_F(HostFileTest, RenameNeverReplacesAFile) {
+  test::write_bytes(b, test::text_bytes("theirs"));
+  EXPECT_EQ(host::rename_file(a, b), EEXIST);
+  EXPECT_EQ(test::read_bytes(a), text);
+  EXPECT_EQ(test::read_bytes(b), test::text_bytes("theirs"));
+  ASSERT_EQ(host::remove_file(b), 0);
+  ASSERT_EQ(host::rename_file(a, b), 0);
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(test::read_bytes(b), text);
+}
+
+TEST_F(HostFileTest, SmallReadStopsAtItsLimitAndTellsAMissingFile) {
+  Bytes bytes;
+  ASSERT_EQ(host::read_small_file(a, 4, bytes), 0);
+  EXPECT_EQ(bytes, test::text_bytes("0123"));
+  ASSERT_EQ(host::read_small_file(a, 100, bytes), 0);
+  EXPECT_EQ(bytes, text);
+  EXPECT_EQ(host::read_small_file(b, 100, bytes), ENOENT);
+  EXPECT_EQ(host::read_small_file(dir.path(), 100, bytes), EISDIR);
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(HostFileTest, OpenFileIsWrittenInPlaceAndCut) {
+  host::HostFile file;
+  ASSERT_EQ(file.open_existing(a), 0);
+  ASSERT_EQ(file.write_at(2, text.data(), 3), 0);
+  ASSERT_EQ(file.truncate(6), 0);
+  ASSERT_EQ(file.close(), 0);
+  EXPECT_EQ(test::read_bytes(a), test::text_bytes("010125"));
+  EXPECT_EQ(file.open_existing(dir.path()), EISDIR);
+}
+
+TEST_F(HostFileTest, DirectoryWritability) {
+  EXPECT_EQ(host::directory_writable(dir.path()), 0);
+  EXPECT_EQ(host::directory_writable(dir.file("missing")), ENOENT);
+  test::ScopedTmpfs tmpfs(1 << 16);
+  if (!tmpfs.available() || !tmpfs.make_read_only()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(host::directory_writable(tmpfs.path()), EROFS);
+}
+
+// Each primitive fails on its armed call with the armed errno and leaves the
+// files exactly as they were.
+TEST_F(HostFileTest, EachPrimitiveFailsOnItsArmedCallAndChangesNothing) {
+  host::HostFile open;
+  const struct {
+    fault::Op op;
+    const char* label;
+    std::function<int()> call;
+  } cases[] = {
+      {fault::Op::HostCreate, "create", [&] { return host::HostFile().create_exclusive(b, 0600); }},
+      {fault::Op::HostOpen, "open", [&] { return host::HostFile().open_existing(a); }},
+      {fault::Op::HostWrite, "write", [&] { return open.write_all(text.data(), 3); }},
+      {fault::Op::HostWrite, "write at", [&] { return open.write_at(0, text.data() + 5, 3); }},
+      {fault::Op::Truncate, "truncate", [&] { return open.truncate(0); }},
+      {fault::Op::Sync, "sync", [&] { return open.sync(); }},
+      {fault::Op::Sync, "sync directory", [&] { return host::sync_directory(dir.path()); }},
+      {fault::Op::Rename, "rename", [&] { return host::rename_file(a, b); }},
+      {fault::Op::Unlink, "unlink", [&] { return host::remove_file(a); }},
+      {fault::Op::HostRead, "read",
+       [&] {
+         Bytes bytes;
+         return host::read_small_file(a, 100, bytes);
+       }},
+  };
+  ASSERT_EQ(open.open_existing(a), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fault::fail_nth(c.op, 1, EIO);
+    EXPECT_EQ(c.call(), EIO);
+    EXPECT_EQ(test::read_bytes(a), text);
+    EXPECT_FALSE(fs::exists(b));
+  }
+}
+
+}  // namespace
+}  // namespace zelmor
