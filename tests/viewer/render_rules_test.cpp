@@ -163,7 +163,7 @@ TEST_P(BlockBoundary, AnywhereOnPageOne) {
   const std::string& text = GetParam().text;
   for (size_t split = 0; split <= text.size(); ++split) {
     SCOPED_TRACE("boundary before byte " + std::to_string(split));
-    store(repeat(28, kBufferSize - split) + text);
+    store(repeat(28, kBlockSize - split) + text);
     const size_t first = term.shots.size();
     view();
     ASSERT_EQ(dos_error, 0);
@@ -178,7 +178,7 @@ TEST_P(BlockBoundary, AnywhereOnALaterPage) {
   for (int i = 0; i < 22; ++i) page_one += "p\n";
   for (size_t split = 0; split <= text.size(); ++split) {
     SCOPED_TRACE("boundary before byte " + std::to_string(split));
-    store(text_bytes(page_one) + repeat(28, kBufferSize - page_one.size() - split) + text);
+    store(text_bytes(page_one) + repeat(28, kBlockSize - page_one.size() - split) + text);
     const size_t first = term.shots.size();
     term.type({kPgDn});
     view();
