@@ -35,6 +35,16 @@ inline constexpr std::array kViewKeys{
     ViewKeyBinding{keys::extended(keys::kPgDn), ViewAction::kNextPage},
 };
 
+constexpr bool each_key_bound_once() {
+  for (size_t i = 0; i < kViewKeys.size(); ++i) {
+    for (size_t j = i + 1; j < kViewKeys.size(); ++j) {
+      if (kViewKeys[i].key == kViewKeys[j].key) return false;
+    }
+  }
+  return true;
+}
+static_assert(each_key_bound_once(), "a key bound twice would act by whichever row comes first");
+
 // Keys without a row are ignored.
 constexpr std::optional<ViewAction> view_action(keys::KeyEvent key) {
   for (const ViewKeyBinding& binding : kViewKeys) {
