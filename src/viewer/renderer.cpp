@@ -20,6 +20,17 @@ bool takes_no_room(uint8_t b) {
   return b == kLF || b == kCR || (b >= 28 && b <= 31);
 }
 
+// Where rendering goes on should it stop after the byte just rendered:
+// after an overflow character (X = 82), at column 2 of the next row; after
+// a page ended by a line break or a tab, at column 1 of the next page (a tab
+// past a full row 22 reaches column 9 of a row no longer on the page). Where
+// the block ends plays no part: a block used up mid-page resumes at its own
+// row and column.
+uint8_t next_row_column(uint8_t x) {
+  if (x > kFullRow) return static_cast<uint8_t>(x - kFullRow);
+  return x <= kTabSize ? x : 1;
+}
+
 }  // namespace
 
 // Cell (X, Y) is screen row Y + 2, column X. Cells follow each other row
@@ -69,13 +80,7 @@ bool Renderer::rendering_pass(int32_t first_bufcounter) {
       render_byte(b);
       ++bufcounter;
       just_had_13 = (b == kCR);
-      if (X > kFullRow) {
-        FinalX = static_cast<uint8_t>(X - kFullRow);
-      } else if (block_used_up() || X <= kTabSize) {
-        FinalX = X;
-      } else {
-        FinalX = 1;
-      }
+      FinalX = next_row_column(X);
     }
     if (block_used_up() && Y <= kTextRows && X <= kFullRow + 1 && !blocks_.is_last_block()) {
       LastY = Y;

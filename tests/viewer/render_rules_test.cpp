@@ -188,6 +188,28 @@ TEST_P(BlockBoundary, AnywhereOnALaterPage) {
   }
 }
 
+// A tab right after a full row 22 ends the page; the page after it starts
+// at column 1, also when the tab is the last byte of a block.
+TEST_F(ViewerTest, TabEndingAPageAtTheEndOfABlockLeavesTheNextPageAtColumn1) {
+  std::string page_one;
+  for (int i = 0; i < 21; ++i) page_one += "p\n";
+  page_one += k80 + "\t";
+  auto pages = [&](size_t filler) {
+    store(repeat(28, filler) + page_one + "next\r\nline");
+    const size_t first = term.shots.size();
+    term.type({kPgDn});
+    view();
+    EXPECT_EQ(dos_error, 0);
+    return std::vector<std::vector<std::string>>{page_rows(first), page_rows(first + 1)};
+  };
+  const auto away = pages(0);
+  ASSERT_EQ(away[1], (std::vector<std::string>{"next", "line"}));
+  const size_t tab_is_last_of_block = kBlockSize - page_one.size();
+  EXPECT_EQ(pages(tab_is_last_of_block), away);
+  EXPECT_EQ(pages(tab_is_last_of_block - 1), away);
+  EXPECT_EQ(pages(tab_is_last_of_block + 1), away);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Viewer, BlockBoundary,
     ::testing::Values(SplitCase{"CrLf", "abc\r\ndef\r\n", {"abc", "def"}},
