@@ -1,21 +1,19 @@
 // Fuzzes the viewer: random stored bytes (cycled out to any length up to
-// three blocks, optionally behind a filler that takes no room), sizes and offsets around the true
-// ones, marked pages, screen kind and key sequences, on the headless console. Any crash, sanitizer
-// report or endless loop (the headless terminal throws when a screen keeps
-// waiting past its script) is a finding.
-#include <unistd.h>
-
+// three blocks, optionally behind a filler that takes no room), read from
+// memory with bytes before and after them; sizes around the true one,
+// marked pages, screen kind and key sequences, on the headless console. Any
+// crash, sanitizer report or endless loop (the headless terminal throws
+// when a screen keeps waiting past its script) is a finding.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/backend_headless.h"
 #include "platform/keys.h"
-#include "store/record.h"
-#include "store/run_context.h"
 #include "viewer/display_file.h"
+#include "viewer/memory_text_source.h"
 
 namespace {
 
@@ -34,16 +32,6 @@ class Input {
   size_t size_;
   size_t pos_ = 0;
 };
-
-const std::string& container_path() {
-  static const std::string path = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string dir = std::string(base && *base ? base : "/tmp") + "/zelmor-fuzz-XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    return dir + "/LIB.EXE";
-  }();
-  return path;
-}
 
 KeyEvent key_for(uint8_t b) {
   static const KeyEvent table[] = {
@@ -72,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // same); longer silent runs only cost time.
   const auto format = static_cast<int16_t>(static_cast<int16_t>(in.u16()) % 300);
   const uint8_t lead = in.byte();
-  const uint32_t length = in.u24() % (3 * zelmor::kBufferSize + 7);
+  const uint32_t length = in.u24() % (3 * zelmor::kBlockSize + 7);
   const auto size_delta = static_cast<int8_t>(in.byte());
-  const auto offset_delta = static_cast<int8_t>(in.byte());
+  const auto start_delta = static_cast<int8_t>(in.byte());
   const uint8_t junk_after = in.byte();
   const uint8_t key_count = in.byte();
   std::vector<KeyEvent> script;
@@ -85,42 +73,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Optionally bytes that take no room fill block 1 up to a little before
   // its end, so that a few keys reach the block boundary.
   std::vector<uint8_t> stored(length);
-  const uint32_t filler = flags & 64 ? zelmor::kBufferSize - lead * 8u : 0;
+  const uint32_t filler = flags & 64 ? zelmor::kBlockSize - lead * 8u : 0;
   for (uint32_t i = 0; i < length; ++i) {
     stored[i] = i < filler ? (flags & 128 ? 13 : 28) : pattern[i % pattern.size()];
   }
 
-  const std::vector<uint8_t> image(64, 0x90);
-  std::vector<uint8_t> container(image);
-  const zelmor::RecordBytes record = zelmor::encode_record(zelmor::blank_record());
-  container.insert(container.end(), record.begin(), record.end());
-  container.insert(container.end(), stored.begin(), stored.end());
-  container.insert(container.end(), junk_after, 'J');
-  {
-    std::ofstream out(container_path(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(container.data()),
-              static_cast<std::streamsize>(container.size()));
+  // The source may begin a little before or after the stored bytes, and
+  // other bytes follow them, as the next stored file would.
+  std::vector<uint8_t> source_bytes;
+  size_t skip = 0;
+  if (flags & 4) {
+    if (start_delta < 0) source_bytes.assign(static_cast<size_t>(-start_delta), 'P');
+    if (start_delta > 0) skip = static_cast<size_t>(start_delta);
   }
+  source_bytes.insert(source_bytes.end(), stored.begin() + std::min(skip, stored.size()),
+                      stored.end());
+  source_bytes.insert(source_bytes.end(), junk_after, 'J');
+  zelmor::MemoryTextSource source(std::move(source_bytes));
 
   zelmor::HeadlessTerminal terminal(flags & 1 ? 7 : 3);
   for (KeyEvent k : script) terminal.type({k});
   zelmor::Console console(terminal);
-  zelmor::RunContext ctx(console);
-  ctx.buffer.assign(zelmor::kBufferSize, 0);
-  ctx.exe_name = container_path();
-  ctx.magic_production_exe_size = static_cast<int64_t>(image.size());
-  ctx.container_size = static_cast<int64_t>(container.size());
+  std::vector<uint8_t> buffer(zelmor::kBlockSize);
 
   int32_t textfile_size = static_cast<int32_t>(length);
-  int32_t textfile_offset = static_cast<int32_t>(length + junk_after);
   if (flags & 2) textfile_size += size_delta;
-  if (flags & 4) textfile_offset += offset_delta;
-  uint8_t foreground = static_cast<uint8_t>(flags >> 3);
-  uint8_t bblue = static_cast<uint8_t>(flags >> 5);
-  int16_t marked = format;
-  int16_t dos_error = 0;
-  zelmor::display_file(ctx, "F.TXT", ctx.exe_name, textfile_size, textfile_offset, (flags & 8) != 0,
-                       (flags & 16) != 0, foreground, bblue, marked, dos_error);
-  if (dos_error == 0 && (flags & 6) == 0 && terminal.escapes_after_script() > 1) std::abort();
+  const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{
+      console, source, buffer, "F.TXT", textfile_size, (flags & 8) != 0, (flags & 16) != 0,
+      static_cast<uint8_t>(flags >> 3), static_cast<uint8_t>(flags >> 5), format});
+  if (result.dos_error == 0 && (flags & 6) == 0 && terminal.escapes_after_script() > 1) {
+    std::abort();
+  }
   return 0;
 }

@@ -16,7 +16,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/zelmor-fuzz-run-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"
 # Seeds: flags, marked page (2 bytes), filler lead, length (3 bytes), size
-# and offset deltas, bytes after the file, key count, keys, text pattern.
+# and start deltas, bytes after the file, key count, keys, text pattern.
 printf '\x10\x01\x00\x00\xa0\x86\x01\x00\x00\x04\x06\x00\x00\x00\x03\x03\x07abc\r\ndef\r\n' \
   > "$work/corpus/crlf"
 printf '\x10\x05\x00\x00\x60\xea\x00\x00\x00\x00\x03\x00\x03\x05line\n' > "$work/corpus/lf"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "viewer/container_text_source.h"
 #include "viewer/display_file.h"
 
 namespace zelmor {
@@ -22,8 +23,15 @@ void actual_display(RunContext& ctx, int k, bool& change_in_colors) {
   const int16_t save_format = formatt;
 
   ctx.console.GotoXY(1, 1);
-  display_file(ctx, internal_file_name, ctx.exe_name, textfile_size, textfile_offset, false, true,
-               foreground_color, background_color, formatt, ctx.Iocode);
+  ContainerTextSource source(ctx.exe_name, ctx.container_size, ctx.magic_production_exe_size,
+                             textfile_offset);
+  const ViewResult viewed =
+      display_file(ViewRequest{ctx.console, source, ctx.buffer, internal_file_name, textfile_size,
+                               false, true, foreground_color, background_color, formatt});
+  foreground_color = viewed.foreground;
+  background_color = viewed.background;
+  formatt = viewed.format;
+  ctx.Iocode = viewed.dos_error;
 
   // Stored before the error test: a failed viewing still keeps its colours
   // in memory, though nothing of this run is written afterwards.

@@ -1,6 +1,6 @@
-// display_file: one viewing from set-up to clean-up. The viewing never ends
-// the run; a failed file operation comes back as its I/O result in
-// dos_error, and the caller decides what to report.
+// display_file: one viewing from set-up to clean-up. A failed file
+// operation ends the viewing at once and comes back as its I/O result in
+// dos_error; the caller decides what to report.
 #include "viewer/display_file.h"
 
 #include "platform/io_result.h"
@@ -8,95 +8,51 @@
 
 namespace zelmor {
 
-Viewing::Viewing(RunContext& ctx, const std::string& file_name_in, const std::string& exe_name_in,
-                 int32_t textfile_size_in, int32_t textfile_offset_in, bool cursor_change_in,
-                 bool page_numbers_wanted_in, uint8_t foreground_in, uint8_t bblue_in,
-                 int16_t format_in)
-    : foreground(foreground_in),
-      bblue(bblue_in),
-      format(format_in),
-      ctx_(ctx),
-      console_(ctx.console),
-      file_name(file_name_in),
-      exe_name(exe_name_in),
-      textfile_size(textfile_size_in),
-      textfile_offset(textfile_offset_in),
-      cursor_change(cursor_change_in),
-      page_numbers_wanted(page_numbers_wanted_in),
-      buf(ctx.buffer.size() >= kBufferSize ? ctx.buf() : nullptr),
-      total_screen(ctx.console.total_screen()) {}
+Viewing::Viewing(const ViewRequest& request)
+    : request_(request),
+      console_(request.console),
+      frame_(request.console, request.file_name, request.page_numbers_wanted, request.foreground,
+             request.background),
+      blocks_(request.source, request.buffer, request.textfile_size),
+      renderer_(blocks_),
+      pager_(renderer_),
+      format(request.format),
+      silent_run_(request.format > 1) {}
 
-void Viewing::run() {
-  set_up();
-  if (buf == nullptr) {
-    fail_with(io::kNotEnoughMemory);
+ViewResult Viewing::run() {
+  if (request_.cursor_change) console_.cursor(false);
+  frame_.draw_header();
+  if (request_.buffer.size() < kBlockSize) {
+    dos_error = io::kNotEnoughMemory;
   } else {
-    Openfile();
+    dos_error = blocks_.open();
   }
-  if (!read_quit_flag) show_pages();
-  clean_up();
-}
-
-void Viewing::set_up() {
-  opening_entrance = (format > 1);
-  CR = 13;
-  LF = 10;
-  Iocode = 0;
-  the_error = false;
-  dos_error = 0;
-  if (cursor_change) console_.cursor(false);
-  if (console_.monochrome()) {
-    foreground = White;
-    bblue = Black;
-  }
-  draw_header();
+  if (dos_error == 0) show_pages();
+  blocks_.close();
+  if (request_.cursor_change) console_.cursor(true);
+  console_.Window(1, 1, kScreenColumns, kScreenRows);
+  return ViewResult{frame_.foreground(), frame_.background(), format, dos_error};
 }
 
 // Pages one after another: render, wait on the page (or step the silent
-// run), frame the next one. A page completed after a block change mid-page
-// still starts its successor at the top row.
+// run), frame the next one. Leaving still redraws the page number and
+// clears the text window.
 void Viewing::show_pages() {
-  clear_text_window();
-  bufcounter_accum = 0;
-  first_bufcounter = 1;
-  current_block = 1;
-  last_block = 0;
-  page = 1;
-  LastY = 1;
-  FinalX = 1;
-  special_block_change_required = bug_fix = special_switch = false;
-  LoadFile(current_block, last_block);
-  if (SizeOfInputFile == 0) read_quit_flag = true;
-  while (!read_quit_flag) {
-    render_page();
-    if (read_quit_flag) break;
-    Page_up_Page_down();
-    draw_page_number();
-    clear_text_window();
-    if (!special_block_change_required) LastY = Y;
-    if (LastY > 22) LastY = 1;
+  frame_.clear_text_window();
+  if ((dos_error = blocks_.load(1)) != 0 || blocks_.file_size() == 0) return;
+  for (;;) {
+    dos_error = pager_.render_page(silent_run_ ? nullptr : &console_.total_screen());
+    if (dos_error != 0) return;
+    const std::optional<PageMove> move = choose_move();
+    if (move) pager_.move(*move);
+    frame_.draw_page_number(pager_.page());
+    frame_.clear_text_window();
+    if (!move) return;
   }
 }
 
-void Viewing::clean_up() {
-  if (the_error) dos_error = Iocode;
-  Iocode = FromF.Close();  // fails harmlessly when never opened or already closed
-  if (cursor_change) console_.cursor(true);
-  console_.Window(1, 1, kScreenColumns, kScreenRows);
-  ctx_.DosError = 0;
-}
-
-void display_file(RunContext& ctx, const std::string& file_name, const std::string& exe_name,
-                  int32_t textfile_size, int32_t textfile_offset, bool cursor_change,
-                  bool page_numbers_wanted, uint8_t& foreground, uint8_t& bblue, int16_t& format,
-                  int16_t& dos_error) {
-  Viewing viewing(ctx, file_name, exe_name, textfile_size, textfile_offset, cursor_change,
-                  page_numbers_wanted, foreground, bblue, format);
-  viewing.run();
-  foreground = viewing.foreground;
-  bblue = viewing.bblue;
-  format = viewing.format;
-  dos_error = viewing.dos_error;
+ViewResult display_file(const ViewRequest& request) {
+  return Viewing(request).run();
 }
 
 }  // namespace zelmor

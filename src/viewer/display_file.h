@@ -1,18 +1,39 @@
 // The viewer's entry point: one stored file shown page by page until the
-// user leaves it. The stored file's first byte is at
-// (ctx.container_size - textfile_offset).
+// user leaves it or reading it fails. The viewer draws only through the
+// console it is given and reads only through the text source; it never
+// ends the run itself.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
-#include "store/run_context.h"
+#include "platform/console.h"
+#include "viewer/block_loader.h"
+#include "viewer/text_source.h"
 
 namespace zelmor {
 
-void display_file(RunContext& ctx, const std::string& file_name, const std::string& exe_name,
-                  int32_t textfile_size, int32_t textfile_offset, bool cursor_change,
-                  bool page_numbers_wanted, uint8_t& foreground, uint8_t& bblue, int16_t& format,
-                  int16_t& dos_error);
+struct ViewRequest {
+  Console& console;
+  TextSource& source;
+  std::span<uint8_t> buffer;  // the block buffer lent for the viewing: kBlockSize bytes
+  std::string file_name;      // shown at the start of the header row
+  int32_t textfile_size = 0;
+  bool cursor_change = false;  // hide the cursor while viewing, show it after
+  bool page_numbers_wanted = true;
+  uint8_t foreground = 0;  // text colour, 0..15
+  uint8_t background = 0;  // 0..7
+  int16_t format = 1;      // the marked page; 1: none, above 1: open at that page
+};
+
+struct ViewResult {
+  uint8_t foreground = 0;  // as changed by F1, or white on a monochrome screen
+  uint8_t background = 0;  // as changed by F2, or black on a monochrome screen
+  int16_t format = 1;      // as changed by Enter
+  int16_t dos_error = 0;   // 0, or the I/O result that ended the viewing
+};
+
+ViewResult display_file(const ViewRequest& request);
 
 }  // namespace zelmor

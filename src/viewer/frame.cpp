@@ -1,8 +1,10 @@
-// The frame around the text: the two header rows, the page number, the
-// coloured text window (rows 3..25) and the recolouring by F1 and F2. All of
-// it goes through the console except the recolouring, which rewrites the
-// attribute bytes of whole rows and leaves the characters as they are.
-#include "viewer/viewing.h"
+// The frame; see frame.h. Everything is drawn through the console except
+// the recolouring, which rewrites the attribute bytes of whole rows and
+// leaves the characters as they are. The screen is shown only at a key
+// wait, so rewriting it in place never shows a half-recoloured state.
+#include "viewer/frame.h"
+
+#include <utility>
 
 namespace zelmor {
 
@@ -11,16 +13,32 @@ namespace {
 constexpr uint8_t kHeaderFore = White;
 constexpr uint8_t kHeaderBack = Black;
 constexpr int kTextTop = 3;
+constexpr uint8_t kLastForeground = 15;
+constexpr uint8_t kLastBackground = 7;
+
+// Any value beyond `last` (a damaged record) also steps round to 0.
+uint8_t next_colour(uint8_t colour, uint8_t last) {
+  const auto next = static_cast<uint8_t>(colour + 1);
+  return next > last ? 0 : next;
+}
 
 }  // namespace
 
-void Viewing::draw_header() {
+Frame::Frame(Console& console, std::string file_name, bool page_numbers_wanted, uint8_t foreground,
+             uint8_t background)
+    : console_(console),
+      file_name_(std::move(file_name)),
+      page_numbers_wanted_(page_numbers_wanted),
+      foreground_(console.monochrome() ? uint8_t{White} : foreground),
+      background_(console.monochrome() ? uint8_t{Black} : background) {}
+
+void Frame::draw_header() {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   console_.TextColor(kHeaderFore);
   console_.TextBackground(kHeaderBack);
   console_.GotoXY(1, 1);
   console_.ClrEol();
-  console_.WriteLn(file_name);
+  console_.WriteLn(file_name_);
   if (!console_.monochrome()) {
     console_.GotoXY(15, 1);
     console_.WriteLn("F1= Foreground    F2= Background");
@@ -31,9 +49,9 @@ void Viewing::draw_header() {
   console_.ClrEol();
 }
 
-void Viewing::draw_page_number() {
+void Frame::draw_page_number(int32_t page) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  if (!page_numbers_wanted) return;
+  if (!page_numbers_wanted_) return;
   console_.TextColor(kHeaderFore);
   console_.TextBackground(kHeaderBack);
   console_.GotoXY(70, 2);
@@ -43,24 +61,31 @@ void Viewing::draw_page_number() {
   console_.WriteLn();
 }
 
-// The text window is cleared in the file's colours once per page; the
-// renderer then only stores characters.
-void Viewing::clear_text_window() {
-  console_.TextColor(foreground);
-  console_.TextBackground(bblue);
+void Frame::clear_text_window() {
+  console_.TextColor(foreground_);
+  console_.TextBackground(background_);
   console_.Window(1, kTextTop, kScreenColumns, kScreenRows);
   console_.ClrScr();
 }
 
-// Works on a copy and puts it back whole, so the screen never shows a
-// half-recoloured state.
-void Viewing::recolour(int first_row) {
-  saved_screen = total_screen;
-  const auto attr = static_cast<uint8_t>((bblue << 4) | foreground);
+void Frame::step_foreground() {
+  if (console_.monochrome()) return;
+  foreground_ = next_colour(foreground_, kLastForeground);
+  recolour(kTextTop);
+}
+
+void Frame::step_background() {
+  if (console_.monochrome()) return;
+  background_ = next_colour(background_, kLastBackground);
+  recolour(1);
+}
+
+void Frame::recolour(int first_row) {
+  const auto attr = static_cast<uint8_t>((background_ << 4) | foreground_);
+  ScreenType& screen = console_.total_screen();
   for (int row = first_row; row <= kScreenRows; ++row) {
-    for (auto& cell : saved_screen[row - 1]) cell.Attrib = attr;
+    for (auto& cell : screen[row - 1]) cell.Attrib = attr;
   }
-  total_screen = saved_screen;
 }
 
 }  // namespace zelmor

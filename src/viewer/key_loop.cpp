@@ -1,65 +1,65 @@
-// The key loop: called once for every page rendered completely. It records
-// where the page began, then waits on this page until a key leaves the
-// viewing or moves to another page; Enter, F1 and F2 act and keep waiting.
-// During the silent run no key is read: every call moves one page on.
+// Waiting on a rendered page: the keys act through the key table until one
+// leaves the viewing or moves to another page; Enter, F1 and F2 act and keep
+// waiting. During the silent run no key is read: every page moves one on.
 #include <limits>
 
 #include "platform/keys.h"
+#include "viewer/view_keys.h"
 #include "viewer/viewing.h"
 
 namespace zelmor {
 
 namespace {
 
-constexpr uint8_t kLastForeground = 15;
-constexpr uint8_t kLastBackground = 7;
+keys::KeyEvent read_key_event(Console& console) {
+  const uint8_t first = console.ReadKey();
+  return first == keys::kExtended ? keys::extended(console.ReadKey()) : first;
+}
 
 }  // namespace
 
-void Viewing::Page_up_Page_down() {
-  display_m_type display_key = display_m_type::NONE;
-  block_change_required = false;
-  record_page_start();
-  special_block_change_required = false;
-  bug_fix = false;
-  const bool colour = !console_.monochrome();
-  while (!opening_entrance && display_key == display_m_type::NONE && !read_quit_flag) {
-    ch = console_.ReadKey();
-    // The marked page is stored in 16 bits; a deeper page cannot be marked.
-    if (ch == keys::kEnter && page <= std::numeric_limits<int16_t>::max()) {
-      format = static_cast<int16_t>(page);
-    }
-    if (ch == keys::kEscape) {
-      read_quit_flag = true;
-    } else if (ch == keys::kExtended) {
-      ch = console_.ReadKey();
-      if (ch == keys::kAltX) read_quit_flag = true;
-      if (ch == keys::kF1 && colour) {
-        foreground = static_cast<uint8_t>(foreground + 1);
-        if (foreground > kLastForeground) foreground = 0;
-        recolour(3);
-      }
-      if (ch == keys::kF2 && colour) {
-        bblue = static_cast<uint8_t>(bblue + 1);
-        if (bblue > kLastBackground) bblue = 0;
-        recolour(1);
-      }
-      if (ch == keys::kPgUp) {
-        if (page != 1) {
-          display_key = display_m_type::PGUP;
-          --page;
-          FinalX = 1;
+std::optional<PageMove> Viewing::choose_move() {
+  return silent_run_ ? silent_run_step() : wait_for_move();
+}
+
+std::optional<PageMove> Viewing::wait_for_move() {
+  for (;;) {
+    const std::optional<ViewAction> action = view_action(read_key_event(console_));
+    if (!action) continue;
+    switch (*action) {
+      case ViewAction::kMarkPage:
+        // The marked page is stored in 16 bits; a deeper page cannot be marked.
+        if (pager_.page() <= std::numeric_limits<int16_t>::max()) {
+          format = static_cast<int16_t>(pager_.page());
         }
-      } else if (ch == keys::kPgDn && !at_end_of_file()) {
-        display_key = display_m_type::PGDN;
-        ++page;
-      }
+        break;
+      case ViewAction::kLeave:
+        return std::nullopt;
+      case ViewAction::kNextForeground:
+        frame_.step_foreground();
+        break;
+      case ViewAction::kNextBackground:
+        frame_.step_background();
+        break;
+      case ViewAction::kPreviousPage:
+        if (pager_.page() != 1) return PageMove::kPrevious;
+        break;
+      case ViewAction::kNextPage:
+        if (!pager_.at_end_of_file()) return PageMove::kNext;
+        break;
     }
   }
-  silent_run_step(display_key);
-  if (display_key == display_m_type::PGUP) set_up_previous_page();
-  if (display_key == display_m_type::PGDN) set_up_next_page();
-  special_switch = false;
+}
+
+// A marked page beyond the file's end (a damaged record) stops the run at
+// the last page, which is then rendered again, this time on screen.
+PageMove Viewing::silent_run_step() {
+  if (pager_.at_end_of_file()) {
+    silent_run_ = false;
+    return PageMove::kSame;
+  }
+  if (pager_.page() + 1 == format) silent_run_ = false;
+  return PageMove::kNext;
 }
 
 }  // namespace zelmor

@@ -54,7 +54,9 @@ class Damaged : public ViewerTest, public ::testing::WithParamInterface<DamageCa
  public:
   int32_t& size_ref() { return size; }
   int32_t& offset_ref() { return offset; }
-  RunContext& context() { return ctx; }
+  int64_t container_size_now() const { return container_size; }
+  int64_t image_size_now() const { return image_size; }
+  std::vector<uint8_t>& block_buffer() { return buffer; }
   std::string path() const { return container_path(); }
 };
 
@@ -82,15 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"OffsetIntoTheRecord",
                    [](auto& t) {
                      auto& d = static_cast<Damaged&>(t);
-                     d.offset_ref() = static_cast<int32_t>(d.context().container_size -
-                                                           d.context().magic_production_exe_size -
-                                                           kRecordSize + 1);
+                     d.offset_ref() = static_cast<int32_t>(d.container_size_now() -
+                                                           d.image_size_now() - kRecordSize + 1);
                    },
                    io::kDiskReadError},
         DamageCase{"OffsetBeyondTheContainer",
                    [](auto& t) {
                      auto& d = static_cast<Damaged&>(t);
-                     d.offset_ref() = static_cast<int32_t>(d.context().container_size + 100);
+                     d.offset_ref() = static_cast<int32_t>(d.container_size_now() + 100);
                    },
                    io::kDiskReadError},
         DamageCase{"SizeBeyondTheContainer",
@@ -114,12 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PositioningBackFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 2, 25); },
                    25},
         DamageCase{"BufferNotAllocated",
-                   [](auto& t) { static_cast<Damaged&>(t).context().buffer.clear(); },
+                   [](auto& t) { static_cast<Damaged&>(t).block_buffer().clear(); },
                    io::kNotEnoughMemory}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
-  store(page_lines(20000));
+  store_in_container(page_lines(20000));
   fault::fail_nth(fault::Op::Read, 2, 30);
   term.type({kF1, kPgDn, keys::kEnter});
   for (int i = 0; i < 300; ++i) term.type({kPgDn});

@@ -204,7 +204,7 @@ TEST_F(ViewerTest, PageThroughAWholeBlockShowsWholeWhenPagedBackTo) {
   std::string page_one;
   for (int i = 0; i < 22; ++i) page_one += "p\n";
   Bytes bytes = text_bytes(page_one + "start of page 2\n");
-  bytes = bytes + repeat(28, 2 * kBufferSize - bytes.size());
+  bytes = bytes + repeat(28, 2 * kBlockSize - bytes.size());
   std::string tail = "end of page 2\n";
   for (int i = 0; i < 21; ++i) tail += "line\n";
   tail += "page 3\n";

@@ -163,7 +163,7 @@ TEST_P(BlockBoundary, AnywhereOnPageOne) {
   const std::string& text = GetParam().text;
   for (size_t split = 0; split <= text.size(); ++split) {
     SCOPED_TRACE("boundary before byte " + std::to_string(split));
-    store(repeat(28, kBufferSize - split) + text);
+    store(repeat(28, kBlockSize - split) + text);
     const size_t first = term.shots.size();
     view();
     ASSERT_EQ(dos_error, 0);
@@ -178,7 +178,7 @@ TEST_P(BlockBoundary, AnywhereOnALaterPage) {
   for (int i = 0; i < 22; ++i) page_one += "p\n";
   for (size_t split = 0; split <= text.size(); ++split) {
     SCOPED_TRACE("boundary before byte " + std::to_string(split));
-    store(text_bytes(page_one) + repeat(28, kBufferSize - page_one.size() - split) + text);
+    store(text_bytes(page_one) + repeat(28, kBlockSize - page_one.size() - split) + text);
     const size_t first = term.shots.size();
     term.type({kPgDn});
     view();
@@ -186,6 +186,28 @@ TEST_P(BlockBoundary, AnywhereOnALaterPage) {
     ASSERT_GT(term.shots.size(), first + 1);
     EXPECT_EQ(text_rows(shot(first + 1)), GetParam().rows);
   }
+}
+
+// A tab right after a full row 22 ends the page; the page after it starts
+// at column 1, also when the tab is the last byte of a block.
+TEST_F(ViewerTest, TabEndingAPageAtTheEndOfABlockLeavesTheNextPageAtColumn1) {
+  std::string page_one;
+  for (int i = 0; i < 21; ++i) page_one += "p\n";
+  page_one += k80 + "\t";
+  auto pages = [&](size_t filler) {
+    store(repeat(28, filler) + page_one + "next\r\nline");
+    const size_t first = term.shots.size();
+    term.type({kPgDn});
+    view();
+    EXPECT_EQ(dos_error, 0);
+    return std::vector<std::vector<std::string>>{page_rows(first), page_rows(first + 1)};
+  };
+  const auto away = pages(0);
+  ASSERT_EQ(away[1], (std::vector<std::string>{"next", "line"}));
+  const size_t tab_is_last_of_block = kBlockSize - page_one.size();
+  EXPECT_EQ(pages(tab_is_last_of_block), away);
+  EXPECT_EQ(pages(tab_is_last_of_block - 1), away);
+  EXPECT_EQ(pages(tab_is_last_of_block + 1), away);
 }
 
 INSTANTIATE_TEST_SUITE_P(

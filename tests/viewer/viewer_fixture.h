@@ -1,6 +1,6 @@
-// Fixture of the viewer tests: a container in a private directory holding the
-// stored files given, a headless console whose every key wait keeps a copy
-// of the screen, and the viewer's in-and-out arguments.
+// Fixture of the viewer tests: the text to show, held in memory or stored in
+// a container in a private directory; a headless console whose every key
+// wait keeps a copy of the screen; and the viewer's request and result.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +11,11 @@
 #include "platform/backend_headless.h"
 #include "platform/fault.h"
 #include "platform/keys.h"
-#include "store/run_context.h"
+#include "store/record.h"
 #include "support/test_support.h"
+#include "viewer/container_text_source.h"
 #include "viewer/display_file.h"
+#include "viewer/memory_text_source.h"
 
 namespace zelmor::test {
 
@@ -71,10 +73,17 @@ inline Bytes operator+(Bytes a, const std::string& b) {
 
 class ViewerTest : public ::testing::Test {
  protected:
-  ViewerTest() { ctx.buffer.assign(kBufferSize, 0); }
   ~ViewerTest() override { fault::reset(); }
 
-  // Stores the files one after another; the viewer is to show file `viewed`.
+  // The viewer is to show `text`, read from memory.
+  void store(const Bytes& text) {
+    in_container = false;
+    memory_text = text;
+    size = static_cast<int32_t>(text.size());
+  }
+
+  // Stores the files one after another in a container; the viewer is to
+  // show file `viewed`, read from the container file.
   void store(const std::vector<Bytes>& files, size_t viewed = 0) {
     file_record_type record = blank_record();
     Bytes data;
@@ -93,15 +102,23 @@ class ViewerTest : public ::testing::Test {
     }
     const Bytes container = make_container(fake_image(), record, data);
     write_bytes(container_path(), container);
-    ctx.exe_name = container_path();
-    ctx.magic_production_exe_size = static_cast<int64_t>(fake_image().size());
-    ctx.container_size = static_cast<int64_t>(container.size());
+    in_container = true;
+    image_size = static_cast<int64_t>(fake_image().size());
+    container_size = static_cast<int64_t>(container.size());
   }
-  void store(const Bytes& text) { store(std::vector<Bytes>{text}); }
+  void store_in_container(const Bytes& text) { store(std::vector<Bytes>{text}); }
 
   void view(bool cursor_change = false, bool page_numbers_wanted = true) {
-    display_file(ctx, "F1.TXT", ctx.exe_name, size, offset, cursor_change, page_numbers_wanted,
-                 fore, back, format, dos_error);
+    MemoryTextSource memory(memory_text);
+    ContainerTextSource container(container_path(), container_size, image_size, offset);
+    TextSource& source = in_container ? static_cast<TextSource&>(container) : memory;
+    const ViewResult result =
+        display_file(ViewRequest{console, source, buffer, "F1.TXT", size, cursor_change,
+                                 page_numbers_wanted, fore, back, format});
+    fore = result.foreground;
+    back = result.background;
+    format = result.format;
+    dos_error = result.dos_error;
   }
 
   std::string container_path() const { return dir.file("LIB.EXE"); }
@@ -111,7 +128,11 @@ class ViewerTest : public ::testing::Test {
   TempDir dir;
   SnapshotTerminal term;
   Console console{term};
-  RunContext ctx{console};
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kBlockSize);
+  bool in_container = false;
+  Bytes memory_text;
+  int64_t image_size = 0;
+  int64_t container_size = 0;
   int32_t size = 0;
   int32_t offset = 0;
   uint8_t fore = Yellow;

@@ -1,0 +1,50 @@
+// The block loader: the stored file in blocks of 60000 bytes, one at a time
+// in the buffer lent by the caller. Block k holds the file's bytes
+// (k - 1) * 60000 + 1 .. k * 60000, the last block fewer; the block size
+// shapes the pages only where a block ends, and the positions kept in the
+// page table are positions inside a block. Any block is one read away, so
+// paging back costs the same anywhere in the file.
+//
+// Only the stored file's own bytes reach the buffer, so nothing of a
+// following stored file is ever shown. A negative size, or a read that
+// delivers less than the size promises, is a damaged container: disk read
+// error, never an endless wait for bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "viewer/text_source.h"
+
+namespace zelmor {
+
+constexpr uint32_t kBlockSize = 60000;
+
+class BlockLoader {
+ public:
+  // `buffer` must hold at least kBlockSize bytes.
+  BlockLoader(TextSource& source, std::span<uint8_t> buffer, int32_t textfile_size);
+
+  // 0 or the I/O result that ends the viewing.
+  int16_t open();
+  // Brings block `block` (from 1) into the buffer. On failure the source is
+  // closed at once and the block in hand is undefined.
+  int16_t load(uint16_t block);
+  void close() { source_.close(); }
+
+  int32_t file_size() const { return SizeOfInputFile; }
+  uint16_t block() const { return last_block; }  // 0 before the first load
+  // The valid bytes of the block in hand (positions 1..TotalNumRead).
+  std::span<const uint8_t> bytes() const { return buffer_.first(TotalNumRead); }
+  bool is_last_block() const { return bufcounter_accum == SizeOfInputFile; }
+
+ private:
+  TextSource& source_;
+  const std::span<uint8_t> buffer_;
+  int32_t SizeOfInputFile;
+  uint32_t TotalNumRead = 0;
+  int32_t bufcounter_accum = 0;  // file bytes up to the end of the block in hand
+  uint16_t last_block = 0;
+};
+
+}  // namespace zelmor

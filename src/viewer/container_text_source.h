@@ -1,0 +1,37 @@
+// A stored file read from the container through the viewer's own handle.
+// Its first byte is at (container size taken with the record -
+// textfile_offset); the size is not taken again, so bytes appended later by
+// another run do not shift it. An offset that puts the file before the end
+// of the directory record is a damaged container: disk read error.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_file.h"
+#include "viewer/text_source.h"
+
+namespace zelmor {
+
+class ContainerTextSource final : public TextSource {
+ public:
+  // `image_size` is the program image's size, where the record begins.
+  ContainerTextSource(std::string exe_name, int64_t container_size, int64_t image_size,
+                      int32_t textfile_offset);
+
+  int16_t open() override;
+  int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count, uint32_t& got) override;
+  void close() override;
+
+ private:
+  int64_t data_start() const { return container_size_ - textfile_offset_; }
+  bool damaged_position() const;
+
+  const std::string exe_name_;
+  const int64_t container_size_;
+  const int64_t image_size_;
+  const int32_t textfile_offset_;
+  DosFile FromF;
+  int64_t next_position_ = -1;  // where FromF stands in the stored file; -1 unknown
+};
+
+}  // namespace zelmor

@@ -1,0 +1,42 @@
+// The frame around the text: the two header rows, the page number, the
+// text window (rows 3..25) in the file's colours, and the stepping of those
+// colours by F1 and F2. The frame owns the colours; on a monochrome screen
+// they are white on black and stay so.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+
+namespace zelmor {
+
+class Frame {
+ public:
+  Frame(Console& console, std::string file_name, bool page_numbers_wanted, uint8_t foreground,
+        uint8_t background);
+
+  void draw_header();
+  void draw_page_number(int32_t page);
+  // The text window is cleared in the file's colours once per page; the
+  // renderer then only stores characters.
+  void clear_text_window();
+  // Colour screens only: the next text colour (0..15, round), recolouring
+  // rows 3..25; the next background (0..7, round), recolouring rows 1..25.
+  void step_foreground();
+  void step_background();
+
+  uint8_t foreground() const { return foreground_; }
+  uint8_t background() const { return background_; }
+
+ private:
+  void recolour(int first_row);
+
+  Console& console_;
+  const std::string file_name_;
+  const bool page_numbers_wanted_;
+  uint8_t foreground_;
+  uint8_t background_;
+};
+
+}  // namespace zelmor
