@@ -27,18 +27,20 @@ bool read_only(const struct stat& st) {
   return (st.st_mode & kAnyWrite) == 0;
 }
 
-// Opens an existing regular file read-write. O_NONBLOCK keeps a FIFO that
-// slipped in between the check and the open from blocking; it is cleared
-// once the descriptor is known to be a regular file.
-int open_regular(const std::string& host, int extra_flags, int16_t& code) {
+// Opens a regular file. O_NONBLOCK keeps a FIFO that slipped in between the
+// check and the open from blocking; it is cleared once the descriptor is
+// known to be a regular file.
+int open_regular(const std::string& host, OpenMode mode, int extra_flags, int16_t& code) {
   const bool creating = (extra_flags & O_CREAT) != 0;
-  const int fd = open(host.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags, 0666);
+  const bool writing = mode == OpenMode::ReadWrite;
+  const int access = writing ? O_RDWR : O_RDONLY;
+  const int fd = open(host.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags, 0666);
   if (fd < 0) {
     code = io::from_errno(errno);
     return -1;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!creating && read_only(st))) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && !creating && read_only(st))) {
     close(fd);
     code = io::kAccessDenied;
     return -1;
@@ -68,28 +70,30 @@ void DosFile::drop() {
   fd_ = -1;
 }
 
-int16_t DosFile::Reset() {
+int16_t DosFile::Reset(OpenMode mode) {
   signals::check();
   drop();
+  mode_ = mode;
   if (const int16_t code = fault::take(fault::Op::Open)) return code;
   const dospath::Resolved r = dospath::resolve(name_);
   if (r.code != io::kOk) return r.code;
   if (r.kind != dospath::Kind::File) return code_for_missing(r);
   int16_t code = io::kOk;
-  fd_ = open_regular(r.host, 0, code);
+  fd_ = open_regular(r.host, mode, 0, code);
   return code;
 }
 
 int16_t DosFile::Rewrite() {
   signals::check();
   drop();
+  mode_ = OpenMode::ReadWrite;
   if (const int16_t code = fault::take(fault::Op::Create)) return code;
   const dospath::Resolved r = dospath::resolve(name_);
   if (r.code != io::kOk) return r.code;
   int16_t code = io::kOk;
   if (r.kind == dospath::Kind::File) {
     // Emptied only once the descriptor is known to be a writable regular file.
-    fd_ = open_regular(r.host, 0, code);
+    fd_ = open_regular(r.host, OpenMode::ReadWrite, 0, code);
     if (fd_ >= 0 && ftruncate(fd_, 0) != 0) {
       code = io::from_errno(errno, true);
       drop();
@@ -98,7 +102,7 @@ int16_t DosFile::Rewrite() {
   }
   if (r.kind != dospath::Kind::Missing) return io::kAccessDenied;
   // O_EXCL: a name that appeared since the lookup is not silently taken over.
-  fd_ = open_regular(r.host, O_CREAT | O_EXCL, code);
+  fd_ = open_regular(r.host, OpenMode::ReadWrite, O_CREAT | O_EXCL, code);
   return code;
 }
 
@@ -134,6 +138,7 @@ int16_t DosFile::BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* wri
   if (written) *written = 0;
   signals::check();
   if (fd_ < 0) return io::kFileNotOpen;
+  if (mode_ == OpenMode::Read) return io::kAccessDenied;
   const int16_t injected = fault::take(fault::Op::Write);
   const uint32_t limit = fault::take_write_limit(count);
   if (injected) return injected;
@@ -208,6 +213,7 @@ int16_t DosFile::GetFTime(int32_t& packed) {
 int16_t DosFile::SetFTime(int32_t packed) {
   signals::check();
   if (fd_ < 0) return io::kInvalidHandle;
+  if (mode_ == OpenMode::Read) return io::kAccessDenied;  // the owner could, through any descriptor
   if (const int16_t code = fault::take(fault::Op::SetTime)) return code;
   const struct timespec times[2] = {{0, UTIME_OMIT}, {unix_from_dos_time(packed), 0}};
   if (futimens(fd_, times) != 0) return io::from_errno(errno, true);

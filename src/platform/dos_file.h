@@ -6,16 +6,19 @@
 //
 // Invariants: at most one descriptor per binding; Reset and Rewrite close an
 // open binding first; a file without any write permission bit is read-only
-// for every user (Reset, Rewrite and Erase fail with 5), as the DOS
-// read-only attribute was; only regular files are ever opened. Every
-// operation first lets a pending signal end the run, then consults the
-// fault seam.
+// for every user (Reset for writing, Rewrite and Erase fail with 5), as the
+// DOS read-only attribute was; only regular files are ever opened. A file
+// opened for reading only needs only read permission, and nothing written
+// through such a binding reaches the file (5). Every operation first lets a
+// pending signal end the run, then consults the fault seam.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace zelmor {
+
+enum class OpenMode { Read, ReadWrite };
 
 class DosFile {
  public:
@@ -29,8 +32,11 @@ class DosFile {
   const std::string& name() const { return name_; }
   bool is_open() const { return fd_ >= 0; }
 
-  int16_t Reset();    // open an existing file for reading and writing, at 0
+  // Opens an existing file at 0. Read needs only read permission and never
+  // meets a file being executed; ReadWrite is the DOS default.
+  int16_t Reset(OpenMode mode = OpenMode::ReadWrite);
   int16_t Rewrite();  // create, or empty an existing file; reading and writing
+  bool writable() const { return fd_ >= 0 && mode_ == OpenMode::ReadWrite; }
 
   // Reads up to count bytes; a short count is no failure (0 at the end).
   int16_t BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read);
@@ -59,6 +65,7 @@ class DosFile {
 
   std::string name_;
   int fd_ = -1;
+  OpenMode mode_ = OpenMode::ReadWrite;
 };
 
 }  // namespace zelmor
