@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
@@ -22,9 +24,25 @@ namespace {
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// A file being started is "busy" for writers only for the moment the other
+// run needs to copy itself away and re-execute; a write-open waits that out.
+constexpr auto kBusyWindow = std::chrono::seconds(2);
+constexpr auto kBusyStep = std::chrono::milliseconds(10);
+
 // The DOS read-only attribute: no write bit at all, whoever asks.
 bool read_only(const struct stat& st) {
   return (st.st_mode & kAnyWrite) == 0;
+}
+
+// open(2), retried while a write-open meets a file being executed.
+int open_waiting_while_busy(const std::string& host, int flags) {
+  const auto deadline = std::chrono::steady_clock::now() + kBusyWindow;
+  for (;;) {
+    const int fd = open(host.c_str(), flags, 0666);
+    if (fd >= 0 || errno != ETXTBSY || std::chrono::steady_clock::now() >= deadline) return fd;
+    std::this_thread::sleep_for(kBusyStep);
+    signals::check();
+  }
 }
 
 // Opens a regular file. O_NONBLOCK keeps a FIFO that slipped in between the
@@ -34,7 +52,8 @@ int open_regular(const std::string& host, OpenMode mode, int extra_flags, int16_
   const bool creating = (extra_flags & O_CREAT) != 0;
   const bool writing = mode == OpenMode::ReadWrite;
   const int access = writing ? O_RDWR : O_RDONLY;
-  const int fd = open(host.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags, 0666);
+  const int fd =
+      open_waiting_while_busy(host, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags);
   if (fd < 0) {
     code = io::from_errno(errno);
     return -1;
