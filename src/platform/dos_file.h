@@ -16,7 +16,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/failure_reason.h"
+
 namespace zelmor {
+
+namespace dospath {
+struct Resolved;
+}
 
 enum class OpenMode { Read, ReadWrite };
 
@@ -60,12 +66,24 @@ class DosFile {
   std::string host_path() const;
   int native_handle() const { return fd_; }
 
+  // The file and the system's reason for the most recent failed operation of
+  // this binding; it stays until another failure replaces it (a clean-up
+  // Close after a failure keeps it). Empty before any failure.
+  const FailureReason& last_failure() const { return failure_; }
+
  private:
   void drop();  // closes the descriptor without a result, as Reset and Rewrite do first
+  const std::string& where() const;  // the file a failure names: the host file, else the name
+  int16_t fail(int16_t code, int error, const std::string& path);
+  int16_t fail(int16_t code);  // a code without an errno: the closest errno, at where()
+  int16_t fail_unusable(const dospath::Resolved& r);
+  int16_t open_host(const std::string& host, OpenMode mode, int extra_flags);
 
   std::string name_;
   int fd_ = -1;
   OpenMode mode_ = OpenMode::ReadWrite;
+  std::string host_;  // the host file last opened; names failures of the descriptor
+  FailureReason failure_;
 };
 
 }  // namespace zelmor

@@ -111,6 +111,8 @@ TEST_F(DosFileBusyTest, AFileBusyForLongerIsRefused) {
   EXPECT_EQ(f.Reset(OpenMode::ReadWrite), io::kAccessDenied);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
   EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(f.last_failure().error, ETXTBSY);
+  EXPECT_EQ(f.last_failure().path, "zelmor");
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ TEST_F(DosFileReadOnlyTest, AFileOnAReadOnlyMountOpensForReading) {
   EXPECT_EQ(out.read, io::kOk);
   EXPECT_TRUE(out.read_contents);
   EXPECT_EQ(out.read_write, io::kWriteProtected);
+  DosFile f(path);
+  ASSERT_EQ(f.Reset(OpenMode::ReadWrite), io::kWriteProtected);
+  EXPECT_EQ(f.last_failure().describe(), path + ": Read-only file system");
 }
 
 TEST_F(DosFileReadOnlyTest, NothingWrittenThroughAReadOnlyBindingReachesTheFile) {
