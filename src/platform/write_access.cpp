@@ -1,5 +1,6 @@
 // faccessat with AT_EACCESS asks the kernel with the effective ids, as an
-// open would; the write-bit rule is DosFile's own and is applied on top.
+// open would, for reading and writing as a write-open of DosFile opens; the
+// write-bit rule is DosFile's own and is applied on top.
 #include "platform/write_access.h"
 
 #include <fcntl.h>
@@ -28,7 +29,7 @@ bool can_write_file(const std::string& path, FailureReason* why) {
   struct stat st {};
   if (stat(r.host.c_str(), &st) != 0) return refuse(why, r.host, errno);
   if (!S_ISREG(st.st_mode)) return refuse(why, r.host, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  if (faccessat(AT_FDCWD, r.host.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (faccessat(AT_FDCWD, r.host.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
     return refuse(why, r.host, errno);
   }
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse(why, r.host, EACCES);

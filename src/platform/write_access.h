@@ -11,7 +11,7 @@ namespace zelmor {
 
 // True when the file at the DOS or host path is a regular file that
 // DosFile::Reset(OpenMode::ReadWrite) would open as far as permissions go:
-// the kernel grants write access to this run's effective user (so the
+// the kernel grants read and write access to this run's effective user (so the
 // superuser passes whatever the owner's bits say, and a read-only mount
 // fails everyone) and the file has some write bit (the DOS read-only
 // attribute binds everyone). When false, `why` (if given) receives the file
