@@ -9,8 +9,11 @@
 // for every user (Reset for writing, Rewrite and Erase fail with 5), as the
 // DOS read-only attribute was; only regular files are ever opened. A file
 // opened for reading only needs only read permission, and nothing written
-// through such a binding reaches the file (5). Every operation first lets a
-// pending signal end the run, then consults the fault seam.
+// through such a binding reaches the file (5). A write-open that meets a file
+// being executed (busy) tries again for up to 2 seconds, the moment another
+// run needs to start from it. Every operation first lets a pending signal end
+// the run, then consults the fault seam; every failure is recorded with the
+// file and the system's reason (last_failure).
 #pragma once
 
 #include <cstdint>
