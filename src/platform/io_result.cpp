@@ -54,4 +54,42 @@ int16_t from_errno(int err, bool writing, bool parent_missing) {
   }
 }
 
+int to_errno(int16_t code) {
+  switch (code) {
+    case kOk:
+      return 0;
+    case kFileNotFound:
+    case kPathNotFound:
+      return ENOENT;
+    case kTooManyOpenFiles:
+      return EMFILE;
+    case kAccessDenied:
+      return EACCES;
+    case kInvalidHandle:
+    case kFileNotAssigned:
+    case kFileNotOpen:
+      return EBADF;
+    case kNotEnoughMemory:
+      return ENOMEM;
+    case kNotSameDevice:
+      return EXDEV;
+    case kNoMoreFiles:
+      return ENOENT;
+    case kDiskReadError:
+      return ENODATA;  // the file ended before the bytes asked for
+    case kDiskWriteError:
+      return ENOSPC;
+    case kWriteProtected:
+      return EROFS;
+    case kDriveNotReady:
+      return ENXIO;
+    case kSeekError:
+      return EINVAL;
+    case kWaitAbandoned:
+      return ECANCELED;
+    default:
+      return EIO;
+  }
+}
+
 }  // namespace zelmor::io

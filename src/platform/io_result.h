@@ -23,8 +23,18 @@ constexpr int16_t kDriveNotReady = 152;
 constexpr int16_t kSeekError = 156;  // a position the file cannot take
 constexpr int16_t kGeneralFailure = 162;
 
+// Not a DOS code: a wait for another run's lock that the user ended
+// (FileLock). Outside the range DOS and its run-time library use, so it is
+// never taken for a disk fault.
+constexpr int16_t kWaitAbandoned = 1000;
+
 // The code for a failed system call's errno. `writing` picks 101 over 100
 // for EIO; `parent_missing` turns ENOENT into "path not found".
 int16_t from_errno(int err, bool writing = false, bool parent_missing = false);
+
+// The errno closest to a code that did not come from a system call (a
+// name that resolves to nothing, an injected fault, a short transfer), so
+// every failure has a reason to show. 0 for kOk.
+int to_errno(int16_t code);
 
 }  // namespace zelmor::io

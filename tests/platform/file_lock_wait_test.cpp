@@ -1,0 +1,192 @@
+// Waiting for another run's lock: the caller hears of a wait only once it
+// has lasted half a second, may end it, and has the lock as soon as the
+// other run lets go. The other run is a child process holding a flock.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/file_lock.h"
+#include "platform/io_result.h"
+#include "platform/run_end.h"
+#include "platform/signals.h"
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Another process holding a lock on `path` until release() or destruction.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, int operation) {
+    int ready[2];
+    int hold[2];
+    if (pipe(ready) != 0 || pipe(hold) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(hold[1]);
+      const int fd = open(path.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && flock(fd, operation) == 0 ? 1 : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char byte;
+      while (read(hold[0], &byte, 1) < 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    release_fd_ = hold[1];
+    char ok = 0;
+    locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() { release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool locked() const { return locked_; }
+  // Ends the holder and waits for it, so the lock is gone on return.
+  void release() {
+    if (pid_ <= 0) return;
+    close(release_fd_);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_fd_ = -1;
+  bool locked_ = false;
+};
+
+class FileLockWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::write_bytes(path, test::text_bytes("container")); }
+  test::TempDir dir;
+  std::string path = dir.file("zelmor");
+};
+
+// Whether acquire waited is told by the policy being asked at all: a wait
+// that starts is given up at once, a lock that is free is taken at once.
+TEST_F(FileLockWaitTest, OnlyAConflictingLockMakesAWait) {
+  struct Case {
+    int held;
+    FileLock::Mode wanted;
+    bool waits;
+  };
+  const Case cases[] = {
+      {LOCK_SH, FileLock::Mode::Shared, false},
+      {LOCK_SH, FileLock::Mode::Exclusive, true},
+      {LOCK_EX, FileLock::Mode::Shared, true},
+      {LOCK_EX, FileLock::Mode::Exclusive, true},
+  };
+  for (const auto& c : cases) {
+    LockHolder holder(path, c.held);
+    ASSERT_TRUE(holder.locked());
+    int polls = 0;
+    LockWait wait;
+    wait.should_give_up = [&] {
+      ++polls;
+      return true;
+    };
+    FileLock lock;
+    const int16_t code = lock.acquire(path, c.wanted, wait);
+    EXPECT_EQ(code, c.waits ? io::kWaitAbandoned : io::kOk) << c.held;
+    EXPECT_EQ(lock.held(), !c.waits) << c.held;
+    EXPECT_EQ(polls, c.waits ? 1 : 0) << c.held;
+  }
+}
+
+TEST_F(FileLockWaitTest, ALongWaitIsToldOnceAndEndsWhenTheLockIsFree) {
+  LockHolder holder(path, LOCK_EX);
+  ASSERT_TRUE(holder.locked());
+  int notices = 0;
+  Clock::time_point noticed;
+  LockWait wait;
+  wait.on_long_wait = [&] {
+    ++notices;
+    noticed = Clock::now();
+    holder.release();
+  };
+  FileLock lock;
+  const auto start = Clock::now();
+  ASSERT_EQ(lock.acquire(path, FileLock::Mode::Exclusive, wait), io::kOk);
+  const auto acquired = Clock::now();
+  EXPECT_TRUE(lock.held());
+  EXPECT_EQ(notices, 1);
+  EXPECT_GE(noticed - start, milliseconds(500)) << "no notice before half a second";
+  EXPECT_LT(acquired - noticed, milliseconds(500)) << "had at the next polls after the release";
+}
+
+TEST_F(FileLockWaitTest, AShortWaitIsNotTold) {
+  LockHolder holder(path, LOCK_EX);
+  ASSERT_TRUE(holder.locked());
+  int notices = 0;
+  const auto start = Clock::now();
+  LockWait wait;
+  wait.on_long_wait = [&] { ++notices; };
+  wait.should_give_up = [&] {
+    if (Clock::now() - start > milliseconds(100)) holder.release();
+    return false;
+  };
+  FileLock lock;
+  ASSERT_EQ(lock.acquire(path, FileLock::Mode::Shared, wait), io::kOk);
+  EXPECT_EQ(notices, 0);
+}
+
+TEST_F(FileLockWaitTest, GivingUpLeavesTheOtherRunsLockAlone) {
+  LockHolder holder(path, LOCK_EX);
+  ASSERT_TRUE(holder.locked());
+  int polls = 0;
+  LockWait wait;
+  wait.should_give_up = [&] { return ++polls == 3; };
+  FileLock lock;
+  EXPECT_EQ(lock.acquire(path, FileLock::Mode::Exclusive, wait), io::kWaitAbandoned);
+  EXPECT_EQ(polls, 3) << "polled until it said so";
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(lock.last_failure().error, ECANCELED);
+  EXPECT_EQ(lock.last_failure().path, path);
+  LockWait give_up_at_once;
+  give_up_at_once.should_give_up = [] { return true; };
+  EXPECT_EQ(lock.acquire(path, FileLock::Mode::Shared, give_up_at_once), io::kWaitAbandoned)
+      << "still held by the other run";
+  holder.release();
+  EXPECT_EQ(lock.acquire(path, FileLock::Mode::Exclusive, give_up_at_once), io::kOk);
+}
+
+TEST_F(FileLockWaitTest, ASignalEndsTheRunWhileWaiting) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+  signals::install();
+  LockHolder holder(path, LOCK_EX);
+  ASSERT_TRUE(holder.locked());
+  LockWait wait;
+  wait.should_give_up = [] {
+    raise(SIGTERM);
+    return false;
+  };
+  FileLock lock;
+  EXPECT_THROW(lock.acquire(path, FileLock::Mode::Exclusive, wait), RunEnded);
+  EXPECT_FALSE(lock.held());
+  EXPECT_NO_THROW(signals::check()) << "the signal was acted on";
+}
+
+TEST_F(FileLockWaitTest, NothingToLockNamesTheFile) {
+  FileLock lock;
+  LockWait wait;
+  EXPECT_EQ(lock.acquire("MISSING", FileLock::Mode::Shared, wait), io::kFileNotFound);
+  EXPECT_EQ(lock.last_failure().describe(), "MISSING: No such file or directory");
+  EXPECT_EQ(lock.acquire("C:\\ZELMOR", FileLock::Mode::Shared), io::kPathNotFound);
+  EXPECT_EQ(lock.last_failure().path, "C:\\ZELMOR");
+  EXPECT_EQ(lock.last_failure().error, ENOENT);
+}
+
+}  // namespace
+}  // namespace zelmor
