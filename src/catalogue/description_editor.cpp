@@ -18,7 +18,7 @@ struct Field {
 
   void put(int position, uint8_t c) {
     text[static_cast<size_t>(position - 1)] = static_cast<char>(c);
-    console.total_screen()[row - 1][startx + position - 2].Charactr = c;
+    set_cp437(console.total_screen()[row - 1][startx + position - 2], c);
   }
   void move_to(int position) {
     x = position;

@@ -1,7 +1,13 @@
 // The 80x25 text screen as the program sees it: 25 rows of 80 cells, each a
-// character byte (code page 437) and an attribute byte (background * 16 +
-// foreground, bit 7 blink). Rows and columns count from 1 in the console API;
-// the array is indexed from 0.
+// character and an attribute byte (background * 16 + foreground, bit 7
+// blink). Rows and columns count from 1 in the console API; the array is
+// indexed from 0.
+//
+// A cell's character is a code page 437 byte (`Charactr`) unless `unicode`
+// names a code point: text written as bytes stays code page 437, and a cell
+// that holds a character outside it keeps its nearest code page 437 byte (or
+// '?') in `Charactr` for terminals that cannot show more. A character two
+// cells wide takes its cell (span 2) and the next (span 0).
 #pragma once
 
 #include <array>
@@ -12,11 +18,21 @@ namespace zelmor {
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
+enum Overstrike : uint8_t { kPlain = 0, kBold = 1, kUnderline = 2 };  // a struck-over letter
+
 struct screen_cell_record {
   uint8_t Charactr = ' ';
   uint8_t Attrib = 7;
+  char32_t unicode = 0;  // 0: the cell shows Charactr as code page 437
+  uint8_t span = 1;      // cells the character takes: 1, 2, or 0 for a wide one's right half
+  uint8_t overstrike = kPlain;
   bool operator==(const screen_cell_record&) const = default;
 };
+
+// Puts a code page 437 character into a cell, keeping its attribute.
+inline void set_cp437(screen_cell_record& cell, uint8_t c) {
+  cell = screen_cell_record{c, cell.Attrib};
+}
 
 using ScreenRow = std::array<screen_cell_record, kScreenColumns>;
 using ScreenType = std::array<ScreenRow, kScreenRows>;

@@ -38,7 +38,7 @@ uint8_t next_row_column(uint8_t x) {
 void Renderer::put_cell(uint8_t c) {
   if (screen_ == nullptr) return;
   const int index = (Y + 1) * kScreenColumns + (X - 1);
-  (*screen_)[index / kScreenColumns][index % kScreenColumns].Charactr = c;
+  set_cp437((*screen_)[index / kScreenColumns][index % kScreenColumns], c);
 }
 
 // A 10 or 13 right after a 13 is swallowed; 255 there shows as a blank.
