@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "store/exit_code.h"
 #include "viewer/display_file.h"
 
 namespace zelmor {
 
-void actual_display(RunContext& ctx, int k, bool& change_in_colors) {
-  file_record_type& r = ctx.file_record;
+void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
+                    bool& change_in_colors) {
+  file_record_type& r = container.file_record;
   const std::string internal_file_name = r.names[k].str();
   const int32_t textfile_size = r.sizes[k];
   const int32_t textfile_offset = r.offsets[k];
@@ -21,16 +23,18 @@ void actual_display(RunContext& ctx, int k, bool& change_in_colors) {
   const uint8_t save_back = background_color;
   const int16_t save_format = formatt;
 
-  ctx.console.GotoXY(1, 1);
-  display_file(ctx, internal_file_name, ctx.exe_name, textfile_size, textfile_offset, false, true,
-               foreground_color, background_color, formatt, ctx.Iocode);
+  console.GotoXY(1, 1);
+  int16_t dos_error = 0;
+  display_file(console, buffer.data(), container.magic_production_exe_size(), container.size(),
+               internal_file_name, container.path(), textfile_size, textfile_offset, false, true,
+               foreground_color, background_color, formatt, dos_error);
 
   // Stored before the error test: a failed viewing still keeps its colours
   // in memory, though nothing of this run is written afterwards.
   r.fore[k] = foreground_color;
   r.bkg[k] = background_color;
   r.formats[k] = formatt;
-  if (ctx.Iocode != 0) ctx.fail(static_cast<int16_t>(ctx.Iocode + 100));
+  if (dos_error != 0) end_run(display_dos_error(dos_error));
 
   if (foreground_color != save_fore || background_color != save_back || formatt != save_format) {
     change_in_colors = true;

@@ -5,8 +5,6 @@
 
 #include <utility>
 
-#include "catalogue/menu_selector.h"
-
 namespace zelmor {
 namespace {
 

@@ -10,7 +10,11 @@
 
 namespace zelmor {
 
-// key is the selector's command code: 'N' names, 'D' times, 'S' sizes.
+constexpr int16_t kSortByName = 'N';
+constexpr int16_t kSortByDate = 'D';
+constexpr int16_t kSortBySize = 'S';
+
+// key: 'N' names, 'D' times, 'S' sizes.
 // Any other key leaves the record as it is.
 void sort_entries(file_record_type& record, int16_t no_files, int16_t key);
 

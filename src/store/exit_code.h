@@ -29,9 +29,18 @@ constexpr ExitCode display_dos_error(int16_t io_result) {
   return static_cast<ExitCode>(static_cast<int16_t>(100 + io_result));
 }
 
-constexpr int16_t code_value(ExitCode code) { return static_cast<int16_t>(code); }
+constexpr int16_t code_value(ExitCode code) {
+  return static_cast<int16_t>(code);
+}
 
 // Ends the run from any depth with `code` as the pending code.
-[[noreturn]] inline void end_run(ExitCode code) { end_the_run(code_value(code)); }
+[[noreturn]] inline void end_run(ExitCode code) {
+  end_the_run(code_value(code));
+}
+
+// A failed I/O result (anything but 0) ends the run with `code`.
+inline void require_ok(int16_t io_result, ExitCode code) {
+  if (io_result != 0) end_run(code);
+}
 
 }  // namespace zelmor

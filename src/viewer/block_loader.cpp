@@ -30,9 +30,9 @@ void Viewing::fail_with(int16_t code) {
 }
 
 bool Viewing::damaged_position() const {
-  const int64_t first_byte = ctx_.container_size - textfile_offset;
+  const int64_t first_byte = container_size - textfile_offset;
   return textfile_size < 0 || textfile_offset < 0 ||
-         first_byte < ctx_.magic_production_exe_size + static_cast<int64_t>(kRecordSize);
+         first_byte < magic_production_exe_size + static_cast<int64_t>(kRecordSize);
 }
 
 void Viewing::Openfile() {
@@ -42,7 +42,7 @@ void Viewing::Openfile() {
   Iocode = FromF.Reset();
   if (Iocode != io::kOk) return fail_with(Iocode);
   if (damaged_position()) return fail_with(io::kDiskReadError);
-  Iocode = FromF.Seek(ctx_.container_size - textfile_offset);
+  Iocode = FromF.Seek(container_size - textfile_offset);
   if (Iocode != io::kOk) return fail_with(Iocode);
   SizeOfInputFile = textfile_size;
 }
@@ -52,7 +52,7 @@ void Viewing::Openfile() {
 void Viewing::LoadFile(uint16_t& this_block, uint16_t& prev_block) {
   const int64_t start = block_start(this_block);
   if (this_block != prev_block + 1) {
-    Iocode = FromF.Seek(ctx_.container_size - textfile_offset + start);
+    Iocode = FromF.Seek(container_size - textfile_offset + start);
     if (Iocode != io::kOk) return fail_with(Iocode);
   }
   const int64_t wanted = std::clamp<int64_t>(textfile_size - start, 0, kBufferSize);

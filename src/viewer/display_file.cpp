@@ -8,23 +8,25 @@
 
 namespace zelmor {
 
-Viewing::Viewing(RunContext& ctx, const std::string& file_name_in, const std::string& exe_name_in,
-                 int32_t textfile_size_in, int32_t textfile_offset_in, bool cursor_change_in,
-                 bool page_numbers_wanted_in, uint8_t foreground_in, uint8_t bblue_in,
-                 int16_t format_in)
+Viewing::Viewing(Console& console, uint8_t* buffer, int64_t magic_production_exe_size_in,
+                 int64_t container_size_in, const std::string& file_name_in,
+                 const std::string& exe_name_in, int32_t textfile_size_in,
+                 int32_t textfile_offset_in, bool cursor_change_in, bool page_numbers_wanted_in,
+                 uint8_t foreground_in, uint8_t bblue_in, int16_t format_in)
     : foreground(foreground_in),
       bblue(bblue_in),
       format(format_in),
-      ctx_(ctx),
-      console_(ctx.console),
+      console_(console),
+      magic_production_exe_size(magic_production_exe_size_in),
+      container_size(container_size_in),
       file_name(file_name_in),
       exe_name(exe_name_in),
       textfile_size(textfile_size_in),
       textfile_offset(textfile_offset_in),
       cursor_change(cursor_change_in),
       page_numbers_wanted(page_numbers_wanted_in),
-      buf(ctx.buffer.size() >= kBufferSize ? ctx.buf() : nullptr),
-      total_screen(ctx.console.total_screen()) {}
+      buf(buffer),
+      total_screen(console.total_screen()) {}
 
 void Viewing::run() {
   set_up();
@@ -83,15 +85,16 @@ void Viewing::clean_up() {
   Iocode = FromF.Close();  // fails harmlessly when never opened or already closed
   if (cursor_change) console_.cursor(true);
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  ctx_.DosError = 0;
 }
 
-void display_file(RunContext& ctx, const std::string& file_name, const std::string& exe_name,
+void display_file(Console& console, uint8_t* buffer, int64_t magic_production_exe_size,
+                  int64_t container_size, const std::string& file_name, const std::string& exe_name,
                   int32_t textfile_size, int32_t textfile_offset, bool cursor_change,
                   bool page_numbers_wanted, uint8_t& foreground, uint8_t& bblue, int16_t& format,
                   int16_t& dos_error) {
-  Viewing viewing(ctx, file_name, exe_name, textfile_size, textfile_offset, cursor_change,
-                  page_numbers_wanted, foreground, bblue, format);
+  Viewing viewing(console, buffer, magic_production_exe_size, container_size, file_name, exe_name,
+                  textfile_size, textfile_offset, cursor_change, page_numbers_wanted, foreground,
+                  bblue, format);
   viewing.run();
   foreground = viewing.foreground;
   bblue = viewing.bblue;

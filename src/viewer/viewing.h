@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/screen.h"
-#include "store/run_context.h"
+#include "store/copy_buffer.h"
+#include "store/record.h"
 #include "viewer/page_table.h"
 
 namespace zelmor {
@@ -27,7 +29,8 @@ enum class display_m_type : uint8_t { PGUP = 0, PGDN = 1, NONE = 2 };
 
 class Viewing {
  public:
-  Viewing(RunContext& ctx, const std::string& file_name, const std::string& exe_name,
+  Viewing(Console& console, uint8_t* buffer, int64_t magic_production_exe_size,
+          int64_t container_size, const std::string& file_name, const std::string& exe_name,
           int32_t textfile_size, int32_t textfile_offset, bool cursor_change,
           bool page_numbers_wanted, uint8_t foreground, uint8_t bblue, int16_t format);
 
@@ -72,8 +75,9 @@ class Viewing {
   void fail_with(int16_t code);
   bool damaged_position() const;
 
-  RunContext& ctx_;
   Console& console_;
+  const int64_t magic_production_exe_size;
+  const int64_t container_size;
 
   // Parameters.
   const std::string file_name;
