@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.h"
+#include "platform/io_result.h"
 #include "platform/keys.h"
 
 namespace zelmor {
@@ -65,7 +66,7 @@ TEST_P(Paging, TurnsPagesAndPlacesTheHighlight) {
   f.run_showit();
   EXPECT_EQ(indicator(f), c.page);
   EXPECT_EQ(highlighted_line(f), c.line);
-  EXPECT_EQ(f.ctx.err_msg, 0);
+  EXPECT_EQ(f.err_msg, 0);
 }
 
 const PagingCase kPagingCases[] = {
@@ -102,8 +103,8 @@ TEST(CatalogueSort, WritesTheNewOrderAtOnce) {
   EXPECT_EQ(names_on_disk(f, 3),
             (std::vector<std::string>{test::padded_name("F01.TXT"), test::padded_name("F02.TXT"),
                                       test::padded_name("F03.TXT")}));
-  EXPECT_EQ(f.record_on_disk(), f.ctx.file_record);
-  EXPECT_EQ(f.ctx.err_msg, 0);
+  EXPECT_EQ(f.record_on_disk(), f.container->file_record);
+  EXPECT_EQ(f.err_msg, 0);
 }
 
 TEST(CatalogueSort, WritesEvenWhenNothingMoved) {
@@ -113,7 +114,7 @@ TEST(CatalogueSort, WritesEvenWhenNothingMoved) {
   f.terminal.before_key[0] = [&] { f.change_container_behind_the_run(); };
   type(f, {'d', 'x'});
   f.run_showit();
-  EXPECT_EQ(f.ctx.err_msg, 2) << "the write was attempted and refused";
+  EXPECT_EQ(f.err_msg, 2) << "the write was attempted and refused";
   EXPECT_EQ(f.record_on_disk(), before);
   EXPECT_EQ(f.terminal.keys_left(), 1u) << "the run ended at the sort";
 }
@@ -127,7 +128,7 @@ TEST(CatalogueSort, TakesAPendingEditAlongAndEscapeStillWritesAgain) {
   f.terminal.before_key[6] = [&] { f.change_container_behind_the_run(); };  // before Escape
   f.run_showit();
   EXPECT_EQ(f.record_on_disk().description[1].str(), "abc" + std::string(26, ' '));
-  EXPECT_EQ(f.ctx.err_msg, 2) << "Escape wrote again";
+  EXPECT_EQ(f.err_msg, 2) << "Escape wrote again";
 }
 
 struct EscapeCase {
@@ -153,7 +154,7 @@ TEST_P(EscapeWrites, OnlyWhenSomethingChanged) {
   type(f, c.keys);
   f.terminal.before_key[0] = [&] { f.change_container_behind_the_run(); };
   f.run_showit();
-  EXPECT_EQ(f.ctx.err_msg, c.writes ? 2 : 0);
+  EXPECT_EQ(f.err_msg, c.writes ? 2 : 0);
 }
 
 const EscapeCase kEscapeCases[] = {
@@ -184,7 +185,7 @@ TEST(CatalogueEdit, TypedDescriptionIsSavedAtEscapeAndShown) {
   EXPECT_EQ(r.description[1].str(), "");
   EXPECT_EQ(f.row(14, 45, 80), "hello" + std::string(31, ' '));
   EXPECT_FALSE(f.console.cursor_visible());
-  EXPECT_EQ(f.ctx.err_msg, 0);
+  EXPECT_EQ(f.err_msg, 0);
 }
 
 TEST(CatalogueEdit, EditorStartsOnTheSelectedLinesDescription) {
@@ -212,26 +213,27 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   EXPECT_EQ(r.formats[2], 2);
   EXPECT_EQ(r.fore[1], 15);
   EXPECT_EQ(r.formats[1], 1);
-  EXPECT_EQ(f.ctx.err_msg, 0);
+  EXPECT_EQ(f.err_msg, 0);
 }
 
 TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2));
   const test::Bytes before = test::read_bytes(f.dir.file("LIB.EXE"));
-  f.ctx.file_record.offsets[1] = static_cast<int32_t>(f.ctx.container_size + 1000);
+  f.container->file_record.offsets[1] = static_cast<int32_t>(f.container->size() + 1000);
   type(f, {kF1, 13, kF1, 27});
   f.run_showit();
-  EXPECT_GT(f.ctx.err_msg, 100);
-  EXPECT_EQ(f.ctx.err_msg, f.ctx.Iocode + 100);
+  EXPECT_GT(f.err_msg, 100);
+  EXPECT_EQ(f.err_msg, code_value(display_dos_error(io::kDiskReadError)))
+      << "the viewer's error: the entry's data lies outside the container";
   EXPECT_EQ(test::read_bytes(f.dir.file("LIB.EXE")), before);
 }
 
 test::Bytes stored_bytes(const CatalogueFixture& f, int k) {
   size_t start = 0;
-  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.ctx.file_record.sizes[i]);
+  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.container->file_record.sizes[i]);
   const auto from = f.data.begin() + static_cast<std::ptrdiff_t>(start);
-  return test::Bytes(from, from + f.ctx.file_record.sizes[k]);
+  return test::Bytes(from, from + f.container->file_record.sizes[k]);
 }
 
 TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
@@ -244,7 +246,7 @@ TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   EXPECT_NE(f.terminal.transcript().find("Exporting F02.TXT\nPress any key..."), std::string::npos);
   EXPECT_EQ(f.row(11, 10, 25), "Enter =  Export ");
   EXPECT_EQ(highlighted_line(f), 2);
-  EXPECT_EQ(f.ctx.err_msg, 0);
+  EXPECT_EQ(f.err_msg, 0);
   EXPECT_EQ(f.terminal.keys_left(), 0u);
 }
 
@@ -276,7 +278,7 @@ TEST_P(ExportPrompt, OnlyYesExportsAllAndEndsTheRun) {
   } else {
     EXPECT_EQ(f.terminal.transcript().find("Exporting"), std::string::npos);
   }
-  EXPECT_EQ(f.ctx.err_msg, 0);
+  EXPECT_EQ(f.err_msg, 0);
 }
 
 const PromptCase kPromptCases[] = {
@@ -298,7 +300,7 @@ TEST(CatalogueExport, YesWithNoFilesStillEndsWithNoFilesFound) {
   f.run_showit();
   EXPECT_NE(f.terminal.transcript().find("---Escape to exit---\nPress any key..."),
             std::string::npos);
-  EXPECT_EQ(f.ctx.err_msg, 3);
+  EXPECT_EQ(f.err_msg, 3);
   EXPECT_EQ(f.terminal.keys_left(), 0u);
   EXPECT_EQ(f.terminal.escapes_after_script(), 0);
 }

@@ -84,7 +84,7 @@ void expect_colours(const CatalogueFixture& f, uint8_t page, int n, int bar) {
 TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   CatalogueFixture f;
   f.store(twelve_files());
-  f.ctx.file_record.sizes[11] = 1234567890;  // shown only; no such bytes are stored
+  f.container->file_record.sizes[11] = 1234567890;  // shown only; no such bytes are stored
   f.run_showit();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
@@ -100,7 +100,7 @@ TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   rows.push_back(pad(""));
   expect_rows(f, rows);
   expect_colours(f, attribute(White, Blue), 11, 1);
-  EXPECT_EQ(f.ctx.err_msg, 0);
+  EXPECT_EQ(f.err_msg, 0);
 }
 
 TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
@@ -183,7 +183,7 @@ TEST_P(NoFiles, NoticeTakesOneKeyAndEndsWithNoFilesFound) {
   for (int r = 14; r <= 25; ++r) rows.push_back(pad(""));
   expect_rows(f, rows);
   expect_colours(f, c.page, 0, 0);
-  EXPECT_EQ(f.ctx.err_msg, 3);
+  EXPECT_EQ(f.err_msg, 3);
   EXPECT_EQ(f.terminal.keys_left(), 0u);
   EXPECT_EQ(f.terminal.escapes_after_script(), 0);
 }
@@ -257,7 +257,7 @@ TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
   entries[3].size = 3;  // shown only; no such bytes are stored
   CatalogueFixture f;
   f.store(entries);
-  f.ctx.file_record.sizes[4] = sizes[3];
+  f.container->file_record.sizes[4] = sizes[3];
   f.run_showit();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(14 + i, 1, 13), std::string(shown[i]) + "   ") << i;
 }

@@ -9,6 +9,7 @@
 #include "catalogue/description_editor.h"
 #include "platform/backend_headless.h"
 #include "platform/keys.h"
+#include "support/recording_terminal.h"
 
 namespace zelmor {
 namespace {
@@ -19,16 +20,6 @@ using Keys = std::vector<keys::KeyEvent>;
 constexpr int kColumn = 45;
 constexpr int kRow = 16;
 constexpr uint8_t kFieldAttr = attribute(White, Blue);
-
-// Records the cursor as shown at every wait for a key.
-class CursorWatch : public HeadlessTerminal {
- public:
-  void present(const ScreenType& screen, const CursorState& cursor) override {
-    HeadlessTerminal::present(screen, cursor);
-    shown.push_back(cursor);
-  }
-  std::vector<CursorState> shown;
-};
 
 struct Editor {
   Editor() {
@@ -45,7 +36,7 @@ struct Editor {
   }
   int position() const { return console.WhereX() - kColumn + 1; }
 
-  CursorWatch terminal;
+  test::RecordingTerminal terminal;
   Console console{terminal};
 };
 
@@ -149,12 +140,12 @@ TEST(DescriptionEditor, EscapeReturnsTheTextAsPassedButTheScreenKeepsTheTyping) 
 TEST(DescriptionEditor, CursorIsShownAtTheEditingPositionWhileEditingOnly) {
   Editor e;
   e.run("", typed("ab") + Keys{kLeft, 13});
-  ASSERT_EQ(e.terminal.shown.size(), 4u);  // one wait per key
+  ASSERT_EQ(e.terminal.cursors.size(), 4u);  // one wait per key
   const int expected_columns[] = {kColumn, kColumn + 1, kColumn + 2, kColumn + 1};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_TRUE(e.terminal.shown[i].visible) << i;
-    EXPECT_EQ(e.terminal.shown[i].column, expected_columns[i]) << i;
-    EXPECT_EQ(e.terminal.shown[i].row, kRow) << i;
+    EXPECT_TRUE(e.terminal.cursors[i].visible) << i;
+    EXPECT_EQ(e.terminal.cursors[i].column, expected_columns[i]) << i;
+    EXPECT_EQ(e.terminal.cursors[i].row, kRow) << i;
   }
   EXPECT_FALSE(e.console.cursor_visible());
 }

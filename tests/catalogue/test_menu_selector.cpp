@@ -8,30 +8,59 @@
 #include "catalogue/menu_selector.h"
 #include "platform/backend_headless.h"
 #include "platform/keys.h"
-#include "store/run_context.h"
 
 namespace zelmor {
 namespace {
 
 using keys::extended;
 
+// Runs the selector and spells its command out as the page state it acts
+// on: a sort or edit command in place of the line count, line 0 after
+// Escape, and the paging requests.
 struct Selector {
-  explicit Selector(std::vector<std::string> params = {}) { ctx.params = std::move(params); }
+  explicit Selector(std::vector<std::string> params = {}) : editable(params.empty()) {}
 
   void run(int16_t lines, int16_t start_line) {
-    numberfunc = lines;
-    progfunc = start_line;
     layout functlist;
     for (int c = 1; c <= lines; ++c) functlist[c] = "LINE" + std::to_string(c) + ".TXT   ";
-    helpmenubar(ctx, White, 30, 14, numberfunc, functlist, progfunc, requests);
+    const MenuCommand command =
+        helpmenubar(console, Menu{White, 30, 14, lines, functlist, editable}, start_line);
+    numberfunc = lines;
+    progfunc = command.progfunc;
+    switch (command.action) {
+      case MenuAction::kSortByName:
+        numberfunc = 'N';
+        break;
+      case MenuAction::kSortByDate:
+        numberfunc = 'D';
+        break;
+      case MenuAction::kSortBySize:
+        numberfunc = 'S';
+        break;
+      case MenuAction::kEditDescription:
+        numberfunc = 100;
+        break;
+      case MenuAction::kLeave:
+        progfunc = 0;
+        break;
+      case MenuAction::kPageUp:
+        page_up_request = true;
+        break;
+      case MenuAction::kPageDown:
+        page_down_request = true;
+        break;
+      default:
+        break;
+    }
   }
 
   HeadlessTerminal terminal;
   Console console{terminal};
-  RunContext ctx{console};
+  bool editable;
   int16_t numberfunc = 0;
   int16_t progfunc = 0;
-  PageRequests requests;
+  bool page_up_request = false;
+  bool page_down_request = false;
 };
 
 constexpr int kSentinel = 'x';  // a key left unread when the selector returns at the right moment
@@ -59,8 +88,8 @@ TEST_P(SelectorKeys, ReturnsWhatTheKeyTableSays) {
   s.run(c.lines, c.start_line);
   EXPECT_EQ(s.numberfunc, c.numberfunc);
   EXPECT_EQ(s.progfunc, c.progfunc);
-  EXPECT_EQ(s.requests.page_up_request, c.page_up);
-  EXPECT_EQ(s.requests.page_down_request, c.page_down);
+  EXPECT_EQ(s.page_up_request, c.page_up);
+  EXPECT_EQ(s.page_down_request, c.page_down);
   EXPECT_EQ(s.terminal.keys_left(), 1u) << "the selector must return on the last key";
 }
 
