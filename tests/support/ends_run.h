@@ -13,9 +13,10 @@
 
 namespace zelmor::test {
 
-// The code the run ended with, or empty when `f` returned.
+// The code the run ended with, or empty when `f` returned. `pending` is read
+// once the run has ended, so `f` may set it on its way.
 template <typename F>
-std::optional<int16_t> end_code(F&& f, ExitCode pending = ExitCode::kNone) {
+std::optional<int16_t> end_code(F&& f, const ExitCode& pending = ExitCode::kNone) {
   try {
     f();
   } catch (const RunEnded& ended) {

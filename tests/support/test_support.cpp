@@ -1,5 +1,3 @@
-#include "support/test_support.h"
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "support/test_support.h"
 
 namespace zelmor::test {
 

@@ -1,5 +1,7 @@
 // The "template" mode: ZELMOR.EXE holds the running container's program
 // image and a blank record, byte for byte, and can be started at once.
+#include "store/blank_container.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,6 @@
 #include "platform/fault.h"
 #include "platform/io_result.h"
 #include "platform/run_end.h"
-#include "store/blank_container.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 

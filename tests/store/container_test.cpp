@@ -1,12 +1,13 @@
 // Moving the record between the container and memory: where it is written,
 // the codes of a failed write, and the catalogue's write that refuses to
 // overwrite a container another run has changed.
+#include "store/record_io.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/backend_headless.h"
 #include "platform/console.h"
 #include "platform/fault.h"
-#include "store/record_io.h"
 #include "support/test_support.h"
 
 namespace zelmor {

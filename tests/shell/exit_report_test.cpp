@@ -1,7 +1,7 @@
 // The exit report's lines and the process status for every kind of code.
-#include <gtest/gtest.h>
-
 #include "shell/exit_report.h"
+
+#include <gtest/gtest.h>
 
 namespace zelmor {
 namespace {

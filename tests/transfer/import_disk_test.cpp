@@ -15,8 +15,6 @@ class ImportOnTmpfs : public ImportRun {
   void on(const ScopedTmpfs& disk) {
     std::filesystem::current_path(disk.path());
     container = disk.path() + "/zelmor";
-    ctx.exe_name = container;
-    ctx.thisfile.Assign(container);
   }
   void TearDown() override {
     std::filesystem::current_path(dir.path());

@@ -10,7 +10,6 @@
 #include "platform/dos_time.h"
 #include "platform/file_lock.h"
 #include "platform/signals.h"
-#include "store/record_io.h"
 
 namespace zelmor::test {
 namespace {
@@ -135,8 +134,6 @@ TEST_F(Import, TheHundredthEntryIsTheLast) {
     SCOPED_TRACE(::testing::Message() << row.before << " + " << row.sources.size());
     TempDir fresh;
     container = fresh.file("zelmor");
-    ctx.exe_name = container;
-    ctx.thisfile.Assign(container);
     std::vector<StoredFile> files = existing(row.before);
     make_container_with(files);
     std::filesystem::create_directory("src");
@@ -215,8 +212,7 @@ TEST_F(Import, SeveralParametersMatchingNothingEndWithCode3) {
 // The shell read the record at start; another run appended since. The
 // import must work from the record as it is under its lock.
 TEST_F(Import, TheRecordIsReadAgainUnderTheLock) {
-  ctx.params = {"a.txt"};
-  read_file_Record(ctx);
+  the_container().read();
   const Bytes x = sample_text(400, 9);
   make_container_with({{"X.TXT", x}});
   put("a.txt", text_bytes("abc"));
@@ -271,22 +267,12 @@ TEST_F(Import, ASignalAfterAppendingWaitsForTheRecordWrite) {
   signals::install();
   InterruptingTerminal interrupting;
   Console interrupted_console(interrupting);
-  RunContext run(interrupted_console);
-  run.buffer.resize(kBufferSize);
-  run.magic_production_exe_size = static_cast<int64_t>(image.size());
-  run.exe_name = container;
-  run.thisfile.Assign(container);
-  run.params = {"a.txt"};
-  run.current_request = "a.txt";
+  ExitCode pending = ExitCode::kNone;
   put("a.txt", text_bytes("abc"));
 
-  bool run_ended = false;
-  try {
-    makeit(run);
-  } catch (const RunEnded&) {
-    run_ended = true;
-  }
-  EXPECT_TRUE(run_ended);  // the signal ended the run after the record write
+  EXPECT_TRUE(ends_run([&] {
+    makeit(interrupted_console, the_container(), buffer, CommandLine::parse({"a.txt"}), pending);
+  }));  // the signal ended the run after the record write
   EXPECT_FALSE(signals::pending());
   expect_entries({{"A.TXT", text_bytes("abc")}});
 }

@@ -2,8 +2,8 @@
 // entries and the empty range.
 #include <set>
 
+#include "export_fixture.h"
 #include "platform/keys.h"
-#include "test_export_fixture.h"
 
 namespace zelmor::test {
 namespace {
@@ -17,8 +17,8 @@ TEST_F(ExportTest, OneEntryWritesNoEscapeLine) {
   ASSERT_TRUE(run(1, 1));
   EXPECT_EQ(lines(), (Lines{"Exporting A.TXT"}));
   expect_exported("A.TXT", a);
-  EXPECT_EQ(ctx.err_msg, 0);
-  EXPECT_FALSE(ctx.thisfile.is_open());
+  EXPECT_EQ(err_msg, 0);
+  EXPECT_FALSE(lib->file().is_open());
   EXPECT_EQ(files(), (Names{"A.TXT"}));
 }
 
@@ -66,7 +66,7 @@ TEST_F(ExportTest, EmptyRangeWritesOnlyEscapeLineAndNeverOpensTheContainer) {
   std::filesystem::remove(container_path());  // any use of it would fail
   ASSERT_TRUE(run(1, 0));
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---"}));
-  EXPECT_EQ(ctx.err_msg, 0);
+  EXPECT_EQ(err_msg, 0);
   EXPECT_EQ(files(), Names{});
 }
 
@@ -88,7 +88,7 @@ TEST_F(ExportTest, FileAlreadyOnDiskIsAnnouncedAndReplaced) {
   ASSERT_TRUE(run(1, 1));
   EXPECT_EQ(lines(), (Lines{"NOTES.TXT already on disk"}));
   expect_exported("NOTES.TXT", notes);
-  EXPECT_EQ(ctx.err_msg, 0);
+  EXPECT_EQ(err_msg, 0);
   EXPECT_EQ(files(), (Names{"NOTES.TXT"}));
 }
 
@@ -114,7 +114,7 @@ TEST_F(ExportTest, TwoEntriesOfOneNameTheSecondReplacesTheFirst) {
   EXPECT_EQ(lines(),
             (Lines{"---Escape to exit---", "Exporting SAME.TXT", "SAME.TXT already on disk"}));
   expect_exported("SAME.TXT", second);
-  EXPECT_EQ(ctx.err_msg, 0);
+  EXPECT_EQ(err_msg, 0);
 }
 
 // Sizes around the block of 60000 bytes; `reads` is the number of block
@@ -143,7 +143,7 @@ TEST_P(ExportSizeTest, ReadCountIsNoLargerThanNeeded) {
   store({stored("ENTRY.TXT", sample_text(c.size, 8))});
   fault::fail_nth(fault::Op::Read, c.reads, 100);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 1);
+  EXPECT_EQ(err_msg, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
@@ -157,7 +157,7 @@ TEST_F(ExportTest, EscapeBetweenEntriesEndsTheRunAfterTheNextProbe) {
   store({a, stored("B.TXT", text_bytes("b")), stored("C.TXT", text_bytes("c"))});
   terminal.type({'x', keys::kEscape});
   EXPECT_FALSE(run(1, 3));
-  EXPECT_EQ(ctx.err_msg, 0);
+  EXPECT_EQ(err_msg, 0);
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting A.TXT"}));
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), (Names{"A.TXT"}));  // no probe file, no temporary file

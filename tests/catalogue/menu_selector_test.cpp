@@ -1,11 +1,12 @@
 // The menu selector's key table, its wrap-around and the colours it draws.
+#include "catalogue/menu_selector.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "catalogue/menu_selector.h"
 #include "platform/backend_headless.h"
 #include "platform/keys.h"
 

@@ -1,7 +1,7 @@
 // Stored names from a crafted record: only a plain file name of the current
 // directory is ever written; anything else ends the run with "file write
 // error" before anything at all is created for that entry.
-#include "test_export_fixture.h"
+#include "export_fixture.h"
 #include "transfer/export_name.h"
 
 namespace zelmor::test {
@@ -23,7 +23,7 @@ TEST_P(ExportHostileNameTest, EndsWithWriteErrorBeforeCreatingAnything) {
   // Were the probe to run, its first block would fail with "disk full".
   fault::fail_nth(fault::Op::Write, 1, 101);
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_EQ(err_msg, 2);
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(files(), Names{});
   EXPECT_EQ(read_bytes(container_path()), container);
@@ -48,7 +48,7 @@ TEST_F(ExportTest, HostileNameAfterGoodEntriesKeepsThemAndStops) {
   const Stored good = stored("GOOD.TXT", text_bytes("good"));
   store({good, Stored{"../EVIL.TXT", text_bytes("evil")}, stored("LATER.TXT", text_bytes("l"))});
   EXPECT_FALSE(run(1, 3));
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_EQ(err_msg, 2);
   expect_exported("GOOD.TXT", good);
   EXPECT_EQ(files(), Names{"GOOD.TXT"});
 }

@@ -1,6 +1,8 @@
 // The replacing temporary file the export writes through: created new beside
 // the target, moved over it whole, and gone after any failure or any early
 // end of the run (an exception, a signal), with the target untouched.
+#include "platform/replace_file.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,9 +11,9 @@
 
 #include "platform/dos_file.h"
 #include "platform/io_result.h"
-#include "platform/replace_file.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
+#include "support/ends_run.h"
 #include "support/test_support.h"
 
 namespace zelmor::test {
@@ -84,16 +86,13 @@ TEST_F(ReplaceFileTest, DiscardAndDestructionLeaveTheTargetAsItWas) {
 TEST_F(ReplaceFileTest, RunEndingBySignalMidwayRemovesTheTemporaryFile) {
   write_bytes("A.TXT", kOld);
   signals::install();
-  bool ended = false;
-  try {
+  const bool ended = ends_run([&] {
     ReplaceFile replace;
     ASSERT_EQ(replace.Begin("A.TXT", file), 0);
     write_new(file);
     ::raise(SIGTERM);
     write_new(file);  // the next file operation ends the run
-  } catch (const RunEnded&) {
-    ended = true;
-  }
+  });
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);
   ::signal(SIGHUP, SIG_DFL);

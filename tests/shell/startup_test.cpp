@@ -1,10 +1,11 @@
 // Start-up in process: the mode words, the import request, the same-drive
 // rule and reading the record of a container in a temporary directory.
+#include "shell/startup.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/backend_headless.h"
 #include "platform/console.h"
-#include "shell/startup.h"
 #include "support/test_support.h"
 #include "transfer/import_request.h"
 

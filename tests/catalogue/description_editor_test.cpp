@@ -1,12 +1,13 @@
 // The description editor: overwrite, Backspace and arrow rules, Enter and
 // Escape, and that only the character bytes of the field's cells change.
+#include "catalogue/description_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "catalogue/description_editor.h"
 #include "platform/backend_headless.h"
 #include "platform/keys.h"
 #include "support/recording_terminal.h"

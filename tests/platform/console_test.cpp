@@ -1,9 +1,10 @@
 // The console's cell semantics on the headless terminal: windows, clearing,
 // cursor addressing, output with wrap and scroll, attributes and keys.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/backend_headless.h"
-#include "platform/console.h"
 
 namespace zelmor {
 namespace {

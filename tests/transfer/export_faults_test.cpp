@@ -1,8 +1,8 @@
 // Every failure row of the export through the fault seam, damaged entries
 // from a crafted record, and failures met for real. Whatever fails, a file
 // that was already on disk stays exactly as it was and nothing else is left.
+#include "export_fixture.h"
 #include "platform/io_result.h"
-#include "test_export_fixture.h"
 
 namespace zelmor::test {
 namespace {
@@ -35,7 +35,7 @@ TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
   write_bytes("A.TXT", kOld);
   fault::fail_nth(row.op, row.nth, row.code);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, row.err_msg);
+  EXPECT_EQ(err_msg, row.err_msg);
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
   EXPECT_EQ(lines(), row.announced ? Lines{"A.TXT already on disk"} : Lines{});
@@ -60,7 +60,7 @@ TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
   write_bytes("A.TXT", kOld);
   fault::short_write_nth(3, 10);  // probe blocks 1 and 2, then the copy's first write
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 5);
+  EXPECT_EQ(err_msg, 5);
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -71,7 +71,7 @@ TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
   write_bytes("A.TXT", kOld);
   fault::fail_nth(fault::Op::Close, 4, io::kGeneralFailure);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_EQ(err_msg, 2);
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -81,8 +81,7 @@ TEST_F(ExportTest, DateThatCannotBeSetIsIgnored) {
   store({a});
   fault::fail_nth(fault::Op::SetTime, 1, io::kAccessDenied);
   EXPECT_TRUE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 0);
-  EXPECT_EQ(ctx.DosError, 0);
+  EXPECT_EQ(err_msg, 0);
   EXPECT_EQ(read_bytes("A.TXT"), a.data);
 }
 
@@ -91,7 +90,7 @@ TEST_F(ExportTest, FailureAfterEarlierEntriesKeepsThemComplete) {
   store({a, stored("B.TXT", sample_text(1000, 2))});
   fault::fail_nth(fault::Op::Read, 2, io::kDiskReadError);
   EXPECT_FALSE(run(1, 2));
-  EXPECT_EQ(ctx.err_msg, 1);
+  EXPECT_EQ(err_msg, 1);
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -115,10 +114,10 @@ class ExportDamagedTest : public ExportTest, public ::testing::WithParamInterfac
 TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  ctx.file_record.sizes[2] = row.size;
-  ctx.file_record.offsets[2] = row.offsets(ctx.container_size);
+  lib->file_record.sizes[2] = row.size;
+  lib->file_record.offsets[2] = row.offsets(lib->size());
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(ctx.err_msg, 1);
+  EXPECT_EQ(err_msg, 1);
   EXPECT_EQ(files(), Names{});
   EXPECT_EQ(lines(), row.announced_export ? Lines{"Exporting X.TXT"} : Lines{});
 }
@@ -126,11 +125,11 @@ TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
 TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  ctx.file_record.sizes[2] = row.size;
-  ctx.file_record.offsets[2] = row.offsets(ctx.container_size);
+  lib->file_record.sizes[2] = row.size;
+  lib->file_record.offsets[2] = row.offsets(lib->size());
   write_bytes("X.TXT", kOld);
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(ctx.err_msg, 1);
+  EXPECT_EQ(err_msg, 1);
   EXPECT_EQ(read_bytes("X.TXT"), kOld);
   EXPECT_EQ(files(), Names{"X.TXT"});
 }
@@ -148,7 +147,7 @@ TEST_F(ExportTest, MissingContainerIsAReadErrorAndLeavesNothing) {
   store({stored("A.TXT", text_bytes("a"))});
   std::filesystem::remove(container_path());
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 1);
+  EXPECT_EQ(err_msg, 1);
   EXPECT_EQ(files(), Names{});
 }
 
@@ -157,7 +156,7 @@ TEST_F(ExportTest, ReadOnlyFileCountsAsNotOnDiskAndCannotBeReplaced) {
   write_bytes("A.TXT", kOld);
   std::filesystem::permissions("A.TXT", std::filesystem::perms(0444));
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_EQ(err_msg, 2);
   EXPECT_EQ(lines(), Lines{});
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(std::filesystem::status("A.TXT").permissions(), std::filesystem::perms(0444));
@@ -169,7 +168,7 @@ TEST_F(ExportTest, DirectoryOfTheNameCannotBeReplaced) {
   std::filesystem::create_directory("A.TXT");
   write_bytes("A.TXT/INSIDE", kOld);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_EQ(err_msg, 2);
   EXPECT_EQ(read_bytes("A.TXT/INSIDE"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -179,11 +178,10 @@ TEST_F(ExportTest, DirectoryOfTheNameCannotBeReplaced) {
 TEST_F(ExportTest, NeverReplacesTheContainerItself) {
   store({stored("LIB.EXE", text_bytes("not a program"))});
   std::filesystem::rename(container_path(), "LIB.EXE");
-  ctx.exe_name = dir.file("LIB.EXE");
-  ctx.thisfile.Assign(ctx.exe_name);
+  bind(dir.file("LIB.EXE"));
   const Bytes container = read_bytes("LIB.EXE");
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_EQ(err_msg, 2);
   EXPECT_EQ(read_bytes("LIB.EXE"), container);
   EXPECT_EQ(files(), Names{"LIB.EXE"});
 }

@@ -1,8 +1,8 @@
 // The directory record's byte layout, the blank record, counting entries,
 // and damaged length bytes.
-#include <gtest/gtest.h>
-
 #include "store/record.h"
+
+#include <gtest/gtest.h>
 
 namespace zelmor {
 namespace {

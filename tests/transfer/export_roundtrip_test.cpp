@@ -2,8 +2,7 @@
 // with its modification time to the two seconds DOS keeps.
 #include <utime.h>
 
-#include "store/record_io.h"
-#include "test_export_fixture.h"
+#include "export_fixture.h"
 #include "transfer/import.h"
 #include "transfer/import_request.h"
 
@@ -44,16 +43,13 @@ void put(const std::string& path, const Fixture& f) {
   ASSERT_EQ(::utime(path.c_str(), &times), 0);
 }
 
-void import_folder(RunContext& ctx, const std::string& request) {
-  ctx.params = {request};
-  ctx.param = request;
-  ctx.current_request = request;
-  ctx.request_directory = request_directory_of(request);
-  try {
-    makeit(ctx);
-  } catch (const RunEnded&) {
-  }
-  ASSERT_EQ(ctx.err_msg, 0);
+// Imports `request` into the container; the code the run ends with.
+int16_t import_folder(Console& console, Container& container, CopyBuffer& buffer,
+                      const std::string& request) {
+  ExitCode pending = ExitCode::kNone;
+  const std::optional<int16_t> code = end_code(
+      [&] { makeit(console, container, buffer, CommandLine::parse({request}), pending); }, pending);
+  return code.value_or(code_value(pending));
 }
 
 TEST_F(ExportTest, ImportedFilesExportByteForByteWithTheirTimes) {
@@ -61,12 +57,12 @@ TEST_F(ExportTest, ImportedFilesExportByteForByteWithTheirTimes) {
   std::filesystem::create_directory("in");
   std::filesystem::create_directory("out");
   for (const Fixture& f : fixtures()) put("in/" + f.host_name, f);
-  import_folder(ctx, "in/*.*");
+  ASSERT_EQ(import_folder(console, *lib, buffer, "in/*.*"), 0);
 
-  read_file_Record(ctx);
-  ASSERT_EQ(ctx.no_files, static_cast<int16_t>(fixtures().size()));
+  lib->read();
+  ASSERT_EQ(lib->no_files, static_cast<int16_t>(fixtures().size()));
   std::filesystem::current_path("out");
-  ASSERT_TRUE(run(1, ctx.no_files));
+  ASSERT_TRUE(run(1, lib->no_files));
   for (const Fixture& f : fixtures()) {
     SCOPED_TRACE(f.host_name);
     EXPECT_EQ(read_bytes(f.dos_name), f.bytes);

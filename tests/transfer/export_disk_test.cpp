@@ -4,8 +4,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "export_fixture.h"
 #include "support/tmpfs.h"
-#include "test_export_fixture.h"
 
 namespace zelmor::test {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(ExportTest, FullDiskFailsTheProbeWithInsufficientSpace) {
   store({stored("BIG.TXT", sample_text(300000))});
   InDirectory in(disk.path());
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 205);
+  EXPECT_EQ(err_msg, 205);
   EXPECT_EQ(lines(), Lines{});
   EXPECT_EQ(files(), Names{});
 }
@@ -59,7 +59,7 @@ TEST_F(ExportTest, DiskFillingDuringTheCopyLeavesTheFileOnDiskIntact) {
   write_bytes("A.TXT", old);
   terminal.on_poll = [] { fill_disk_leaving(100 * 1024); };  // after the probe passed
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(ctx.err_msg, 5);
+  EXPECT_EQ(err_msg, 5);
   EXPECT_EQ(lines(), Lines{"A.TXT already on disk"});
   EXPECT_EQ(read_bytes("A.TXT"), old);
   EXPECT_EQ(files(), (Names{"A.TXT", "FILLER"}));

@@ -1,5 +1,7 @@
 // The exchange sort: keys, signed and unsigned comparisons, stability, and
 // whole entries moving together.
+#include "catalogue/sorting.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.h"
-#include "catalogue/sorting.h"
 #include "platform/dos_time.h"
 
 namespace zelmor {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "platform/console.h"
 #include "platform/dos_time.h"
 #include "platform/fault.h"
-#include "store/run_context.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
+#include "support/container_builder.h"
+#include "support/ends_run.h"
 #include "support/test_support.h"
 #include "transfer/export.h"
 
@@ -35,20 +39,17 @@ class PollingTerminal : public HeadlessTerminal {
   }
 };
 
+inline const int32_t kStoredTime = PackTime({1999, 12, 31, 23, 58, 30});
+
 // One stored file; `raw_name` goes into the record exactly as given.
 struct Stored {
   std::string raw_name;
   Bytes data;
-  int32_t time = PackTime({1999, 12, 31, 23, 58, 30});
+  int32_t time = kStoredTime;
 };
 
-// A name as the import stores it: padded with spaces to 12 characters.
-inline std::string padded(const std::string& name) {
-  return name + std::string(name.size() < 12 ? 12 - name.size() : 0, ' ');
-}
-
 inline Stored stored(const std::string& name, Bytes data, int32_t time = 0) {
-  Stored s{padded(name), std::move(data)};
+  Stored s{padded_name(name), std::move(data)};
   if (time != 0) s.time = time;
   return s;
 }
@@ -58,43 +59,40 @@ class ExportTest : public ::testing::Test {
   void SetUp() override { fault::reset(); }
   void TearDown() override { fault::reset(); }
 
-  // Writes the container (entries in import order) and prepares the context.
+  // Writes the container (entries in import order) and reads it as
+  // start-up would.
   void store(const std::vector<Stored>& entries) {
-    file_record_type record = blank_record();
-    Bytes data;
-    for (const Stored& s : entries) data.insert(data.end(), s.data.begin(), s.data.end());
-    int64_t from_end = static_cast<int64_t>(data.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const int k = static_cast<int>(i) + 1;
-      record.names[k].assign(entries[i].raw_name);
-      record.sizes[k] = static_cast<int32_t>(entries[i].data.size());
-      record.offsets[k] = static_cast<int32_t>(from_end);
-      record.times[k] = entries[i].time;
-      from_end -= static_cast<int64_t>(entries[i].data.size());
+    std::vector<StoredEntry> built;
+    for (const Stored& s : entries) {
+      StoredEntry e;
+      e.name = s.raw_name;
+      e.data = s.data;
+      e.time = s.time;
+      built.push_back(e);
     }
     std::filesystem::create_directory(dir.file("box"));
-    const Bytes container = make_container(fake_image(), record, data);
-    write_bytes(container_path(), container);
-    ctx.exe_name = container_path();
-    ctx.thisfile.Assign(ctx.exe_name);
-    ctx.magic_production_exe_size = static_cast<int64_t>(fake_image().size());
-    ctx.container_size = static_cast<int64_t>(container.size());
-    ctx.file_record = record;
-    ctx.no_files = count_files(record);
-    ctx.buffer.resize(kBufferSize);
+    write_bytes(container_path(), build_container(fake_image(), built).bytes);
+    bind(container_path());
+  }
+
+  // The run's container object for `path`, read from disk.
+  void bind(const std::string& path) {
+    lib.emplace(path, static_cast<int64_t>(fake_image().size()));
+    lib->read();
   }
 
   std::string container_path() const { return dir.file("box/LIB.EXE"); }
 
-  // Runs the export; success when it returned, failure when it ended the run.
+  // Runs the export; success when it returned, failure when it ended the
+  // run (err_msg then holds the code it ended with).
   ::testing::AssertionResult run(int start_file, int end_file) {
-    try {
-      exportit(ctx, static_cast<int16_t>(start_file), static_cast<int16_t>(end_file));
-      return ::testing::AssertionSuccess();
-    } catch (const RunEnded&) {
-      return ::testing::AssertionFailure()
-             << "run ended: err_msg " << ctx.err_msg << ", Iocode " << ctx.Iocode;
-    }
+    const std::optional<int16_t> code = end_code([&] {
+      exportit(console, *lib, buffer, static_cast<int16_t>(start_file),
+               static_cast<int16_t>(end_file));
+    });
+    err_msg = code.value_or(0);
+    if (!code) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "run ended: err_msg " << err_msg;
   }
 
   // Complete lines written (the unfinished last one left out when empty).
@@ -128,7 +126,15 @@ class ExportTest : public ::testing::Test {
   TempDir dir;
   PollingTerminal terminal;
   Console console{terminal};
-  RunContext ctx{console};
+  CopyBuffer buffer = allocated_buffer();
+  std::optional<Container> lib;
+  int16_t err_msg = 0;  // the code the last run ended with
+
+  static CopyBuffer allocated_buffer() {
+    CopyBuffer b;
+    b.allocate();
+    return b;
+  }
 };
 
 }  // namespace zelmor::test
