@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
-#include "platform/backend_headless.h"
-#include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/io_result.h"
 #include "platform/run_end.h"
+#include "support/container_builder.h"
+#include "support/ends_run.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 
@@ -23,27 +24,21 @@ using fault::Op;
 
 constexpr const char* kTemplate = "ZELMOR.EXE";
 
-// A record listing two stored files, and their data.
-file_record_type filled_record() {
-  file_record_type r = blank_record();
-  r.names[1].assign("A.TXT       ");
-  r.sizes[1] = 3;
-  r.offsets[1] = 5;
-  r.names[2].assign("B.TXT       ");
-  r.sizes[2] = 2;
-  r.offsets[2] = 2;
-  r.description[1].assign("first");
-  r.fore[2] = 4;
-  r.formats[1] = 7;
-  return r;
+// A container listing two stored files.
+Bytes filled_container(const Bytes& image) {
+  StoredEntry a = stored_entry("A.TXT       ", text_bytes("aaa"));
+  a.description = "first";
+  a.format = 7;
+  StoredEntry b = stored_entry("B.TXT       ", text_bytes("bb"));
+  b.fore = 4;
+  return build_container(image, {a, b}).bytes;
 }
 
 class BlankContainer : public ::testing::Test {
  protected:
   TempDir dir;
-  HeadlessTerminal terminal;
-  Console console{terminal};
-  RunContext ctx{console};
+  CopyBuffer buffer;
+  std::optional<Container> lib;
   // Larger than buf, so the image is copied in several blocks.
   Bytes image = fake_image(2 * kBufferSize + 123);
   std::string container;
@@ -53,23 +48,17 @@ class BlankContainer : public ::testing::Test {
     fault::reset();
     fs::create_directory("bin");
     container = dir.file("bin/zelmor");
-    write_bytes(container, make_container(image, filled_record(), text_bytes("aaabb")));
-    ctx.buffer.resize(kBufferSize);
-    ctx.magic_production_exe_size = static_cast<int64_t>(image.size());
-    ctx.exe_name = container;
-    ctx.thisfile.Assign(container);
+    write_bytes(container, filled_container(image));
+    buffer.allocate();
+    bind(container);
   }
+  void bind(const std::string& path) { lib.emplace(path, static_cast<int64_t>(image.size())); }
   void TearDown() override { fault::reset(); }
 
   int16_t run() {
-    ctx.err_msg = 0;
-    ended = false;
-    try {
-      create_template(ctx);
-    } catch (const RunEnded&) {
-      ended = true;
-    }
-    return ctx.err_msg;
+    const std::optional<int16_t> code = end_code([&] { create_template(*lib, buffer); });
+    ended = code.has_value();
+    return code.value_or(0);
   }
 
   Bytes blank_container() const { return make_container(image, blank_record()); }
@@ -81,7 +70,7 @@ TEST_F(BlankContainer, HoldsTheImageAndABlankRecord) {
   EXPECT_FALSE(ended);
   EXPECT_EQ(read_bytes(kTemplate), blank_container());
   EXPECT_EQ(read_bytes(container), before);
-  EXPECT_EQ(ctx.thisfile.name(), container);
+  EXPECT_EQ(lib->file().name(), container);
   EXPECT_TRUE(fs::is_regular_file(dir.file(kTemplate)));
   EXPECT_FALSE(fs::exists("chvtxlo.x1r"));
 }
@@ -106,8 +95,7 @@ TEST_F(BlankContainer, ASecondRunFindsTheFirstOnesFile) {
 TEST_F(BlankContainer, TheRunningContainerItselfCountsAsExisting) {
   fs::current_path("bin");
   fs::rename("zelmor", kTemplate);
-  ctx.exe_name = dir.file(std::string("bin/") + kTemplate);
-  ctx.thisfile.Assign(ctx.exe_name);
+  bind(dir.file(std::string("bin/") + kTemplate));
   const Bytes before = read_bytes(kTemplate);
   EXPECT_EQ(run(), 20);
   EXPECT_EQ(read_bytes(kTemplate), before);
@@ -161,7 +149,7 @@ TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir fresh;
-    ctx.thisfile.Assign(container);  // a failed record write leaves it on ZELMOR.EXE
+    bind(container);
     fault::fail_nth(row.op, row.nth, row.io_code);
     EXPECT_EQ(run(), row.code);
     EXPECT_TRUE(ended);

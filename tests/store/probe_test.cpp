@@ -6,12 +6,11 @@
 
 #include <filesystem>
 
-#include "platform/backend_headless.h"
-#include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/io_result.h"
 #include "platform/run_end.h"
 #include "store/disk_probe.h"
+#include "support/ends_run.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 
@@ -27,26 +26,21 @@ constexpr const char* kSecond = "chrqpnv.x2r";
 class Probe : public ::testing::Test {
  protected:
   TempDir dir;
-  HeadlessTerminal terminal;
-  Console console{terminal};
-  RunContext ctx{console};
-  bool ended = false;
+  CopyBuffer buffer;
+  bool ended = false;   // the probe ended the run itself (it never should)
+  int16_t err_msg = 0;  // the code the probe asks its caller to end with
 
   void SetUp() override {
     fault::reset();
-    ctx.buffer.resize(kBufferSize);
+    buffer.allocate();
   }
   void TearDown() override { fault::reset(); }
 
   bool probe(int32_t size) {
-    ended = false;
-    ctx.err_msg = 0;
-    try {
-      return checkdiskfree(ctx, size);
-    } catch (const RunEnded&) {
-      ended = true;
-      return false;
-    }
+    std::optional<ExitCode> failure;
+    ended = end_code([&] { failure = probe_disk_space(buffer, size); }).has_value();
+    err_msg = failure ? code_value(*failure) : 0;
+    return !failure;
   }
 };
 
@@ -63,7 +57,7 @@ TEST_F(Probe, AsksForOneBlockMoreThanTheSizeNeeds) {
     fault::reset();
     fault::fail_nth(Op::Write, row.blocks, io::kDiskWriteError);
     EXPECT_FALSE(probe(row.size));
-    EXPECT_EQ(ctx.err_msg, 205);
+    EXPECT_EQ(err_msg, 205);
     fault::reset();
   }
 }
@@ -107,7 +101,7 @@ TEST_F(Probe, WriteFailuresReturnFalseAndRemoveTheScratchFile) {
     }
     EXPECT_FALSE(probe(100000));
     EXPECT_FALSE(ended);
-    EXPECT_EQ(ctx.err_msg, row.code);
+    EXPECT_EQ(err_msg, row.code);
     EXPECT_TRUE(fs::is_empty(dir.path()));
     fault::reset();
   }
@@ -115,15 +109,14 @@ TEST_F(Probe, WriteFailuresReturnFalseAndRemoveTheScratchFile) {
 
 TEST_F(Probe, AScratchFileThatCannotBeCreatedEndsTheRunWithCode2) {
   fault::fail_nth(Op::Create, 1, io::kWriteProtected);
-  probe(10);
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_TRUE(ends_run([&] { require_disk_space(buffer, 10); }, ExitCode::kWriteError));
 }
 
-TEST_F(Probe, TheReportingVariantLeavesTheEndingToItsCaller) {
+TEST_F(Probe, TheProbeLeavesTheEndingToItsCaller) {
   fault::fail_nth(Op::Create, 1, io::kWriteProtected);
-  EXPECT_FALSE(probe_disk_space(ctx, 10));
-  EXPECT_EQ(ctx.err_msg, 2);
+  EXPECT_FALSE(probe(10));
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(err_msg, 2);
 }
 
 // Which scratch name the probe takes; existing files are never changed.
@@ -151,9 +144,9 @@ TEST_F(Probe, ExistingFilesOfEitherNameAreLeftAlone) {
     fault::fail_nth(Op::Erase, 1, io::kAccessDenied);  // keep the scratch file to see its name
 
     EXPECT_EQ(probe(70000), row.passes);
-    EXPECT_EQ(ended, !row.passes);
+    EXPECT_FALSE(ended);  // no probe file: the caller ends the run with 2
     if (!row.passes) {
-      EXPECT_EQ(ctx.err_msg, 2);
+      EXPECT_EQ(err_msg, 2);
     }
     if (row.first) {
       EXPECT_EQ(read_bytes(kFirst), mine);
@@ -190,7 +183,7 @@ TEST_F(ProbeOnTmpfs, AFullDiskIsInsufficientDiskSpace) {
   EXPECT_TRUE(probe(3 * kBufferSize - 1));  // 180000 bytes fit
   EXPECT_FALSE(probe(4 * kBufferSize));     // 300000 do not
   EXPECT_FALSE(ended);
-  EXPECT_EQ(ctx.err_msg, 205);
+  EXPECT_EQ(err_msg, 205);
   EXPECT_TRUE(fs::is_empty(disk.path()));
   EXPECT_TRUE(probe(0));  // the room came back
 }
@@ -202,7 +195,7 @@ TEST_F(ProbeOnTmpfs, ALargeProbeOnAFullDiskIsInsufficientDiskSpace) {
 
   EXPECT_TRUE(probe(6 << 20));
   EXPECT_FALSE(probe(9 << 20));
-  EXPECT_EQ(ctx.err_msg, 205);
+  EXPECT_EQ(err_msg, 205);
   EXPECT_TRUE(fs::is_empty(disk.path()));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/record.h"
@@ -24,6 +25,13 @@ struct StoredEntry {
   int16_t format = 1;
   std::optional<int32_t> size;  // the recorded size, when it is not data.size()
 };
+
+inline StoredEntry stored_entry(std::string name, Bytes data) {
+  StoredEntry e;
+  e.name = std::move(name);
+  e.data = std::move(data);
+  return e;
+}
 
 struct BuiltContainer {
   Bytes bytes;
