@@ -29,8 +29,8 @@
 
 #include "platform/backend_headless.h"
 #include "platform/keys.h"
+#include "store/copy_buffer.h"
 #include "store/record.h"
-#include "store/run_context.h"
 #include "viewer/display_file.h"
 
 namespace {
@@ -130,16 +130,14 @@ struct Engine {
                                       int first, int last) const {
     BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
-    zelmor::RunContext ctx(console);
-    ctx.buffer.assign(zelmor::kBufferSize, 0);
-    ctx.exe_name = path;
-    ctx.magic_production_exe_size = kImageSize;
-    ctx.container_size = static_cast<int64_t>(kImageSize + zelmor::kRecordSize) + size;
+    zelmor::CopyBuffer buffer;
+    buffer.allocate();
+    const int64_t container_size = static_cast<int64_t>(kImageSize + zelmor::kRecordSize) + size;
     uint8_t fore = 15, back = 1;
     int16_t dos_error = 0;
     const auto start = Clock::now();
-    zelmor::display_file(ctx, "BIG.TXT", path, size, size, false, true, fore, back, format,
-                         dos_error);
+    zelmor::display_file(console, buffer.data(), kImageSize, container_size, "BIG.TXT", path, size,
+                         size, false, true, fore, back, format, dos_error);
     if (dos_error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", dos_error);
     std::vector<Clock::time_point> times{start};
     times.insert(times.end(), terminal.marks.begin(), terminal.marks.end());

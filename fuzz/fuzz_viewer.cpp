@@ -13,8 +13,8 @@
 
 #include "platform/backend_headless.h"
 #include "platform/keys.h"
+#include "store/copy_buffer.h"
 #include "store/record.h"
-#include "store/run_context.h"
 #include "viewer/display_file.h"
 
 namespace {
@@ -105,11 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zelmor::HeadlessTerminal terminal(flags & 1 ? 7 : 3);
   for (KeyEvent k : script) terminal.type({k});
   zelmor::Console console(terminal);
-  zelmor::RunContext ctx(console);
-  ctx.buffer.assign(zelmor::kBufferSize, 0);
-  ctx.exe_name = container_path();
-  ctx.magic_production_exe_size = static_cast<int64_t>(image.size());
-  ctx.container_size = static_cast<int64_t>(container.size());
+  zelmor::CopyBuffer buffer;
+  buffer.allocate();
 
   int32_t textfile_size = static_cast<int32_t>(length);
   int32_t textfile_offset = static_cast<int32_t>(length + junk_after);
@@ -119,8 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t bblue = static_cast<uint8_t>(flags >> 5);
   int16_t marked = format;
   int16_t dos_error = 0;
-  zelmor::display_file(ctx, "F.TXT", ctx.exe_name, textfile_size, textfile_offset, (flags & 8) != 0,
-                       (flags & 16) != 0, foreground, bblue, marked, dos_error);
+  zelmor::display_file(console, buffer.data(), static_cast<int64_t>(image.size()),
+                       static_cast<int64_t>(container.size()), "F.TXT", container_path(),
+                       textfile_size, textfile_offset, (flags & 8) != 0, (flags & 16) != 0,
+                       foreground, bblue, marked, dos_error);
   if (dos_error == 0 && (flags & 6) == 0 && terminal.escapes_after_script() > 1) std::abort();
   return 0;
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/backend_headless.h"
 #include "platform/console.h"
+#include "support/ends_run.h"
 #include "support/test_support.h"
 #include "transfer/import_request.h"
 
@@ -34,7 +37,8 @@ class StartupRun : public ::testing::Test {
   test::TempDir dir;
   HeadlessTerminal terminal;
   Console console{terminal};
-  RunContext ctx{console};
+  RunState run_state{console};
+  int16_t err_msg = 0;  // the pending code, or the code the run ended with
   test::Bytes image = test::fake_image(5000);
 
   ProgramInputs inputs(std::vector<std::string> params, const file_record_type& record) {
@@ -49,31 +53,28 @@ class StartupRun : public ::testing::Test {
   }
 
   int16_t run(const ProgramInputs& in) {
-    try {
-      housekeeping(ctx, in);
-    } catch (const RunEnded&) {
-      return -1;
-    }
-    return 0;
+    const std::optional<int16_t> code = test::end_code([&] { housekeeping(run_state, in); });
+    err_msg = code.value_or(code_value(run_state.pending));
+    return code ? -1 : 0;
   }
 };
 
 TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
   EXPECT_EQ(run(inputs({}, blank_record())), 0);
-  EXPECT_EQ(ctx.err_msg, 3);
-  EXPECT_EQ(ctx.no_files, 0);
-  EXPECT_EQ(ctx.container_size, static_cast<int64_t>(image.size() + kRecordSize + 3));
-  EXPECT_EQ(ctx.buffer.size(), kBufferSize);
+  EXPECT_EQ(err_msg, 3);
+  EXPECT_EQ(run_state.container->no_files, 0);
+  EXPECT_EQ(run_state.container->size(), static_cast<int64_t>(image.size() + kRecordSize + 3));
+  EXPECT_TRUE(run_state.buffer.allocated());
   EXPECT_FALSE(console.cursor_visible());
 }
 
 TEST_F(StartupRun, ParameterKeepsCaseForTheRequestOnly) {
   EXPECT_EQ(run(inputs({"Docs/NOTES*.TXT", "more"}, blank_record())), 0);
-  EXPECT_EQ(ctx.err_msg, 0);  // a parameter never pends code 3 here
-  EXPECT_EQ(ctx.param, "docs/notes*.txt");
-  EXPECT_EQ(ctx.current_request, "Docs/NOTES*.TXT");
-  EXPECT_EQ(ctx.request_directory, "Docs/");
-  EXPECT_EQ(ctx.ParamCount(), 2);
+  EXPECT_EQ(err_msg, 0);  // a parameter never pends code 3 here
+  EXPECT_EQ(run_state.command_line.param, "docs/notes*.txt");
+  EXPECT_EQ(run_state.command_line.current_request, "Docs/NOTES*.TXT");
+  EXPECT_EQ(run_state.command_line.request_directory, "Docs/");
+  EXPECT_EQ(run_state.command_line.ParamCount(), 2);
 }
 
 TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
@@ -82,8 +83,8 @@ TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
   record.names[2].assign("B.TXT       ");
   record.names[4].assign("D.TXT       ");
   EXPECT_EQ(run(inputs({}, record)), 0);
-  EXPECT_EQ(ctx.no_files, 2);
-  EXPECT_EQ(ctx.err_msg, 0);
+  EXPECT_EQ(run_state.container->no_files, 2);
+  EXPECT_EQ(err_msg, 0);
 }
 
 TEST_F(StartupRun, ReadFailuresEndWithCodeOne) {
@@ -91,22 +92,22 @@ TEST_F(StartupRun, ReadFailuresEndWithCodeOne) {
   // The image alone, without its record.
   test::write_bytes(in.exe_path, image);
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(ctx.err_msg, 1);
+  EXPECT_EQ(err_msg, 1);
 }
 
 TEST_F(StartupRun, MissingContainerIsAReadError) {
   ProgramInputs in = inputs({}, blank_record());
   in.exe_path = dir.file("nothing-here");
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(ctx.err_msg, 1);
+  EXPECT_EQ(err_msg, 1);
 }
 
 TEST_F(StartupRun, EmptyProgramPathFailsTheSameDriveRule) {
   ProgramInputs in = inputs({}, blank_record());
   in.exe_path = "";
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(ctx.err_msg, 4);
-  EXPECT_TRUE(ctx.buffer.empty());  // ended before the buffer exists
+  EXPECT_EQ(err_msg, 4);
+  EXPECT_FALSE(run_state.buffer.allocated());  // ended before the buffer exists
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class Damaged : public ViewerTest, public ::testing::WithParamInterface<DamageCa
  public:
   int32_t& size_ref() { return size; }
   int32_t& offset_ref() { return offset; }
-  RunContext& context() { return ctx; }
+  ViewerInputs& context() { return ctx; }
   std::string path() const { return container_path(); }
 };
 

@@ -156,8 +156,7 @@ TEST_F(ViewerTest, MarkedPageBeyondTheEndShowsTheLastPageAsPgDnWould) {
 TEST_F(ViewerTest, WithoutPageNumbersRowTwoStaysEmpty) {
   store(rows_text(30));
   term.type({kPgDn});
-  display_file(ctx, "F1.TXT", ctx.exe_name, size, offset, false, false, fore, back, format,
-               dos_error);
+  view_file(console, ctx, size, offset, false, false, fore, back, format, dos_error);
   ASSERT_EQ(term.shots.size(), 2u);
   EXPECT_EQ(row_text(shot(1), 2), "");
   EXPECT_EQ(page_rows(1), rows_page(30, 2));

@@ -11,7 +11,7 @@
 #include "platform/backend_headless.h"
 #include "platform/fault.h"
 #include "platform/keys.h"
-#include "store/run_context.h"
+#include "store/copy_buffer.h"
 #include "support/test_support.h"
 #include "viewer/display_file.h"
 
@@ -69,6 +69,25 @@ inline Bytes operator+(Bytes a, const std::string& b) {
   return a + text_bytes(b);
 }
 
+// What a viewing is given of the run: the copy buffer (empty: none could be
+// allocated) and where the container and its record lie.
+struct ViewerInputs {
+  std::vector<uint8_t> buffer;
+  std::string exe_name;
+  int64_t magic_production_exe_size = 0;
+  int64_t container_size = 0;
+  uint8_t* buf() { return buffer.size() >= kBufferSize ? buffer.data() : nullptr; }
+};
+
+// One viewing of the stored file at `offset`, as the catalogue starts it.
+inline void view_file(Console& console, ViewerInputs& ctx, int32_t size, int32_t offset,
+                      bool cursor_change, bool page_numbers_wanted, uint8_t& fore, uint8_t& back,
+                      int16_t& format, int16_t& dos_error) {
+  display_file(console, ctx.buf(), ctx.magic_production_exe_size, ctx.container_size, "F1.TXT",
+               ctx.exe_name, size, offset, cursor_change, page_numbers_wanted, fore, back, format,
+               dos_error);
+}
+
 class ViewerTest : public ::testing::Test {
  protected:
   ViewerTest() { ctx.buffer.assign(kBufferSize, 0); }
@@ -100,8 +119,8 @@ class ViewerTest : public ::testing::Test {
   void store(const Bytes& text) { store(std::vector<Bytes>{text}); }
 
   void view(bool cursor_change = false, bool page_numbers_wanted = true) {
-    display_file(ctx, "F1.TXT", ctx.exe_name, size, offset, cursor_change, page_numbers_wanted,
-                 fore, back, format, dos_error);
+    view_file(console, ctx, size, offset, cursor_change, page_numbers_wanted, fore, back, format,
+              dos_error);
   }
 
   std::string container_path() const { return dir.file("LIB.EXE"); }
@@ -111,7 +130,7 @@ class ViewerTest : public ::testing::Test {
   TempDir dir;
   SnapshotTerminal term;
   Console console{term};
-  RunContext ctx{console};
+  ViewerInputs ctx;
   int32_t size = 0;
   int32_t offset = 0;
   uint8_t fore = Yellow;
