@@ -63,10 +63,10 @@ void build_container(Set& set) {
   out.write(std::string(kImageSize, 'I').data(), kImageSize);
   for (size_t i = 0; i < set.files.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
-    record.names[k].assign(set.files[i].first);
-    record.sizes[k] = static_cast<int32_t>(set.files[i].second);
-    record.offsets[k] = static_cast<int32_t>(from_end);
-    record.times[k] = 0x2A4B6C8D;
+    record[k].name.assign(set.files[i].first);
+    record[k].size = static_cast<int32_t>(set.files[i].second);
+    record[k].offset = static_cast<int32_t>(from_end);
+    record[k].time = 0x2A4B6C8D;
     from_end -= static_cast<int64_t>(set.files[i].second);
   }
   const RecordBytes bytes = encode_record(record);

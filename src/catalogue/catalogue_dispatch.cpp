@@ -27,7 +27,7 @@ int16_t sort_key(MenuAction sort) {
 
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  ShortString<kDescriptionLength>& description = container.file_record.description[k];
+  ShortString<kDescriptionLength>& description = container.file_record[k].description;
   console.GotoXY(kDescriptionColumn, state.progfunc + kFirstFileRow - 1);
   description.assign(fast_string(console, description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.

@@ -59,7 +59,7 @@ void draw_descriptions(Console& console, const Container& container, const Catal
   console.Window(kDescriptionColumn, kFirstFileRow, kScreenColumns, kScreenRows);
   console.ClrScr();
   for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteLn(container.file_record.description[state.top + x - 1].str());
+    console.WriteLn(container.file_record[state.top + x - 1].description.str());
   }
   console.Window(1, 1, kScreenColumns, kScreenRows);
 }
@@ -67,7 +67,7 @@ void draw_descriptions(Console& console, const Container& container, const Catal
 void draw_sizes(Console& console, const Container& container, const CatalogueState& state) {
   console.GotoXY(1, kFirstFileRow);
   for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteInt(container.file_record.sizes[state.top + x - 1], 10);
+    console.WriteInt(container.file_record[state.top + x - 1].size, 10);
     console.WriteLn();
   }
 }
@@ -80,7 +80,7 @@ std::string two_digits(uint16_t value) {
 
 void draw_dates(Console& console, const Container& container, const CatalogueState& state) {
   for (int x = 1; x <= state.nofunc; ++x) {
-    const DateTime DT = UnpackTime(container.file_record.times[state.top + x - 1]);
+    const DateTime DT = UnpackTime(container.file_record[state.top + x - 1].time);
     console.GotoXY(14, kFirstFileRow - 1 + x);
     console.Write(two_digits(DT.Month));
     console.Write("-");
@@ -105,7 +105,7 @@ void build_page(const Container& container, CatalogueState& state) {
     const int entry = state.top + x - 1;
     if (entry <= container.no_files) {
       ++state.nofunc;
-      state.functlist[x] = container.file_record.names[entry].str();
+      state.functlist[x] = container.file_record[entry].name.str();
     }
   }
 }

@@ -1,7 +1,7 @@
-// Sorting the catalogue by name, date or size: an exchange sort over entries
+// Sorting the catalogue by name, date or size: a stable sort over entries
 // 1..no_files that moves whole entries, so every entry keeps its own data,
-// description, colours and marked page. Only strictly greater pairs are
-// exchanged, so entries with equal keys keep their order.
+// description, colours and marked page, and entries with equal keys keep
+// their order.
 #pragma once
 
 #include <cstdint>

@@ -85,7 +85,7 @@ void Container::write_if_unchanged() {
 
 void Container::note_appended(int64_t appended) {
   for (int x = 1; x <= no_files; ++x) {
-    file_record.offsets[x] = static_cast<int32_t>(file_record.offsets[x] + appended);
+    file_record[x].offset = static_cast<int32_t>(file_record[x].offset + appended);
   }
   container_size_ += appended;
 }

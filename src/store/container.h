@@ -25,7 +25,7 @@ class Container {
   const std::string& path() const { return exe_name_; }
   int64_t magic_production_exe_size() const { return magic_production_exe_size_; }
   int64_t size() const { return container_size_; }
-  int64_t data_start(int k) const { return container_size_ - file_record.offsets[k]; }
+  int64_t data_start(int k) const { return container_size_ - file_record[k].offset; }
   // The container's file binding, for the modes that copy bytes in or out.
   DosFile& file() { return thisfile_; }
 

@@ -55,7 +55,7 @@ bool on_disk(const std::string& name) {
 // Bytes of the entry from the container's current position to outfile, in
 // blocks of at most the buffer's size; the last block is exactly the rest.
 void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
-  const int64_t size = e.container.file_record.sizes[e.x];
+  const int64_t size = e.container.file_record[e.x].size;
   const int64_t start = e.container.data_start(e.x);
   int64_t totalnumread = 0;
   do {
@@ -93,10 +93,10 @@ void seek_entry(EntryExport& e) {
 
 void export_entry(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
-  const std::string out_name = trimmed_name(record.names[e.x].str());
+  const std::string out_name = trimmed_name(record[e.x].name.str());
   // Checked before the probe: a hostile entry creates nothing, not even a probe file.
   if (!is_plain_dos_name(out_name)) end_run(ExitCode::kWriteError);
-  require_disk_space(e.buffer, record.sizes[e.x]);
+  require_disk_space(e.buffer, record[e.x].size);
   poll_keyboard(e.console);
 
   const bool already_on_disk = on_disk(out_name);
@@ -116,7 +116,7 @@ void export_entry(EntryExport& e) {
   copy_entry(e, outfile, output);
   // Stamped before the move, so the file appears with its stored time; a
   // date that cannot be set does not stop the export.
-  outfile.SetFTime(record.times[e.x]);
+  outfile.SetFTime(record[e.x].time);
   if (outfile.Close() != io::kOk) fail_output(output, outfile, ExitCode::kWriteError);
   require_ok(output.Commit(), ExitCode::kWriteError);
 }

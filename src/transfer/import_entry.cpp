@@ -43,7 +43,7 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
 bool too_large(const Container& container, int64_t size) {
   if (size > kLargestOffset) return true;
   for (int x = 1; x <= container.no_files; ++x) {
-    if (container.file_record.offsets[x] + size > kLargestOffset) return true;
+    if (container.file_record[x].offset + size > kLargestOffset) return true;
   }
   return false;
 }
@@ -103,11 +103,11 @@ void enter(ImportWalk& walk, const std::string& found_name, int64_t stored, int3
   container.note_appended(stored);
   const int n = ++container.no_files;
   file_record_type& record = container.file_record;
-  record.names[n].assign(padded_name(found_name));
-  record.sizes[n] = static_cast<int32_t>(stored);
-  record.offsets[n] = static_cast<int32_t>(stored);
-  record.times[n] = time;
-  record.formats[n] = 1;
+  record[n].name.assign(padded_name(found_name));
+  record[n].size = static_cast<int32_t>(stored);
+  record[n].offset = static_cast<int32_t>(stored);
+  record[n].time = time;
+  record[n].format = 1;
 }
 
 }  // namespace

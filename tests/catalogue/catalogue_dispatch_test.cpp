@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Paging, ::testing::ValuesIn(kPagingCases));
 std::vector<std::string> names_on_disk(const CatalogueFixture& f, int n) {
   const file_record_type r = f.record_on_disk();
   std::vector<std::string> names;
-  for (int k = 1; k <= n; ++k) names.push_back(r.names[k].str());
+  for (int k = 1; k <= n; ++k) names.push_back(r[k].name.str());
   return names;
 }
 
@@ -127,7 +127,7 @@ TEST(CatalogueSort, TakesAPendingEditAlongAndEscapeStillWritesAgain) {
   type(f, {13, 'n'});
   f.terminal.before_key[6] = [&] { f.change_container_behind_the_run(); };  // before Escape
   f.run_showit();
-  EXPECT_EQ(f.record_on_disk().description[1].str(), "abc" + std::string(26, ' '));
+  EXPECT_EQ(f.record_on_disk()[1].description.str(), "abc" + std::string(26, ' '));
   EXPECT_EQ(f.err_msg, 2) << "Escape wrote again";
 }
 
@@ -181,8 +181,8 @@ TEST(CatalogueEdit, TypedDescriptionIsSavedAtEscapeAndShown) {
   type(f, {13});
   f.run_showit();
   const file_record_type r = f.record_on_disk();
-  EXPECT_EQ(r.description[12].str(), "hello" + std::string(24, ' '));
-  EXPECT_EQ(r.description[1].str(), "");
+  EXPECT_EQ(r[12].description.str(), "hello" + std::string(24, ' '));
+  EXPECT_EQ(r[1].description.str(), "");
   EXPECT_EQ(f.row(14, 45, 80), "hello" + std::string(31, ' '));
   EXPECT_FALSE(f.console.cursor_visible());
   EXPECT_EQ(f.err_msg, 0);
@@ -209,10 +209,10 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   type(f, {kDown, 13, kF1, kPgDn, 13, 27});
   f.run_showit();
   const file_record_type r = f.record_on_disk();
-  EXPECT_EQ(r.fore[2], 0) << "white wraps to black";
-  EXPECT_EQ(r.formats[2], 2);
-  EXPECT_EQ(r.fore[1], 15);
-  EXPECT_EQ(r.formats[1], 1);
+  EXPECT_EQ(r[2].fore, 0) << "white wraps to black";
+  EXPECT_EQ(r[2].format, 2);
+  EXPECT_EQ(r[1].fore, 15);
+  EXPECT_EQ(r[1].format, 1);
   EXPECT_EQ(f.err_msg, 0);
 }
 
@@ -220,7 +220,7 @@ TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2));
   const test::Bytes before = test::read_bytes(f.dir.file("LIB.EXE"));
-  f.container->file_record.offsets[1] = static_cast<int32_t>(f.container->size() + 1000);
+  f.container->file_record[1].offset = static_cast<int32_t>(f.container->size() + 1000);
   type(f, {kF1, 13, kF1, 27});
   f.run_showit();
   EXPECT_GT(f.err_msg, 100);
@@ -231,9 +231,9 @@ TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
 
 test::Bytes stored_bytes(const CatalogueFixture& f, int k) {
   size_t start = 0;
-  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.container->file_record.sizes[i]);
+  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.container->file_record[i].size);
   const auto from = f.data.begin() + static_cast<std::ptrdiff_t>(start);
-  return test::Bytes(from, from + f.container->file_record.sizes[k]);
+  return test::Bytes(from, from + f.container->file_record[k].size);
 }
 
 TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {

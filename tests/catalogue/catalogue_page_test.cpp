@@ -84,7 +84,7 @@ void expect_colours(const CatalogueFixture& f, uint8_t page, int n, int bar) {
 TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   CatalogueFixture f;
   f.store(twelve_files());
-  f.container->file_record.sizes[11] = 1234567890;  // shown only; no such bytes are stored
+  f.container->file_record[11].size = 1234567890;  // shown only; no such bytes are stored
   f.run_showit();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
@@ -257,7 +257,7 @@ TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
   entries[3].size = 3;  // shown only; no such bytes are stored
   CatalogueFixture f;
   f.store(entries);
-  f.container->file_record.sizes[4] = sizes[3];
+  f.container->file_record[4].size = sizes[3];
   f.run_showit();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(14 + i, 1, 13), std::string(shown[i]) + "   ") << i;
 }

@@ -51,7 +51,7 @@ TEST_P(DispatchOrder, TheCommandDecides) {
     EXPECT_EQ(state.top, c.top_after);
     EXPECT_EQ(state.progfunc, c.progfunc_after);
   }
-  EXPECT_EQ(f.record_on_disk().names[1].str(), test::padded_name(c.sorted ? "F01.TXT" : "F02.TXT"));
+  EXPECT_EQ(f.record_on_disk()[1].name.str(), test::padded_name(c.sorted ? "F01.TXT" : "F02.TXT"));
   EXPECT_EQ(code.value_or(0), 0);
   EXPECT_FALSE(state.change_in_colors);
   EXPECT_FALSE(std::filesystem::exists(f.dir.file("F12.TXT"))) << "nothing was exported";

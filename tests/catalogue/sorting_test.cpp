@@ -26,16 +26,16 @@ file_record_type record_of(const std::vector<Item>& items) {
   file_record_type r = blank_record();
   for (size_t i = 0; i < items.size(); ++i) {
     const int k = static_cast<int>(i + 1);
-    r.names[k].assign(padded_name(items[i].name));
-    r.sizes[k] = items[i].size;
-    r.times[k] = items[i].time;
+    r[k].name.assign(padded_name(items[i].name));
+    r[k].size = items[i].size;
+    r[k].time = items[i].time;
   }
   return r;
 }
 
 std::vector<std::string> names_of(const file_record_type& r, int n) {
   std::vector<std::string> names;
-  for (int k = 1; k <= n; ++k) names.push_back(r.names[k].str());
+  for (int k = 1; k <= n; ++k) names.push_back(r[k].name.str());
   return names;
 }
 
@@ -131,46 +131,46 @@ TEST(Sorting, EveryEntryCarriesAllEightFieldsWithIt) {
   const int n = 6;
   for (int k = 1; k <= n; ++k) {
     const int rank = n + 1 - k;  // stored in descending size
-    r.names[k].assign(padded_name("E" + std::to_string(rank)));
-    r.sizes[k] = rank * 10;
-    r.offsets[k] = rank * 1000 + 7;
-    r.description[k].assign("description of " + std::to_string(rank));
-    r.fore[k] = static_cast<uint8_t>(rank);
-    r.bkg[k] = static_cast<uint8_t>(rank % 8);
-    r.times[k] = packed(1990 + rank, rank, rank);
-    r.formats[k] = static_cast<int16_t>(rank * 3);
+    r[k].name.assign(padded_name("E" + std::to_string(rank)));
+    r[k].size = rank * 10;
+    r[k].offset = rank * 1000 + 7;
+    r[k].description.assign("description of " + std::to_string(rank));
+    r[k].fore = static_cast<uint8_t>(rank);
+    r[k].bkg = static_cast<uint8_t>(rank % 8);
+    r[k].time = packed(1990 + rank, rank, rank);
+    r[k].format = static_cast<int16_t>(rank * 3);
   }
   const file_record_type before = r;
   sort_entries(r, n, 'S');
   for (int k = 1; k <= n; ++k) {
     const int from = n + 1 - k;
-    EXPECT_EQ(r.names[k], before.names[from]) << k;
-    EXPECT_EQ(r.sizes[k], before.sizes[from]) << k;
-    EXPECT_EQ(r.offsets[k], before.offsets[from]) << k;
-    EXPECT_EQ(r.description[k], before.description[from]) << k;
-    EXPECT_EQ(r.fore[k], before.fore[from]) << k;
-    EXPECT_EQ(r.bkg[k], before.bkg[from]) << k;
-    EXPECT_EQ(r.times[k], before.times[from]) << k;
-    EXPECT_EQ(r.formats[k], before.formats[from]) << k;
+    EXPECT_EQ(r[k].name, before[from].name) << k;
+    EXPECT_EQ(r[k].size, before[from].size) << k;
+    EXPECT_EQ(r[k].offset, before[from].offset) << k;
+    EXPECT_EQ(r[k].description, before[from].description) << k;
+    EXPECT_EQ(r[k].fore, before[from].fore) << k;
+    EXPECT_EQ(r[k].bkg, before[from].bkg) << k;
+    EXPECT_EQ(r[k].time, before[from].time) << k;
+    EXPECT_EQ(r[k].format, before[from].format) << k;
   }
 }
 
 TEST(Sorting, EntriesBeyondNoFilesStayWhereTheyAre) {
   file_record_type r = record_of({{"C", 3, 0}, {"B", 2, 0}, {"", 0, 0}, {"A", 1, 0}});
   sort_entries(r, 2, 'N');
-  EXPECT_EQ(r.names[1].str(), padded_name("B"));
-  EXPECT_EQ(r.names[2].str(), padded_name("C"));
-  EXPECT_EQ(r.names[4].str(), padded_name("A"));
+  EXPECT_EQ(r[1].name.str(), padded_name("B"));
+  EXPECT_EQ(r[2].name.str(), padded_name("C"));
+  EXPECT_EQ(r[4].name.str(), padded_name("A"));
 }
 
 TEST(Sorting, TheFullDirectoryOfAHundredIsSorted) {
   file_record_type r = blank_record();
   for (int k = 1; k <= kMaxFiles; ++k) {
-    r.names[k].assign(padded_name("N"));
-    r.sizes[k] = (k * 37) % 101;  // a permutation of 1..100 without 0
+    r[k].name.assign(padded_name("N"));
+    r[k].size = (k * 37) % 101;  // a permutation of 1..100 without 0
   }
   sort_entries(r, kMaxFiles, 'S');
-  for (int k = 1; k <= kMaxFiles; ++k) EXPECT_EQ(r.sizes[k], k);
+  for (int k = 1; k <= kMaxFiles; ++k) EXPECT_EQ(r[k].size, k);
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ TEST_F(StartupRun, ParameterKeepsCaseForTheRequestOnly) {
 
 TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
   file_record_type record = blank_record();
-  record.names[1].assign("A.TXT       ");
-  record.names[2].assign("B.TXT       ");
-  record.names[4].assign("D.TXT       ");
+  record[1].name.assign("A.TXT       ");
+  record[2].name.assign("B.TXT       ");
+  record[4].name.assign("D.TXT       ");
   EXPECT_EQ(run(inputs({}, record)), 0);
   EXPECT_EQ(run_state.container->no_files, 2);
   EXPECT_EQ(err_msg, 0);

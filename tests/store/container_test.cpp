@@ -56,7 +56,7 @@ TEST_F(ContainerIo, ReadTakesTheRecordWithTheContainersSize) {
 }
 
 TEST_F(ContainerIo, WriteReplacesOnlyTheRecord) {
-  lib->file_record.description[1].assign("notes");
+  lib->file_record[1].description.assign("notes");
   EXPECT_EQ(ended([&] { lib->write(); }), -1);
   const Bytes after = test::read_bytes(path);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
@@ -86,11 +86,11 @@ TEST_F(ContainerIo, FailedWritesEndWithTheirCodes) {
 }
 
 TEST_F(ContainerIo, CatalogueWriteGoesThroughWhileTheContainerIsAsRead) {
-  lib->file_record.description[1].assign("kept");
+  lib->file_record[1].description.assign("kept");
   EXPECT_EQ(ended([&] { lib->write_if_unchanged(); }), -1);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
   // A second write in the same run still finds the container as this run left it.
-  lib->file_record.fore[1] = 3;
+  lib->file_record[1].fore = 3;
   EXPECT_EQ(ended([&] { lib->write_if_unchanged(); }), -1);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
 }
@@ -118,7 +118,7 @@ TEST_F(ContainerIo, CatalogueWriteRefusesAContainerAnotherRunChanged) {
     SetUp();
     change.apply(path, image.size());
     const Bytes before = test::read_bytes(path);
-    lib->file_record.description[1].assign("stale");
+    lib->file_record[1].description.assign("stale");
     EXPECT_EQ(ended([&] { lib->write_if_unchanged(); }), 2) << change.what;
     EXPECT_EQ(test::read_bytes(path), before) << change.what;
   }

@@ -19,14 +19,14 @@ TEST(RecordLayout, BlankRecordBytes) {
 
 TEST(RecordLayout, FieldsOfEntryKLandAtTheirOffsets) {
   file_record_type r = blank_record();
-  r.names[3].assign("A.TXT       ");
-  r.sizes[3] = 0x01020304;
-  r.offsets[3] = -2;
-  r.description[3].assign("hello");
-  r.fore[3] = 14;
-  r.bkg[3] = 1;
-  r.times[3] = static_cast<int32_t>(0x89ABCDEFu);
-  r.formats[3] = 0x1234;
+  r[3].name.assign("A.TXT       ");
+  r[3].size = 0x01020304;
+  r[3].offset = -2;
+  r[3].description.assign("hello");
+  r[3].fore = 14;
+  r[3].bkg = 1;
+  r[3].time = static_cast<int32_t>(0x89ABCDEFu);
+  r[3].format = 0x1234;
   const RecordBytes b = encode_record(r);
 
   EXPECT_EQ(b[26], 12);  // names[3] at 13 * 2
@@ -58,8 +58,8 @@ TEST(RecordLayout, LengthByteBeyondItsFieldReadsAsTheFieldSize) {
   b[0] = 200;     // names[1]
   b[2100] = 255;  // description[1]
   const file_record_type r = decode_record(b);
-  EXPECT_EQ(r.names[1].str().size(), 12u);
-  EXPECT_EQ(r.description[1].str().size(), 29u);
+  EXPECT_EQ(r[1].name.str().size(), 12u);
+  EXPECT_EQ(r[1].description.str().size(), 29u);
   EXPECT_EQ(encode_record(r), b);  // written back as it stood
 }
 
@@ -90,11 +90,11 @@ TEST(RecordCount, FirstEmptyNameEndsTheEntries) {
   const Case cases[] = {{{}, 0}, {{1, 2}, 2}, {{1, 2, 4}, 2}, {{2, 3}, 0}};
   for (const auto& c : cases) {
     file_record_type r = blank_record();
-    for (int k : c.named) r.names[k].assign("X");
+    for (int k : c.named) r[k].name.assign("X");
     EXPECT_EQ(count_files(r), c.expected);
   }
   file_record_type full = blank_record();
-  for (int k = 1; k <= kMaxFiles; ++k) full.names[k].assign("F");
+  for (int k = 1; k <= kMaxFiles; ++k) full[k].name.assign("F");
   EXPECT_EQ(count_files(full), 100);
 }
 

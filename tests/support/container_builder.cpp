@@ -11,14 +11,14 @@ BuiltContainer build_container(const Bytes& image, const std::vector<StoredEntry
     const StoredEntry& e = entries[i];
     const int k = static_cast<int>(i) + 1;
     file_record_type& r = built.record;
-    r.names[k].assign(e.name);
-    r.sizes[k] = e.size.value_or(static_cast<int32_t>(e.data.size()));
-    r.offsets[k] = static_cast<int32_t>(behind);
-    r.description[k].assign(e.description);
-    r.fore[k] = e.fore;
-    r.bkg[k] = e.bkg;
-    r.times[k] = e.time;
-    r.formats[k] = e.format;
+    r[k].name.assign(e.name);
+    r[k].size = e.size.value_or(static_cast<int32_t>(e.data.size()));
+    r[k].offset = static_cast<int32_t>(behind);
+    r[k].description.assign(e.description);
+    r[k].fore = e.fore;
+    r[k].bkg = e.bkg;
+    r[k].time = e.time;
+    r[k].format = e.format;
     behind -= static_cast<int64_t>(e.data.size());
   }
   built.bytes = make_container(image, built.record, data);

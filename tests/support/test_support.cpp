@@ -1,3 +1,5 @@
+#include "support/test_support.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -5,8 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include "support/test_support.h"
 
 namespace zelmor::test {
 

@@ -114,8 +114,8 @@ class ExportDamagedTest : public ExportTest, public ::testing::WithParamInterfac
 TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  lib->file_record.sizes[2] = row.size;
-  lib->file_record.offsets[2] = row.offsets(lib->size());
+  lib->file_record[2].size = row.size;
+  lib->file_record[2].offset = row.offsets(lib->size());
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(err_msg, 1);
   EXPECT_EQ(files(), Names{});
@@ -125,8 +125,8 @@ TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
 TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  lib->file_record.sizes[2] = row.size;
-  lib->file_record.offsets[2] = row.offsets(lib->size());
+  lib->file_record[2].size = row.size;
+  lib->file_record[2].offset = row.offsets(lib->size());
   write_bytes("X.TXT", kOld);
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(err_msg, 1);

@@ -36,9 +36,9 @@ TEST_F(ImportOnTmpfs, FilesInTurnGiveTheSameLayoutAsOnTheOrdinaryDisk) {
   EXPECT_EQ(import({"src/*.txt"}), 0);
   expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
   const file_record_type r = record();
-  EXPECT_EQ(r.offsets[1], static_cast<int32_t>(e.size() + a.size()));
-  EXPECT_EQ(r.offsets[2], static_cast<int32_t>(a.size()));
-  EXPECT_EQ(r.offsets[3], 0);
+  EXPECT_EQ(r[1].offset, static_cast<int32_t>(e.size() + a.size()));
+  EXPECT_EQ(r[2].offset, static_cast<int32_t>(a.size()));
+  EXPECT_EQ(r[3].offset, 0);
   EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size());
 }
 

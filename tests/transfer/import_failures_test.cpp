@@ -78,8 +78,8 @@ TEST_P(ImportFailure, RecordListsTheFilesBeforeTheFailure) {
   EXPECT_TRUE(ended);
   expect_entries({{"E.TXT", e}, {"A.TXT", a}});
   const file_record_type r = record();
-  EXPECT_EQ(r.offsets[1], 700 + kA + row.appended);
-  EXPECT_EQ(r.offsets[2], kA + row.appended);
+  EXPECT_EQ(r[1].offset, 700 + kA + row.appended);
+  EXPECT_EQ(r[2].offset, kA + row.appended);
   EXPECT_EQ(bytes().size(), image.size() + kRecordSize + 700 + kA + row.appended);
   EXPECT_EQ(printed("Importing src/B.TXT"), row.importing_line);
   EXPECT_FALSE(printed("Press any key to continue..."));
@@ -101,7 +101,7 @@ TEST_F(ImportRun, AFailureOnTheFirstFileWritesTheRecordUnchanged) {
 
   EXPECT_EQ(import({"src/a.txt"}), 5);
   expect_entries({{"E.TXT", e}});
-  EXPECT_EQ(record().offsets[1], 700 + 10);
+  EXPECT_EQ(record()[1].offset, 700 + 10);
 }
 
 // Sources are opened for reading and writing, as DOS opened them.
@@ -138,9 +138,9 @@ TEST_F(ImportRun, AFileOfTwoGigabytesIsRefusedAfterTheFilesBeforeIt) {
 TEST_F(ImportRun, AFileThatWouldPushAnOffsetPast32BitsIsRefused) {
   // E's offset is as large as it may be after taking a one-byte file.
   file_record_type rec = blank_record();
-  rec.names[1].assign("E.TXT       ");
-  rec.sizes[1] = 1;
-  rec.offsets[1] = 0x7FFFFFFF - 1;
+  rec[1].name.assign("E.TXT       ");
+  rec[1].size = 1;
+  rec[1].offset = 0x7FFFFFFF - 1;
   write_bytes(container, make_container(image, rec, text_bytes("e")));
   put("one.txt", text_bytes("1"));
   put("two.txt", text_bytes("22"));
@@ -148,8 +148,8 @@ TEST_F(ImportRun, AFileThatWouldPushAnOffsetPast32BitsIsRefused) {
   EXPECT_EQ(import({"one.txt", "two.txt"}), 90);
   const file_record_type r = record();
   ASSERT_EQ(count_files(r), 2);
-  EXPECT_EQ(r.offsets[1], 0x7FFFFFFF);
-  EXPECT_EQ(r.offsets[2], 1);
+  EXPECT_EQ(r[1].offset, 0x7FFFFFFF);
+  EXPECT_EQ(r[2].offset, 1);
   EXPECT_TRUE(printed("Too large for the container: TWO.TXT"));
 }
 

@@ -116,12 +116,12 @@ class ImportRun : public ::testing::Test {
   Bytes stored(int k) const {
     const Bytes all = bytes();
     const file_record_type r = record();
-    const int64_t start = static_cast<int64_t>(all.size()) - r.offsets[k];
-    if (start < static_cast<int64_t>(image.size() + kRecordSize) || r.sizes[k] < 0 ||
-        start + r.sizes[k] > static_cast<int64_t>(all.size())) {
+    const int64_t start = static_cast<int64_t>(all.size()) - r[k].offset;
+    if (start < static_cast<int64_t>(image.size() + kRecordSize) || r[k].size < 0 ||
+        start + r[k].size > static_cast<int64_t>(all.size())) {
       return {};
     }
-    return Bytes(all.begin() + start, all.begin() + start + r.sizes[k]);
+    return Bytes(all.begin() + start, all.begin() + start + r[k].size);
   }
 
   // The container lists exactly `files`, each reading back byte for byte.
@@ -131,8 +131,8 @@ class ImportRun : public ::testing::Test {
     for (size_t i = 0; i < files.size(); ++i) {
       const int k = static_cast<int>(i) + 1;
       SCOPED_TRACE("entry " + std::to_string(k) + " " + files[i].name);
-      EXPECT_EQ(r.names[k].str(), padded_name(files[i].name));
-      EXPECT_EQ(r.sizes[k], static_cast<int32_t>(files[i].bytes.size()));
+      EXPECT_EQ(r[k].name.str(), padded_name(files[i].name));
+      EXPECT_EQ(r[k].size, static_cast<int32_t>(files[i].bytes.size()));
       EXPECT_EQ(stored(k), files[i].bytes);
     }
   }

@@ -28,16 +28,16 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
   expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
   const file_record_type r = record();
   EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size() + b.size());
-  EXPECT_EQ(r.offsets[1], 700 + 1000 + 300);
-  EXPECT_EQ(r.offsets[2], 1000 + 300);
-  EXPECT_EQ(r.offsets[3], 300);
-  EXPECT_EQ(r.times[2], dos_time_from_unix(1700000000));
-  EXPECT_EQ(r.times[3], dos_time_from_unix(1600000000));
+  EXPECT_EQ(r[1].offset, 700 + 1000 + 300);
+  EXPECT_EQ(r[2].offset, 1000 + 300);
+  EXPECT_EQ(r[3].offset, 300);
+  EXPECT_EQ(r[2].time, dos_time_from_unix(1700000000));
+  EXPECT_EQ(r[3].time, dos_time_from_unix(1600000000));
   for (int k : {2, 3}) {
-    EXPECT_EQ(r.description[k].length(), 0u);
-    EXPECT_EQ(r.fore[k], 15);
-    EXPECT_EQ(r.bkg[k], 0);
-    EXPECT_EQ(r.formats[k], 1);
+    EXPECT_EQ(r[k].description.length(), 0u);
+    EXPECT_EQ(r[k].fore, 15);
+    EXPECT_EQ(r[k].bkg, 0);
+    EXPECT_EQ(r[k].format, 1);
   }
   EXPECT_EQ(lines()[0], "Importing src/A.TXT");
   EXPECT_EQ(lines()[1], "Importing src/B.TXT");
@@ -56,10 +56,10 @@ TEST_F(Import, NamesArePaddedToTwelveCharacters) {
   const file_record_type r = record();
   ASSERT_EQ(count_files(r), 3);
   // The search yields the files in host-name order.
-  EXPECT_EQ(r.names[1].str(), "A.B         ");
-  EXPECT_EQ(r.names[2].str(), "ABCDEFGH.TXT");
-  EXPECT_EQ(r.names[3].str(), "NOTES.TXT   ");
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(r.names[k].length_byte, 12);
+  EXPECT_EQ(r[1].name.str(), "A.B         ");
+  EXPECT_EQ(r[2].name.str(), "ABCDEFGH.TXT");
+  EXPECT_EQ(r[3].name.str(), "NOTES.TXT   ");
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(r[k].name.length_byte, 12);
 }
 
 TEST_F(Import, ProgramsBatchFilesAndImageNamesArePassedOver) {
@@ -96,7 +96,7 @@ TEST_F(Import, AnEmptyFileIsEnteredWithSizeAndOffsetZero) {
   put("src/empty.txt", {});
   EXPECT_EQ(import({"src/empty.txt"}), 0);
   expect_entries({{"EMPTY.TXT", {}}});
-  EXPECT_EQ(record().offsets[1], 0);
+  EXPECT_EQ(record()[1].offset, 0);
   EXPECT_EQ(lines()[0], "Importing src/EMPTY.TXT");
 }
 
@@ -156,9 +156,9 @@ TEST_F(Import, TheSameFileInTwoRunsGivesTwoEntries) {
   EXPECT_EQ(import({"src/a.txt"}), 0);
   expect_entries({{"A.TXT", a}, {"A.TXT", a}});
   const file_record_type r = record();
-  EXPECT_EQ(r.times[1], r.times[2]);
-  EXPECT_EQ(r.offsets[1], 1000);
-  EXPECT_EQ(r.offsets[2], 500);
+  EXPECT_EQ(r[1].time, r[2].time);
+  EXPECT_EQ(r[1].offset, 1000);
+  EXPECT_EQ(r[2].offset, 500);
 }
 
 TEST_F(Import, TheImportingLineShowsTheDirectoryAsTyped) {

@@ -101,12 +101,12 @@ class ViewerTest : public ::testing::Test {
     int64_t after = static_cast<int64_t>(data.size());
     for (size_t k = 0; k < files.size(); ++k) {
       const int i = static_cast<int>(k) + 1;
-      record.names[i].assign("F" + std::to_string(i) + ".TXT");
-      record.sizes[i] = static_cast<int32_t>(files[k].size());
-      record.offsets[i] = static_cast<int32_t>(after);
+      record[i].name.assign("F" + std::to_string(i) + ".TXT");
+      record[i].size = static_cast<int32_t>(files[k].size());
+      record[i].offset = static_cast<int32_t>(after);
       if (k == viewed) {
-        size = record.sizes[i];
-        offset = record.offsets[i];
+        size = record[i].size;
+        offset = record[i].offset;
       }
       after -= static_cast<int64_t>(files[k].size());
     }
