@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
+#include "support/ends_run.h"
 
 namespace zelmor {
 namespace {
@@ -207,10 +208,7 @@ TEST(Teletype, ASignalDuringAKeyWaitEndsTheRun) {
   sender.join();
   sigaction(SIGHUP, &old, nullptr);
   // A late signal may be noted after the wait ended; take it now.
-  try {
-    signals::check();
-  } catch (const RunEnded&) {
-  }
+  test::end_code([] { signals::check(); });
 }
 
 }  // namespace
