@@ -18,9 +18,10 @@
 #include "platform/backend_headless.h"
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 #include "store/disk_probe.h"
 #include "store/record.h"
-#include "store/run_context.h"
 #include "transfer/export.h"
 
 namespace fs = std::filesystem;
@@ -62,10 +63,10 @@ void build_container(Set& set) {
   out.write(std::string(kImageSize, 'I').data(), kImageSize);
   for (size_t i = 0; i < set.files.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
-    record.names[k].assign(set.files[i].first);
-    record.sizes[k] = static_cast<int32_t>(set.files[i].second);
-    record.offsets[k] = static_cast<int32_t>(from_end);
-    record.times[k] = 0x2A4B6C8D;
+    record[k].name.assign(set.files[i].first);
+    record[k].size = static_cast<int32_t>(set.files[i].second);
+    record[k].offset = static_cast<int32_t>(from_end);
+    record[k].time = 0x2A4B6C8D;
     from_end -= static_cast<int64_t>(set.files[i].second);
   }
   const RecordBytes bytes = encode_record(record);
@@ -90,23 +91,15 @@ double time_export(const Set& set, const fs::path& out) {
   fs::current_path(out);
   HeadlessTerminal terminal;
   Console console(terminal);
-  RunContext ctx(console);
-  ctx.exe_name = set.container.string();
-  ctx.thisfile.Assign(ctx.exe_name);
-  ctx.magic_production_exe_size = kImageSize;
-  ctx.container_size = static_cast<int64_t>(fs::file_size(set.container));
-  std::ifstream in(set.container, std::ios::binary);
-  RecordBytes bytes{};
-  in.seekg(kImageSize);
-  in.read(reinterpret_cast<char*>(bytes.data()), kRecordSize);
-  ctx.file_record = decode_record(bytes);
-  ctx.no_files = count_files(ctx.file_record);
-  ctx.buffer.resize(kBufferSize);
+  Container container(set.container.string(), kImageSize);
+  container.read();
+  CopyBuffer buffer;
+  buffer.allocate();
   const auto start = std::chrono::steady_clock::now();
   try {
-    exportit(ctx, 1, ctx.no_files);
-  } catch (const RunEnded&) {
-    std::fprintf(stderr, "export ended the run with code %d\n", ctx.err_msg);
+    exportit(console, container, buffer, 1, container.no_files);
+  } catch (const RunEnded& ended) {
+    std::fprintf(stderr, "export ended the run with code %d\n", ended.code.value_or(0));
     std::exit(1);
   }
   return seconds_since(start);
@@ -116,13 +109,11 @@ double time_export(const Set& set, const fs::path& out) {
 double time_probe(const Set& set, const fs::path& out) {
   empty_folder(out);
   fs::current_path(out);
-  HeadlessTerminal terminal;
-  Console console(terminal);
-  RunContext ctx(console);
-  ctx.buffer.resize(kBufferSize);
+  CopyBuffer buffer;
+  buffer.allocate();
   const auto start = std::chrono::steady_clock::now();
   for (const auto& [name, size] : set.files) {
-    if (!checkdiskfree(ctx, static_cast<int32_t>(size))) std::exit(1);
+    if (probe_disk_space(buffer, static_cast<int32_t>(size))) std::exit(1);
   }
   return seconds_since(start);
 }

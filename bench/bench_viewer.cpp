@@ -51,9 +51,9 @@ int64_t write_container(const std::string& path, const std::string& text_path, i
   std::ofstream text(text_path, std::ios::binary | std::ios::trunc);
   out.write(std::string(kImageSize, '\x90').data(), kImageSize);
   zelmor::file_record_type record = zelmor::blank_record();
-  record.names[1].assign("BIG.TXT     ");
-  record.sizes[1] = static_cast<int32_t>(bytes);
-  record.offsets[1] = static_cast<int32_t>(bytes);
+  record[1].name.assign("BIG.TXT     ");
+  record[1].size = static_cast<int32_t>(bytes);
+  record[1].offset = static_cast<int32_t>(bytes);
   const zelmor::RecordBytes encoded = zelmor::encode_record(record);
   out.write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
   uint32_t state = 12345;

@@ -4,45 +4,34 @@
 
 #include <string>
 
+#include "store/exit_code.h"
 #include "viewer/container_text_source.h"
 #include "viewer/display_file.h"
 
 namespace zelmor {
 
-void actual_display(RunContext& ctx, int k, bool& change_in_colors) {
-  file_record_type& r = ctx.file_record;
-  const std::string internal_file_name = r.names[k].str();
-  const int32_t textfile_size = r.sizes[k];
-  const int32_t textfile_offset = r.offsets[k];
-  uint8_t foreground_color = r.fore[k];
-  uint8_t background_color = r.bkg[k];
-  int16_t formatt = r.formats[k];
+void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
+                    bool& change_in_colors) {
+  const Entry before = container.file_record[k];
+  Entry viewed = before;
 
-  const uint8_t save_fore = foreground_color;
-  const uint8_t save_back = background_color;
-  const int16_t save_format = formatt;
-
-  ctx.console.GotoXY(1, 1);
-  ContainerTextSource source(ctx.exe_name, ctx.container_size, ctx.magic_production_exe_size,
-                             textfile_offset);
-  const ViewResult viewed =
-      display_file(ViewRequest{ctx.console, source, ctx.buffer, internal_file_name, textfile_size,
-                               false, true, foreground_color, background_color, formatt});
-  foreground_color = viewed.foreground;
-  background_color = viewed.background;
-  formatt = viewed.format;
-  ctx.Iocode = viewed.dos_error;
+  console.GotoXY(1, 1);
+  ContainerTextSource source(container.path(), container.size(),
+                             container.magic_production_exe_size(), before.offset);
+  const ViewResult result =
+      display_file(ViewRequest{console, source, buffer.span(), before.name.str(), before.size,
+                               false, true, before.fore, before.bkg, before.format});
+  viewed.fore = result.foreground;
+  viewed.bkg = result.background;
+  viewed.format = result.format;
+  const int16_t dos_error = result.dos_error;
 
   // Stored before the error test: a failed viewing still keeps its colours
   // in memory, though nothing of this run is written afterwards.
-  r.fore[k] = foreground_color;
-  r.bkg[k] = background_color;
-  r.formats[k] = formatt;
-  if (ctx.Iocode != 0) ctx.fail(static_cast<int16_t>(ctx.Iocode + 100));
+  container.file_record[k] = viewed;
+  if (dos_error != 0) end_run(display_dos_error(dos_error));
 
-  if (foreground_color != save_fore || background_color != save_back || formatt != save_format) {
-    change_in_colors = true;
-  }
+  if (viewed != before) change_in_colors = true;
 }
 
 }  // namespace zelmor

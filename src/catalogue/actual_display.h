@@ -3,12 +3,15 @@
 // entry. A viewing that changes nothing leaves change_in_colors alone.
 #pragma once
 
-#include "store/run_context.h"
+#include "platform/console.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 
 namespace zelmor {
 
 // Views entry k. Ends the run with 100 + the viewer's DOS error on a failed
 // viewing, after the colours and marked page have reached the entry.
-void actual_display(RunContext& ctx, int k, bool& change_in_colors);
+void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
+                    bool& change_in_colors);
 
 }  // namespace zelmor

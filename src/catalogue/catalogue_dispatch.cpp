@@ -6,27 +6,36 @@
 #include "catalogue/actual_display.h"
 #include "catalogue/description_editor.h"
 #include "catalogue/sorting.h"
-#include "store/record_io.h"
+#include "platform/run_end.h"
 #include "transfer/export.h"
 
 namespace zelmor {
 namespace {
 
-bool is_sort(int16_t nofunc) {
-  return nofunc == kSortByDate || nofunc == kSortByName || nofunc == kSortBySize;
+int16_t sort_key(MenuAction sort) {
+  switch (sort) {
+    case MenuAction::kSortByName:
+      return kSortByName;
+    case MenuAction::kSortByDate:
+      return kSortByDate;
+    case MenuAction::kSortBySize:
+      return kSortBySize;
+    default:
+      return 0;
+  }
 }
 
-void edit_description(RunContext& ctx, CatalogueState& state) {
+void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  ctx.console.GotoXY(kDescriptionColumn, state.progfunc + kFirstFileRow - 1);
-  ctx.file_record.description[k].assign(
-      fast_string(ctx.console, ctx.file_record.description[k].str(), kDescriptionLength));
+  ShortString<kDescriptionLength>& description = container.file_record[k].description;
+  console.GotoXY(kDescriptionColumn, state.progfunc + kFirstFileRow - 1);
+  description.assign(fast_string(console, description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.
   state.change_in_colors = true;
 }
 
-[[noreturn]] void leave(RunContext& ctx, const CatalogueState& state) {
-  if (state.change_in_colors) write_record_if_unchanged(ctx);
+[[noreturn]] void leave(Container& container, const CatalogueState& state) {
+  if (state.change_in_colors) container.write_if_unchanged();
   end_the_run();
 }
 
@@ -39,47 +48,63 @@ void page_up(CatalogueState& state) {
   }
 }
 
-void page_down(RunContext& ctx, CatalogueState& state) {
+void page_down(const Container& container, CatalogueState& state) {
   state.top = static_cast<int16_t>(state.top + kLinesPerPage);
-  if (state.top > ctx.no_files) {
+  if (state.top > container.no_files) {
     state.top = static_cast<int16_t>(state.top - kLinesPerPage);  // already on the last page
   } else {
     state.progfunc = 1;
   }
 }
 
-void export_selected(RunContext& ctx, const CatalogueState& state) {
+void export_selected(Console& console, Container& container, CopyBuffer& buffer,
+                     const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
-  ctx.console.GotoXY(20, 25);
-  exportit(ctx, k, k);
-  ctx.console.WriteLn("Press any key...");
-  wait_for_key(ctx);
+  console.GotoXY(20, 25);
+  exportit(console, container, buffer, k, k);
+  console.WriteLn("Press any key...");
+  console.ReadKeyEvent();
 }
 
 }  // namespace
 
-void sort_catalogue(RunContext& ctx, int16_t key) {
-  sort_entries(ctx.file_record, ctx.no_files, key);
-  write_record_if_unchanged(ctx);
+void sort_catalogue(Container& container, MenuAction sort) {
+  sort_entries(container.file_record, container.no_files, sort_key(sort));
+  container.write_if_unchanged();
 }
 
-void dispatch_command(RunContext& ctx, CatalogueState& state) {
-  if (is_sort(state.nofunc)) {
-    state.progfunc = 1;
-    state.top = 1;
-    sort_catalogue(ctx, state.nofunc);
-  } else if (state.nofunc == kEditDescription) {
-    edit_description(ctx, state);
-  } else if (state.progfunc == 0) {
-    leave(ctx, state);
-  } else if (state.requests.page_up_request) {
-    page_up(state);
-  } else if (state.requests.page_down_request) {
-    page_down(ctx, state);
-  } else if (state.export_mode) {
-    export_selected(ctx, state);
-  } else {
-    actual_display(ctx, state.selected(), state.change_in_colors);
+void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
+                      CatalogueState& state, MenuCommand command) {
+  state.progfunc = command.progfunc;
+  switch (command.action) {
+    case MenuAction::kSortByName:
+    case MenuAction::kSortByDate:
+    case MenuAction::kSortBySize:
+      state.progfunc = 1;
+      state.top = 1;
+      sort_catalogue(container, command.action);
+      break;
+    case MenuAction::kEditDescription:
+      edit_description(console, container, state);
+      break;
+    case MenuAction::kLeave:
+      leave(container, state);
+    case MenuAction::kPageUp:
+      page_up(state);
+      break;
+    case MenuAction::kPageDown:
+      page_down(container, state);
+      break;
+    case MenuAction::kChoose:
+      if (state.export_mode) {
+        export_selected(console, container, buffer, state);
+      } else {
+        actual_display(console, container, buffer, state.selected(), state.change_in_colors);
+      }
+      break;
+    case MenuAction::kDown:
+    case MenuAction::kUp:
+      break;  // the selector moves the bar itself
   }
 }
 

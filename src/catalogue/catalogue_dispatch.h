@@ -1,17 +1,20 @@
-// Carrying out what the menu selector returned. The tests run in a fixed
-// order and the first that holds decides: sort, edit, Escape, PgUp, PgDn,
-// then Enter (export or view). Every command but Escape leaves the state
-// ready for the next rebuild of the page.
+// Carrying out the command the menu selector returned: sort, edit, leave
+// (Escape), PgUp, PgDn, or the chosen line (export or view). Every command
+// but leaving leaves the state ready for the next rebuild of the page.
 #pragma once
 
 #include "catalogue/catalogue_state.h"
-#include "store/run_context.h"
+#include "catalogue/menu_selector.h"
+#include "platform/console.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 
 namespace zelmor {
 
-void dispatch_command(RunContext& ctx, CatalogueState& state);
+void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
+                      CatalogueState& state, MenuCommand command);
 
-// Sorts the entries by the command code and writes the record at once.
-void sort_catalogue(RunContext& ctx, int16_t key);
+// Sorts the entries by the sort action and writes the record at once.
+void sort_catalogue(Container& container, MenuAction sort);
 
 }  // namespace zelmor

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos_time.h"
+#include "platform/run_end.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"
@@ -37,13 +38,12 @@ void draw_banner_and_usage(Console& console) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
 }
 
-void draw_commands(RunContext& ctx, const CatalogueState& state) {
-  Console& console = ctx.console;
+void draw_commands(Console& console, const Container& container, const CatalogueState& state) {
   console.GotoXY(10, 11);
   console.Write("Enter = ");
   console.Write(state.export_mode ? " Export " : " View   ");
   console.WriteLn("   Escape=Exit   <N>ame <D>ate <S>ize");
-  if (ctx.ParamCount() == 0) {
+  if (state.descriptions_editable) {
     console.GotoXY(50, 12);
     console.WriteLn("Right Arrow = phrases   ");
   }
@@ -51,25 +51,23 @@ void draw_commands(RunContext& ctx, const CatalogueState& state) {
   console.Write("pg ");
   console.WriteInt(state.top / kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((ctx.no_files - 1) / kLinesPerPage + 1);
+  console.WriteInt((container.no_files - 1) / kLinesPerPage + 1);
   console.WriteLn();
 }
 
-void draw_descriptions(RunContext& ctx, const CatalogueState& state) {
-  Console& console = ctx.console;
+void draw_descriptions(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(kDescriptionColumn, kFirstFileRow, kScreenColumns, kScreenRows);
   console.ClrScr();
   for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteLn(ctx.file_record.description[state.top + x - 1].str());
+    console.WriteLn(container.file_record[state.top + x - 1].description.str());
   }
   console.Window(1, 1, kScreenColumns, kScreenRows);
 }
 
-void draw_sizes(RunContext& ctx, const CatalogueState& state) {
-  Console& console = ctx.console;
+void draw_sizes(Console& console, const Container& container, const CatalogueState& state) {
   console.GotoXY(1, kFirstFileRow);
   for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteInt(ctx.file_record.sizes[state.top + x - 1], 10);
+    console.WriteInt(container.file_record[state.top + x - 1].size, 10);
     console.WriteLn();
   }
 }
@@ -80,10 +78,9 @@ std::string two_digits(uint16_t value) {
   return tstr;
 }
 
-void draw_dates(RunContext& ctx, const CatalogueState& state) {
-  Console& console = ctx.console;
+void draw_dates(Console& console, const Container& container, const CatalogueState& state) {
   for (int x = 1; x <= state.nofunc; ++x) {
-    const DateTime DT = UnpackTime(ctx.file_record.times[state.top + x - 1]);
+    const DateTime DT = UnpackTime(container.file_record[state.top + x - 1].time);
     console.GotoXY(14, kFirstFileRow - 1 + x);
     console.Write(two_digits(DT.Month));
     console.Write("-");
@@ -93,39 +90,37 @@ void draw_dates(RunContext& ctx, const CatalogueState& state) {
   }
 }
 
-[[noreturn]] void no_files_notice(RunContext& ctx) {
-  ctx.console.GotoXY(20, 13);
-  ctx.console.WriteLn("No Files             press any key...");
-  wait_for_key(ctx);
+[[noreturn]] void no_files_notice(Console& console) {
+  console.GotoXY(20, 13);
+  console.WriteLn("No Files             press any key...");
+  console.ReadKeyEvent();
   end_the_run();
 }
 
 }  // namespace
 
-void build_page(RunContext& ctx, CatalogueState& state) {
+void build_page(const Container& container, CatalogueState& state) {
   state.nofunc = 0;
   for (int x = 1; x <= kLinesPerPage; ++x) {
     const int entry = state.top + x - 1;
-    if (entry <= ctx.no_files) {
+    if (entry <= container.no_files) {
       ++state.nofunc;
-      state.functlist[x] = ctx.file_record.names[entry].str();
+      state.functlist[x] = container.file_record[entry].name.str();
     }
   }
-  state.requests = PageRequests{};
 }
 
-void draw_page(RunContext& ctx, const CatalogueState& state) {
-  Console& console = ctx.console;
+void draw_page(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
   console.TextColor(White);
   console.TextBackground(console.monochrome() || state.export_mode ? Black : Blue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (ctx.no_files == 0) no_files_notice(ctx);
-  draw_commands(ctx, state);
-  draw_descriptions(ctx, state);
-  draw_sizes(ctx, state);
-  draw_dates(ctx, state);
+  if (container.no_files == 0) no_files_notice(console);
+  draw_commands(console, container, state);
+  draw_descriptions(console, container, state);
+  draw_sizes(console, container, state);
+  draw_dates(console, container, state);
 }
 
 }  // namespace zelmor

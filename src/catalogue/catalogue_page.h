@@ -4,18 +4,18 @@
 #pragma once
 
 #include "catalogue/catalogue_state.h"
-#include "store/run_context.h"
+#include "platform/console.h"
+#include "store/container.h"
 
 namespace zelmor {
 
-// Counts the page's lines into nofunc, copies their names into functlist
-// and clears the page requests.
-void build_page(RunContext& ctx, CatalogueState& state);
+// Counts the page's lines into nofunc and copies their names into functlist.
+void build_page(const Container& container, CatalogueState& state);
 
 // Draws the banner, the usage lines and, with files stored, the command
 // line, the page indicator and the size, date and description columns.
 // With no file stored it shows the "No Files" notice, waits for a key and
 // ends the run with the pending code.
-void draw_page(RunContext& ctx, const CatalogueState& state);
+void draw_page(Console& console, const Container& container, const CatalogueState& state);
 
 }  // namespace zelmor

@@ -1,12 +1,11 @@
 // The state of one run of the catalogue screen. top is always 1 + 11 * p for
-// page p; the selected entry is top + progfunc - 1. nofunc is the line count
-// of the page until the selector overwrites it with a command code.
+// page p; the selected entry is top + progfunc - 1; nofunc is the line count
+// of the page.
 #pragma once
 
 #include <cstdint>
 
 #include "catalogue/menu_selector.h"
-#include "store/run_context.h"
 
 namespace zelmor {
 
@@ -16,22 +15,16 @@ constexpr int kDescriptionColumn = 45;  // where descriptions start
 
 struct CatalogueState {
   bool export_mode = false;
+  bool descriptions_editable = false;  // a run started without parameters
   int16_t top = 1;
   int16_t progfunc = 1;
   int16_t nofunc = 0;
   layout functlist;
-  PageRequests requests;
   // The in-memory record holds a colour, marked page or description not yet
   // written; nothing sets it back, so Escape writes whatever a sort already did.
   bool change_in_colors = false;
 
   int selected() const { return top + progfunc - 1; }
 };
-
-// Waits for one key; an extended key is consumed whole.
-inline void wait_for_key(RunContext& ctx) {
-  ctx.ch = ctx.console.ReadKey();
-  if (ctx.ch == 0) ctx.ch = ctx.console.ReadKey();
-}
 
 }  // namespace zelmor

@@ -36,7 +36,7 @@ struct Field {
     }
     if (x > 1) move_to(x - 1);
   }
-  void extended(uint8_t scan) {
+  void arrow(uint8_t scan) {
     if (scan == keys::kLeft && x > 1) move_to(x - 1);
     if (scan == keys::kRight && x < max) move_to(x + 1);
   }
@@ -51,7 +51,8 @@ std::string fast_string(Console& console, std::string str, uint8_t max) {
 
   Field field{console, str, console.WhereX(), console.WhereY(), max};
   for (;;) {
-    const uint8_t ch = console.ReadKey();
+    const keys::KeyPress key = console.ReadKeyEvent();
+    const uint8_t ch = key.ch;
     if (ch == keys::kEscape) {
       console.cursor(false);
       return as_passed;
@@ -64,8 +65,8 @@ std::string fast_string(Console& console, std::string str, uint8_t max) {
       field.type(ch);
     } else if (ch == keys::kBackspace) {
       field.backspace();
-    } else if (ch == keys::kExtended) {
-      field.extended(console.ReadKey());
+    } else if (key.is_extended()) {
+      field.arrow(key.scan);
     }
   }
 }

@@ -1,14 +1,15 @@
 // The menu selector: a column of up to eleven lines with a highlight bar,
 // driven by the keyboard until the user picks a line or gives a command.
-// Its outcome comes back only through numberfunc, progfunc and the page
-// requests; letters count only as plain characters, never as scan codes.
+// What each key does is the table kMenuKeys: a key binds to one action;
+// letters count only as plain characters, never as scan codes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/console.h"
+#include "platform/keys.h"
 #include "store/record.h"
-#include "store/run_context.h"
 
 namespace zelmor {
 
@@ -17,22 +18,57 @@ constexpr int kMenuLines = 11;
 // Eleven lines of at most 80 characters, numbered 1..11.
 using layout = OneBased<std::string, kMenuLines>;
 
-// Set by the selector on PgUp and PgDn; the caller clears them before each call.
-struct PageRequests {
-  bool page_up_request = false;
-  bool page_down_request = false;
+enum class MenuAction : uint8_t {
+  kChoose,  // Enter: the highlighted line
+  kLeave,   // Escape
+  kPageUp,
+  kPageDown,
+  kSortByName,
+  kSortByDate,
+  kSortBySize,
+  kEditDescription,  // only where descriptions are editable
+  kDown,             // moves the bar; never returned
+  kUp,               // moves the bar; never returned
 };
 
-// Command codes the selector leaves in numberfunc.
-constexpr int16_t kSortByName = 'N';
-constexpr int16_t kSortByDate = 'D';
-constexpr int16_t kSortBySize = 'S';
-constexpr int16_t kEditDescription = 100;
+struct KeyBinding {
+  keys::KeyPress key;
+  MenuAction action;
+};
+
+constexpr KeyBinding kMenuKeys[] = {
+    {keys::plain_press('N'), MenuAction::kSortByName},
+    {keys::plain_press('n'), MenuAction::kSortByName},
+    {keys::plain_press('D'), MenuAction::kSortByDate},
+    {keys::plain_press('d'), MenuAction::kSortByDate},
+    {keys::plain_press('S'), MenuAction::kSortBySize},
+    {keys::plain_press('s'), MenuAction::kSortBySize},
+    {keys::plain_press(keys::kEscape), MenuAction::kLeave},
+    {keys::plain_press(keys::kEnter), MenuAction::kChoose},
+    {keys::extended_press(keys::kPgUp), MenuAction::kPageUp},
+    {keys::extended_press(keys::kPgDn), MenuAction::kPageDown},
+    {keys::extended_press(keys::kDown), MenuAction::kDown},
+    {keys::extended_press(keys::kUp), MenuAction::kUp},
+    {keys::extended_press(keys::kRight), MenuAction::kEditDescription},
+};
+
+// What the selector returns: the action and the line highlighted then.
+struct MenuCommand {
+  MenuAction action;
+  int16_t progfunc;
+  bool operator==(const MenuCommand&) const = default;
+};
+
+struct Menu {
+  int16_t menucolor;
+  int16_t startx;
+  int16_t starty;
+  int16_t numberfunc;  // lines in use, 1..11
+  const layout& functlist;
+  bool descriptions_editable;  // Right Arrow edits; otherwise it is ignored
+};
 
 // Preconditions: 1 <= progfunc <= numberfunc <= 11; every line fits on its row.
-// On return numberfunc holds the line count or a command code, and progfunc
-// the highlighted line, or 0 after Escape.
-void helpmenubar(RunContext& ctx, int16_t menucolor, int16_t startx, int16_t starty,
-                 int16_t& numberfunc, layout functlist, int16_t& progfunc, PageRequests& requests);
+MenuCommand helpmenubar(Console& console, const Menu& menu, int16_t progfunc);
 
 }  // namespace zelmor

@@ -13,11 +13,8 @@
 namespace zelmor {
 namespace {
 
-constexpr int16_t kNoFilesFound = 3;
-
 // An extended key never means yes, whatever its scan code.
-void export_prompt(RunContext& ctx) {
-  Console& console = ctx.console;
+void export_prompt(Console& console, Container& container, CopyBuffer& buffer) {
   console.TextColor(White);
   console.TextBackground(Black);
   console.ClrScr();
@@ -25,33 +22,27 @@ void export_prompt(RunContext& ctx) {
   console.WriteLn("Export All Files?");
   console.GotoXY(30, 13);
   console.WriteLn("   <Y>es  <N>o   ");
-  ctx.ch = console.ReadKey();
-  if (ctx.ch == keys::kExtended) {
-    ctx.ch = console.ReadKey();
-    return;
-  }
-  if (ctx.ch != 'Y' && ctx.ch != 'y') return;
-  exportit(ctx, 1, ctx.no_files);
+  const keys::KeyPress answer = console.ReadKeyEvent();
+  if (answer.ch != 'Y' && answer.ch != 'y') return;
+  exportit(console, container, buffer, 1, container.no_files);
   console.WriteLn("Press any key...");
-  wait_for_key(ctx);
+  console.ReadKeyEvent();
   end_the_run();
 }
 
 }  // namespace
 
-void showit(RunContext& ctx) {
+void showit(Console& console, Container& container, CopyBuffer& buffer,
+            const CommandLine& command_line) {
   CatalogueState state;
-  state.export_mode = ctx.param == "export";
-  if (ctx.no_files == 0) ctx.err_msg = kNoFilesFound;
-  state.top = 1;
-  state.change_in_colors = false;
-  state.progfunc = 1;
-  if (state.export_mode) export_prompt(ctx);
+  state.export_mode = command_line.param == "export";
+  state.descriptions_editable = command_line.ParamCount() == 0;
+  if (state.export_mode) export_prompt(console, container, buffer);
   for (;;) {
-    build_page(ctx, state);
-    draw_page(ctx, state);
-    helpmenubar(ctx, White, 30, 14, state.nofunc, state.functlist, state.progfunc, state.requests);
-    dispatch_command(ctx, state);
+    build_page(container, state);
+    draw_page(console, container, state);
+    const Menu menu{White, 30, 14, state.nofunc, state.functlist, state.descriptions_editable};
+    dispatch_command(console, container, buffer, state, helpmenubar(console, menu, state.progfunc));
   }
 }
 

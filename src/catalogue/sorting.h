@@ -1,7 +1,7 @@
-// Sorting the catalogue by name, date or size: an exchange sort over entries
+// Sorting the catalogue by name, date or size: a stable sort over entries
 // 1..no_files that moves whole entries, so every entry keeps its own data,
-// description, colours and marked page. Only strictly greater pairs are
-// exchanged, so entries with equal keys keep their order.
+// description, colours and marked page, and entries with equal keys keep
+// their order.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,11 @@
 
 namespace zelmor {
 
-// key is the selector's command code: 'N' names, 'D' times, 'S' sizes.
+constexpr int16_t kSortByName = 'N';
+constexpr int16_t kSortByDate = 'D';
+constexpr int16_t kSortBySize = 'S';
+
+// key: 'N' names, 'D' times, 'S' sizes.
 // Any other key leaves the record as it is.
 void sort_entries(file_record_type& record, int16_t no_files, int16_t key);
 

@@ -147,6 +147,12 @@ uint8_t Console::ReadKey() {
   return static_cast<uint8_t>(event);
 }
 
+keys::KeyPress Console::ReadKeyEvent() {
+  const uint8_t ch = ReadKey();
+  if (ch != keys::kExtended) return keys::plain_press(ch);
+  return keys::extended_press(ReadKey());
+}
+
 void Console::cursor(bool on) {
   cursor_visible_ = on;
 }

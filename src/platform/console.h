@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -44,6 +45,8 @@ class Console {
 
   bool KeyPressed();
   uint8_t ReadKey();
+  // One whole key: an extended key comes with its scan code.
+  keys::KeyPress ReadKeyEvent();
   void cursor(bool on);
   bool cursor_visible() const { return cursor_visible_; }
 

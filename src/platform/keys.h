@@ -1,5 +1,6 @@
 // DOS key codes as the program reads them: one byte per ReadKey, where 0
-// announces an extended key whose PC scan code is the next byte.
+// announces an extended key whose PC scan code is the next byte, or one
+// KeyPress per ReadKeyEvent holding both.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,22 @@ constexpr uint8_t kDown = 80;
 constexpr uint8_t kPgDn = 81;
 constexpr uint8_t kInsert = 82;
 constexpr uint8_t kDelete = 83;
+
+// One key as the program reads it from the console, whole: a character
+// (ch 1..255), or an extended key (ch 0) with its scan code.
+struct KeyPress {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+
+  bool is_extended() const { return ch == kExtended; }
+  bool operator==(const KeyPress&) const = default;
+};
+constexpr KeyPress plain_press(uint8_t ch) {
+  return KeyPress{ch, 0};
+}
+constexpr KeyPress extended_press(uint8_t scan) {
+  return KeyPress{kExtended, scan};
+}
 
 // A key event as a backend delivers it: a plain character (1..255), or an
 // extended key encoded as kExtendedFlag | scan code.

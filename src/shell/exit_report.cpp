@@ -1,41 +1,48 @@
+// The report texts of every code, in one table. Codes above 100 that the
+// table does not hold are DOS errors met while showing a stored file.
 #include "shell/exit_report.h"
 
 namespace zelmor {
+namespace {
 
-std::optional<std::string> exit_message(int16_t err_msg) {
-  if (err_msg == 205) return "insufficient disk space";
-  if (err_msg > 100) return "file display DOS error # " + std::to_string(err_msg - 100);
-  switch (err_msg) {
-    case 1:
-      return "file read error";
-    case 2:
-      return "file write error";
-    case 3:
-      return "no files found";
-    case 4:
-      return "cannot run across drives";
-    case 5:
-      return "not enough disk space. exe may be damaged";
-    case 20:
-      return "file  ZELMOR.EXE exists on disk";
-    case 90:
-      return "error internal file";
-    case 50:
-      return "files full to 100";
-    default:
-      return std::nullopt;
+struct Report {
+  ExitCode code;
+  const char* text;
+};
+
+constexpr Report kReports[] = {
+    {ExitCode::kReadError, "file read error"},
+    {ExitCode::kWriteError, "file write error"},
+    {ExitCode::kNoFiles, "no files found"},
+    {ExitCode::kAcrossDrives, "cannot run across drives"},
+    {ExitCode::kExeDamaged, "not enough disk space. exe may be damaged"},
+    {ExitCode::kTemplateExists, "file  ZELMOR.EXE exists on disk"},
+    {ExitCode::kFilesFull, "files full to 100"},
+    {ExitCode::kInternalFile, "error internal file"},
+    {ExitCode::kInsufficientDiskSpace, "insufficient disk space"},
+};
+
+}  // namespace
+
+std::optional<std::string> exit_message(ExitCode code) {
+  for (const Report& report : kReports) {
+    if (report.code == code) return report.text;
   }
+  if (code_value(code) > 100)
+    return "file display DOS error # " + std::to_string(code_value(code) - 100);
+  return std::nullopt;
 }
 
-std::string exit_report(int16_t err_msg) {
+std::string exit_report(ExitCode code) {
   std::string report = "Zelmor\n";
-  if (auto line = exit_message(err_msg)) report += *line + "\n";
+  if (auto line = exit_message(code)) report += *line + "\n";
   return report;
 }
 
-int exit_status(int16_t err_msg) {
-  if (!exit_message(err_msg)) return 0;
-  return err_msg > 255 ? 255 : err_msg;
+int exit_status(ExitCode code) {
+  if (!exit_message(code)) return 0;
+  const int16_t value = code_value(code);
+  return value > 255 ? 255 : value;
 }
 
 }  // namespace zelmor

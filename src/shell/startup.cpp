@@ -7,9 +7,7 @@
 #include "platform/self_image.h"
 #include "platform/system.h"
 #include "store/blank_container.h"
-#include "store/record_io.h"
 #include "transfer/import.h"
-#include "transfer/import_request.h"
 
 namespace zelmor {
 namespace {
@@ -20,47 +18,43 @@ bool same_drive(const std::string& exe_dos, const std::string& current_dos) {
 
 }  // namespace
 
-std::string Lowercase(const std::string& convert_string) {
-  std::string result = convert_string;
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return result;
-}
-
-void housekeeping(RunContext& ctx, const ProgramInputs& inputs) {
-  ctx.console.cursor(false);
-  ctx.err_msg = 0;
+void housekeeping(RunState& run, const ProgramInputs& inputs) {
+  run.console.cursor(false);
+  run.pending = ExitCode::kNone;
   if ((DosVersion() & 0xFF) < 3) {
-    ctx.console.WriteLn("This program has to be run under DOS Ver. 3.0 or higher");
+    run.console.WriteLn("This program has to be run under DOS Ver. 3.0 or higher");
   }
-  ctx.exe_name = inputs.exe_path;
-  ctx.current_directory_path = current_directory_dos();
-  ctx.params = inputs.params;
-  ctx.param = inputs.params.empty() ? std::string() : Lowercase(inputs.params.front());
+  run.command_line = CommandLine::parse(inputs.params);
+  run.command_line.current_directory_path = current_directory_dos();
 
-  if (ctx.exe_name.empty() ||
-      !same_drive(dos_form_of_path(ctx.exe_name), ctx.current_directory_path)) {
-    ctx.fail(4);
+  if (inputs.exe_path.empty() ||
+      !same_drive(dos_form_of_path(inputs.exe_path), run.command_line.current_directory_path)) {
+    end_run(ExitCode::kAcrossDrives);
   }
 
-  ctx.buffer.assign(kBufferSize, 0);
-  ctx.thisfile.Assign(ctx.exe_name);
-  ctx.magic_production_exe_size = inputs.image_size;
-  if (inputs.verify_image && !holds_program_image(ctx.exe_name, inputs.image_size)) ctx.fail(1);
-  read_file_Record(ctx);
-
-  ctx.current_request = inputs.params.empty() ? std::string() : inputs.params.front();
-  ctx.request_directory = request_directory_of(ctx.current_request);
+  run.buffer.allocate();
+  Container& container = run.container.emplace(inputs.exe_path, inputs.image_size);
+  if (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size)) {
+    end_run(ExitCode::kReadError);
+  }
+  container.read();
+  if (run.command_line.ParamCount() == 0 && container.no_files == 0) {
+    run.pending = ExitCode::kNoFiles;
+  }
 }
 
-void dispatch(RunContext& ctx) {
-  if (ctx.param == "template") {
-    create_template(ctx);
-  } else if (ctx.param.empty() || ctx.param == "export") {
-    showit(ctx);
+void dispatch(RunState& run) {
+  Container& container = *run.container;
+  const std::string& param = run.command_line.param;
+  if (param == "template") {
+    create_template(container, run.buffer);
+  } else if (param.empty() || param == "export") {
+    if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
+      run.pending = code;
+    }
+    showit(run.console, container, run.buffer, run.command_line);
   } else {
-    makeit(ctx);
+    makeit(run.console, container, run.buffer, run.command_line, run.pending);
   }
 }
 

@@ -1,12 +1,18 @@
-// Start-up of a run: console set-up, the same-drive rule, the shared buffer,
-// the container binding and its record, and the import request.
+// Start-up of a run: console set-up, the same-drive rule, the copy buffer,
+// the container binding and its record, and the command line; then the
+// dispatch to the mode the first parameter selects.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "store/run_context.h"
+#include "platform/console.h"
+#include "store/command_line.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
+#include "store/exit_code.h"
 
 namespace zelmor {
 
@@ -17,13 +23,25 @@ struct ProgramInputs {
   bool verify_image = true;         // check that exe_path holds this program
 };
 
-// A copy with "A".."Z" turned into "a".."z"; every other byte unchanged.
-std::string Lowercase(const std::string& convert_string);
+// Everything one run owns. Only the shell holds it whole; the modes get the
+// parts they use.
+struct RunState {
+  explicit RunState(Console& console_in) : console(console_in) {}
 
-// The start-up steps up to the dispatch. Ends the run on failure.
-void housekeeping(RunContext& ctx, const ProgramInputs& inputs);
+  Console& console;
+  CommandLine command_line;
+  std::optional<Container> container;  // bound once the same-drive rule holds
+  CopyBuffer buffer;
+  // The code the run ends with unless the end names another; read by the
+  // exit procedure.
+  ExitCode pending = ExitCode::kNone;
+};
+
+// The start-up steps up to the dispatch. Ends the run on failure; pends
+// "no files found" for a run without parameters on an empty container.
+void housekeeping(RunState& run, const ProgramInputs& inputs);
 
 // Runs the mode that the first parameter selects.
-void dispatch(RunContext& ctx);
+void dispatch(RunState& run);
 
 }  // namespace zelmor

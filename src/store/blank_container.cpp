@@ -10,59 +10,56 @@
 #include "platform/file_space.h"
 #include "platform/io_result.h"
 #include "store/disk_probe.h"
-#include "store/record_io.h"
+#include "store/exit_code.h"
 
 namespace zelmor {
 namespace {
 
 constexpr const char* kTemplateName = "ZELMOR.EXE";
 
-int64_t blank_container_size(const RunContext& ctx) {
-  return ctx.magic_production_exe_size + static_cast<int64_t>(kRecordSize);
+int64_t blank_container_size(const Container& container) {
+  return container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
 }
 
 // Creates ZELMOR.EXE, runnable at once; ends the run when it exists.
-void create_outfile(RunContext& ctx, DosFile& outfile) {
+void create_outfile(DosFile& outfile) {
   outfile.Assign(kTemplateName);
   if (outfile.Reset() == io::kOk) {
     outfile.Close();
-    ctx.fail(20);
+    end_run(ExitCode::kTemplateExists);
   }
-  if ((ctx.Iocode = outfile.Rewrite()) != io::kOk) ctx.fail(2);
-  if ((ctx.Iocode = make_executable(outfile)) != io::kOk) ctx.fail(2);
+  require_ok(outfile.Rewrite(), ExitCode::kWriteError);
+  require_ok(make_executable(outfile), ExitCode::kWriteError);
 }
 
 // Copies the image and record from the start of the running container; a
 // container that ends early is copied as far as it goes.
-void copy_image(RunContext& ctx, DosFile& outfile) {
-  int64_t remaining = blank_container_size(ctx);
+void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
+  int64_t remaining = blank_container_size(container);
   while (remaining > 0) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, remaining));
     uint32_t numread = 0;
-    if ((ctx.Iocode = ctx.thisfile.BlockRead(ctx.buf(), want, numread)) != io::kOk) ctx.fail(1);
+    require_ok(container.file().BlockRead(buffer.data(), want, numread), ExitCode::kReadError);
     if (numread == 0) return;
-    if ((ctx.Iocode = outfile.BlockWrite(ctx.buf(), numread)) != io::kOk) ctx.fail(2);
+    require_ok(outfile.BlockWrite(buffer.data(), numread), ExitCode::kWriteError);
     remaining -= numread;
   }
 }
 
 }  // namespace
 
-void create_template(RunContext& ctx) {
-  if ((ctx.Iocode = ctx.thisfile.Reset()) != io::kOk) ctx.fail(1);
-  if (!checkdiskfree(ctx, static_cast<int32_t>(blank_container_size(ctx)))) end_the_run();
+void create_template(Container& container, CopyBuffer& buffer) {
+  require_ok(container.file().Reset(), ExitCode::kReadError);
+  require_disk_space(buffer, static_cast<int32_t>(blank_container_size(container)));
 
   DosFile outfile;
-  create_outfile(ctx, outfile);
-  copy_image(ctx, outfile);
-  if ((ctx.Iocode = ctx.thisfile.Close()) != io::kOk) ctx.fail(2);
-  if ((ctx.Iocode = outfile.Close()) != io::kOk) ctx.fail(2);
+  create_outfile(outfile);
+  copy_image(container, buffer, outfile);
+  require_ok(container.file().Close(), ExitCode::kWriteError);
+  require_ok(outfile.Close(), ExitCode::kWriteError);
 
-  ctx.file_record = blank_record();
-  ctx.no_files = 0;
-  ctx.thisfile.Assign(kTemplateName);
-  write_record(ctx);
-  ctx.thisfile.Assign(ctx.exe_name);
+  Container blank(kTemplateName, container.magic_production_exe_size());
+  blank.write();  // a new container's record is blank
 }
 
 }  // namespace zelmor

@@ -1,10 +1,11 @@
 // The "template" mode: ZELMOR.EXE, an empty container, in the current directory.
 #pragma once
 
-#include "store/run_context.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 
 namespace zelmor {
 
-void create_template(RunContext& ctx);
+void create_template(Container& container, CopyBuffer& buffer);
 
 }  // namespace zelmor

@@ -13,8 +13,6 @@ namespace {
 constexpr const char* kFirstChoice = "chvtxlo.x1r";
 constexpr const char* kSecondChoice = "chrqpnv.x2r";
 
-enum class Probe { Room, NoRoom, NoProbeFile };
-
 // The first name when it cannot be opened as an existing writable file,
 // otherwise the second (the first is left as it was).
 void choose_probe_file(DosFile& checkfile) {
@@ -31,34 +29,19 @@ void discard(DosFile& checkfile) {
   checkfile.Erase();
 }
 
-Probe run_probe(RunContext& ctx, int32_t text_size) {
-  DosFile checkfile;
-  choose_probe_file(checkfile);
-  if ((ctx.Iocode = RewriteNew(checkfile)) != io::kOk) return Probe::NoProbeFile;
-
-  const int32_t blocks = text_size / static_cast<int32_t>(kBufferSize) + 1;
-  ctx.Iocode = ReserveBlocks(checkfile, ctx.buf(), kBufferSize, blocks);
-  if (ctx.Iocode != io::kOk) {
-    ctx.err_msg = ctx.Iocode == io::kDiskWriteError ? 205 : 2;
-    discard(checkfile);
-    return Probe::NoRoom;
-  }
-  discard(checkfile);
-  return Probe::Room;
-}
-
 }  // namespace
 
-bool checkdiskfree(RunContext& ctx, int32_t text_size) {
-  const Probe result = run_probe(ctx, text_size);
-  if (result == Probe::NoProbeFile) ctx.fail(2);
-  return result == Probe::Room;
-}
+std::optional<ExitCode> probe_disk_space(CopyBuffer& buffer, int32_t text_size) {
+  DosFile checkfile;
+  choose_probe_file(checkfile);
+  if (RewriteNew(checkfile) != io::kOk) return ExitCode::kWriteError;
 
-bool probe_disk_space(RunContext& ctx, int32_t text_size) {
-  const Probe result = run_probe(ctx, text_size);
-  if (result == Probe::NoProbeFile) ctx.err_msg = 2;
-  return result == Probe::Room;
+  const int32_t blocks = text_size / static_cast<int32_t>(kBufferSize) + 1;
+  const int16_t io_result = ReserveBlocks(checkfile, buffer.data(), kBufferSize, blocks);
+  discard(checkfile);
+  if (io_result == io::kOk) return std::nullopt;
+  return io_result == io::kDiskWriteError ? ExitCode::kInsufficientDiskSpace
+                                          : ExitCode::kWriteError;
 }
 
 }  // namespace zelmor

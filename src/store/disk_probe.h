@@ -2,20 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "store/run_context.h"
+#include "store/copy_buffer.h"
+#include "store/exit_code.h"
 
 namespace zelmor {
 
-// True when the current directory's disk took a scratch file of
-// (text_size div 60000 + 1) blocks of 60000 bytes. False with err_msg set to
-// 205 (disk full) or 2 (other write failure). Ends the run with 2 when no
-// probe file can be created.
-bool checkdiskfree(RunContext& ctx, int32_t text_size);
+// Empty when the current directory's disk took a scratch file of
+// (text_size div 60000 + 1) blocks of 60000 bytes (written from `buffer`);
+// otherwise the code the run is to end with: kInsufficientDiskSpace (disk
+// full) or kWriteError (any other write failure, or no probe file could be
+// created). The probe never ends the run itself, so a caller that must write
+// its record first can do so.
+std::optional<ExitCode> probe_disk_space(CopyBuffer& buffer, int32_t text_size);
 
-// The same probe for a caller that must write its record before the run
-// ends: a probe file that cannot be created comes back as false with
-// err_msg 2 instead of ending the run.
-bool probe_disk_space(RunContext& ctx, int32_t text_size);
+// The probe for callers with nothing to put right first: ends the run with
+// the probe's code when the room is not there.
+inline void require_disk_space(CopyBuffer& buffer, int32_t text_size) {
+  if (const auto code = probe_disk_space(buffer, text_size)) end_run(*code);
+}
 
 }  // namespace zelmor

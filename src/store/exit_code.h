@@ -38,4 +38,9 @@ constexpr int16_t code_value(ExitCode code) {
   end_the_run(code_value(code));
 }
 
+// A failed I/O result (anything but 0) ends the run with `code`.
+inline void require_ok(int16_t io_result, ExitCode code) {
+  if (io_result != 0) end_run(code);
+}
+
 }  // namespace zelmor

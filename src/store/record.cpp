@@ -43,14 +43,14 @@ RecordBytes encode_record(const file_record_type& r) {
   RecordBytes b{};
   for (int k = 1; k <= kMaxFiles; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    put_string(b, kNamesAt + 13 * i, r.names[k]);
-    put32(b, kSizesAt + 4 * i, r.sizes[k]);
-    put32(b, kOffsetsAt + 4 * i, r.offsets[k]);
-    put_string(b, kDescriptionAt + 30 * i, r.description[k]);
-    b[kForeAt + i] = r.fore[k];
-    b[kBkgAt + i] = r.bkg[k];
-    put32(b, kTimesAt + 4 * i, r.times[k]);
-    put16(b, kFormatsAt + 2 * i, r.formats[k]);
+    put_string(b, kNamesAt + 13 * i, r[k].name);
+    put32(b, kSizesAt + 4 * i, r[k].size);
+    put32(b, kOffsetsAt + 4 * i, r[k].offset);
+    put_string(b, kDescriptionAt + 30 * i, r[k].description);
+    b[kForeAt + i] = r[k].fore;
+    b[kBkgAt + i] = r[k].bkg;
+    put32(b, kTimesAt + 4 * i, r[k].time);
+    put16(b, kFormatsAt + 2 * i, r[k].format);
   }
   return b;
 }
@@ -59,14 +59,14 @@ file_record_type decode_record(const RecordBytes& b) {
   file_record_type r;
   for (int k = 1; k <= kMaxFiles; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    r.names[k] = get_string<kNameLength>(b, kNamesAt + 13 * i);
-    r.sizes[k] = get32(b, kSizesAt + 4 * i);
-    r.offsets[k] = get32(b, kOffsetsAt + 4 * i);
-    r.description[k] = get_string<kDescriptionLength>(b, kDescriptionAt + 30 * i);
-    r.fore[k] = b[kForeAt + i];
-    r.bkg[k] = b[kBkgAt + i];
-    r.times[k] = get32(b, kTimesAt + 4 * i);
-    r.formats[k] = get16(b, kFormatsAt + 2 * i);
+    r[k].name = get_string<kNameLength>(b, kNamesAt + 13 * i);
+    r[k].size = get32(b, kSizesAt + 4 * i);
+    r[k].offset = get32(b, kOffsetsAt + 4 * i);
+    r[k].description = get_string<kDescriptionLength>(b, kDescriptionAt + 30 * i);
+    r[k].fore = b[kForeAt + i];
+    r[k].bkg = b[kBkgAt + i];
+    r[k].time = get32(b, kTimesAt + 4 * i);
+    r[k].format = get16(b, kFormatsAt + 2 * i);
   }
   return r;
 }
@@ -74,16 +74,16 @@ file_record_type decode_record(const RecordBytes& b) {
 file_record_type blank_record() {
   file_record_type r;
   for (int k = 1; k <= kMaxFiles; ++k) {
-    r.fore[k] = 15;
-    r.bkg[k] = 0;
-    r.formats[k] = 1;
+    r[k].fore = 15;
+    r[k].bkg = 0;
+    r[k].format = 1;
   }
   return r;
 }
 
 int16_t count_files(const file_record_type& record) {
   for (int k = 1; k <= kMaxFiles; ++k) {
-    if (record.names[k].length_byte == 0) return static_cast<int16_t>(k - 1);
+    if (record[k].name.length_byte == 0) return static_cast<int16_t>(k - 1);
   }
   return kMaxFiles;
 }

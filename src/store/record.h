@@ -35,23 +35,33 @@ class OneBased {
  public:
   T& operator[](int k) { return items_.at(static_cast<size_t>(k - 1)); }
   const T& operator[](int k) const { return items_.at(static_cast<size_t>(k - 1)); }
+  auto begin() { return items_.begin(); }
+  auto begin() const { return items_.begin(); }
+  auto end() { return items_.end(); }
+  auto end() const { return items_.end(); }
   bool operator==(const OneBased&) const = default;
 
  private:
   std::array<T, N> items_{};
 };
 
-struct file_record_type {
-  OneBased<ShortString<kNameLength>, kMaxFiles> names;
-  OneBased<int32_t, kMaxFiles> sizes;
-  OneBased<int32_t, kMaxFiles> offsets;
-  OneBased<ShortString<kDescriptionLength>, kMaxFiles> description;
-  OneBased<uint8_t, kMaxFiles> fore;
-  OneBased<uint8_t, kMaxFiles> bkg;
-  OneBased<int32_t, kMaxFiles> times;
-  OneBased<int16_t, kMaxFiles> formats;
-  bool operator==(const file_record_type&) const = default;
+// One entry in memory. The string fields are kept whole, bytes beyond the
+// length included, so an entry copied or moved carries exactly its own bytes.
+struct Entry {
+  ShortString<kNameLength> name;
+  int32_t size = 0;
+  int32_t offset = 0;  // distance of the first byte from the container's end
+  ShortString<kDescriptionLength> description;
+  uint8_t fore = 0;    // viewer foreground 0..15
+  uint8_t bkg = 0;     // viewer background 0..7
+  int32_t time = 0;    // DOS packed date and time
+  int16_t format = 0;  // marked page, 1 = first
+  bool operator==(const Entry&) const = default;
 };
+
+// The record in memory: entries 1..100. Only the codec below knows that the
+// record on disk keeps each field of all entries together.
+using file_record_type = OneBased<Entry, kMaxFiles>;
 
 using RecordBytes = std::array<uint8_t, kRecordSize>;
 

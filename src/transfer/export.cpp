@@ -17,124 +17,122 @@
 #include "platform/keys.h"
 #include "platform/replace_file.h"
 #include "store/disk_probe.h"
+#include "store/exit_code.h"
 #include "transfer/export_name.h"
 
 namespace zelmor {
 namespace {
 
-constexpr int16_t kReadError = 1;
-constexpr int16_t kWriteError = 2;
-constexpr int16_t kDiskFullWrite = 5;
+// The entry being exported and everything its steps use.
+struct EntryExport {
+  Console& console;
+  Container& container;
+  CopyBuffer& buffer;
+  int x;
+};
 
-int16_t take(RunContext& ctx, int16_t result) {
-  ctx.Iocode = result;
-  return result;
-}
-
-// At most one key per entry: Escape ends the run with err_msg as it stands;
-// anything else is dropped, an extended key with its second code.
-void poll_keyboard(RunContext& ctx) {
-  if (!ctx.console.KeyPressed()) return;
-  ctx.ch = ctx.console.ReadKey();
-  if (ctx.ch == keys::kEscape) end_the_run();
-  if (ctx.ch == keys::kExtended) ctx.ch = ctx.console.ReadKey();
+// At most one key per entry: Escape ends the run with the pending code as it
+// stands; anything else is dropped.
+void poll_keyboard(Console& console) {
+  if (!console.KeyPressed()) return;
+  if (console.ReadKeyEvent().ch == keys::kEscape) end_the_run();
 }
 
 // A file that opens for reading and writing is on disk; any failure is not.
-bool on_disk(RunContext& ctx, const std::string& name) {
+bool on_disk(const std::string& name) {
   DosFile existing(name);
-  if (take(ctx, existing.Reset()) != io::kOk) return false;
-  take(ctx, existing.Close());
+  if (existing.Reset() != io::kOk) return false;
+  existing.Close();
   return true;
 }
 
 // The run ends with `code` after the output is removed.
-[[noreturn]] void fail_output(RunContext& ctx, ReplaceFile& output, DosFile& outfile,
-                              int16_t code) {
+[[noreturn]] void fail_output(ReplaceFile& output, DosFile& outfile, ExitCode code) {
   output.Discard(outfile);
-  ctx.fail(code);
+  end_run(code);
 }
 
-// Bytes of entry x from the container's current position to outfile, in
+// Bytes of the entry from the container's current position to outfile, in
 // blocks of at most the buffer's size; the last block is exactly the rest.
-void copy_entry(RunContext& ctx, int x, DosFile& outfile, ReplaceFile& output) {
-  const int64_t size = ctx.file_record.sizes[x];
-  const int64_t start = ctx.data_start(x);
+void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
+  const int64_t size = e.container.file_record[e.x].size;
+  const int64_t start = e.container.data_start(e.x);
   int64_t totalnumread = 0;
   do {
     const int64_t remaining = size - totalnumread;
-    const int64_t in_container = ctx.container_size - (start + totalnumread);
+    const int64_t in_container = e.container.size() - (start + totalnumread);
     const int64_t want = std::clamp<int64_t>(std::min({remaining, in_container}), 0, kBufferSize);
     uint32_t numread = 0;
     if (remaining < 0 ||
-        take(ctx, ctx.thisfile.BlockRead(ctx.buf(), static_cast<uint32_t>(want), numread)) != 0 ||
+        e.container.file().BlockRead(e.buffer.data(), static_cast<uint32_t>(want), numread) !=
+            io::kOk ||
         (numread == 0 && remaining > 0)) {
-      fail_output(ctx, output, outfile, kReadError);
+      fail_output(output, outfile, ExitCode::kReadError);
     }
     if (numread > 0) {
-      const int16_t rc = take(ctx, outfile.BlockWrite(ctx.buf(), numread));
-      if (rc != 0) {
-        fail_output(ctx, output, outfile, rc == io::kDiskWriteError ? kDiskFullWrite : kWriteError);
+      const int16_t rc = outfile.BlockWrite(e.buffer.data(), numread);
+      if (rc != io::kOk) {
+        fail_output(output, outfile,
+                    rc == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError);
       }
     }
     totalnumread += numread;
   } while (totalnumread < size);
 }
 
-// Opens the container and positions it at entry x's first byte. An entry
+// Opens the container and positions it at the entry's first byte. An entry
 // whose data would start inside the program image or the record is damaged.
-void seek_entry(RunContext& ctx, int x) {
-  if (take(ctx, ctx.thisfile.Reset()) != 0) ctx.fail(kReadError);
-  const int64_t start = ctx.data_start(x);
-  if (start < ctx.magic_production_exe_size + static_cast<int64_t>(kRecordSize) ||
-      take(ctx, ctx.thisfile.Seek(start)) != 0) {
-    ctx.fail(kReadError);
+void seek_entry(EntryExport& e) {
+  require_ok(e.container.file().Reset(), ExitCode::kReadError);
+  const int64_t start = e.container.data_start(e.x);
+  if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
+      e.container.file().Seek(start) != io::kOk) {
+    end_run(ExitCode::kReadError);
   }
 }
 
-void export_entry(RunContext& ctx, int x) {
-  const std::string out_name = trimmed_name(ctx.file_record.names[x].str());
+void export_entry(EntryExport& e) {
+  const file_record_type& record = e.container.file_record;
+  const std::string out_name = trimmed_name(record[e.x].name.str());
   // Checked before the probe: a hostile entry creates nothing, not even a probe file.
-  if (!is_plain_dos_name(out_name)) ctx.fail(kWriteError);
-  if (!checkdiskfree(ctx, ctx.file_record.sizes[x])) end_the_run();
-  poll_keyboard(ctx);
+  if (!is_plain_dos_name(out_name)) end_run(ExitCode::kWriteError);
+  require_disk_space(e.buffer, record[e.x].size);
+  poll_keyboard(e.console);
 
-  const bool already_on_disk = on_disk(ctx, out_name);
-  if (already_on_disk) ctx.console.WriteLn(out_name + " already on disk");
+  const bool already_on_disk = on_disk(out_name);
+  if (already_on_disk) e.console.WriteLn(out_name + " already on disk");
 
   DosFile outfile;
   ReplaceFile output;  // declared after outfile: removes the temporary file first
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Begin as read-only).
-  if ((already_on_disk && same_file(out_name, ctx.exe_name)) ||
-      take(ctx, output.Begin(out_name, outfile)) != 0) {
-    ctx.fail(kWriteError);
+  if ((already_on_disk && same_file(out_name, e.container.path())) ||
+      output.Begin(out_name, outfile) != io::kOk) {
+    end_run(ExitCode::kWriteError);
   }
-  seek_entry(ctx, x);
-  if (already_on_disk) {
-    ctx.err_msg = 0;
-  } else {
-    ctx.console.WriteLn("Exporting " + out_name);
-  }
+  seek_entry(e);
+  if (!already_on_disk) e.console.WriteLn("Exporting " + out_name);
 
-  copy_entry(ctx, x, outfile, output);
-  // Stamped before the move, so the file appears with its stored time.
-  ctx.DosError = outfile.SetFTime(ctx.file_record.times[x]);
-  ctx.DosError = 0;  // a date that cannot be set does not stop the export
-  if (take(ctx, outfile.Close()) != 0) fail_output(ctx, output, outfile, kWriteError);
-  if (take(ctx, output.Commit()) != 0) ctx.fail(kWriteError);
+  copy_entry(e, outfile, output);
+  // Stamped before the move, so the file appears with its stored time; a
+  // date that cannot be set does not stop the export.
+  outfile.SetFTime(record[e.x].time);
+  if (outfile.Close() != io::kOk) fail_output(output, outfile, ExitCode::kWriteError);
+  require_ok(output.Commit(), ExitCode::kWriteError);
 }
 
 }  // namespace
 
-void exportit(RunContext& ctx, int16_t start_file, int16_t end_file) {
-  if (start_file != end_file) ctx.console.WriteLn("---Escape to exit---");
+void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
+              int16_t end_file) {
+  if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   for (int x = start_file; x <= end_file; ++x) {
-    export_entry(ctx, x);
+    EntryExport e{console, container, buffer, x};
+    export_entry(e);
     opened_container = true;
   }
-  if (opened_container && take(ctx, ctx.thisfile.Close()) != 0) ctx.fail(kWriteError);
+  if (opened_container) require_ok(container.file().Close(), ExitCode::kWriteError);
 }
 
 }  // namespace zelmor

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
-#include "store/run_context.h"
+#include "platform/console.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 
 namespace zelmor {
 
-void exportit(RunContext& ctx, int16_t start_file, int16_t end_file);
+void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
+              int16_t end_file);
 
 }  // namespace zelmor

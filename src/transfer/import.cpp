@@ -6,7 +6,6 @@
 
 #include "platform/dos_find.h"
 #include "platform/file_lock.h"
-#include "store/record_io.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 
@@ -14,51 +13,44 @@ namespace zelmor {
 namespace {
 
 // One request: false when its search finds nothing at all.
-bool walk_request(ImportWalk& walk) {
-  RunContext& ctx = walk.ctx;
+bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pending) {
   SearchRec srec;
-  ctx.DosError = FindFirst(ctx.current_request, Archive, srec);
-  if (ctx.DosError != 0) return false;
+  int16_t dos_error = FindFirst(request, Archive, srec);
+  if (dos_error != 0) return false;
   do {
-    if (ctx.no_files == kMaxFiles) {
-      ctx.console.WriteLn("Files full to 100");
-      ctx.err_msg = 50;
+    if (walk.container.no_files == kMaxFiles) {
+      walk.console.WriteLn("Files full to 100");
+      pending = ExitCode::kFilesFull;
       walk.full = true;
       return true;
     }
     import_entry(walk, srec.Name);
-    ctx.DosError = FindNext(srec);
-  } while (ctx.DosError == 0);
+    dos_error = FindNext(srec);
+  } while (dos_error == 0);
   return true;
-}
-
-void wait_for_key(RunContext& ctx) {
-  ctx.console.WriteLn("Press any key to continue...");
-  ctx.ch = ctx.console.ReadKey();
-  if (ctx.ch == 0) ctx.ch = ctx.console.ReadKey();
 }
 
 }  // namespace
 
-void makeit(RunContext& ctx) {
+void makeit(Console& console, Container& container, CopyBuffer& buffer,
+            const CommandLine& command_line, ExitCode& pending) {
   FileLock lock;
-  if ((ctx.Iocode = lock.acquire(ctx.exe_name, FileLock::Mode::Exclusive)) != 0) ctx.fail(1);
-  reload_record(ctx);
+  require_ok(lock.acquire(container.path(), FileLock::Mode::Exclusive), ExitCode::kReadError);
+  container.reload();
 
-  ImportWalk walk(ctx);
+  ImportWalk walk(console, container, buffer);
   bool found_any = false;
-  const std::vector<std::string> requests = import_requests(ctx);
+  const std::vector<std::string> requests = import_requests(command_line);
   for (size_t i = 0; i < requests.size() && !walk.full; ++i) {
-    if (i > 0) {
-      ctx.current_request = requests[i];
-      ctx.request_directory = request_directory_of(requests[i]);
-    }
-    found_any = walk_request(walk) || found_any;
+    walk.request_directory =
+        i == 0 ? command_line.request_directory : request_directory_of(requests[i]);
+    found_any = walk_request(walk, requests[i], pending) || found_any;
   }
-  if (!found_any) ctx.fail(3);
+  if (!found_any) end_run(ExitCode::kNoFiles);
 
-  wait_for_key(ctx);
-  write_record(ctx);
+  console.WriteLn("Press any key to continue...");
+  console.ReadKeyEvent();
+  container.write();
   walk.hold.reset();
   lock.release();
   signals::check();

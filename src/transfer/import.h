@@ -2,10 +2,17 @@
 // container and enters it in the record.
 #pragma once
 
-#include "store/run_context.h"
+#include "platform/console.h"
+#include "store/command_line.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
+#include "store/exit_code.h"
 
 namespace zelmor {
 
-void makeit(RunContext& ctx);
+// A run that meets "Files full to 100" sets `pending` to kFilesFull and goes
+// on to write its record: the run then ends with that code however it ends.
+void makeit(Console& console, Container& container, CopyBuffer& buffer,
+            const CommandLine& command_line, ExitCode& pending);
 
 }  // namespace zelmor

@@ -9,7 +9,6 @@
 #include "platform/file_space.h"
 #include "platform/io_result.h"
 #include "store/disk_probe.h"
-#include "store/record_io.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 
@@ -25,73 +24,73 @@ struct SourceFacts {
 
 // Size and packed time of the source, which is left closed.
 SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
-  RunContext& ctx = walk.ctx;
   SourceFacts facts;
-  if ((ctx.Iocode = text_file.Reset()) != io::kOk) walk.fail_after_record(1);
-  if ((ctx.Iocode = text_file.FileSize(facts.size)) != io::kOk) {
+  if (text_file.Reset() != io::kOk) walk.fail_after_record(ExitCode::kReadError);
+  if (text_file.FileSize(facts.size) != io::kOk) {
     text_file.Close();
-    walk.fail_after_record(1);
+    walk.fail_after_record(ExitCode::kReadError);
   }
-  if ((ctx.DosError = text_file.GetFTime(facts.time)) != io::kOk) {
-    ctx.Iocode = text_file.Close();
-    walk.fail_after_record(1);
+  if (text_file.GetFTime(facts.time) != io::kOk) {
+    text_file.Close();
+    walk.fail_after_record(ExitCode::kReadError);
   }
-  if ((ctx.Iocode = text_file.Close()) != io::kOk) walk.fail_after_record(2);
+  if (text_file.Close() != io::kOk) walk.fail_after_record(ExitCode::kWriteError);
   return facts;
 }
 
 // Offsets and sizes are 32-bit: the file must fit, and so must every older
 // entry's offset once the file lies behind it.
-bool too_large(const RunContext& ctx, int64_t size) {
+bool too_large(const Container& container, int64_t size) {
   if (size > kLargestOffset) return true;
-  for (int x = 1; x <= ctx.no_files; ++x) {
-    if (ctx.file_record.offsets[x] + size > kLargestOffset) return true;
+  for (int x = 1; x <= container.no_files; ++x) {
+    if (container.file_record[x].offset + size > kLargestOffset) return true;
   }
   return false;
 }
 
 // Source reopened, container open and positioned at its end.
 void open_for_copy(ImportWalk& walk, DosFile& text_file) {
-  RunContext& ctx = walk.ctx;
-  if ((ctx.Iocode = text_file.Reset()) != io::kOk) walk.fail_after_record(2);
-  DosFile& container = ctx.thisfile;
+  if (text_file.Reset() != io::kOk) walk.fail_after_record(ExitCode::kWriteError);
+  DosFile& container = walk.container.file();
   int64_t end = 0;
-  ctx.Iocode = container.Reset();
-  if (ctx.Iocode == io::kOk) ctx.Iocode = container.FileSize(end);
-  if (ctx.Iocode == io::kOk) ctx.Iocode = container.Seek(end);
-  if (ctx.Iocode != io::kOk) {
+  int16_t io_result = container.Reset();
+  if (io_result == io::kOk) io_result = container.FileSize(end);
+  if (io_result == io::kOk) io_result = container.Seek(end);
+  if (io_result != io::kOk) {
     container.Close();
-    walk.fail_after_record(1);
+    walk.fail_after_record(ExitCode::kReadError);
   }
 }
 
 // The appended bytes belong to no entry; the older entries lie behind them.
-[[noreturn]] void copy_failed(ImportWalk& walk, DosFile& text_file, int64_t appended, int16_t code,
+[[noreturn]] void copy_failed(ImportWalk& walk, DosFile& text_file, int64_t appended, ExitCode code,
                               bool close_both) {
   if (close_both) {
-    walk.ctx.thisfile.Close();
+    walk.container.file().Close();
     text_file.Close();
   }
-  walk.shift_offsets(appended);
+  walk.container.note_appended(appended);
   walk.fail_after_record(code);
 }
 
 // Appends up to `size` bytes of the source; returns the number appended.
 int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
-  RunContext& ctx = walk.ctx;
+  uint8_t* const buf = walk.buffer.data();
   walk.hold_signals();
   int64_t total_num_written = 0;
   while (total_num_written < size) {
     const auto want =
         static_cast<uint32_t>(std::min<int64_t>(kBufferSize, size - total_num_written));
     uint32_t num_read = 0;
-    ctx.Iocode = text_file.BlockRead(ctx.buf(), want, num_read);
-    if (ctx.Iocode != io::kOk) copy_failed(walk, text_file, total_num_written, 90, true);
+    if (text_file.BlockRead(buf, want, num_read) != io::kOk) {
+      copy_failed(walk, text_file, total_num_written, ExitCode::kInternalFile, true);
+    }
     if (num_read == 0) break;  // the source shrank since its size was taken
     uint32_t written = 0;
-    ctx.Iocode = ctx.thisfile.BlockWrite(ctx.buf(), num_read, &written);
-    if (ctx.Iocode != io::kOk) {
-      const int16_t code = ctx.Iocode == io::kDiskWriteError ? 5 : 90;
+    const int16_t io_result = walk.container.file().BlockWrite(buf, num_read, &written);
+    if (io_result != io::kOk) {
+      const ExitCode code =
+          io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kInternalFile;
       copy_failed(walk, text_file, total_num_written + written, code, true);
     }
     total_num_written += num_read;
@@ -100,55 +99,49 @@ int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
 }
 
 void enter(ImportWalk& walk, const std::string& found_name, int64_t stored, int32_t time) {
-  walk.shift_offsets(stored);
-  RunContext& ctx = walk.ctx;
-  const int n = ++ctx.no_files;
-  file_record_type& record = ctx.file_record;
-  record.names[n].assign(padded_name(found_name));
-  record.sizes[n] = static_cast<int32_t>(stored);
-  record.offsets[n] = static_cast<int32_t>(stored);
-  record.times[n] = time;
-  record.formats[n] = 1;
+  Container& container = walk.container;
+  container.note_appended(stored);
+  const int n = ++container.no_files;
+  file_record_type& record = container.file_record;
+  record[n].name.assign(padded_name(found_name));
+  record[n].size = static_cast<int32_t>(stored);
+  record[n].offset = static_cast<int32_t>(stored);
+  record[n].time = time;
+  record[n].format = 1;
 }
 
 }  // namespace
 
-void ImportWalk::shift_offsets(int64_t appended) {
-  for (int x = 1; x <= ctx.no_files; ++x) {
-    ctx.file_record.offsets[x] = static_cast<int32_t>(ctx.file_record.offsets[x] + appended);
-  }
-  ctx.container_size += appended;
-}
-
-void ImportWalk::fail_after_record(int16_t code) {
-  write_record(ctx);
-  ctx.fail(code);
+void ImportWalk::fail_after_record(ExitCode code) {
+  container.write();
+  end_run(code);
 }
 
 void import_entry(ImportWalk& walk, const std::string& found_name) {
-  RunContext& ctx = walk.ctx;
   if (excluded_name(found_name)) return;
-  const std::string path = ctx.request_directory + found_name;
+  const std::string path = walk.request_directory + found_name;
   DosFile text_file(path);
   // On DOS the container is an .EXE and excluded above; here it may carry
   // any name, and appending it to itself is never wanted.
-  if (same_host_file(text_file.host_path(), ctx.exe_name)) return;
+  if (same_host_file(text_file.host_path(), walk.container.path())) return;
 
   const SourceFacts facts = inspect(walk, text_file);
-  if (too_large(ctx, facts.size)) {
-    ctx.console.WriteLn("Too large for the container: " + path);
-    walk.fail_after_record(90);
+  if (too_large(walk.container, facts.size)) {
+    walk.console.WriteLn("Too large for the container: " + path);
+    walk.fail_after_record(ExitCode::kInternalFile);
   }
-  if (!probe_disk_space(ctx, static_cast<int32_t>(facts.size))) {
-    walk.fail_after_record(ctx.err_msg);
+  if (const auto code = probe_disk_space(walk.buffer, static_cast<int32_t>(facts.size))) {
+    walk.fail_after_record(*code);
   }
   open_for_copy(walk, text_file);
-  ctx.console.WriteLn("Importing " + path);
+  walk.console.WriteLn("Importing " + path);
 
   const int64_t stored = copy(walk, text_file, facts.size);
-  if ((ctx.Iocode = text_file.Close()) != io::kOk) copy_failed(walk, text_file, stored, 1, false);
-  if ((ctx.Iocode = ctx.thisfile.Close()) != io::kOk) {
-    copy_failed(walk, text_file, stored, 90, false);
+  if (text_file.Close() != io::kOk) {
+    copy_failed(walk, text_file, stored, ExitCode::kReadError, false);
+  }
+  if (walk.container.file().Close() != io::kOk) {
+    copy_failed(walk, text_file, stored, ExitCode::kInternalFile, false);
   }
   enter(walk, found_name, stored, facts.time);
 }

@@ -1,23 +1,30 @@
 // The state one import run shares between its steps.
 //
-// Invariant: offsets in file_record always count every byte this run has
-// appended to the container, whether or not the file they belong to was
-// entered, so whenever the record is written every entry finds its data.
+// Invariant: offsets in the container's record always count every byte this
+// run has appended to the container, whether or not the file they belong to
+// was entered, so whenever the record is written every entry finds its data.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/signals.h"
-#include "store/run_context.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
+#include "store/exit_code.h"
 
 namespace zelmor {
 
 struct ImportWalk {
-  explicit ImportWalk(RunContext& context) : ctx(context) {}
+  ImportWalk(Console& console_in, Container& container_in, CopyBuffer& buffer_in)
+      : console(console_in), container(container_in), buffer(buffer_in) {}
 
-  RunContext& ctx;
+  Console& console;
+  Container& container;
+  CopyBuffer& buffer;
+  std::string request_directory;  // of the request being walked
   // Alive from the first appended byte until the record is written: a
   // signal in between would leave bytes the record on disk does not count.
   std::optional<signals::SignalHold> hold;
@@ -26,10 +33,8 @@ struct ImportWalk {
   void hold_signals() {
     if (!hold) hold.emplace();
   }
-  // Every entry in use lies `appended` bytes further from the end now.
-  void shift_offsets(int64_t appended);
   // Writes the record back, then ends the run with `code`.
-  [[noreturn]] void fail_after_record(int16_t code);
+  [[noreturn]] void fail_after_record(ExitCode code);
 };
 
 // One entry the search found: skipped, or appended and entered. Ends the

@@ -9,22 +9,13 @@
 
 namespace zelmor {
 
-namespace {
-
-keys::KeyEvent read_key_event(Console& console) {
-  const uint8_t first = console.ReadKey();
-  return first == keys::kExtended ? keys::extended(console.ReadKey()) : first;
-}
-
-}  // namespace
-
 std::optional<PageMove> Viewing::choose_move() {
   return silent_run_ ? silent_run_step() : wait_for_move();
 }
 
 std::optional<PageMove> Viewing::wait_for_move() {
   for (;;) {
-    const std::optional<ViewAction> action = view_action(read_key_event(console_));
+    const std::optional<ViewAction> action = view_action(console_.ReadKeyEvent());
     if (!action) continue;
     switch (*action) {
       case ViewAction::kMarkPage:

@@ -21,18 +21,18 @@ enum class ViewAction : uint8_t {
 };
 
 struct ViewKeyBinding {
-  keys::KeyEvent key;
+  keys::KeyPress key;
   ViewAction action;
 };
 
 inline constexpr std::array kViewKeys{
-    ViewKeyBinding{keys::kEnter, ViewAction::kMarkPage},
-    ViewKeyBinding{keys::kEscape, ViewAction::kLeave},
-    ViewKeyBinding{keys::extended(keys::kAltX), ViewAction::kLeave},
-    ViewKeyBinding{keys::extended(keys::kF1), ViewAction::kNextForeground},
-    ViewKeyBinding{keys::extended(keys::kF2), ViewAction::kNextBackground},
-    ViewKeyBinding{keys::extended(keys::kPgUp), ViewAction::kPreviousPage},
-    ViewKeyBinding{keys::extended(keys::kPgDn), ViewAction::kNextPage},
+    ViewKeyBinding{keys::plain_press(keys::kEnter), ViewAction::kMarkPage},
+    ViewKeyBinding{keys::plain_press(keys::kEscape), ViewAction::kLeave},
+    ViewKeyBinding{keys::extended_press(keys::kAltX), ViewAction::kLeave},
+    ViewKeyBinding{keys::extended_press(keys::kF1), ViewAction::kNextForeground},
+    ViewKeyBinding{keys::extended_press(keys::kF2), ViewAction::kNextBackground},
+    ViewKeyBinding{keys::extended_press(keys::kPgUp), ViewAction::kPreviousPage},
+    ViewKeyBinding{keys::extended_press(keys::kPgDn), ViewAction::kNextPage},
 };
 
 constexpr bool each_key_bound_once() {
@@ -46,7 +46,7 @@ constexpr bool each_key_bound_once() {
 static_assert(each_key_bound_once(), "a key bound twice would act by whichever row comes first");
 
 // Keys without a row are ignored.
-constexpr std::optional<ViewAction> view_action(keys::KeyEvent key) {
+constexpr std::optional<ViewAction> view_action(keys::KeyPress key) {
   for (const ViewKeyBinding& binding : kViewKeys) {
     if (binding.key == key) return binding.action;
   }

@@ -1,20 +1,23 @@
 // A catalogue run in a private directory: a container LIB.EXE made of a
 // stand-in program image, a record of the given entries and their stored
-// bytes, a headless console, and a run context set up as start-up leaves it.
+// bytes, a recording headless console, and the container and command line
+// as start-up leaves them.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalogue/showit.h"
-#include "platform/backend_headless.h"
 #include "platform/console.h"
-#include "platform/run_end.h"
+#include "store/command_line.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 #include "store/record.h"
-#include "store/run_context.h"
+#include "support/container_builder.h"
+#include "support/ends_run.h"
+#include "support/recording_terminal.h"
 #include "support/test_support.h"
 
 namespace zelmor::test {
@@ -32,44 +35,21 @@ struct Entry {
 // Entries F01.TXT, F02.TXT, ... with sizes 100, 200, ...
 std::vector<Entry> numbered_entries(int n);
 
-std::string padded_name(const std::string& name);
-
-// Keeps a copy of the screen as shown at every wait for a key, and runs an
-// action just before a given key (counted from 0) is read: another run
-// changing the container while this one waits, for example.
-class ScreenWatch : public HeadlessTerminal {
- public:
-  using HeadlessTerminal::HeadlessTerminal;
-  void present(const ScreenType& screen, const CursorState& cursor) override {
-    HeadlessTerminal::present(screen, cursor);
-    screens.push_back(screen);
-    cursors.push_back(cursor);
-  }
-  keys::KeyEvent wait_key() override {
-    if (auto it = before_key.find(keys_read); it != before_key.end()) it->second();
-    ++keys_read;
-    return HeadlessTerminal::wait_key();
-  }
-  std::vector<ScreenType> screens;
-  std::vector<CursorState> cursors;
-  std::map<size_t, std::function<void()>> before_key;
-  size_t keys_read = 0;
-};
-
 class CatalogueFixture {
  public:
-  explicit CatalogueFixture(int video_mode = 3) : terminal(video_mode) {}
+  explicit CatalogueFixture(int video_mode = 3) : terminal(video_mode) { buffer.allocate(); }
 
-  // Writes the container and sets the context as start-up would. params are
-  // the command-line parameters after the program's path.
+  // Writes the container and reads it as start-up would. params are the
+  // command-line parameters after the program's path.
   void store(const std::vector<Entry>& entries, const std::vector<std::string>& params = {});
-  // Runs the catalogue until it ends the run. Inline, so that only the
-  // tests that run the whole screen link the viewer and the export.
-  void run_showit() {
-    try {
-      showit(ctx);
-    } catch (const RunEnded&) {
-    }
+  // Runs the catalogue until it ends the run; the code the run ended with.
+  // Inline, so that only the tests that run the whole screen link the
+  // viewer and the export.
+  int16_t run_showit() {
+    err_msg = end_code([&] { showit(console, *container, buffer, command_line); },
+                       catalogue_pending_code(*container))
+                  .value_or(-1);
+    return err_msg;
   }
   // The record as it stands in the container file now.
   file_record_type record_on_disk() const;
@@ -85,10 +65,13 @@ class CatalogueFixture {
   uint8_t attr(int column, int r) const { return screen()[r - 1][column - 1].Attrib; }
 
   TempDir dir;
-  ScreenWatch terminal;
+  RecordingTerminal terminal;
   Console console{terminal};
-  RunContext ctx{console};
-  Bytes data;  // the stored bytes, in entry order
+  CopyBuffer buffer;
+  CommandLine command_line;
+  std::optional<Container> container;
+  int16_t err_msg = 0;  // the code the last run ended with
+  Bytes data;           // the stored bytes, in entry order
   size_t image_size = 4096;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/run_end.h"
+#include "support/ends_run.h"
 #include "support/test_support.h"
 
 namespace zelmor {
@@ -20,10 +21,7 @@ class SignalsTest : public ::testing::Test {
     signals::install();
   }
   void TearDown() override {
-    try {
-      signals::check();  // leaves nothing pending for the next test
-    } catch (const RunEnded&) {
-    }
+    test::end_code([] { signals::check(); });  // leaves nothing pending for the next test
   }
 };
 

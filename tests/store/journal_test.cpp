@@ -28,12 +28,12 @@ constexpr int64_t kImage = 3000;
 
 file_record_type two_entries() {
   file_record_type record = blank_record();
-  record.names[1].assign("A.TXT");
-  record.sizes[1] = 5;
-  record.offsets[1] = 12;
-  record.names[2].assign("B.TXT");
-  record.sizes[2] = 7;
-  record.offsets[2] = 7;
+  record[1].name.assign("A.TXT");
+  record[1].size = 5;
+  record[1].offset = 12;
+  record[2].name.assign("B.TXT");
+  record[2].size = 7;
+  record[2].offset = 7;
   return record;
 }
 
@@ -66,7 +66,7 @@ class Journal : public ::testing::Test {
     const Bytes more = test::sample_text(70000);
     changed.insert(changed.end(), more.begin(), more.end());
     file_record_type record = two_entries();
-    record.names[3].assign("C.TXT");
+    record[3].name.assign("C.TXT");
     const RecordBytes encoded = encode_record(record);
     std::copy(encoded.begin(), encoded.end(), changed.begin() + kImage);
     test::write_bytes(path, changed);

@@ -9,8 +9,8 @@
 #include <utime.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +19,12 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/run_end.h"
+#include "store/command_line.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 #include "store/record.h"
-#include "store/run_context.h"
+#include "support/container_builder.h"
+#include "support/ends_run.h"
 #include "support/test_support.h"
 #include "transfer/import.h"
 #include "transfer/import_request.h"
@@ -32,22 +36,19 @@ struct StoredFile {
   Bytes bytes;
 };
 
-// A record listing `files` in order (the first imported first), with the
-// data behind it laid out as the import would have appended it.
-inline std::pair<file_record_type, Bytes> library(const std::vector<StoredFile>& files) {
-  file_record_type record = blank_record();
-  Bytes data;
-  for (const StoredFile& f : files) data.insert(data.end(), f.bytes.begin(), f.bytes.end());
-  int64_t behind = static_cast<int64_t>(data.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    const int k = static_cast<int>(i) + 1;
-    record.names[k].assign(padded_name(files[i].name));
-    record.sizes[k] = static_cast<int32_t>(files[i].bytes.size());
-    record.offsets[k] = static_cast<int32_t>(behind);
-    record.times[k] = 0x12345678;
-    behind -= static_cast<int64_t>(files[i].bytes.size());
+// A container image followed by a record listing `files` in order (the
+// first imported first), with the data behind it laid out as the import
+// would have appended it.
+inline Bytes library(const Bytes& image, const std::vector<StoredFile>& files) {
+  std::vector<StoredEntry> entries;
+  for (const StoredFile& f : files) {
+    StoredEntry e;
+    e.name = padded_name(f.name);
+    e.data = f.bytes;
+    e.time = 0x12345678;
+    entries.push_back(e);
   }
-  return {record, data};
+  return build_container(image, entries).bytes;
 }
 
 class ImportRun : public ::testing::Test {
@@ -55,25 +56,23 @@ class ImportRun : public ::testing::Test {
   TempDir dir;
   HeadlessTerminal terminal;
   Console console{terminal};
-  RunContext ctx{console};
+  CopyBuffer buffer;
+  CommandLine command_line;
   Bytes image = fake_image();
-  std::string container;
+  std::string container;           // its path
+  std::optional<Container> bound;  // the run's container object, once made
   bool ended = false;
 
   void SetUp() override {
     fault::reset();
     container = dir.file("zelmor");
     make_container_with({});
-    ctx.buffer.resize(kBufferSize);
-    ctx.magic_production_exe_size = static_cast<int64_t>(image.size());
-    ctx.exe_name = container;
-    ctx.thisfile.Assign(container);
+    buffer.allocate();
   }
   void TearDown() override { fault::reset(); }
 
   void make_container_with(const std::vector<StoredFile>& files) {
-    auto [record, data] = library(files);
-    write_bytes(container, make_container(image, record, data));
+    write_bytes(container, library(image, files));
   }
 
   // A source file under the test directory, with a known modification time.
@@ -85,23 +84,23 @@ class ImportRun : public ::testing::Test {
     utime(dir.file(path).c_str(), &times);
   }
 
-  // One run of makeit with these parameters, as the shell hands them over.
-  int16_t import(const std::vector<std::string>& params) {
-    ctx.params = params;
-    ctx.param = params.front();
-    std::transform(ctx.param.begin(), ctx.param.end(), ctx.param.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    ctx.current_request = params.front();
-    ctx.request_directory = request_directory_of(params.front());
-    ctx.err_msg = 0;
-    ended = false;
-    try {
-      makeit(ctx);
-    } catch (const RunEnded&) {
-      ended = true;
+  // The container object for the current path, made when there is none yet.
+  Container& the_container() {
+    if (!bound || bound->path() != container) {
+      bound.emplace(container, static_cast<int64_t>(image.size()));
     }
-    ctx.thisfile.Assign(container);
-    return ctx.err_msg;
+    return *bound;
+  }
+
+  // One run of makeit with these parameters, as the shell hands them over;
+  // the code the run ends with.
+  int16_t import(const std::vector<std::string>& params) {
+    command_line = CommandLine::parse(params);
+    ExitCode pending = ExitCode::kNone;
+    const std::optional<int16_t> code =
+        end_code([&] { makeit(console, the_container(), buffer, command_line, pending); }, pending);
+    ended = code.has_value();
+    return code.value_or(code_value(pending));
   }
 
   Bytes bytes() const { return read_bytes(container); }
@@ -117,12 +116,12 @@ class ImportRun : public ::testing::Test {
   Bytes stored(int k) const {
     const Bytes all = bytes();
     const file_record_type r = record();
-    const int64_t start = static_cast<int64_t>(all.size()) - r.offsets[k];
-    if (start < static_cast<int64_t>(image.size() + kRecordSize) || r.sizes[k] < 0 ||
-        start + r.sizes[k] > static_cast<int64_t>(all.size())) {
+    const int64_t start = static_cast<int64_t>(all.size()) - r[k].offset;
+    if (start < static_cast<int64_t>(image.size() + kRecordSize) || r[k].size < 0 ||
+        start + r[k].size > static_cast<int64_t>(all.size())) {
       return {};
     }
-    return Bytes(all.begin() + start, all.begin() + start + r.sizes[k]);
+    return Bytes(all.begin() + start, all.begin() + start + r[k].size);
   }
 
   // The container lists exactly `files`, each reading back byte for byte.
@@ -132,8 +131,8 @@ class ImportRun : public ::testing::Test {
     for (size_t i = 0; i < files.size(); ++i) {
       const int k = static_cast<int>(i) + 1;
       SCOPED_TRACE("entry " + std::to_string(k) + " " + files[i].name);
-      EXPECT_EQ(r.names[k].str(), padded_name(files[i].name));
-      EXPECT_EQ(r.sizes[k], static_cast<int32_t>(files[i].bytes.size()));
+      EXPECT_EQ(r[k].name.str(), padded_name(files[i].name));
+      EXPECT_EQ(r[k].size, static_cast<int32_t>(files[i].bytes.size()));
       EXPECT_EQ(stored(k), files[i].bytes);
     }
   }

@@ -46,7 +46,7 @@ TEST_F(ViewerTest, F1SixteenTimesStepsTheTextColourRoundToItsStart) {
   store(rows_text(3));
   for (int i = 0; i < 16; ++i) term.type({kF1});
   view();
-  ASSERT_EQ(term.shots.size(), 17u);
+  ASSERT_EQ(term.screens.size(), 17u);
   for (int k = 0; k <= 16; ++k) {
     SCOPED_TRACE(k);
     const auto expected_fore = static_cast<uint8_t>((Yellow + k) % 16);
@@ -61,7 +61,7 @@ TEST_F(ViewerTest, F2RecoloursTheHeaderUntilThePageNumberIsRedrawn) {
   store(rows_text(30));
   term.type({kF2, kPgDn});
   view();
-  ASSERT_EQ(term.shots.size(), 3u);
+  ASSERT_EQ(term.screens.size(), 3u);
   expect_rows_attr(shot(1), 1, 25, attribute(Yellow, Green));
   EXPECT_EQ(screen_text(shot(1), 1, 15, 46), "F1= Foreground    F2= Background");
   // Page 2: the number in white on black, the rest of the header as recoloured.
@@ -80,7 +80,7 @@ TEST_F(ViewerTest, F2StepsTheBackgroundThroughSevenAndBackToBlack) {
   store(rows_text(3));
   for (int i = 0; i < 8; ++i) term.type({kF2});
   view();
-  ASSERT_EQ(term.shots.size(), 9u);
+  ASSERT_EQ(term.screens.size(), 9u);
   for (int k = 0; k <= 8; ++k) {
     expect_rows_attr(shot(k), 3, 25, attribute(Yellow, static_cast<uint8_t>(k % 8)));
   }
@@ -92,8 +92,8 @@ TEST_F(ViewerTest, MonochromeShowsWhiteOnBlackWithoutColourKeys) {
   store(rows_text(3));
   term.type({kF1, kF2});
   view();
-  ASSERT_EQ(term.shots.size(), 3u);
-  for (const ScreenType& s : term.shots) {
+  ASSERT_EQ(term.screens.size(), 3u);
+  for (const ScreenType& s : term.screens) {
     EXPECT_EQ(screen_text(s, 1, 1, 49), "F1.TXT" + std::string(43, ' '));
     EXPECT_EQ(screen_text(s, 1, 50, 68), "   Enter= mark page");
     expect_rows_attr(s, 1, 25, attribute(White, Black));
@@ -107,7 +107,7 @@ TEST_F(ViewerTest, EnterMarksTheShownPage) {
   term.type({kPgDn, kPgDn, keys::kEnter, kPgUp});
   view();
   EXPECT_EQ(format, 3);
-  EXPECT_EQ(term.shots.size(), 5u);
+  EXPECT_EQ(term.screens.size(), 5u);
   EXPECT_EQ(page_rows(3), rows_page(70, 3));  // Enter keeps the page
 }
 
@@ -124,7 +124,7 @@ TEST_F(ViewerTest, SilentRunDrawsNothingBeforeTheMarkedPage) {
   format = 4;
   term.type({kPgUp});
   view();
-  ASSERT_EQ(term.shots.size(), 2u);
+  ASSERT_EQ(term.screens.size(), 2u);
   EXPECT_EQ(page_rows(0), rows_page(120, 4));
   EXPECT_EQ(page_label(shot(0)), "Page  4");
   EXPECT_EQ(page_rows(1), rows_page(120, 3));
@@ -139,14 +139,14 @@ TEST_F(ViewerTest, MarkedPageBeyondTheEndShowsTheLastPageAsPgDnWould) {
   store(text_bytes(text));
   term.type({kPgDn});
   view();
-  ASSERT_EQ(term.shots.size(), 2u);
+  ASSERT_EQ(term.screens.size(), 2u);
   const std::vector<std::string> last_page = page_rows(1);
   ASSERT_EQ(last_page, (std::vector<std::string>{" yz", "last"}));
 
   format = 30000;
-  const size_t first = term.shots.size();
+  const size_t first = term.screens.size();
   view();
-  ASSERT_EQ(term.shots.size(), first + 1);
+  ASSERT_EQ(term.screens.size(), first + 1);
   EXPECT_EQ(text_rows(shot(first)), last_page);
   EXPECT_EQ(page_label(shot(first)), "Page  2");
   EXPECT_EQ(format, 30000);
@@ -157,7 +157,7 @@ TEST_F(ViewerTest, WithoutPageNumbersRowTwoStaysEmpty) {
   store(rows_text(30));
   term.type({kPgDn});
   view(/*cursor_change=*/false, /*page_numbers_wanted=*/false);
-  ASSERT_EQ(term.shots.size(), 2u);
+  ASSERT_EQ(term.screens.size(), 2u);
   EXPECT_EQ(row_text(shot(1), 2), "");
   EXPECT_EQ(page_rows(1), rows_page(30, 2));
 }

@@ -43,7 +43,7 @@ std::vector<keys::KeyEvent> times(keys::KeyEvent key, int n) {
   return std::vector<keys::KeyEvent>(static_cast<size_t>(n), key);
 }
 
-void type_all(SnapshotTerminal& term, const std::vector<keys::KeyEvent>& keys) {
+void type_all(RecordingTerminal& term, const std::vector<keys::KeyEvent>& keys) {
   for (auto k : keys) term.type({k});
 }
 
@@ -52,7 +52,7 @@ TEST_F(ViewerTest, PageCompletesAfterRow22AndPgDnShowsTheRest) {
   store(lines.bytes("\r\n"));
   term.type({kPgDn});
   view();
-  ASSERT_EQ(term.shots.size(), 2u);
+  ASSERT_EQ(term.screens.size(), 2u);
   EXPECT_EQ(page_rows(0), lines.page(1));
   EXPECT_EQ(page_label(shot(0)), "");
   EXPECT_EQ(page_rows(1), lines.page(2));
@@ -63,7 +63,7 @@ TEST_F(ViewerTest, LastLineEndingOnRow22LeavesOneEmptyPage) {
   store(numbered_lines(22, 5).bytes("\r\n"));
   term.type({kPgDn, kPgDn});
   view();
-  ASSERT_EQ(term.shots.size(), 3u);
+  ASSERT_EQ(term.screens.size(), 3u);
   EXPECT_TRUE(page_rows(1).empty());
   EXPECT_EQ(page_label(shot(1)), "Page  2");
   EXPECT_EQ(shot(2), shot(1));  // the second PgDn is ignored
@@ -73,7 +73,7 @@ TEST_F(ViewerTest, PgUpOnFirstPageAndPgDnOnLastPageAreIgnored) {
   store(numbered_lines(3, 5).bytes("\r\n"));
   term.type({kPgUp, kPgDn, kPgUp});
   view();
-  ASSERT_EQ(term.shots.size(), 4u);
+  ASSERT_EQ(term.screens.size(), 4u);
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(shot(i), shot(0));
   EXPECT_EQ(term.keys_left(), 0u);
   EXPECT_EQ(term.escapes_after_script(), 1);
@@ -86,7 +86,7 @@ TEST_F(ViewerTest, EmptyFileReturnsAtOnceWithoutAKey) {
   view();
   EXPECT_EQ(dos_error, 0);
   EXPECT_EQ(format, 5);
-  EXPECT_TRUE(term.shots.empty());
+  EXPECT_TRUE(term.screens.empty());
   EXPECT_EQ(term.keys_left(), 1u);
   EXPECT_EQ(row_text(console.total_screen(), 1),
             "F1.TXT        F1= Foreground    F2= Background"
@@ -105,7 +105,7 @@ TEST_F(OneBlock, FileOf60000BytesIsOneBlockAndItsLastPageIgnoresPgDn) {
   ASSERT_EQ(size, 60000);
   type_all(term, times(kPgDn, 47));
   view();
-  ASSERT_EQ(term.shots.size(), 48u);
+  ASSERT_EQ(term.screens.size(), 48u);
   EXPECT_EQ(page_rows(45), lines.page(46));
   EXPECT_EQ(page_label(shot(45)), "Page  46");
   EXPECT_EQ(shot(46), shot(45));
@@ -119,7 +119,7 @@ TEST_F(OneBlock, FileOf60001BytesHasASecondBlockOfOneByte) {
   term.type({kPgUp, kPgDn});
   view();
   ASSERT_EQ(dos_error, 0);
-  ASSERT_EQ(term.shots.size(), 49u);
+  ASSERT_EQ(term.screens.size(), 49u);
   std::vector<std::string> last = lines.page(46);
   last.push_back("Z");
   EXPECT_EQ(page_rows(45), last);
@@ -142,7 +142,7 @@ TEST_F(ViewerTest, PageEndingExactlyAtBlockEnd) {
   term.type({kPgUp, kPgDn, kPgDn, kPgUp, kPgUp});
   view();
   ASSERT_EQ(dos_error, 0);
-  ASSERT_EQ(term.shots.size(), 46u);
+  ASSERT_EQ(term.screens.size(), 46u);
   EXPECT_EQ(page_rows(39), lines.page(40));
   EXPECT_EQ(page_rows(40), lines.page(41));
   EXPECT_EQ(page_rows(41), lines.page(40));
@@ -162,7 +162,7 @@ TEST_F(ViewerTest, PageAcrossBlockBoundaryForwardsAndBack) {
   term.type({kPgUp, kPgDn, kPgDn, kPgUp, kPgUp, kPgDn});
   view();
   ASSERT_EQ(dos_error, 0);
-  ASSERT_EQ(term.shots.size(), 47u);
+  ASSERT_EQ(term.screens.size(), 47u);
   const int expected[] = {41, 40, 41, 42, 41, 40, 41};
   for (size_t i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
@@ -177,7 +177,7 @@ TEST_F(ViewerTest, SilentRunAcrossABlockBoundaryRecordsEveryPage) {
   format = 42;
   term.type({kPgUp, kPgUp, kPgUp});
   view();
-  ASSERT_EQ(term.shots.size(), 4u);
+  ASSERT_EQ(term.screens.size(), 4u);
   const int expected[] = {42, 41, 40, 39};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page_rows(i), lines.page(expected[i])) << i;
 }
@@ -191,7 +191,7 @@ TEST_F(ViewerTest, EnterBeyondPage32767KeepsTheMark) {
   format = 32767;
   term.type({keys::kEnter, kPgDn, keys::kEnter});
   view();
-  ASSERT_EQ(term.shots.size(), 4u);
+  ASSERT_EQ(term.screens.size(), 4u);
   EXPECT_EQ(page_label(shot(0)), "Page  32767");
   EXPECT_EQ(page_label(shot(2)), "Page  32768");
   EXPECT_EQ(format, 32767);
@@ -212,7 +212,7 @@ TEST_F(ViewerTest, PageThroughAWholeBlockShowsWholeWhenPagedBackTo) {
   term.type({kPgDn, kPgDn, kPgUp, kPgUp, kPgDn});
   view();
   ASSERT_EQ(dos_error, 0);
-  ASSERT_EQ(term.shots.size(), 6u);
+  ASSERT_EQ(term.screens.size(), 6u);
   std::vector<std::string> page2{"start of page 2", "end of page 2"};
   page2.resize(22, "line");
   const std::vector<std::string> page3{"line", "page 3"};
@@ -251,11 +251,11 @@ TEST_F(ViewerTest, PagesBackThroughManyBlocksMatchPagesForwards) {
   for (; i < 800; ++i) forwards.emplace(label(i), page_rows(i));
   ASSERT_GT(forwards.size(), 100u);
   ASSERT_EQ(forwards.count("Page  " + std::to_string(forwards.size())), 1u);
-  for (; i < term.shots.size(); ++i) {
+  for (; i < term.screens.size(); ++i) {
     SCOPED_TRACE(label(i));
     EXPECT_EQ(page_rows(i), forwards.at(label(i)));
   }
-  EXPECT_EQ(page_label(shot(term.shots.size() - 1)), "Page  1");
+  EXPECT_EQ(page_label(shot(term.screens.size() - 1)), "Page  1");
 }
 
 }  // namespace

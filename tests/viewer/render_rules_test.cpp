@@ -38,7 +38,7 @@ TEST_P(ByteRules, FirstPageRows) {
   store(text_bytes(GetParam().text));
   view();
   ASSERT_EQ(dos_error, 0);
-  ASSERT_FALSE(term.shots.empty());
+  ASSERT_FALSE(term.screens.empty());
   EXPECT_EQ(page_rows(0), GetParam().rows);
 }
 
@@ -110,7 +110,7 @@ TEST_F(ViewerTest, FullRow22OverflowsIntoRow25AndNextPageGoesOnAtColumn2) {
   store(text_bytes(text));
   term.type({kPgDn});
   view();
-  ASSERT_GE(term.shots.size(), 2u);
+  ASSERT_GE(term.screens.size(), 2u);
   EXPECT_EQ(row_text(shot(0), 24), long_line.substr(0, 80));
   EXPECT_EQ(shot(0)[24][0].Charactr, static_cast<uint8_t>(long_line[80]));
   EXPECT_EQ(shot(0)[24][0].Attrib, attribute(Yellow, Blue));
@@ -127,7 +127,7 @@ TEST_F(ViewerTest, PageOtherThanFirstSwallowsLeadingLineEnd) {
   store(text_bytes(text));
   term.type({kPgDn});
   view();
-  ASSERT_GE(term.shots.size(), 2u);
+  ASSERT_GE(term.screens.size(), 2u);
   EXPECT_EQ(page_rows(1), std::vector<std::string>{"top"});
 }
 
@@ -140,7 +140,7 @@ TEST_F(ViewerTest, Byte255StartingAPageAfterTheFirstShowsBlank) {
   store(text_bytes(text));
   term.type({kPgDn});
   view();
-  ASSERT_GE(term.shots.size(), 2u);
+  ASSERT_GE(term.screens.size(), 2u);
   EXPECT_EQ(page_rows(1), std::vector<std::string>{" x"});
 }
 
@@ -164,10 +164,10 @@ TEST_P(BlockBoundary, AnywhereOnPageOne) {
   for (size_t split = 0; split <= text.size(); ++split) {
     SCOPED_TRACE("boundary before byte " + std::to_string(split));
     store(repeat(28, kBlockSize - split) + text);
-    const size_t first = term.shots.size();
+    const size_t first = term.screens.size();
     view();
     ASSERT_EQ(dos_error, 0);
-    ASSERT_GT(term.shots.size(), first);
+    ASSERT_GT(term.screens.size(), first);
     EXPECT_EQ(text_rows(shot(first)), GetParam().rows);
   }
 }
@@ -179,11 +179,11 @@ TEST_P(BlockBoundary, AnywhereOnALaterPage) {
   for (size_t split = 0; split <= text.size(); ++split) {
     SCOPED_TRACE("boundary before byte " + std::to_string(split));
     store(text_bytes(page_one) + repeat(28, kBlockSize - page_one.size() - split) + text);
-    const size_t first = term.shots.size();
+    const size_t first = term.screens.size();
     term.type({kPgDn});
     view();
     ASSERT_EQ(dos_error, 0);
-    ASSERT_GT(term.shots.size(), first + 1);
+    ASSERT_GT(term.screens.size(), first + 1);
     EXPECT_EQ(text_rows(shot(first + 1)), GetParam().rows);
   }
 }
@@ -196,7 +196,7 @@ TEST_F(ViewerTest, TabEndingAPageAtTheEndOfABlockLeavesTheNextPageAtColumn1) {
   page_one += k80 + "\t";
   auto pages = [&](size_t filler) {
     store(repeat(28, filler) + page_one + "next\r\nline");
-    const size_t first = term.shots.size();
+    const size_t first = term.screens.size();
     term.type({kPgDn});
     view();
     EXPECT_EQ(dos_error, 0);

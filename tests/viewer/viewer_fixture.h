@@ -12,6 +12,8 @@
 #include "platform/fault.h"
 #include "platform/keys.h"
 #include "store/record.h"
+#include "support/container_builder.h"
+#include "support/recording_terminal.h"
 #include "support/test_support.h"
 #include "viewer/container_text_source.h"
 #include "viewer/display_file.h"
@@ -24,19 +26,6 @@ constexpr keys::KeyEvent kPgUp = keys::extended(keys::kPgUp);
 constexpr keys::KeyEvent kF1 = keys::extended(keys::kF1);
 constexpr keys::KeyEvent kF2 = keys::extended(keys::kF2);
 constexpr keys::KeyEvent kAltX = keys::extended(keys::kAltX);
-
-// Keeps the screen as it stood at every key wait.
-class SnapshotTerminal : public HeadlessTerminal {
- public:
-  using HeadlessTerminal::HeadlessTerminal;
-  void present(const ScreenType& screen, const CursorState& cursor) override {
-    shots.push_back(screen);
-    cursors.push_back(cursor);
-    HeadlessTerminal::present(screen, cursor);
-  }
-  std::vector<ScreenType> shots;
-  std::vector<CursorState> cursors;
-};
 
 // A row of the screen without its trailing blanks.
 inline std::string row_text(const ScreenType& screen, int screen_row) {
@@ -85,26 +74,18 @@ class ViewerTest : public ::testing::Test {
   // Stores the files one after another in a container; the viewer is to
   // show file `viewed`, read from the container file.
   void store(const std::vector<Bytes>& files, size_t viewed = 0) {
-    file_record_type record = blank_record();
-    Bytes data;
-    for (const Bytes& f : files) data = data + f;
-    int64_t after = static_cast<int64_t>(data.size());
+    std::vector<StoredEntry> entries;
     for (size_t k = 0; k < files.size(); ++k) {
-      const int i = static_cast<int>(k) + 1;
-      record.names[i].assign("F" + std::to_string(i) + ".TXT");
-      record.sizes[i] = static_cast<int32_t>(files[k].size());
-      record.offsets[i] = static_cast<int32_t>(after);
-      if (k == viewed) {
-        size = record.sizes[i];
-        offset = record.offsets[i];
-      }
-      after -= static_cast<int64_t>(files[k].size());
+      entries.push_back(stored_entry("F" + std::to_string(k + 1) + ".TXT", files[k]));
     }
-    const Bytes container = make_container(fake_image(), record, data);
-    write_bytes(container_path(), container);
+    const BuiltContainer built = build_container(fake_image(), entries);
+    const int i = static_cast<int>(viewed) + 1;
+    size = built.record[i].size;
+    offset = built.record[i].offset;
+    write_bytes(container_path(), built.bytes);
     in_container = true;
     image_size = static_cast<int64_t>(fake_image().size());
-    container_size = static_cast<int64_t>(container.size());
+    container_size = static_cast<int64_t>(built.bytes.size());
   }
   void store_in_container(const Bytes& text) { store(std::vector<Bytes>{text}); }
 
@@ -122,11 +103,11 @@ class ViewerTest : public ::testing::Test {
   }
 
   std::string container_path() const { return dir.file("LIB.EXE"); }
-  const ScreenType& shot(size_t i) const { return term.shots.at(i); }
+  const ScreenType& shot(size_t i) const { return term.screens.at(i); }
   std::vector<std::string> page_rows(size_t i) const { return text_rows(shot(i)); }
 
   TempDir dir;
-  SnapshotTerminal term;
+  RecordingTerminal term;
   Console console{term};
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kBlockSize);
   bool in_container = false;

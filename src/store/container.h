@@ -1,0 +1,71 @@
+// The container of a run: the running program's own file, holding the
+// program image, the directory record at magic_production_exe_size and the
+// stored texts behind it.
+//
+// Stored file k's first byte is at (size() - offsets[k]), where size() is
+// the container's size taken together with the record under the record
+// lock; stored bytes never move, so that position stays true however much
+// other runs append later. The file is closed between operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "store/record.h"
+
+namespace zelmor {
+
+class Container {
+ public:
+  Container(std::string exe_name, int64_t magic_production_exe_size);
+  Container(const Container&) = delete;
+  Container& operator=(const Container&) = delete;
+
+  const std::string& path() const { return exe_name_; }
+  int64_t magic_production_exe_size() const { return magic_production_exe_size_; }
+  int64_t size() const { return container_size_; }
+  int64_t data_start(int k) const { return container_size_ - file_record[k].offset; }
+  // The container's file binding, for the modes that copy bytes in or out.
+  DosFile& file() { return thisfile_; }
+
+  // Reads the record and the container's size together under a shared lock
+  // and counts no_files. Ends the run with kReadError on any failure
+  // (missing, unwritable or too short a container).
+  void read();
+
+  // Reads the record and the size again, without taking a lock: for a writer
+  // that already holds the container's exclusive lock. Ends the run with
+  // kReadError on failure.
+  void reload();
+
+  // Writes the whole in-memory record at magic_production_exe_size and leaves
+  // the file closed. Ends the run with kReadError (cannot open),
+  // kExeDamaged (disk full) or kWriteError (any other failure).
+  void write();
+
+  // The catalogue's write: under the container's exclusive lock, and only
+  // when the container is still as this run read it (same size, same record
+  // bytes); otherwise nothing is written and the run ends with kWriteError.
+  void write_if_unchanged();
+
+  // `appended` bytes were added behind the stored texts: every entry in use
+  // now lies that much further from the end, and the container is larger.
+  void note_appended(int64_t appended);
+
+  // The entries in memory; the modes edit them and then write.
+  file_record_type file_record = blank_record();
+  int16_t no_files = 0;
+
+ private:
+  void read_record_bytes();
+  void write_open_record();
+
+  std::string exe_name_;
+  int64_t magic_production_exe_size_ = 0;  // size of the program image = record position
+  int64_t container_size_ = 0;             // taken with the record, under its lock
+  RecordBytes record_on_disk_{};           // the record as this run last read or wrote it
+  DosFile thisfile_;
+};
+
+}  // namespace zelmor

@@ -1,0 +1,27 @@
+// The 60000-byte block through which every copy between files passes: the
+// template's image, an import's source, an export's entry, the disk probe's
+// reservation and the viewer's blocks. One is allocated per run, before the
+// container is read, so a run short of memory fails before it touches files.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zelmor {
+
+constexpr uint32_t kBufferSize = 60000;
+
+class CopyBuffer {
+ public:
+  // Empty until allocated: a viewer given no buffer reports "not enough memory".
+  void allocate() { bytes_.assign(kBufferSize, 0); }
+  bool allocated() const { return bytes_.size() >= kBufferSize; }
+  uint8_t* data() { return allocated() ? bytes_.data() : nullptr; }
+  std::span<uint8_t> span() { return {data(), allocated() ? kBufferSize : 0}; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace zelmor

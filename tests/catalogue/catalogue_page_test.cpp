@@ -1,0 +1,266 @@
+// The catalogue's screens cell for cell: the page with files in view and
+// export mode, page 2 after PgDn, the "No Files" notice, the export prompt,
+// and the date and size columns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_fixture.h"
+#include "platform/keys.h"
+
+namespace zelmor {
+namespace {
+
+using keys::extended;
+using test::CatalogueFixture;
+using test::Entry;
+
+std::string pad(std::string text, size_t width = kScreenColumns) {
+  text.resize(width, ' ');
+  return text;
+}
+
+std::string at(int column, const std::string& text) {
+  return pad(std::string(column - 1, ' ') + text);
+}
+
+std::string usage(const std::string& label, const std::string& action) {
+  return at(15, pad(label, 35) + action);
+}
+
+// Rows 1 to 10: the banner and the usage lines, the same on every page.
+const std::vector<std::string> kTopRows = {
+    pad("Zelmor Viewer"),
+    pad("Zelmor " ZELMOR_VERSION " - a self-contained text library"),
+    pad(""),
+    at(15, "Run from DOS:"),
+    usage("Program [no paramaters]", "read   files"),
+    usage("   \"    <pathname>", "import files"),
+    usage("   \"    export", "export files"),
+    usage("   \"    template", "create blank \"Zelmor.exe\""),
+    pad(""),
+    pad(""),
+};
+
+std::string file_row(const std::string& size, const std::string& date, const std::string& name,
+                     const std::string& description = "") {
+  return pad(size + "   " + date + "      " + test::padded_name(name) + "   " + description);
+}
+
+std::string size_field(int32_t size) {
+  const std::string digits = std::to_string(size);
+  return std::string(10 - digits.size(), ' ') + digits;
+}
+
+std::vector<Entry> twelve_files() {
+  std::vector<Entry> entries = test::numbered_entries(12);
+  entries[0].description = "the first file";
+  entries[0].time = (46 << 25) | (12 << 21) | (16 << 16) | (13 << 11);  // 2026-12-16 13:00
+  entries[1].description = std::string(29, 'w');
+  return entries;
+}
+
+void expect_rows(const CatalogueFixture& f, const std::vector<std::string>& rows) {
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(f.row(static_cast<int>(r + 1)), rows[r]) << "row " << r + 1;
+  }
+}
+
+// Every cell in the page's colours, but the name column of lines 1..n and
+// the highlight bar on line `bar`.
+void expect_colours(const CatalogueFixture& f, uint8_t page, int n, int bar) {
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      uint8_t expected = page;
+      if (r >= 14 && r < 14 + n && c >= 30 && c <= 41) {
+        expected = r == 13 + bar ? attribute(Black, LightGray) : attribute(Yellow, Blue);
+      }
+      ASSERT_EQ(f.attr(c, r), expected) << "column " << c << ", row " << r;
+    }
+  }
+}
+
+TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
+  CatalogueFixture f;
+  f.store(twelve_files());
+  f.container->file_record[11].size = 1234567890;  // shown only; no such bytes are stored
+  f.run_showit();
+  std::vector<std::string> rows = kTopRows;
+  rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
+  rows.push_back(at(50, "Right Arrow = phrases   "));
+  rows.push_back(at(20, "pg 1/2"));
+  rows.push_back(file_row("       100", "12-16-2026", "F01.TXT", "the first file"));
+  rows.push_back(file_row("       200", "00-00-1980", "F02.TXT", std::string(29, 'w')));
+  for (int k = 3; k <= 10; ++k) {
+    rows.push_back(file_row(size_field(k * 100), "00-00-1980",
+                            "F" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".TXT"));
+  }
+  rows.push_back(file_row("1234567890", "00-00-1980", "F11.TXT"));
+  rows.push_back(pad(""));
+  expect_rows(f, rows);
+  expect_colours(f, attribute(White, Blue), 11, 1);
+  EXPECT_EQ(f.err_msg, 0);
+}
+
+TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
+  CatalogueFixture f;
+  f.store(twelve_files());
+  f.terminal.type({extended(80), extended(80), extended(81)});
+  f.run_showit();
+  std::vector<std::string> rows = kTopRows;
+  rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
+  rows.push_back(at(50, "Right Arrow = phrases   "));
+  rows.push_back(at(20, "pg 2/2"));
+  rows.push_back(file_row("      1200", "00-00-1980", "F12.TXT"));
+  for (int r = 15; r <= 25; ++r) rows.push_back(pad(""));
+  expect_rows(f, rows);
+  expect_colours(f, attribute(White, Blue), 1, 1);
+}
+
+TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
+  CatalogueFixture f;
+  f.store(twelve_files(), {"EXPORT"});
+  f.terminal.type({'n'});
+  f.run_showit();
+  std::vector<std::string> rows = kTopRows;
+  rows.push_back(at(10, "Enter =  Export    Escape=Exit   <N>ame <D>ate <S>ize"));
+  rows.push_back(pad(""));
+  rows.push_back(at(20, "pg 1/2"));
+  expect_rows(f, rows);
+  expect_colours(f, attribute(White, Black), 11, 1);
+}
+
+TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
+  CatalogueFixture f(7);
+  f.store(twelve_files());
+  f.run_showit();
+  EXPECT_EQ(f.row(12), at(50, "Right Arrow = phrases   "));
+  expect_colours(f, attribute(White, Black), 11, 1);
+}
+
+TEST(CataloguePage, ElevenFilesMakeOnePage) {
+  CatalogueFixture f;
+  f.store(test::numbered_entries(11));
+  f.run_showit();
+  EXPECT_EQ(f.row(13), at(20, "pg 1/1"));
+  EXPECT_EQ(f.row(24, 30, 41), "F11.TXT     ");
+}
+
+TEST(CataloguePage, AParameterOtherThanExportHidesTheRightArrowLine) {
+  // An empty first parameter still selects view mode; the hint depends on
+  // the parameter count alone.
+  CatalogueFixture f;
+  f.store(twelve_files(), {""});
+  f.run_showit();
+  EXPECT_EQ(f.row(11), at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
+  EXPECT_EQ(f.row(12), pad(""));
+}
+
+struct NoFilesCase {
+  const char* what;
+  std::vector<std::string> params;
+  std::vector<keys::KeyEvent> keys;
+  uint8_t page;
+};
+
+void PrintTo(const NoFilesCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class NoFiles : public ::testing::TestWithParam<NoFilesCase> {};
+
+TEST_P(NoFiles, NoticeTakesOneKeyAndEndsWithNoFilesFound) {
+  const NoFilesCase& c = GetParam();
+  CatalogueFixture f;
+  f.store({}, c.params);
+  for (auto k : c.keys) f.terminal.type({k});
+  f.run_showit();
+  std::vector<std::string> rows = kTopRows;
+  rows.push_back(pad(""));
+  rows.push_back(pad(""));
+  rows.push_back(at(20, "No Files             press any key..."));
+  for (int r = 14; r <= 25; ++r) rows.push_back(pad(""));
+  expect_rows(f, rows);
+  expect_colours(f, c.page, 0, 0);
+  EXPECT_EQ(f.err_msg, 3);
+  EXPECT_EQ(f.terminal.keys_left(), 0u);
+  EXPECT_EQ(f.terminal.escapes_after_script(), 0);
+}
+
+const NoFilesCase kNoFilesCases[] = {
+    {"view mode, a plain key", {}, {'x'}, attribute(White, Blue)},
+    {"view mode, an extended key is taken whole", {}, {extended(72)}, attribute(White, Blue)},
+    {"export mode after No", {"export"}, {'n', 'x'}, attribute(White, Black)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, NoFiles, ::testing::ValuesIn(kNoFilesCases));
+
+TEST(ExportPrompt, AsksOnABlackScreenBeforeThePage) {
+  CatalogueFixture f;
+  f.store(test::numbered_entries(2), {"export"});
+  f.terminal.type({'n'});
+  f.run_showit();
+  ASSERT_FALSE(f.terminal.screens.empty());
+  const ScreenType& prompt = f.terminal.screens.front();
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::string expected = pad("");
+    if (r == 12) expected = at(30, "Export All Files?");
+    if (r == 13) expected = at(30, "   <Y>es  <N>o   ");
+    EXPECT_EQ(screen_text(prompt, r), expected) << r;
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      ASSERT_EQ(prompt[r - 1][c - 1].Attrib, attribute(White, Black)) << c << "," << r;
+    }
+  }
+}
+
+struct DateCase {
+  int32_t time;
+  const char* shown;
+};
+
+TEST(CataloguePage, DateColumnShowsMonthDayYear) {
+  const DateCase cases[] = {
+      {0, "00-00-1980"},
+      {(9 << 21) | (5 << 16), "09-05-1980"},
+      {(45 << 25) | (10 << 21) | (31 << 16) | (23 << 11) | (59 << 5) | 29, "10-31-2025"},
+      {static_cast<int32_t>((64u << 25) | (1u << 21) | (2u << 16)), "01-02-2044"},
+      {static_cast<int32_t>(0xFFFFFFFFu), "15-31-2107"},
+  };
+  std::vector<Entry> entries;
+  for (const auto& c : cases) {
+    Entry e;
+    e.name = "D.TXT";
+    e.time = c.time;
+    entries.push_back(e);
+  }
+  CatalogueFixture f;
+  f.store(entries);
+  f.run_showit();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(f.row(static_cast<int>(14 + i), 11, 29),
+              "   " + std::string(cases[i].shown) + "      ")
+        << i;
+  }
+}
+
+TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
+  const int32_t sizes[] = {0, 7, 60000, 2147483647};
+  const char* shown[] = {"         0", "         7", "     60000", "2147483647"};
+  std::vector<Entry> entries;
+  for (int32_t s : sizes) {
+    Entry e;
+    e.name = "S.TXT";
+    e.size = s;
+    entries.push_back(e);
+  }
+  entries[3].size = 3;  // shown only; no such bytes are stored
+  CatalogueFixture f;
+  f.store(entries);
+  f.container->file_record[4].size = sizes[3];
+  f.run_showit();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(14 + i, 1, 13), std::string(shown[i]) + "   ") << i;
+}
+
+}  // namespace
+}  // namespace zelmor

@@ -1,0 +1,215 @@
+// The teletype through real pipes: console text comes out in order as UTF-8
+// with line ends as newlines, keys are decoded from the input, the end of the
+// input reads as Escape for ever, and a terminal on the input is put back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/backend_teletype.h"
+#include "platform/console.h"
+#include "platform/run_end.h"
+#include "platform/signals.h"
+#include "support/ends_run.h"
+
+namespace zelmor {
+namespace {
+
+struct Pipe {
+  int read_end = -1, write_end = -1;
+  Pipe() {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    read_end = fds[0], write_end = fds[1];
+  }
+  ~Pipe() {
+    close_read();
+    close_write();
+  }
+  void close_read() {
+    if (read_end >= 0) close(read_end);
+    read_end = -1;
+  }
+  void close_write() {
+    if (write_end >= 0) close(write_end);
+    write_end = -1;
+  }
+  void send(std::string_view bytes) {
+    ASSERT_EQ(write(write_end, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  std::string drain() {
+    close_write();
+    std::string all;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(read_end, chunk, sizeof chunk)) > 0) all.append(chunk, size_t(n));
+    return all;
+  }
+};
+
+TEST(Teletype, ConsoleTextComesOutInOrderWithoutPositioning) {
+  Pipe in, out;
+  in.close_write();
+  {
+    TeletypeTerminal tty(in.read_end, out.write_end);
+    Console console(tty);
+    console.TextColor(White);
+    console.TextBackground(Blue);
+    console.ClrScr();
+    console.GotoXY(30, 12);
+    console.WriteLn("Export All Files?");
+    console.GotoXY(30, 13);
+    console.Write("caf\x82 ");
+    console.WriteInt(42, 4);
+    console.WriteChar(0xC9);
+    console.WriteLn();
+    console.Write("no line end");
+    console.flush();
+  }
+  EXPECT_EQ(out.drain(), "Export All Files?\ncafé   42╔\nno line end");
+}
+
+TEST(Teletype, ControlBytesKeepTheirConsoleMeaning) {
+  Pipe in, out;
+  {
+    TeletypeTerminal tty(in.read_end, out.write_end);
+    tty.text_out(
+        std::string("a\x07"
+                    "b\rc\nd\x08"
+                    "e\x01\x00\xFF|",
+                    13));
+    tty.restore();
+  }
+  EXPECT_EQ(out.drain(), "ab\rc\nd\be☺  |");
+}
+
+TEST(Teletype, KeysAreDecodedAndTheEndOfInputIsEscapeForEver) {
+  Pipe in, out;
+  in.send("y\x1b[6~\xC3\xA9\r\n");
+  in.close_write();
+  TeletypeTerminal tty(in.read_end, out.write_end);
+  Console console(tty);
+  EXPECT_TRUE(console.KeyPressed());
+  EXPECT_EQ(console.ReadKey(), 'y');
+  EXPECT_EQ(console.ReadKey(), 0);
+  EXPECT_TRUE(console.KeyPressed());  // the scan code is still waiting
+  EXPECT_EQ(console.ReadKey(), keys::kPgDn);
+  EXPECT_EQ(console.ReadKey(), 0x82);
+  EXPECT_EQ(console.ReadKey(), keys::kEnter);
+  // Nothing was typed after the end: no key waits, but every read is Escape.
+  EXPECT_FALSE(console.KeyPressed());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(console.ReadKey(), keys::kEscape);
+  EXPECT_FALSE(console.KeyPressed());
+}
+
+TEST(Teletype, APauseEndsALoneEscapeButNotHalfACharacter) {
+  Pipe in, out;
+  in.send("\x1b");
+  TeletypeTerminal tty(in.read_end, out.write_end);
+  // The input stays open: the Escape is decided by the pause, not the end.
+  EXPECT_TRUE(tty.key_waiting());
+  EXPECT_EQ(tty.wait_key(), keys::kEscape);
+  in.send("\x1bx");
+  EXPECT_EQ(tty.wait_key(), keys::extended(keys::kAltX));
+  EXPECT_FALSE(tty.key_waiting());
+  // Half a character is no key yet, however long the rest takes.
+  in.send("\xC3");
+  EXPECT_FALSE(tty.key_waiting());
+  EXPECT_FALSE(tty.key_waiting());
+  in.send("\xA9");
+  EXPECT_EQ(tty.wait_key(), 0x82);
+}
+
+TEST(Teletype, AReaderThatWentAwaySilencesTheOutput) {
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  {
+    Pipe in, out;
+    in.close_write();
+    out.close_read();
+    TeletypeTerminal tty(in.read_end, out.write_end);
+    Console console(tty);
+    console.WriteLn("lost");
+    console.WriteLn("lost too");
+    EXPECT_EQ(console.ReadKey(), keys::kEscape);
+  }
+  sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST(Teletype, ATerminalOnTheInputReadsKeyByKeyAndIsPutBack) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  Pipe out;
+  termios before{};
+  tcgetattr(slave, &before);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  {
+    TeletypeTerminal tty(slave, out.write_end);
+    termios during{};
+    tcgetattr(slave, &during);
+    EXPECT_FALSE(during.c_lflag & (ICANON | ECHO));
+    EXPECT_TRUE(during.c_lflag & ISIG);  // Ctrl-C still ends the run
+    ASSERT_EQ(write(master, "y", 1), 1);
+    EXPECT_EQ(tty.wait_key(), 'y');  // no Enter needed
+  }
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(slave);
+  close(master);
+}
+
+TEST(Teletype, IsWhatTheSystemPicksWhenTheInputIsAPipe) {
+  Pipe in;
+  in.send("x");
+  in.close_write();
+  const int saved_stdin = dup(STDIN_FILENO);
+  ASSERT_GE(saved_stdin, 0);
+  ASSERT_EQ(dup2(in.read_end, STDIN_FILENO), STDIN_FILENO);
+  {
+    const auto terminal = make_system_terminal();
+    EXPECT_EQ(terminal->video_mode(), 3);
+    EXPECT_EQ(terminal->wait_key(), 'x');
+    EXPECT_EQ(terminal->wait_key(), keys::kEscape);
+  }
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+}
+
+TEST(Teletype, ASignalDuringAKeyWaitEndsTheRun) {
+  struct sigaction old {};
+  sigaction(SIGHUP, nullptr, &old);
+  signals::install();
+  Pipe in, out;
+  TeletypeTerminal tty(in.read_end, out.write_end);
+  const pthread_t waiter = pthread_self();
+  std::atomic<bool> done{false};
+  // Keeps signalling until the wait has ended, however the threads interleave.
+  std::thread sender([&] {
+    while (!done) {
+      pthread_kill(waiter, SIGHUP);
+      usleep(2000);
+    }
+  });
+  EXPECT_THROW(tty.wait_key(), RunEnded);
+  done = true;
+  sender.join();
+  sigaction(SIGHUP, &old, nullptr);
+  // A late signal may be noted after the wait ended; take it now.
+  test::end_code([] { signals::check(); });
+}
+
+}  // namespace
+}  // namespace zelmor

@@ -1,0 +1,171 @@
+// The "template" mode: ZELMOR.EXE holds the running container's program
+// image and a blank record, byte for byte, and can be started at once.
+#include "store/blank_container.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/fault.h"
+#include "platform/io_result.h"
+#include "platform/run_end.h"
+#include "support/container_builder.h"
+#include "support/ends_run.h"
+#include "support/test_support.h"
+#include "support/tmpfs.h"
+
+namespace zelmor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using fault::Op;
+
+constexpr const char* kTemplate = "ZELMOR.EXE";
+
+// A container listing two stored files.
+Bytes filled_container(const Bytes& image) {
+  StoredEntry a = stored_entry("A.TXT       ", text_bytes("aaa"));
+  a.description = "first";
+  a.format = 7;
+  StoredEntry b = stored_entry("B.TXT       ", text_bytes("bb"));
+  b.fore = 4;
+  return build_container(image, {a, b}).bytes;
+}
+
+class BlankContainer : public ::testing::Test {
+ protected:
+  TempDir dir;
+  CopyBuffer buffer;
+  std::optional<Container> lib;
+  // Larger than buf, so the image is copied in several blocks.
+  Bytes image = fake_image(2 * kBufferSize + 123);
+  std::string container;
+  bool ended = false;
+
+  void SetUp() override {
+    fault::reset();
+    fs::create_directory("bin");
+    container = dir.file("bin/zelmor");
+    write_bytes(container, filled_container(image));
+    buffer.allocate();
+    bind(container);
+  }
+  void bind(const std::string& path) { lib.emplace(path, static_cast<int64_t>(image.size())); }
+  void TearDown() override { fault::reset(); }
+
+  int16_t run() {
+    const std::optional<int16_t> code = end_code([&] { create_template(*lib, buffer); });
+    ended = code.has_value();
+    return code.value_or(0);
+  }
+
+  Bytes blank_container() const { return make_container(image, blank_record()); }
+};
+
+TEST_F(BlankContainer, HoldsTheImageAndABlankRecord) {
+  const Bytes before = read_bytes(container);
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(read_bytes(kTemplate), blank_container());
+  EXPECT_EQ(read_bytes(container), before);
+  EXPECT_EQ(lib->file().name(), container);
+  EXPECT_TRUE(fs::is_regular_file(dir.file(kTemplate)));
+  EXPECT_FALSE(fs::exists("chvtxlo.x1r"));
+}
+
+TEST_F(BlankContainer, IsCreatedWithTheRunBitsTheMaskAllows) {
+  const mode_t old_mask = umask(027);
+  EXPECT_EQ(run(), 0);
+  umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(stat(kTemplate, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
+
+TEST_F(BlankContainer, ASecondRunFindsTheFirstOnesFile) {
+  EXPECT_EQ(run(), 0);
+  write_bytes(kTemplate, text_bytes("changed"));
+  EXPECT_EQ(run(), 20);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(read_bytes(kTemplate), text_bytes("changed"));
+}
+
+TEST_F(BlankContainer, TheRunningContainerItselfCountsAsExisting) {
+  fs::current_path("bin");
+  fs::rename("zelmor", kTemplate);
+  bind(dir.file(std::string("bin/") + kTemplate));
+  const Bytes before = read_bytes(kTemplate);
+  EXPECT_EQ(run(), 20);
+  EXPECT_EQ(read_bytes(kTemplate), before);
+}
+
+TEST_F(BlankContainer, AReadOnlyTargetCannotBeCreated) {
+  write_bytes(kTemplate, text_bytes("mine"));
+  chmod(kTemplate, 0444);
+  EXPECT_EQ(run(), 2);
+  EXPECT_EQ(read_bytes(kTemplate), text_bytes("mine"));
+}
+
+TEST_F(BlankContainer, TheProbeComesBeforeTheExistenceTest) {
+  write_bytes(kTemplate, text_bytes("mine"));
+  fault::fail_nth(Op::Write, 1, io::kDiskWriteError);
+  EXPECT_EQ(run(), 205);
+  EXPECT_EQ(read_bytes(kTemplate), text_bytes("mine"));
+}
+
+// Operations of a run, in order, as the seam counts them:
+//   Open:  1 container; 2-3 probe; 4 existence test; 5 record write
+//   Create: 1 probe; 2 ZELMOR.EXE
+//   Read:  1-3 image and record
+//   Write: 1-3 probe (the size is two blocks and more); 4-6 copy; 7 record
+//   Close: 1 probe; 2 container; 3 ZELMOR.EXE; 4 record write
+//   Seek:  1 record write
+TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
+  const struct {
+    const char* what;
+    Op op;
+    int nth;
+    int16_t io_code;
+    int16_t code;
+  } rows[] = {
+      {"container cannot be opened", Op::Open, 1, io::kAccessDenied, 1},
+      {"probe finds the disk full", Op::Write, 3, io::kDiskWriteError, 205},
+      {"probe write fails otherwise", Op::Write, 1, io::kWriteProtected, 2},
+      {"probe file cannot be created", Op::Create, 1, io::kAccessDenied, 2},
+      {"ZELMOR.EXE cannot be created", Op::Create, 2, io::kAccessDenied, 2},
+      {"image read fails", Op::Read, 2, io::kDiskReadError, 1},
+      {"copy write fails", Op::Write, 5, io::kDiskWriteError, 2},
+      {"container cannot be closed", Op::Close, 2, io::kInvalidHandle, 2},
+      {"ZELMOR.EXE cannot be closed", Op::Close, 3, io::kInvalidHandle, 2},
+      {"record write cannot open", Op::Open, 5, io::kAccessDenied, 1},
+      {"record write cannot seek", Op::Seek, 1, io::kSeekError, 2},
+      {"record write finds the disk full", Op::Write, 7, io::kDiskWriteError, 5},
+      {"record write fails otherwise", Op::Write, 7, io::kWriteProtected, 2},
+      {"record write cannot close", Op::Close, 4, io::kInvalidHandle, 2},
+  };
+  const Bytes before = read_bytes(container);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir fresh;
+    bind(container);
+    fault::fail_nth(row.op, row.nth, row.io_code);
+    EXPECT_EQ(run(), row.code);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(read_bytes(container), before);
+    fault::reset();
+  }
+}
+
+TEST_F(BlankContainer, ADiskWithoutRoomForTheProbeIsInsufficientDiskSpace) {
+  ScopedTmpfs disk(64 << 10);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  fs::current_path(disk.path());
+  EXPECT_EQ(run(), 205);
+  EXPECT_FALSE(fs::exists(kTemplate));
+  fs::current_path(dir.path());
+}
+
+}  // namespace
+}  // namespace zelmor::test

@@ -1,0 +1,190 @@
+// Every failure row of the export through the fault seam, damaged entries
+// from a crafted record, and failures met for real. Whatever fails, a file
+// that was already on disk stays exactly as it was and nothing else is left.
+#include "export_fixture.h"
+#include "platform/io_result.h"
+
+namespace zelmor::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Names = std::set<std::string>;
+
+const Bytes kOld = text_bytes("the user's own file");
+
+// One entry A.TXT over an existing A.TXT. The calls the run makes, in order:
+// the probe opens twice (its first choice, then its exclusive create's
+// look-up), creates, writes one block, closes and erases; the existence test
+// opens and closes; the temporary output is created; the container is
+// opened (open 4) and positioned; the copy reads and writes; the output is
+// stamped and closed (close 3); at the end the container is closed (close 4).
+struct FaultRow {
+  const char* name;
+  fault::Op op;
+  int nth;
+  int16_t code;
+  int16_t err_msg;
+  bool announced;  // " already on disk" was written before the failure
+};
+
+class ExportFaultTest : public ExportTest, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
+  const FaultRow row = GetParam();
+  store({stored("A.TXT", sample_text(1000))});
+  write_bytes("A.TXT", kOld);
+  fault::fail_nth(row.op, row.nth, row.code);
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(err_msg, row.err_msg);
+  EXPECT_EQ(read_bytes("A.TXT"), kOld);
+  EXPECT_EQ(files(), Names{"A.TXT"});
+  EXPECT_EQ(lines(), row.announced ? Lines{"A.TXT already on disk"} : Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExportFaultTest,
+    ::testing::Values(
+        FaultRow{"ProbeDiskFull", fault::Op::Write, 1, io::kDiskWriteError, 205, false},
+        FaultRow{"ProbeOtherWriteFailure", fault::Op::Write, 1, io::kWriteProtected, 2, false},
+        FaultRow{"OutputCannotBeCreated", fault::Op::Create, 2, io::kAccessDenied, 2, true},
+        FaultRow{"ContainerCannotBeOpened", fault::Op::Open, 4, io::kFileNotFound, 1, true},
+        FaultRow{"PositioningFails", fault::Op::Seek, 1, io::kSeekError, 1, true},
+        FaultRow{"BlockReadFails", fault::Op::Read, 1, io::kDiskReadError, 1, true},
+        FaultRow{"BlockWriteDiskFull", fault::Op::Write, 2, io::kDiskWriteError, 5, true},
+        FaultRow{"BlockWriteOtherFailure", fault::Op::Write, 2, io::kGeneralFailure, 2, true},
+        FaultRow{"OutputCannotBeClosed", fault::Op::Close, 3, io::kGeneralFailure, 2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
+  store({stored("A.TXT", sample_text(100000))});
+  write_bytes("A.TXT", kOld);
+  fault::short_write_nth(3, 10);  // probe blocks 1 and 2, then the copy's first write
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(err_msg, 5);
+  EXPECT_EQ(read_bytes("A.TXT"), kOld);
+  EXPECT_EQ(files(), Names{"A.TXT"});
+}
+
+TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
+  const Stored a = stored("A.TXT", sample_text(1000));
+  store({a});
+  write_bytes("A.TXT", kOld);
+  fault::fail_nth(fault::Op::Close, 4, io::kGeneralFailure);
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(err_msg, 2);
+  expect_exported("A.TXT", a);
+  EXPECT_EQ(files(), Names{"A.TXT"});
+}
+
+TEST_F(ExportTest, DateThatCannotBeSetIsIgnored) {
+  const Stored a = stored("A.TXT", sample_text(1000));
+  store({a});
+  fault::fail_nth(fault::Op::SetTime, 1, io::kAccessDenied);
+  EXPECT_TRUE(run(1, 1));
+  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(read_bytes("A.TXT"), a.data);
+}
+
+TEST_F(ExportTest, FailureAfterEarlierEntriesKeepsThemComplete) {
+  const Stored a = stored("A.TXT", sample_text(1000, 1));
+  store({a, stored("B.TXT", sample_text(1000, 2))});
+  fault::fail_nth(fault::Op::Read, 2, io::kDiskReadError);
+  EXPECT_FALSE(run(1, 2));
+  EXPECT_EQ(err_msg, 1);
+  expect_exported("A.TXT", a);
+  EXPECT_EQ(files(), Names{"A.TXT"});
+}
+
+// Damaged entries: the copy stops at the container's end as it was when the
+// record was read, and data never starts inside the program or the record.
+struct DamagedRow {
+  const char* name;
+  int32_t size;
+  int64_t offset;
+  bool from_container_size;  // offsets = container size + offset
+  bool announced_export;
+
+  int32_t offsets(int64_t container_size) const {
+    return static_cast<int32_t>(from_container_size ? container_size + offset : offset);
+  }
+};
+
+class ExportDamagedTest : public ExportTest, public ::testing::WithParamInterface<DamagedRow> {};
+
+TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
+  const DamagedRow row = GetParam();
+  store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
+  lib->file_record[2].size = row.size;
+  lib->file_record[2].offset = row.offsets(lib->size());
+  EXPECT_FALSE(run(2, 2));
+  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(files(), Names{});
+  EXPECT_EQ(lines(), row.announced_export ? Lines{"Exporting X.TXT"} : Lines{});
+}
+
+TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
+  const DamagedRow row = GetParam();
+  store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
+  lib->file_record[2].size = row.size;
+  lib->file_record[2].offset = row.offsets(lib->size());
+  write_bytes("X.TXT", kOld);
+  EXPECT_FALSE(run(2, 2));
+  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(read_bytes("X.TXT"), kOld);
+  EXPECT_EQ(files(), Names{"X.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ExportDamagedTest,
+    ::testing::Values(DamagedRow{"RunsPastTheContainersEnd", 100, 50, false, true},
+                      DamagedRow{"LongerThanTwoBlocksPastTheEnd", 130000, 100, false, true},
+                      DamagedRow{"StartsInsideTheRecord", 100, -(4096 + 10), true, false},
+                      DamagedRow{"StartsBeforeTheContainer", 100, 5, true, false},
+                      DamagedRow{"NegativeSize", -1, 100, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, MissingContainerIsAReadErrorAndLeavesNothing) {
+  store({stored("A.TXT", text_bytes("a"))});
+  std::filesystem::remove(container_path());
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(files(), Names{});
+}
+
+TEST_F(ExportTest, ReadOnlyFileCountsAsNotOnDiskAndCannotBeReplaced) {
+  store({stored("A.TXT", text_bytes("a"))});
+  write_bytes("A.TXT", kOld);
+  std::filesystem::permissions("A.TXT", std::filesystem::perms(0444));
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(lines(), Lines{});
+  EXPECT_EQ(read_bytes("A.TXT"), kOld);
+  EXPECT_EQ(std::filesystem::status("A.TXT").permissions(), std::filesystem::perms(0444));
+  EXPECT_EQ(files(), Names{"A.TXT"});
+}
+
+TEST_F(ExportTest, DirectoryOfTheNameCannotBeReplaced) {
+  store({stored("A.TXT", text_bytes("a"))});
+  std::filesystem::create_directory("A.TXT");
+  write_bytes("A.TXT/INSIDE", kOld);
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(read_bytes("A.TXT/INSIDE"), kOld);
+  EXPECT_EQ(files(), Names{"A.TXT"});
+}
+
+// The container in the current directory and an entry of its own name: the
+// export would replace the running container with one of its files.
+TEST_F(ExportTest, NeverReplacesTheContainerItself) {
+  store({stored("LIB.EXE", text_bytes("not a program"))});
+  std::filesystem::rename(container_path(), "LIB.EXE");
+  bind(dir.file("LIB.EXE"));
+  const Bytes container = read_bytes("LIB.EXE");
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(read_bytes("LIB.EXE"), container);
+  EXPECT_EQ(files(), Names{"LIB.EXE"});
+}
+
+}  // namespace
+}  // namespace zelmor::test

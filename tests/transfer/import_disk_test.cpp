@@ -1,0 +1,65 @@
+// The import against a disk that really fills: a small tmpfs holding the
+// container, the sources and the probe file. Skipped where mounting is not
+// permitted.
+#include <filesystem>
+
+#include "import_fixture.h"
+#include "support/tmpfs.h"
+
+namespace zelmor::test {
+namespace {
+
+// Runs the fixture's import with the tmpfs as the current directory.
+class ImportOnTmpfs : public ImportRun {
+ protected:
+  void on(const ScopedTmpfs& disk) {
+    std::filesystem::current_path(disk.path());
+    container = disk.path() + "/zelmor";
+  }
+  void TearDown() override {
+    std::filesystem::current_path(dir.path());
+    ImportRun::TearDown();
+  }
+};
+
+TEST_F(ImportOnTmpfs, FilesInTurnGiveTheSameLayoutAsOnTheOrdinaryDisk) {
+  ScopedTmpfs disk(8 << 20);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  on(disk);
+  const Bytes e = sample_text(700, 1), a = sample_text(2 * kBufferSize + 5, 2),
+              b = sample_text(0, 3);
+  make_container_with({{"E.TXT", e}});
+  std::filesystem::create_directory("src");
+  write_bytes("src/a.txt", a);
+  write_bytes("src/b.txt", b);
+
+  EXPECT_EQ(import({"src/*.txt"}), 0);
+  expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
+  const file_record_type r = record();
+  EXPECT_EQ(r[1].offset, static_cast<int32_t>(e.size() + a.size()));
+  EXPECT_EQ(r[2].offset, static_cast<int32_t>(a.size()));
+  EXPECT_EQ(r[3].offset, 0);
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size());
+}
+
+TEST_F(ImportOnTmpfs, AProbeOnAFullDiskEndsTheRunAfterTheEarlierFiles) {
+  ScopedTmpfs disk(2 << 20);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  on(disk);
+  const Bytes e = sample_text(5000, 1), a = sample_text(200000, 2), b = sample_text(200000, 3),
+              c = sample_text(700000, 4);
+  make_container_with({{"E.TXT", e}});
+  std::filesystem::create_directory("src");
+  write_bytes("src/a.txt", a);
+  write_bytes("src/b.txt", b);
+  write_bytes("src/c.txt", c);  // its probe asks for 720000 bytes, more than is left
+
+  EXPECT_EQ(import({"src/*.txt"}), 205);
+  EXPECT_TRUE(ended);
+  expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
+  EXPECT_FALSE(printed("Importing src/C.TXT"));
+  EXPECT_FALSE(std::filesystem::exists("chvtxlo.x1r"));
+}
+
+}  // namespace
+}  // namespace zelmor::test

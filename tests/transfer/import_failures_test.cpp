@@ -1,0 +1,157 @@
+// Every failure of the import reached through the fault seam, on the second
+// file of a run: the record written back must list the first file, and every
+// entry must still read back byte for byte behind whatever the failed file
+// left at the end of the container.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "import_fixture.h"
+#include "platform/io_result.h"
+
+namespace zelmor::test {
+namespace {
+
+using fault::Op;
+
+// E is stored before the run; A (one block) goes in, then B (three blocks)
+// fails. Operations of the run, in order, as the seam counts them:
+//   Open:  1 record reload; A 2 inspect, 3-4 probe, 5 reopen, 6 container;
+//          B 7 inspect, 8-9 probe, 10 reopen, 11 container; 12 record write
+//   Size:  1 reload; A 2 inspect, 3 container; B 4 inspect, 5 container
+//   Seek:  1 reload; A 2; B 3
+//   Read:  1 reload; A 2; B 3-5
+//   Write: A 1 probe, 2 copy; B 3-5 probe, 6-8 copy; 9 record
+//   Close: 1 reload; A 2 inspect, 3 probe, 4 source, 5 container;
+//          B 6 inspect, 7 probe, 8 source, 9 container; 10 record
+//   Create: A 1 probe; B 2 probe
+struct FailureRow {
+  const char* what;
+  Op op;
+  int nth;
+  int16_t io_code;       // injected I/O result (0: a short write instead)
+  uint32_t short_bytes;  // bytes a short write lets through
+  int16_t code;          // the run's code
+  int64_t appended;      // bytes of B left at the end, belonging to no entry
+  bool importing_line;   // "Importing src/B.TXT" was printed
+};
+
+const int64_t kA = 1000;
+const int64_t kB = 2 * kBufferSize + 500;
+
+const FailureRow kRows[] = {
+    {"source cannot be opened", Op::Open, 7, io::kAccessDenied, 0, 1, 0, false},
+    {"source size cannot be taken", Op::Size, 4, io::kDiskReadError, 0, 1, 0, false},
+    {"source time cannot be read", Op::GetTime, 2, io::kInvalidHandle, 0, 1, 0, false},
+    {"source cannot be closed", Op::Close, 6, io::kInvalidHandle, 0, 2, 0, false},
+    {"probe file cannot be created", Op::Create, 2, io::kAccessDenied, 0, 2, 0, false},
+    {"probe finds the disk full", Op::Write, 4, io::kDiskWriteError, 0, 205, 0, false},
+    {"probe write fails otherwise", Op::Write, 3, io::kWriteProtected, 0, 2, 0, false},
+    {"source cannot be reopened", Op::Open, 10, io::kAccessDenied, 0, 2, 0, false},
+    {"container cannot be opened", Op::Open, 11, io::kAccessDenied, 0, 1, 0, false},
+    {"container size cannot be taken", Op::Size, 5, io::kDiskReadError, 0, 1, 0, false},
+    {"container cannot be positioned", Op::Seek, 3, io::kSeekError, 0, 1, 0, false},
+    {"first source read fails", Op::Read, 3, io::kDiskReadError, 0, 90, 0, true},
+    {"later source read fails", Op::Read, 5, io::kDiskReadError, 0, 90, 2 * kBufferSize, true},
+    {"container write fails", Op::Write, 7, io::kWriteProtected, 0, 90, kBufferSize, true},
+    {"disk fills before a block", Op::Write, 7, io::kDiskWriteError, 0, 5, kBufferSize, true},
+    {"write stops short mid-file", Op::Write, 7, 0, 1234, 5, kBufferSize + 1234, true},
+    {"source cannot be closed after the copy", Op::Close, 8, io::kInvalidHandle, 0, 1, kB, true},
+    {"container cannot be closed", Op::Close, 9, io::kInvalidHandle, 0, 90, kB, true},
+};
+
+class ImportFailure : public ImportRun, public ::testing::WithParamInterface<FailureRow> {};
+
+TEST_P(ImportFailure, RecordListsTheFilesBeforeTheFailure) {
+  const FailureRow& row = GetParam();
+  const Bytes e = sample_text(700, 1), a = sample_text(kA, 2), b = sample_text(kB, 3);
+  make_container_with({{"E.TXT", e}});
+  put("src/a.txt", a);
+  put("src/b.txt", b);
+  if (row.io_code != 0) {
+    fault::fail_nth(row.op, row.nth, row.io_code);
+  } else {
+    fault::short_write_nth(row.nth, row.short_bytes);
+  }
+
+  EXPECT_EQ(import({"src/*.txt"}), row.code);
+  EXPECT_TRUE(ended);
+  expect_entries({{"E.TXT", e}, {"A.TXT", a}});
+  const file_record_type r = record();
+  EXPECT_EQ(r[1].offset, 700 + kA + row.appended);
+  EXPECT_EQ(r[2].offset, kA + row.appended);
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + 700 + kA + row.appended);
+  EXPECT_EQ(printed("Importing src/B.TXT"), row.importing_line);
+  EXPECT_FALSE(printed("Press any key to continue..."));
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondFile, ImportFailure, ::testing::ValuesIn(kRows),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST_F(ImportRun, AFailureOnTheFirstFileWritesTheRecordUnchanged) {
+  const Bytes e = sample_text(700, 1);
+  make_container_with({{"E.TXT", e}});
+  put("src/a.txt", sample_text(kA, 2));
+  fault::short_write_nth(2, 10);  // the copy's first block
+
+  EXPECT_EQ(import({"src/a.txt"}), 5);
+  expect_entries({{"E.TXT", e}});
+  EXPECT_EQ(record()[1].offset, 700 + 10);
+}
+
+// Sources are opened for reading and writing, as DOS opened them.
+TEST_F(ImportRun, AReadOnlySourceEndsTheRunWithCode1) {
+  const Bytes a = sample_text(kA, 2);
+  put("src/a.txt", a);
+  put("src/b.txt", text_bytes("b"));
+  chmod(dir.file("src/b.txt").c_str(), 0444);
+  EXPECT_EQ(import({"src/*.txt"}), 1);
+  expect_entries({{"A.TXT", a}});
+}
+
+TEST_F(ImportRun, TheFinalRecordWriteReportsAFullDisk) {
+  put("a.txt", text_bytes("abc"));
+  fault::fail_nth(Op::Write, 3, io::kDiskWriteError);  // probe, copy, record
+  EXPECT_EQ(import({"a.txt"}), 5);
+  EXPECT_TRUE(printed("Press any key to continue..."));
+}
+
+// A sparse file of 2 GiB takes no room but is too large for a 32-bit size.
+TEST_F(ImportRun, AFileOfTwoGigabytesIsRefusedAfterTheFilesBeforeIt) {
+  const Bytes a = sample_text(kA, 2);
+  put("src/a.txt", a);
+  put("src/big.txt", {});
+  ASSERT_EQ(truncate(dir.file("src/big.txt").c_str(), int64_t{1} << 31), 0);
+
+  EXPECT_EQ(import({"src/*.txt"}), 90);
+  expect_entries({{"A.TXT", a}});
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kA);
+  EXPECT_TRUE(printed("Too large for the container: src/BIG.TXT"));
+  EXPECT_FALSE(printed("Importing src/BIG.TXT"));
+}
+
+TEST_F(ImportRun, AFileThatWouldPushAnOffsetPast32BitsIsRefused) {
+  // E's offset is as large as it may be after taking a one-byte file.
+  file_record_type rec = blank_record();
+  rec[1].name.assign("E.TXT       ");
+  rec[1].size = 1;
+  rec[1].offset = 0x7FFFFFFF - 1;
+  write_bytes(container, make_container(image, rec, text_bytes("e")));
+  put("one.txt", text_bytes("1"));
+  put("two.txt", text_bytes("22"));
+
+  EXPECT_EQ(import({"one.txt", "two.txt"}), 90);
+  const file_record_type r = record();
+  ASSERT_EQ(count_files(r), 2);
+  EXPECT_EQ(r[1].offset, 0x7FFFFFFF);
+  EXPECT_EQ(r[2].offset, 1);
+  EXPECT_TRUE(printed("Too large for the container: TWO.TXT"));
+}
+
+}  // namespace
+}  // namespace zelmor::test
