@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/console.h"
-#include "platform/run_end.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/console.h"
+#include "platform/process/run_end.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/disk_probe.h"

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/keys.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/keys.h"
 #include "store/record.h"
 #include "viewer/container_text_source.h"
 #include "viewer/display_file.h"

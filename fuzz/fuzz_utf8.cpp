@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/keys.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/keys.h"
 #include "viewer/display_file.h"
 #include "viewer/memory_text_source.h"
 

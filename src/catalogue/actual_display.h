@@ -3,7 +3,7 @@
 // entry. A viewing that changes nothing leaves change_in_colors alone.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 

@@ -6,7 +6,7 @@
 #include "catalogue/actual_display.h"
 #include "catalogue/description_editor.h"
 #include "catalogue/sorting.h"
-#include "platform/run_end.h"
+#include "platform/process/run_end.h"
 #include "transfer/export.h"
 
 namespace zelmor {

@@ -5,7 +5,7 @@
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/dos_time.h"
-#include "platform/run_end.h"
+#include "platform/files/dos_time.h"
+#include "platform/process/run_end.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "catalogue/catalogue_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/container.h"
 
 namespace zelmor {

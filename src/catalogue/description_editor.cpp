@@ -3,7 +3,7 @@
 // what makes Backspace right after typing erase the last letter typed.
 #include "catalogue/description_editor.h"
 
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 namespace zelmor {
 namespace {

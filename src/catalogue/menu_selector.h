@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/console/console.h"
+#include "platform/console/keys.h"
 #include "store/record.h"
 
 namespace zelmor {

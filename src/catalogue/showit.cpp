@@ -7,7 +7,7 @@
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 #include "transfer/export.h"
 
 namespace zelmor {

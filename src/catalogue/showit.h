@@ -2,7 +2,7 @@
 // It never returns: every way out ends the run.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"

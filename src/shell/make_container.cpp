@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/self_image.h"
+#include "platform/process/self_image.h"
 #include "store/record.h"
 
 int main(int argc, char** argv) {

@@ -8,8 +8,8 @@
 #include <exception>
 #include <new>
 
-#include "platform/console.h"
-#include "platform/run_end.h"
+#include "platform/console/console.h"
+#include "platform/process/run_end.h"
 #include "shell/exit_report.h"
 
 namespace zelmor {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/console/terminal.h"
 #include "shell/startup.h"
 
 namespace zelmor {

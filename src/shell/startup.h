@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"

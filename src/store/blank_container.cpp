@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "platform/file_space.h"
-#include "platform/io_result.h"
+#include "platform/files/file_space.h"
+#include "platform/files/io_result.h"
 #include "store/disk_probe.h"
 #include "store/exit_code.h"
 

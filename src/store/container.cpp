@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "platform/file_lock.h"
-#include "platform/io_result.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/io_result.h"
 #include "store/exit_code.h"
 
 namespace zelmor {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "store/record.h"
 
 namespace zelmor {

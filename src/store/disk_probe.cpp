@@ -4,8 +4,8 @@
 // created: an existing file of either name is never emptied or removed.
 #include "store/disk_probe.h"
 
-#include "platform/file_space.h"
-#include "platform/io_result.h"
+#include "platform/files/file_space.h"
+#include "platform/files/io_result.h"
 
 namespace zelmor {
 namespace {

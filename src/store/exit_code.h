@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/run_end.h"
+#include "platform/process/run_end.h"
 
 namespace zelmor {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host_file.h"
+#include "platform/files/host_file.h"
 
 namespace zelmor {
 namespace {

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/io_result.h"
-#include "platform/keys.h"
-#include "platform/replace_file.h"
+#include "platform/files/io_result.h"
+#include "platform/console/keys.h"
+#include "platform/files/replace_file.h"
 #include "store/disk_probe.h"
 #include "store/exit_code.h"
 #include "transfer/export_name.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 

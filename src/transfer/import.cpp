@@ -4,8 +4,8 @@
 // between the record this run corrects and the bytes it appends.
 #include "transfer/import.h"
 
-#include "platform/dos_find.h"
-#include "platform/file_lock.h"
+#include "platform/files/dos_find.h"
+#include "platform/files/file_lock.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 

@@ -2,7 +2,7 @@
 // container and enters it in the record.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/file_space.h"
-#include "platform/io_result.h"
+#include "platform/files/file_space.h"
+#include "platform/files/io_result.h"
 #include "store/disk_probe.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/signals.h"
+#include "platform/console/console.h"
+#include "platform/process/signals.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 
 namespace zelmor {
 

@@ -3,7 +3,7 @@
 // forwards is one sequential read per block.
 #include "viewer/container_text_source.h"
 
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 #include "store/record.h"
 
 namespace zelmor {

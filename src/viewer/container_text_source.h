@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "viewer/text_source.h"
 
 namespace zelmor {

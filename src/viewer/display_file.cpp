@@ -3,7 +3,7 @@
 // dos_error; the caller decides what to report.
 #include "viewer/display_file.h"
 
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 #include "viewer/viewing.h"
 
 namespace zelmor {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "viewer/block_loader.h"
 #include "viewer/text_source.h"
 

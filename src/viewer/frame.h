@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace zelmor {
 

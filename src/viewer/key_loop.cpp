@@ -3,7 +3,7 @@
 // waiting. During the silent run no key is read: every page moves one on.
 #include <limits>
 
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 #include "viewer/view_keys.h"
 #include "viewer/viewing.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "viewer/page_table.h"
 #include "viewer/renderer.h"
 

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "viewer/block_loader.h"
 
 namespace zelmor {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 namespace zelmor {
 

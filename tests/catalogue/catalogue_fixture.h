@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/showit.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.h"
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 namespace zelmor {
 namespace {

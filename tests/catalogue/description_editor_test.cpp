@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/keys.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/keys.h"
 #include "support/recording_terminal.h"
 
 namespace zelmor {

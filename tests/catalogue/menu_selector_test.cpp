@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/keys.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/keys.h"
 
 namespace zelmor {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.h"
-#include "platform/dos_time.h"
+#include "platform/files/dos_time.h"
 
 namespace zelmor {
 namespace {

@@ -2,13 +2,13 @@
 // terminal can define and are unique per colour combination; monochrome reads
 // attributes as a monochrome adapter would; bytes without Unicode get a line
 // piece or a printable stand-in.
-#include "platform/cell_style.h"
+#include "platform/console/cell_style.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "platform/ascii_glyphs.h"
+#include "platform/console/ascii_glyphs.h"
 
 namespace zelmor {
 namespace {

@@ -1,10 +1,10 @@
 // The console's cell semantics on the headless terminal: windows, clearing,
 // cursor addressing, output with wrap and scroll, attributes and keys.
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/backend_headless.h"
+#include "platform/console/backend_headless.h"
 
 namespace zelmor {
 namespace {

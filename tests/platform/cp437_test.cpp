@@ -1,6 +1,6 @@
 // Code page 437 against Unicode: the table round-trips every byte, the
 // screen glyphs of controls, the accepted variants, and UTF-8 at its edges.
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend_curses.h"
-#include "platform/console.h"
+#include "platform/console/backend_curses.h"
+#include "platform/console/console.h"
 
 namespace zelmor {
 namespace {

@@ -13,8 +13,8 @@
 #include <climits>
 #include <thread>
 
-#include "platform/dos_file.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 
 namespace zelmor {

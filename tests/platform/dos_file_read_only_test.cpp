@@ -11,9 +11,9 @@
 
 #include <functional>
 
-#include "platform/dos_file.h"
-#include "platform/dos_time.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_time.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 

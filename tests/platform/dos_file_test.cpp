@@ -1,15 +1,15 @@
 // DosFile on real files in a private directory: open, create, read, write,
 // seek, size, close, erase and the file time, with the codes DOS gives.
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_time.h"
-#include "platform/fault.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_time.h"
+#include "platform/process/fault.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 
 namespace zelmor {

@@ -1,13 +1,13 @@
 // FindFirst/FindNext with Archive on a real directory: ordinary files only,
 // DOS wildcard rules on the 8.3 view, sorted host-name order.
-#include "platform/dos_find.h"
+#include "platform/files/dos_find.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_file.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 
 namespace zelmor {

@@ -1,9 +1,9 @@
 // The 8.3 view's naming rules and the fixed-field wildcard match, as tables.
-#include "platform/dos_names.h"
+#include "platform/files/dos_names.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/dos_find.h"
+#include "platform/files/dos_find.h"
 
 namespace zelmor {
 namespace {

@@ -1,13 +1,13 @@
 // Resolving DOS names on a real directory: exact host names, 8.3 names in any
 // case, aliases, both separators, drive letters, and names DOS cannot spell.
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_file.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 
 namespace zelmor {

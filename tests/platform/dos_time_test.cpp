@@ -1,7 +1,7 @@
 // Packed DOS date and time: the bit layout, the local-time conversion and the
 // clamping at both ends of the range. Runs in a fixed zone so results do not
 // depend on the machine.
-#include "platform/dos_time.h"
+#include "platform/files/dos_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every failing file operation names the file and the system's reason, so a
 // report can say more than "file read error".
-#include "platform/failure_reason.h"
+#include "platform/files/failure_reason.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/dos_file.h"
-#include "platform/fault.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_file.h"
+#include "platform/process/fault.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 
 namespace zelmor {

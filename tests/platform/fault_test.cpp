@@ -1,13 +1,13 @@
 // The fault seam: the n-th call of an operation fails with the armed code and
 // does nothing, a short write stops where it was told, and every other call
 // behaves normally.
-#include "platform/fault.h"
+#include "platform/process/fault.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/dos_file.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 
 namespace zelmor {

@@ -1,7 +1,7 @@
 // Container locks: shared locks coexist, an exclusive one excludes every
 // other holder, in this process (another open file) and in another process.
 // Probes never wait, so nothing here depends on timing.
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 
 namespace zelmor {

@@ -10,10 +10,10 @@
 
 #include <chrono>
 
-#include "platform/file_lock.h"
-#include "platform/io_result.h"
-#include "platform/run_end.h"
-#include "platform/signals.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/io_result.h"
+#include "platform/process/run_end.h"
+#include "platform/process/signals.h"
 #include "support/test_support.h"
 
 namespace zelmor {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/io_result.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/io_result.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 

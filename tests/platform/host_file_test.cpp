@@ -1,7 +1,7 @@
 // The host-file primitives: names they refuse to take over, the limits of a
 // small read, and the fault seam failing each call with an errno value
 // before it touches the disk.
-#include "platform/host_file.h"
+#include "platform/files/host_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/fault.h"
+#include "platform/process/fault.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 

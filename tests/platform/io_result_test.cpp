@@ -1,6 +1,6 @@
 // errno to I/O result: the codes the program tests must come out right, and
 // no raw errno may leak through as a DOS code.
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/console/key_decoder.h"
 
 namespace zelmor::keys {
 namespace {

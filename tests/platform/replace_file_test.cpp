@@ -1,7 +1,7 @@
 // The replacing temporary file the export writes through: created new beside
 // the target, moved over it whole, and gone after any failure or any early
 // end of the run (an exception, a signal), with the target untouched.
-#include "platform/replace_file.h"
+#include "platform/files/replace_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/dos_file.h"
-#include "platform/io_result.h"
-#include "platform/run_end.h"
-#include "platform/signals.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/io_result.h"
+#include "platform/process/run_end.h"
+#include "platform/process/signals.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
 

@@ -1,12 +1,12 @@
 // Signals end the run at the next check, never inside a hold and never while
 // the run is already ending; the handler leaves blocking reads interruptible.
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "platform/dos_file.h"
-#include "platform/run_end.h"
+#include "platform/files/dos_file.h"
+#include "platform/process/run_end.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
 

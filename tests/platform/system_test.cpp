@@ -1,6 +1,6 @@
 // The DOS form of host paths: one letter per file system, so the same-drive
 // rule (first three characters equal) means "same device".
-#include "platform/system.h"
+#include "platform/files/system.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

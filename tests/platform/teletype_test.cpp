@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/backend_teletype.h"
-#include "platform/console.h"
-#include "platform/run_end.h"
-#include "platform/signals.h"
+#include "platform/console/backend_teletype.h"
+#include "platform/console/console.h"
+#include "platform/process/run_end.h"
+#include "platform/process/signals.h"
 #include "support/ends_run.h"
 
 namespace zelmor {

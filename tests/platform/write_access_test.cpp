@@ -1,6 +1,6 @@
 // Whether a file may be written, asked up front: it agrees with what a
 // write-open would meet, for this user and for another one, and says why not.
-#include "platform/write_access.h"
+#include "platform/files/write_access.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/backend_headless.h"
+#include "platform/console/backend_headless.h"
 #include "shell/run.h"
 #include "support/test_support.h"
 

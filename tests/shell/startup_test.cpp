@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "platform/backend_headless.h"
-#include "platform/console.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/console.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
 #include "transfer/import_request.h"

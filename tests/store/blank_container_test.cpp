@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/fault.h"
-#include "platform/io_result.h"
-#include "platform/run_end.h"
+#include "platform/process/fault.h"
+#include "platform/files/io_result.h"
+#include "platform/process/run_end.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"

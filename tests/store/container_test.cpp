@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/fault.h"
+#include "platform/process/fault.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault.h"
+#include "platform/process/fault.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "platform/fault.h"
-#include "platform/io_result.h"
-#include "platform/run_end.h"
+#include "platform/process/fault.h"
+#include "platform/files/io_result.h"
+#include "platform/process/run_end.h"
 #include "store/disk_probe.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"

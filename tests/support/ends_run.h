@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/run_end.h"
+#include "platform/process/run_end.h"
 #include "store/exit_code.h"
 
 namespace zelmor::test {

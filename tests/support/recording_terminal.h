@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/backend_headless.h"
+#include "platform/console/backend_headless.h"
 
 namespace zelmor::test {
 

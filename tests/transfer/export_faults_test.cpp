@@ -2,7 +2,7 @@
 // from a crafted record, and failures met for real. Whatever fails, a file
 // that was already on disk stays exactly as it was and nothing else is left.
 #include "export_fixture.h"
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 
 namespace zelmor::test {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/console.h"
-#include "platform/dos_time.h"
-#include "platform/fault.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/console.h"
+#include "platform/files/dos_time.h"
+#include "platform/process/fault.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "support/container_builder.h"

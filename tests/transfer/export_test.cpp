@@ -3,7 +3,7 @@
 #include <set>
 
 #include "export_fixture.h"
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 namespace zelmor::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "import_fixture.h"
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 
 namespace zelmor::test {
 namespace {

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/console.h"
-#include "platform/fault.h"
-#include "platform/run_end.h"
+#include "platform/console/backend_headless.h"
+#include "platform/console/console.h"
+#include "platform/process/fault.h"
+#include "platform/process/run_end.h"
 #include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "import_fixture.h"
-#include "platform/dos_time.h"
-#include "platform/file_lock.h"
-#include "platform/signals.h"
+#include "platform/files/dos_time.h"
+#include "platform/files/file_lock.h"
+#include "platform/process/signals.h"
 
 namespace zelmor::test {
 namespace {

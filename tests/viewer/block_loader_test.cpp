@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 #include "viewer/memory_text_source.h"
 
 namespace zelmor {

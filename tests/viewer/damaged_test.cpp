@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/io_result.h"
+#include "platform/files/io_result.h"
 #include "viewer_fixture.h"
 
 namespace zelmor::test {

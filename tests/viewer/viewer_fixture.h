@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/fault.h"
-#include "platform/keys.h"
+#include "platform/console/backend_headless.h"
+#include "platform/process/fault.h"
+#include "platform/console/keys.h"
 #include "store/record.h"
 #include "support/container_builder.h"
 #include "support/recording_terminal.h"

@@ -1,0 +1,470 @@
+// The full screen: the 80x25 virtual screen drawn at the top-left of the
+// terminal's alternate screen, clipped when the terminal is smaller and
+// redrawn whole after a resize. Between presents only changed cells are
+// drawn. This is the one file that talks to the terminal library.
+//
+// Invariants: `shown_` is what the terminal shows in the visible area unless
+// `redraw_all_` is set; once restored, the terminal is never touched again.
+#include "platform/console/backend_curses.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "platform/console/ascii_glyphs.h"
+#include "platform/console/cell_style.h"
+#include "platform/console/cp437.h"
+#include "platform/console/key_decoder.h"
+#include "platform/process/signals.h"
+
+namespace zelmor {
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+
+// Sequences some terminals send for these keys without their terminfo entry
+// saying so.
+constexpr struct {
+  const char* sequence;
+  int code;
+} kKeyFallbacks[] = {
+    {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},   {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},
+    {"\033[F", KEY_END},    {"\033OF", KEY_END},    {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+    {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},  {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[[E", KEY_F(5)},
+};
+
+bool no_color_requested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+Palette choose_palette() {
+  if (no_color_requested() || !has_colors() || start_color() == ERR) return Palette::kMonochrome;
+  if (COLORS >= 16 && COLOR_PAIRS > last_pair(Palette::kSixteen)) return Palette::kSixteen;
+  if (COLORS >= 8 && COLOR_PAIRS > last_pair(Palette::kEight)) return Palette::kEight;
+  return Palette::kMonochrome;
+}
+
+void define_pairs(Palette palette) {
+  if (palette == Palette::kEight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  for (int pair = 1; pair <= last_pair(palette); ++pair) {
+    const PairColours c = pair_colours(pair, palette);
+    init_pair(static_cast<short>(pair), static_cast<short>(c.foreground),
+              static_cast<short>(c.background));
+  }
+}
+
+attr_t style_attributes(const CellStyle& style) {
+  attr_t a = A_NORMAL;
+  if (style.bold) a |= A_BOLD;
+  if (style.blink) a |= A_BLINK;
+  if (style.reverse) a |= A_REVERSE;
+  if (style.underline) a |= A_UNDERLINE;
+  return a;
+}
+
+chtype line_piece(LinePiece piece) {
+  switch (piece) {
+    case LinePiece::kHorizontal:
+      return ACS_HLINE;
+    case LinePiece::kVertical:
+      return ACS_VLINE;
+    case LinePiece::kTopLeft:
+      return ACS_ULCORNER;
+    case LinePiece::kTopRight:
+      return ACS_URCORNER;
+    case LinePiece::kBottomLeft:
+      return ACS_LLCORNER;
+    case LinePiece::kBottomRight:
+      return ACS_LRCORNER;
+    case LinePiece::kTeeRight:
+      return ACS_LTEE;
+    case LinePiece::kTeeLeft:
+      return ACS_RTEE;
+    case LinePiece::kTeeDown:
+      return ACS_TTEE;
+    case LinePiece::kTeeUp:
+      return ACS_BTEE;
+    case LinePiece::kCross:
+      return ACS_PLUS;
+    case LinePiece::kBlock:
+      return ACS_BLOCK;
+    case LinePiece::kShade:
+      return ACS_CKBOARD;
+    case LinePiece::kArrowUp:
+      return ACS_UARROW;
+    case LinePiece::kArrowDown:
+      return ACS_DARROW;
+    case LinePiece::kArrowLeft:
+      return ACS_LARROW;
+    case LinePiece::kArrowRight:
+      return ACS_RARROW;
+    case LinePiece::kDiamond:
+      return ACS_DIAMOND;
+    case LinePiece::kBullet:
+      return ACS_BULLET;
+    case LinePiece::kDegree:
+      return ACS_DEGREE;
+    case LinePiece::kPlusMinus:
+      return ACS_PLMINUS;
+    case LinePiece::kLessEqual:
+      return ACS_LEQUAL;
+    case LinePiece::kGreaterEqual:
+      return ACS_GEQUAL;
+    case LinePiece::kPi:
+      return ACS_PI;
+    case LinePiece::kSterling:
+      return ACS_STERLING;
+    case LinePiece::kNone:
+      break;
+  }
+  return 0;
+}
+
+// Keys the terminal library reports by code.
+std::optional<keys::KeyEvent> named_code(int code) {
+  using keys::Named;
+  switch (code) {
+    case KEY_UP:
+      return keys::named_key(Named::kUp);
+    case KEY_DOWN:
+      return keys::named_key(Named::kDown);
+    case KEY_LEFT:
+      return keys::named_key(Named::kLeft);
+    case KEY_RIGHT:
+      return keys::named_key(Named::kRight);
+    case KEY_HOME:
+    case KEY_A1:
+      return keys::named_key(Named::kHome);
+    case KEY_END:
+    case KEY_C1:
+      return keys::named_key(Named::kEnd);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return keys::named_key(Named::kPgUp);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return keys::named_key(Named::kPgDn);
+    case KEY_IC:
+      return keys::named_key(Named::kInsert);
+    case KEY_DC:
+      return keys::named_key(Named::kDelete);
+    case KEY_SR:
+      return keys::named_key(Named::kUp, 2);
+    case KEY_SF:
+      return keys::named_key(Named::kDown, 2);
+    case KEY_SLEFT:
+      return keys::named_key(Named::kLeft, 2);
+    case KEY_SRIGHT:
+      return keys::named_key(Named::kRight, 2);
+    case KEY_SHOME:
+      return keys::named_key(Named::kHome, 2);
+    case KEY_SEND:
+      return keys::named_key(Named::kEnd, 2);
+    case KEY_SPREVIOUS:
+      return keys::named_key(Named::kPgUp, 2);
+    case KEY_SNEXT:
+      return keys::named_key(Named::kPgDn, 2);
+    case KEY_SIC:
+      return keys::named_key(Named::kInsert, 2);
+    case KEY_SDC:
+      return keys::named_key(Named::kDelete, 2);
+    case KEY_BACKSPACE:
+      return keys::kBackspace;
+    case KEY_ENTER:
+      return keys::kEnter;
+    case KEY_BTAB:
+      return keys::extended(15);
+    default:
+      return std::nullopt;
+  }
+}
+
+// F1-F12 come as F1-F12, with Shift as F13-F24, Ctrl as F25-F36,
+// Ctrl-Shift as F37-F48 and Alt as F49-F60.
+std::optional<keys::KeyEvent> function_code(int code) {
+  if (code < KEY_F(1) || code > KEY_F(60)) return std::nullopt;
+  constexpr int kModifiers[] = {1, 2, 5, 6, 3};
+  const int n = code - KEY_F(1);
+  return keys::function_key(n % 12 + 1, kModifiers[n / 12]);
+}
+
+// Modified keys the library knows only by extended names, such as "kUP5".
+std::optional<keys::KeyEvent> extended_name_code(int code) {
+  const char* name = keyname(code);
+  if (name == nullptr) return std::nullopt;
+  const std::string_view n(name);
+  if (n.size() < 3 || n.back() < '2' || n.back() > '8') return std::nullopt;
+  const int modifier = n.back() - '0';
+  const std::string_view base = n.substr(0, n.size() - 1);
+  using keys::Named;
+  constexpr struct {
+    std::string_view name;
+    Named key;
+  } kNames[] = {{"kUP", Named::kUp},     {"kDN", Named::kDown},  {"kLFT", Named::kLeft},
+                {"kRIT", Named::kRight}, {"kHOM", Named::kHome}, {"kEND", Named::kEnd},
+                {"kPRV", Named::kPgUp},  {"kNXT", Named::kPgDn}, {"kIC", Named::kInsert},
+                {"kDC", Named::kDelete}};
+  for (const auto& entry : kNames) {
+    if (entry.name == base) return keys::named_key(entry.key, modifier);
+  }
+  return std::nullopt;
+}
+
+class CursesTerminal : public Terminal {
+ public:
+  explicit CursesTerminal(SCREEN* screen);
+  ~CursesTerminal() override { restore(); }
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  int video_mode() const override { return palette_ == Palette::kMonochrome ? 7 : 3; }
+  void present(const ScreenType& screen, const CursorState& cursor) override;
+  keys::KeyEvent wait_key() override;
+  bool key_waiting() override;
+  void restore() override;
+
+ private:
+  void draw_cell(int row, int column, const screen_cell_record& cell);
+  void draw();
+  void place_cursor();
+  int read(wint_t& ch, bool wait);
+  // Turns what the library read into keys, appended to `ahead_`.
+  void take(int status, wint_t ch);
+  void after_escape();
+  void read_sequence(char introducer);
+
+  SCREEN* screen_;
+  bool active_ = true;
+  bool utf8_ = false;
+  Palette palette_ = Palette::kMonochrome;
+  ScreenType wanted_{};
+  ScreenType shown_{};
+  CursorState cursor_{};
+  bool redraw_all_ = true;
+  int cursor_visibility_ = -1;        // as last set; -1 before the first present
+  std::deque<keys::KeyEvent> ahead_;  // keys read while looking ahead
+};
+
+CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
+  for (const auto& fallback : kKeyFallbacks) {
+    if (key_defined(fallback.sequence) == 0) define_key(fallback.sequence, fallback.code);
+  }
+  palette_ = choose_palette();
+  if (palette_ != Palette::kMonochrome) define_pairs(palette_);
+  for (auto& row : wanted_) row.fill(screen_cell_record{' ', 7});
+}
+
+void CursesTerminal::restore() {
+  if (!active_) return;
+  active_ = false;
+  curs_set(1);
+  endwin();
+  delscreen(screen_);
+}
+
+void CursesTerminal::draw_cell(int row, int column, const screen_cell_record& cell) {
+  const CellStyle style = cell_style(cell.Attrib, palette_);
+  const attr_t attributes = style_attributes(style);
+  const uint8_t byte = style.invisible ? ' ' : cell.Charactr;
+  if (utf8_) {
+    const wchar_t text[2] = {static_cast<wchar_t>(cp437::glyph(byte)), L'\0'};
+    cchar_t wide;
+    setcchar(&wide, text, attributes, static_cast<short>(style.pair), nullptr);
+    mvadd_wch(row, column, &wide);
+    return;
+  }
+  const AsciiGlyph g = ascii_glyph(byte);
+  const chtype shape = g.piece != LinePiece::kNone
+                           ? line_piece(g.piece)
+                           : static_cast<chtype>(static_cast<uint8_t>(g.ascii));
+  mvaddch(row, column, shape | attributes | COLOR_PAIR(style.pair));
+}
+
+void CursesTerminal::draw() {
+  if (redraw_all_) erase();
+  const int rows = std::min(LINES, kScreenRows);
+  const int columns = std::min(COLS, kScreenColumns);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (redraw_all_ || !(shown_[r][c] == wanted_[r][c])) draw_cell(r, c, wanted_[r][c]);
+    }
+  }
+  shown_ = wanted_;
+  redraw_all_ = false;
+}
+
+void CursesTerminal::place_cursor() {
+  const bool inside = cursor_.row <= std::min(LINES, kScreenRows) &&
+                      cursor_.column <= std::min(COLS, kScreenColumns);
+  const int visibility = cursor_.visible && inside ? 1 : 0;
+  if (visibility != cursor_visibility_) {
+    curs_set(visibility);
+    leaveok(stdscr, visibility == 0);
+    cursor_visibility_ = visibility;
+  }
+  if (visibility) move(cursor_.row - 1, cursor_.column - 1);
+}
+
+void CursesTerminal::present(const ScreenType& screen, const CursorState& cursor) {
+  if (!active_) return;
+  wanted_ = screen;
+  cursor_ = cursor;
+  draw();
+  place_cursor();
+  refresh();
+}
+
+// Waits until the terminal has input, or a signal was noted. A signal that
+// is held (or a window size change) reads as false: look again.
+static bool input_ready() {
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+  if (poll(p, p[1].fd >= 0 ? 2 : 1, -1) < 0) return false;
+  if (p[1].revents & POLLIN) {
+    signals::drain_wake_fd();
+    signals::check();
+  }
+  return p[0].revents != 0;
+}
+
+int CursesTerminal::read(wint_t& ch, bool wait) {
+  nodelay(stdscr, TRUE);
+  if (!wait) return get_wch(&ch);
+  for (;;) {
+    // First what curses already holds (typed ahead, a resize), then a wait
+    // that a signal can always interrupt.
+    nodelay(stdscr, TRUE);
+    int status = get_wch(&ch);
+    if (status != ERR) return status;
+    signals::check();
+    if (!input_ready()) continue;
+    nodelay(stdscr, FALSE);
+    errno = 0;
+    status = get_wch(&ch);
+    if (status != ERR) return status;
+    signals::check();                // ends the run when a signal interrupted the read
+    if (errno != EINTR) return ERR;  // the terminal is gone
+  }
+}
+
+void CursesTerminal::after_escape() {
+  wint_t ch;
+  const int status = read(ch, false);
+  if (status == OK && (ch == '[' || ch == 'O')) return read_sequence(static_cast<char>(ch));
+  if (status == OK && ch < 128) {
+    if (const auto alt = keys::alt_key(static_cast<unsigned char>(ch))) {
+      ahead_.push_back(*alt);
+      return;
+    }
+  }
+  ahead_.push_back(keys::kEscape);
+  if (status != ERR) take(status, ch);  // Escape and then another key: both count
+}
+
+// A sequence the terminal description does not name: decoded here, so that
+// its bytes never arrive as stray characters.
+void CursesTerminal::read_sequence(char introducer) {
+  keys::KeyDecoder decoder;
+  const char start[] = {'\x1b', introducer};
+  decoder.feed(std::string_view(start, 2));
+  for (;;) {
+    while (const auto k = decoder.next(false)) ahead_.push_back(*k);
+    if (!decoder.holds_bytes()) return;
+    wint_t ch;
+    const int status = read(ch, false);
+    if (status == OK && ch < 128) {
+      const char c = static_cast<char>(ch);
+      decoder.feed(std::string_view(&c, 1));
+      continue;
+    }
+    while (const auto k = decoder.next(true)) ahead_.push_back(*k);
+    if (status != ERR) take(status, ch);
+    return;
+  }
+}
+
+void CursesTerminal::take(int status, wint_t ch) {
+  if (status == KEY_CODE_YES) {
+    const int code = static_cast<int>(ch);
+    if (code == KEY_RESIZE) {
+      redraw_all_ = true;
+      present(wanted_, cursor_);
+    } else if (auto k = named_code(code)) {
+      ahead_.push_back(*k);
+    } else if (auto f = function_code(code)) {
+      ahead_.push_back(*f);
+    } else if (auto e = extended_name_code(code)) {
+      ahead_.push_back(*e);
+    }
+  } else if (ch == 27) {
+    after_escape();
+  } else if (ch < 128) {
+    ahead_.push_back(keys::plain_key(static_cast<unsigned char>(ch)));
+  } else {
+    ahead_.push_back(cp437::from_unicode_or_question(static_cast<char32_t>(ch)));
+  }
+}
+
+keys::KeyEvent CursesTerminal::wait_key() {
+  while (ahead_.empty()) {
+    if (!active_) return keys::kEscape;
+    wint_t ch;
+    const int status = read(ch, true);
+    if (status == ERR) return keys::kEscape;
+    take(status, ch);
+  }
+  const keys::KeyEvent k = ahead_.front();
+  ahead_.pop_front();
+  return k;
+}
+
+bool CursesTerminal::key_waiting() {
+  while (ahead_.empty() && active_) {
+    wint_t ch;
+    const int status = read(ch, false);
+    if (status == ERR) {
+      signals::check();
+      break;
+    }
+    take(status, ch);
+  }
+  return !ahead_.empty();
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> make_curses_terminal() {
+  std::setlocale(LC_CTYPE, "");
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return nullptr;
+  // Without cursor addressing there is no full screen to draw.
+  const char* addressing = tigetstr(const_cast<char*>("cup"));
+  if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    return nullptr;
+  }
+  return std::make_unique<CursesTerminal>(screen);
+}
+
+}  // namespace zelmor

@@ -1,0 +1,16 @@
+// The full screen on a real terminal (ncurses). The rest of the program sees
+// only the Terminal interface.
+#pragma once
+
+#include <memory>
+
+#include "platform/console/terminal.h"
+
+namespace zelmor {
+
+// Takes over the terminal on standard input and output; empty when the
+// terminal cannot be driven as a full screen (unknown type, no cursor
+// addressing), so the caller can fall back to the teletype.
+std::unique_ptr<Terminal> make_curses_terminal();
+
+}  // namespace zelmor

@@ -1,0 +1,155 @@
+// Output is buffered and written at every line end and before every key wait,
+// so a pipe sees each line as the program finishes it. A reader that has gone
+// away (EPIPE) silences the output instead of ending the run. Console control
+// bytes keep their meaning (10 newline, 13 carriage return, 8 backspace, 7 is
+// dropped); every other byte goes out as the glyph the screen would show.
+#include "platform/console/backend_teletype.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/console/cp437.h"
+#include "platform/process/signals.h"
+
+namespace zelmor {
+namespace {
+
+// How long a lone Escape waits for the rest of a sequence.
+constexpr int kEscapeDelayMs = 25;
+
+void append_text(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case 7:
+      return;
+    case 8:
+      out += '\b';
+      return;
+    case 10:
+      out += '\n';
+      return;
+    case 13:
+      out += '\r';
+      return;
+    default:
+      cp437::append_utf8(out, cp437::glyph(byte));
+  }
+}
+
+}  // namespace
+
+TeletypeTerminal::TeletypeTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  if (isatty(in_fd_) && tcgetattr(in_fd_, &saved_tty_) == 0) {
+    termios raw = saved_tty_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tty_changed_ = tcsetattr(in_fd_, TCSANOW, &raw) == 0;  // keeps type-ahead
+  }
+}
+
+TeletypeTerminal::~TeletypeTerminal() {
+  restore();
+}
+
+void TeletypeTerminal::text_out(std::string_view cp437_bytes) {
+  for (char c : cp437_bytes) append_text(output_, static_cast<unsigned char>(c));
+}
+
+void TeletypeTerminal::line_end() {
+  output_ += '\n';
+  flush_output(true);
+}
+
+void TeletypeTerminal::present(const ScreenType&, const CursorState&) {
+  flush_output(true);
+}
+
+void TeletypeTerminal::restore() {
+  flush_output(false);
+  if (tty_changed_) {
+    tcsetattr(in_fd_, TCSAFLUSH, &saved_tty_);
+    tty_changed_ = false;
+  }
+}
+
+void TeletypeTerminal::flush_output(bool may_end_run) {
+  size_t done = 0;
+  while (done < output_.size() && !output_broken_) {
+    const ssize_t n = ::write(out_fd_, output_.data() + done, output_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      output_.erase(0, done);  // what went out stays out if the run ends here
+      done = 0;
+      if (may_end_run) signals::check();
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{out_fd_, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      output_broken_ = true;  // EPIPE, EIO, a full disk: nobody can read it
+    }
+  }
+  output_.clear();
+}
+
+TeletypeTerminal::Read TeletypeTerminal::read_input(int timeout_ms) {
+  if (input_ended_) return Read::kEnd;
+  for (;;) {
+    signals::check();
+    pollfd p[2] = {{in_fd_, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+    const int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (p[1].revents & POLLIN)) {
+      signals::drain_wake_fd();
+      signals::check();
+      if (p[0].revents == 0) continue;  // the signal is held: keep waiting
+    }
+    if (ready == 0) return Read::kQuiet;
+    char bytes[256];
+    const ssize_t n = ready < 0 ? -1 : ::read(in_fd_, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) {
+      signals::check();
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN) return Read::kQuiet;
+    if (n <= 0) {
+      input_ended_ = true;
+      return Read::kEnd;
+    }
+    decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)));
+    return Read::kData;
+  }
+}
+
+void TeletypeTerminal::decode_ready(bool quiet) {
+  while (const auto key = decoder_.next(quiet)) keys_.push_back(*key);
+}
+
+bool TeletypeTerminal::key_waiting() {
+  while (keys_.empty()) {
+    const bool escape = decoder_.holds_escape();
+    const Read r = read_input(escape ? kEscapeDelayMs : 0);
+    if (r == Read::kData) {
+      decode_ready(false);
+      continue;
+    }
+    if (r == Read::kEnd || escape) decode_ready(true);
+    break;
+  }
+  return !keys_.empty();
+}
+
+keys::KeyEvent TeletypeTerminal::wait_key() {
+  while (keys_.empty()) {
+    const Read r = read_input(decoder_.holds_escape() ? kEscapeDelayMs : -1);
+    decode_ready(r != Read::kData);
+    if (r == Read::kEnd && keys_.empty()) return keys::kEscape;
+  }
+  const keys::KeyEvent key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,64 @@
+// Turns the bytes a terminal sends into DOS key events: plain characters as
+// their code page 437 byte, keys without a character as keys::extended(scan)
+// with the PC scan code. Pure: no I/O, no clocks. A reader says when its input
+// has gone quiet (a pause or end of input); only then is a prefix that could
+// still grow decided, which is how a lone Escape is told from a sequence.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console/keys.h"
+
+namespace zelmor::keys {
+
+struct Decoded {
+  enum class Status {
+    kKey,       // `key` decoded from the first `length` bytes
+    kSkip,      // the first `length` bytes make no DOS key (an unknown sequence)
+    kNeedMore,  // a prefix that more bytes may complete
+  };
+  Status status;
+  KeyEvent key;
+  size_t length;
+};
+
+// Decodes the first key of `input`. With `quiet` set no more bytes are coming
+// soon, so the result is never kNeedMore unless `input` is empty.
+Decoded decode_key(std::string_view input, bool quiet);
+
+// A single byte typed without a prefix: 127 and 8 are Backspace, 10 and 13
+// Enter, 0 is Ctrl-@ (extended 3); everything else is itself.
+KeyEvent plain_key(unsigned char byte);
+
+// The key for Escape followed by `byte` (Alt held): letters, digits and the
+// punctuation the PC keyboard has Alt codes for. Empty for anything else.
+std::optional<KeyEvent> alt_key(unsigned char byte);
+
+// Keys without a character, with the xterm modifier number (1 none, 2 Shift,
+// 3 Alt, 5 Ctrl, combinations above). Ctrl wins over Alt, Alt over Shift.
+enum class Named { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kInsert, kDelete };
+KeyEvent named_key(Named key, int modifier = 1);
+// Function keys F1..F12; empty outside that range.
+std::optional<KeyEvent> function_key(int number, int modifier = 1);
+
+// Holds bytes as they arrive and hands out keys in order.
+class KeyDecoder {
+ public:
+  void feed(std::string_view bytes) { pending_.append(bytes); }
+  // The next key, or empty when the held bytes make none yet (with `quiet`
+  // set, none at all: the held bytes are then used up).
+  std::optional<KeyEvent> next(bool quiet);
+  bool holds_bytes() const { return !pending_.empty(); }
+  // Held bytes start with Escape: only a pause tells a lone Escape key from
+  // the start of a sequence. Other held bytes (a cut UTF-8 character) simply
+  // wait for the rest.
+  bool holds_escape() const { return !pending_.empty() && pending_[0] == '\x1b'; }
+
+ private:
+  std::string pending_;
+};
+
+}  // namespace zelmor::keys

@@ -1,0 +1,48 @@
+// The narrow interface between the console and what shows it. The console
+// owns the virtual screen; a terminal only shows it and delivers keys.
+// Implementations: the ncurses full screen, the teletype (pipes), and the
+// headless terminal of the tests.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/console/keys.h"
+#include "platform/console/screen.h"
+
+namespace zelmor {
+
+struct CursorState {
+  bool visible = false;
+  int column = 1;  // screen column, 1..80
+  int row = 1;     // screen row, 1..25
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // BIOS video mode: 7 means monochrome, anything else colour (3).
+  virtual int video_mode() const = 0;
+
+  // Text the program writes through the console, in order; a line end
+  // arrives as line_end(). Only the teletype shows it.
+  virtual void text_out(std::string_view /*cp437_bytes*/) {}
+  virtual void line_end() {}
+
+  // Shows the virtual screen; called before every wait for a key.
+  virtual void present(const ScreenType& screen, const CursorState& cursor) = 0;
+
+  // Waits for one key. End of input reads as Escape.
+  virtual keys::KeyEvent wait_key() = 0;
+  // True when a key is waiting; consumes nothing.
+  virtual bool key_waiting() = 0;
+
+  // Gives the terminal back as it was before the run (leaves the full screen).
+  virtual void restore() {}
+};
+
+// Picks the full screen when stdin and stdout are terminals, else the teletype.
+std::unique_ptr<Terminal> make_system_terminal();
+
+}  // namespace zelmor

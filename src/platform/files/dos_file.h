@@ -1,0 +1,92 @@
+// Untyped DOS files with record size 1: counts and positions are bytes.
+// Every operation returns its I/O result (0 = success), which callers take
+// into Iocode and test. Names are DOS paths ("\" or "/" separators, resolved
+// case-insensitively through the directory's 8.3 view); a bare name lives in
+// the current directory.
+//
+// Invariants: at most one descriptor per binding; Reset and Rewrite close an
+// open binding first; a file without any write permission bit is read-only
+// for every user (Reset for writing, Rewrite and Erase fail with 5), as the
+// DOS read-only attribute was; only regular files are ever opened. A file
+// opened for reading only needs only read permission, and nothing written
+// through such a binding reaches the file (5). A write-open that meets a file
+// being executed (busy) tries again for up to 2 seconds, the moment another
+// run needs to start from it. Every operation first lets a pending signal end
+// the run, then consults the fault seam; every failure is recorded with the
+// file and the system's reason (last_failure).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files/failure_reason.h"
+
+namespace zelmor {
+
+namespace dospath {
+struct Resolved;
+}
+
+enum class OpenMode { Read, ReadWrite };
+
+class DosFile {
+ public:
+  DosFile() = default;
+  explicit DosFile(std::string name) : name_(std::move(name)) {}
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  void Assign(std::string name);
+  const std::string& name() const { return name_; }
+  bool is_open() const { return fd_ >= 0; }
+
+  // Opens an existing file at 0. Read needs only read permission and never
+  // meets a file being executed; ReadWrite is the DOS default.
+  int16_t Reset(OpenMode mode = OpenMode::ReadWrite);
+  int16_t Rewrite();  // create, or empty an existing file; reading and writing
+  bool writable() const { return fd_ >= 0 && mode_ == OpenMode::ReadWrite; }
+
+  // Reads up to count bytes; a short count is no failure (0 at the end).
+  int16_t BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read);
+  // Reads exactly count bytes; fewer (the end of the file) is failure 100.
+  int16_t BlockRead(uint8_t* buffer, uint32_t count);
+  // Writes count bytes; fewer written is failure 101. `written` receives the
+  // number that did reach the file, also on failure.
+  int16_t BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* written = nullptr);
+  int16_t Seek(int64_t position);  // past the end is allowed
+  int16_t FileSize(int64_t& size);
+  int16_t Close();  // 103 when not open
+  int16_t Erase();  // the file of the bound name; 5 for a read-only file
+
+  // Packed DOS date and time of the open file (the DosError of the call).
+  int16_t GetFTime(int32_t& packed);
+  int16_t SetFTime(int32_t packed);
+
+  // Host path the binding resolves to now: the file it stands for, or the
+  // one a Rewrite would create; empty when it can name no file (a drive
+  // letter, a missing directory, wildcards).
+  std::string host_path() const;
+  int native_handle() const { return fd_; }
+
+  // The file and the system's reason for the most recent failed operation of
+  // this binding; it stays until another failure replaces it (a clean-up
+  // Close after a failure keeps it). Empty before any failure.
+  const FailureReason& last_failure() const { return failure_; }
+
+ private:
+  void drop();  // closes the descriptor without a result, as Reset and Rewrite do first
+  const std::string& where() const;  // the file a failure names: the host file, else the name
+  int16_t fail(int16_t code, int error, const std::string& path);
+  int16_t fail(int16_t code);  // a code without an errno: the closest errno, at where()
+  int16_t fail_unusable(const dospath::Resolved& r);
+  int16_t open_host(const std::string& host, OpenMode mode, int extra_flags);
+
+  std::string name_;
+  int fd_ = -1;
+  OpenMode mode_ = OpenMode::ReadWrite;
+  std::string host_;  // the host file last opened; names failures of the descriptor
+  FailureReason failure_;
+};
+
+}  // namespace zelmor

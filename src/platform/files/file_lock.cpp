@@ -1,0 +1,112 @@
+// flock on an O_RDONLY descriptor of its own: the lock never makes the file
+// "busy" for being started, and it goes away with the process however the
+// process ends. An interrupted wait lets a pending signal end the run (unless
+// held) and otherwise waits on. A wait with a policy polls with LOCK_NB, so
+// it can tell the caller how long it has waited and ask whether to go on.
+#include "platform/files/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/files/dos_path.h"
+#include "platform/files/io_result.h"
+#include "platform/process/signals.h"
+
+namespace zelmor {
+namespace {
+
+int flock_operation(FileLock::Mode mode) {
+  return mode == FileLock::Mode::Shared ? LOCK_SH : LOCK_EX;
+}
+
+// The descriptor of a lock being waited for; closed unless kept, also when
+// the wait ends by an exception (a signal, or a throwing callback).
+class PendingLock {
+ public:
+  explicit PendingLock(int fd) : fd_(fd) {}
+  ~PendingLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  PendingLock(const PendingLock&) = delete;
+  PendingLock& operator=(const PendingLock&) = delete;
+  int fd() const { return fd_; }
+  int keep() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+int16_t FileLock::fail(int16_t code, int error, const std::string& path) {
+  failure_ = {path, error};
+  return code;
+}
+
+int16_t FileLock::open_for_lock(const std::string& path, int& fd) {
+  fd = -1;
+  const dospath::Resolved r = dospath::resolve(path);
+  if (r.code != io::kOk) return fail(r.code, io::to_errno(r.code), path);
+  if (r.kind != dospath::Kind::File) {
+    if (r.kind == dospath::Kind::Missing) return fail(io::kFileNotFound, ENOENT, r.host);
+    return fail(io::kAccessDenied, r.kind == dospath::Kind::Directory ? EISDIR : EINVAL, r.host);
+  }
+  fd = open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(io::from_errno(errno), errno, r.host);
+  host_ = r.host;
+  return io::kOk;
+}
+
+int16_t FileLock::acquire(const std::string& path, Mode mode) {
+  release();
+  int fd = -1;
+  if (const int16_t code = open_for_lock(path, fd)) return code;
+  PendingLock pending(fd);
+  while (flock(fd, flock_operation(mode)) != 0) {
+    if (errno != EINTR) return fail(io::from_errno(errno), errno, host_);
+    signals::check();  // a run waiting for another run's lock can still be ended
+  }
+  fd_ = pending.keep();
+  return io::kOk;
+}
+
+int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wait) {
+  release();
+  int fd = -1;
+  if (const int16_t code = open_for_lock(path, fd)) return code;
+  PendingLock pending(fd);
+  const auto notice_at = std::chrono::steady_clock::now() + wait.notice_after;
+  bool noticed = false;
+  while (flock(fd, flock_operation(mode) | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return fail(io::from_errno(errno), errno, host_);
+    }
+    signals::check();
+    if (wait.should_give_up && wait.should_give_up()) {
+      return fail(io::kWaitAbandoned, ECANCELED, host_);
+    }
+    if (!noticed && std::chrono::steady_clock::now() >= notice_at) {
+      noticed = true;
+      if (wait.on_long_wait) wait.on_long_wait();
+    }
+    std::this_thread::sleep_for(wait.poll_every);
+  }
+  fd_ = pending.keep();
+  return io::kOk;
+}
+
+void FileLock::release() {
+  if (fd_ < 0) return;
+  close(fd_);  // closing the only descriptor of the open file drops its flock
+  fd_ = -1;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,59 @@
+// Advisory whole-file locks on the container, so several runs of one
+// container never interleave a size and a record taken at different moments.
+// The lock is held on a read-only descriptor of its own (flock), so holding
+// it never stops the file from being started.
+//
+// A wait can follow a policy: the caller is told once when the lock has not
+// come within a moment (so it can say that it waits), and may end the wait
+// (kWaitAbandoned). A pending signal ends the run during any wait.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/files/failure_reason.h"
+
+namespace zelmor {
+
+struct LockWait {
+  // Called once when the lock has not come within notice_after.
+  std::function<void()> on_long_wait;
+  // Polled while waiting; true ends the wait without the lock.
+  std::function<bool()> should_give_up;
+  std::chrono::milliseconds notice_after{500};
+  std::chrono::milliseconds poll_every{20};
+};
+
+class FileLock {
+ public:
+  enum class Mode { Shared, Exclusive };
+  FileLock() = default;
+  ~FileLock() { release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Waits for the lock on the file at the DOS or host path. Returns the I/O
+  // result (0 = locked).
+  int16_t acquire(const std::string& path, Mode mode);
+  // The same, waiting as `wait` says: io::kWaitAbandoned when should_give_up
+  // ended the wait.
+  int16_t acquire(const std::string& path, Mode mode, const LockWait& wait);
+  void release();
+  bool held() const { return fd_ >= 0; }
+
+  // The file and the system's reason for the most recent failure; it stays
+  // until another failure replaces it. Empty before any failure.
+  const FailureReason& last_failure() const { return failure_; }
+
+ private:
+  int16_t open_for_lock(const std::string& path, int& fd);
+  int16_t fail(int16_t code, int error, const std::string& path);
+
+  int fd_ = -1;
+  std::string host_;  // the file being locked, for failures after the open
+  FailureReason failure_;
+};
+
+}  // namespace zelmor

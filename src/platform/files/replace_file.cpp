@@ -1,0 +1,134 @@
+// The temporary file is created exclusively under a name of its own and
+// then bound with DosFile::Rewrite, which finds it by its exact spelling;
+// so it passes the fault seam as a create and can never be a file that was
+// there before. The target is resolved through the DOS view once, at Begin:
+// a directory look-up costs a read of the whole directory.
+#include "platform/files/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/files/dos_path.h"
+#include "platform/files/io_result.h"
+
+namespace zelmor {
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+// "ZLxxxxxx.TMP": a valid upper-case 8.3 name, found by exact match and
+// given no alias.
+std::string temp_name() {
+  static uint64_t counter = 0;
+  uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (static_cast<uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9ull;
+  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string name = "ZL";
+  for (int i = 0; i < 6; ++i, x /= 36) name += kDigits[x % 36];
+  return name + ".TMP";
+}
+
+// Creates a new file under a fresh name; EEXIST only means the name was taken.
+int16_t create_exclusive(std::string& name) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = temp_name();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return io::kOk;
+    }
+    if (errno != EEXIST) return io::from_errno(errno, true);
+  }
+  return io::kAccessDenied;
+}
+
+// What a Rewrite of the target would need: a new name, or an ordinary file
+// with a write permission bit (without one it is read-only for every user).
+int16_t replaceable(const dospath::Resolved& r) {
+  if (r.code != io::kOk) return r.code;
+  if (r.kind == dospath::Kind::Missing) return io::kOk;
+  if (r.kind != dospath::Kind::File) return io::kAccessDenied;
+  struct stat st {};
+  if (::stat(r.host.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) return io::kAccessDenied;
+  return io::kOk;
+}
+
+std::string absolute(const std::string& host) {
+  if (!host.empty() && host.front() == '/') return host;
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return host;
+  std::string path = std::string(cwd) + "/" + host;
+  std::free(cwd);
+  return path;
+}
+
+std::string resolve_host(const std::string& name) {
+  const std::string host = DosFile(name).host_path();
+  return host.empty() ? name : host;
+}
+
+}  // namespace
+
+ReplaceFile::~ReplaceFile() {
+  remove_temp();
+}
+
+void ReplaceFile::remove_temp() noexcept {
+  if (temp_path_.empty()) return;
+  ::unlink(temp_path_.c_str());
+  temp_path_.clear();
+}
+
+int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
+  remove_temp();
+  if (target.find_first_of("/\\:") != std::string::npos) return io::kPathNotFound;
+  const dospath::Resolved r = dospath::resolve(target);
+  if (const int16_t rc = replaceable(r)) return rc;
+  std::string name;
+  if (const int16_t rc = create_exclusive(name)) return rc;
+  temp_path_ = absolute(name);
+  // Found by its exact spelling, so the binding opens the file just created.
+  file.Assign(name);
+  if (const int16_t rc = file.Rewrite()) {
+    remove_temp();
+    return rc;
+  }
+  target_host_ = absolute(r.host);
+  return io::kOk;
+}
+
+int16_t ReplaceFile::Commit() {
+  if (!active()) return io::kFileNotOpen;
+  const std::string& host = target_host_;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) == 0) ::chmod(temp_path_.c_str(), st.st_mode & 07777);
+  if (::rename(temp_path_.c_str(), host.c_str()) != 0) {
+    const int err = errno;
+    remove_temp();
+    return io::from_errno(err, true);
+  }
+  temp_path_.clear();
+  return io::kOk;
+}
+
+void ReplaceFile::Discard(DosFile& file) {
+  remove_temp();
+  if (file.is_open()) file.Close();
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(resolve_host(a).c_str(), &sa) != 0 || ::stat(resolve_host(b).c_str(), &sb) != 0) {
+    return false;
+  }
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace zelmor

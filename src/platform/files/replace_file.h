@@ -1,0 +1,55 @@
+// Replacing a file of the current directory whole. The new contents go to a
+// fresh temporary file beside the target, which is moved over the target in
+// one rename once it is complete; until then the target is untouched, so a
+// failure or an early end of the run leaves it exactly as it was.
+//
+// Invariants: the temporary file is always newly created (never an existing
+// file) under a valid 8.3 name in the current directory, so the rename stays
+// on one file system; it is removed by Discard, by a failed Commit, or by the
+// destructor, whichever comes first. Removal never throws, so it is safe
+// while the run is ending by an exception.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files/dos_file.h"
+
+namespace zelmor {
+
+class ReplaceFile {
+ public:
+  ReplaceFile() = default;
+  ~ReplaceFile();
+  ReplaceFile(const ReplaceFile&) = delete;
+  ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+  // Checks that the bare DOS name `target` could be created or emptied as a
+  // Rewrite would (an existing target must be a writable ordinary file),
+  // then creates the temporary file and binds `file` to it, open for reading
+  // and writing. I/O result; on failure nothing is left on disk.
+  int16_t Begin(const std::string& target, DosFile& file);
+
+  // Moves the temporary file, closed by the caller, over the target as its
+  // name resolved at Begin; an existing target's permission bits carry over.
+  // I/O result; on failure the temporary file is removed.
+  int16_t Commit();
+
+  // Closes `file` and removes the temporary file; results are not looked at.
+  void Discard(DosFile& file);
+
+  bool active() const { return !temp_path_.empty(); }
+  const std::string& temp_path() const { return temp_path_; }
+
+ private:
+  void remove_temp() noexcept;
+
+  std::string target_host_;
+  std::string temp_path_;  // host path; empty when there is none
+};
+
+// True when the two names (DOS or host) resolve to one and the same existing
+// file, for example an output name that would land on the running container.
+bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace zelmor

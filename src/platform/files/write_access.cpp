@@ -1,0 +1,39 @@
+// faccessat with AT_EACCESS asks the kernel with the effective ids, as an
+// open would, for reading and writing as a write-open of DosFile opens; the
+// write-bit rule is DosFile's own and is applied on top.
+#include "platform/files/write_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/dos_path.h"
+#include "platform/files/io_result.h"
+
+namespace zelmor {
+namespace {
+
+bool refuse(FailureReason* why, const std::string& path, int error) {
+  if (why) *why = {path, error};
+  return false;
+}
+
+}  // namespace
+
+bool can_write_file(const std::string& path, FailureReason* why) {
+  const dospath::Resolved r = dospath::resolve(path);
+  if (r.code != io::kOk) return refuse(why, path, io::to_errno(r.code));
+  if (r.kind == dospath::Kind::Missing) return refuse(why, r.host, ENOENT);
+  struct stat st {};
+  if (stat(r.host.c_str(), &st) != 0) return refuse(why, r.host, errno);
+  if (!S_ISREG(st.st_mode)) return refuse(why, r.host, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (faccessat(AT_FDCWD, r.host.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+    return refuse(why, r.host, errno);
+  }
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse(why, r.host, EACCES);
+  return true;
+}
+
+}  // namespace zelmor

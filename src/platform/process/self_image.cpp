@@ -1,0 +1,226 @@
+#include "platform/process/self_image.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+// Newer kernels want memfds that will be executed to say so; older headers
+// do not know the flag, and older kernels reject it with EINVAL.
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+namespace zelmor {
+namespace {
+
+constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
+constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
+constexpr const char* kNoReexecVar = "ZELMOR_NO_REEXEC";
+constexpr const char* kSelfExe = "/proc/self/exe";
+constexpr const char* kMemfdName = "zelmor";
+constexpr const char* kCopyPrefix = "zelmor-image-";
+
+// The kernel keeps the started file's resolved absolute path in the link;
+// one readlink instead of resolving every component again.
+std::string started_file_path() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink(kSelfExe, path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<size_t>(n));
+  // A file replaced or removed since it was started is no container to write.
+  if (path.ends_with(" (deleted)") || path.front() != '/') return {};
+  return path;
+}
+
+int64_t elf_size_of_fd(int fd) {
+  std::array<uint8_t, 64> header{};
+  if (pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return -1;
+  if (std::memcmp(header.data(),
+                  "\x7f"
+                  "ELF",
+                  4) != 0 ||
+      header[4] != 2 || header[5] != 1)
+    return -1;
+  uint64_t shoff = 0;
+  for (int i = 0; i < 8; ++i) shoff |= static_cast<uint64_t>(header[0x28 + i]) << (8 * i);
+  const uint64_t shentsize = header[0x3A] | (header[0x3B] << 8);
+  const uint64_t shnum = header[0x3C] | (header[0x3D] << 8);
+  const uint64_t size = shoff + shentsize * shnum;
+  if (shoff == 0 || size > (1ull << 40)) return -1;
+  return static_cast<int64_t>(size);
+}
+
+// Copies the first n bytes of in_fd to out_fd.
+bool copy_prefix(int in_fd, int out_fd, int64_t n) {
+  off_t offset = 0;
+  while (offset < n) {
+    const ssize_t sent = sendfile(out_fd, in_fd, &offset, static_cast<size_t>(n - offset));
+    if (sent <= 0) {
+      if (sent < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
+void exec_memory_copy(int image_fd, int64_t size, char** argv) {
+  int memfd = memfd_create(kMemfdName, MFD_CLOEXEC | MFD_EXEC);
+  if (memfd < 0 && errno == EINVAL) memfd = memfd_create(kMemfdName, MFD_CLOEXEC);
+  if (memfd < 0) return;
+  if (copy_prefix(image_fd, memfd, size)) fexecve(memfd, argv, environ);
+  close(memfd);
+}
+
+void exec_file_copy(int image_fd, int64_t size, char** argv) {
+  // Absolute, so the copy can recognise the name it is handed as its own.
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir == '/' ? dir : "/tmp") + "/" + kCopyPrefix + "XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return;
+  const bool copied = copy_prefix(image_fd, fd, size) && fchmod(fd, 0700) == 0;
+  close(fd);
+  if (copied) {
+    setenv(kImageCopyVar, path.c_str(), 1);
+    execv(path.c_str(), argv);
+    unsetenv(kImageCopyVar);
+  }
+  unlink(path.c_str());
+}
+
+// Reads an environment variable and removes it; empty when unset.
+std::string take_variable(const char* name) {
+  const char* value = std::getenv(name);
+  std::string taken = value ? value : "";
+  unsetenv(name);
+  return taken;
+}
+
+// Where the running program was started from. Only a private copy made by
+// prepare_container may believe the hand-over in its environment: variables
+// are inherited by everything a user starts, so their presence proves nothing.
+enum class Origin { Started, MemoryCopy, FileCopy };
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A memfd has no name in any directory: its link reads "/memfd:NAME
+// (deleted)" and it has no link left. A deleted ordinary file shows the
+// same suffix but never the "/memfd:" prefix, which no absolute path has.
+bool runs_from_memory_copy(const struct stat& self) {
+  std::string link(256, '\0');
+  const ssize_t n = readlink(kSelfExe, link.data(), link.size());
+  if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+  link.resize(static_cast<size_t>(n));
+  return self.st_nlink == 0 && link == std::string("/memfd:") + kMemfdName + " (deleted)";
+}
+
+// The temporary copy is the very file being executed, one link, ours, named
+// as exec_file_copy names it, and holds the image alone: a container always
+// has its record behind the image, so no library can ever pass for a copy
+// and be removed.
+bool runs_from_file_copy(const std::string& copy, const struct stat& self) {
+  if (copy.empty() || copy.front() != '/') return false;
+  const size_t slash = copy.rfind('/');
+  if (copy.compare(slash + 1, std::strlen(kCopyPrefix), kCopyPrefix) != 0) return false;
+  struct stat st {};
+  if (lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !same_file(st, self)) return false;
+  return st.st_nlink == 1 && st.st_uid == geteuid() && st.st_size == elf_image_size(kSelfExe);
+}
+
+Origin running_origin(const std::string& copy) {
+  struct stat self {};
+  if (stat(kSelfExe, &self) != 0) return Origin::Started;
+  if (runs_from_memory_copy(self)) return Origin::MemoryCopy;
+  if (runs_from_file_copy(copy, self)) return Origin::FileCopy;
+  return Origin::Started;
+}
+
+// A file no longer than its image holds no record and is no container to
+// write; restarting it could only restart it again, for instance a copy
+// whose hand-over was refused.
+bool worth_reexecuting(int image_fd, const ContainerLaunch& launch) {
+  const char* no_reexec = std::getenv(kNoReexecVar);
+  if (no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) return false;
+  struct stat st {};
+  return launch.image_size > 0 && !launch.container_path.empty() && fstat(image_fd, &st) == 0 &&
+         st.st_size > launch.image_size;
+}
+
+}  // namespace
+
+int64_t elf_image_size(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int64_t size = elf_size_of_fd(fd);
+  close(fd);
+  return size;
+}
+
+bool holds_program_image(const std::string& path, int64_t image_size) {
+  if (image_size <= 0) return false;
+  const int mine = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  const int theirs = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool same = mine >= 0 && theirs >= 0 && elf_size_of_fd(theirs) == image_size;
+  // The headers and the section table at the image's end differ between
+  // builds: enough to tell another program apart without reading it all.
+  std::array<uint8_t, 4096> a{}, b{};
+  for (const int64_t end : {std::min<int64_t>(4096, image_size), image_size}) {
+    const int64_t at = std::max<int64_t>(0, end - 4096);
+    const auto n = static_cast<size_t>(end - at);
+    same = same && pread(mine, a.data(), n, at) == static_cast<ssize_t>(n) &&
+           pread(theirs, b.data(), n, at) == static_cast<ssize_t>(n) &&
+           std::memcmp(a.data(), b.data(), n) == 0;
+  }
+  if (mine >= 0) close(mine);
+  if (theirs >= 0) close(theirs);
+  return same;
+}
+
+ContainerLaunch prepare_container(int argc, char** argv) {
+  (void)argc;
+  ContainerLaunch launch;
+  // Both variables are consumed whatever they say, so nothing started from
+  // here inherits a hand-over meant for this run alone.
+  const std::string told = take_variable(kContainerVar);
+  const std::string copy = take_variable(kImageCopyVar);
+  const Origin origin = running_origin(copy);
+  if (origin == Origin::FileCopy) unlink(copy.c_str());
+  if (origin != Origin::Started && !told.empty() && told.front() == '/') {
+    launch.container_path = told;
+    launch.image_size = elf_image_size(kSelfExe);
+    return launch;
+  }
+
+  launch.container_path = started_file_path();
+  const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  if (image_fd < 0) return launch;
+  launch.image_size = elf_size_of_fd(image_fd);
+  if (!worth_reexecuting(image_fd, launch)) {
+    close(image_fd);
+    return launch;
+  }
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  setenv(kContainerVar, launch.container_path.c_str(), 1);
+  exec_memory_copy(image_fd, launch.image_size, argv);
+  exec_file_copy(image_fd, launch.image_size, argv);
+  // Neither copy could be started: run in place; writes to the container will fail.
+  unsetenv(kContainerVar);
+  close(image_fd);
+  return launch;
+}
+
+}  // namespace zelmor
