@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "viewer/text_encoding.h"
 
 namespace zelmor {
 
@@ -18,6 +19,9 @@ class Frame {
 
   void draw_header();
   void draw_page_number(int32_t page);
+  // Row 2 from column 1: the encoding the text is shown in and the key that
+  // switches it. A code page 437 text shows nothing there until F3.
+  void draw_encoding(TextEncoding encoding);
   // The text window is cleared in the file's colours once per page; the
   // renderer then only stores characters.
   void clear_text_window();

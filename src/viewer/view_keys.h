@@ -18,7 +18,10 @@ enum class ViewAction : uint8_t {
   kNextBackground,  // F2, colour screens only
   kPreviousPage,    // PgUp; ignored on page 1
   kNextPage,        // PgDn; ignored at the end of the file
+  kSwitchEncoding,  // F3: UTF-8 <-> code page 437, the page laid out again
 };
+
+constexpr uint8_t kF3Scan = 61;
 
 struct ViewKeyBinding {
   keys::KeyEvent key;
@@ -31,6 +34,7 @@ inline constexpr std::array kViewKeys{
     ViewKeyBinding{keys::extended(keys::kAltX), ViewAction::kLeave},
     ViewKeyBinding{keys::extended(keys::kF1), ViewAction::kNextForeground},
     ViewKeyBinding{keys::extended(keys::kF2), ViewAction::kNextBackground},
+    ViewKeyBinding{keys::extended(kF3Scan), ViewAction::kSwitchEncoding},
     ViewKeyBinding{keys::extended(keys::kPgUp), ViewAction::kPreviousPage},
     ViewKeyBinding{keys::extended(keys::kPgDn), ViewAction::kNextPage},
 };
