@@ -1,4 +1,5 @@
 // The frame around the text: the two header rows, the page number, the
+// encoding a UTF-8 (or F3-switched) text is shown in, the
 // text window (rows 3..25) in the file's colours, and the stepping of those
 // colours by F1 and F2. The frame owns the colours; on a monochrome screen
 // they are white on black and stay so.

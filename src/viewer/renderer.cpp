@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/cell_width.h"
@@ -59,7 +60,7 @@ void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstr
   if (!utf8_ || code < 0x80) {
     set_cp437(cell, static_cast<uint8_t>(code));
   } else {
-    cell = screen_cell_record{cp437::from_unicode_or_question(code), cell.Attrib, code, width};
+    cell = screen_cell_record{glyph(code).cp437, cell.Attrib, code, width};
   }
   cell.overstrike = overstrike;
   if (width == 2) {
@@ -104,22 +105,34 @@ void Renderer::render_unicode(char32_t code) {
     render_byte(0);
     return;
   }
-  const uint8_t width = width_of(code);
-  if (width == 0) return;  // a combining mark: dropped
-  if (width == 2 && X == kFullRow) ++X;
+  const Glyph& g = glyph(code);
+  if (g.width == 0) return;  // a combining mark: dropped
+  if (g.width == 2 && X == kFullRow) ++X;
   struck_ = code;
-  struck_width_ = width;
+  struck_width_ = g.width;
   struck_index_ = cell_index();
-  put_char(struck_index_, code, width, kPlain);
-  X = static_cast<uint8_t>(X + width);
+  if (screen_ != nullptr && g.width == 1) {
+    screen_cell_record& cell =
+        (*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns];
+    cell = screen_cell_record{g.cp437, cell.Attrib, code};
+  } else {
+    put_char(struck_index_, code, g.width, kPlain);
+  }
+  X = static_cast<uint8_t>(X + g.width);
 }
 
-uint8_t Renderer::width_of(char32_t code) const {
+uint8_t Renderer::width_of(char32_t code) {
   if (code < 0x80 || !utf8_) return code >= 0x20 && code != kLineBreak255 ? 1 : 0;
-  return code < kFirstAfterC1 ? 0 : cell_width(code);
+  return code < kFirstAfterC1 ? 0 : glyph(code).width;
 }
 
-bool Renderer::strikes_over(const TextChar& c) const {
+const Renderer::Glyph& Renderer::glyph(char32_t code) {
+  Glyph& g = glyphs_[(code ^ code >> 8) & 0xFF];
+  if (g.code != code) g = Glyph{code, cp437::from_unicode_or_question(code), cell_width(code)};
+  return g;
+}
+
+bool Renderer::strikes_over(const TextChar& c) {
   const uint8_t width = width_of(c.code);
   return width != 0 && width == struck_width_ && (c.code == struck_ || struck_ == '_');
 }
@@ -138,9 +151,16 @@ Renderer::TextChar Renderer::next_char() {
   return utf8_char();
 }
 
+// Two- and three-byte characters whole inside the block are decoded here;
+// the rest, and every invalid or cut sequence, by the general decoder.
 Renderer::TextChar Renderer::utf8_char() {
+  const uint8_t* p = blocks_.bytes().data() + (bufcounter - 1);
+  if (p[0] >= 0xC2 && p[0] <= 0xDF && bufcounter < block_length() && (p[1] & 0xC0) == 0x80) {
+    return TextChar{static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)), 2};
+  }
   const std::span<const uint8_t> rest =
       blocks_.bytes().subspan(static_cast<size_t>(bufcounter - 1));
+  if (const std::optional<TextChar> c = short_utf8_char(rest)) return *c;
   const std::string_view view(reinterpret_cast<const char*>(rest.data()), rest.size());
   const cp437::Utf8Char c = cp437::decode_utf8(view.substr(0, kMaxUtf8Length));
   if (c.status == cp437::Utf8Char::Status::kOk) {
@@ -150,6 +170,20 @@ Renderer::TextChar Renderer::utf8_char() {
     return char_across_block_end(rest);
   }
   return TextChar{kReplacement, 1};
+}
+
+std::optional<Renderer::TextChar> Renderer::short_utf8_char(std::span<const uint8_t> rest) {
+  const auto continues = [&](size_t i) { return i < rest.size() && (rest[i] & 0xC0) == 0x80; };
+  const uint8_t lead = rest[0];
+  if (lead >= 0xC2 && lead <= 0xDF && continues(1)) {
+    return TextChar{static_cast<char32_t>((lead & 0x1F) << 6 | (rest[1] & 0x3F)), 2};
+  }
+  if (lead >= 0xE0 && lead <= 0xEF && continues(1) && continues(2)) {
+    const auto code =
+        static_cast<char32_t>((lead & 0x0F) << 12 | (rest[1] & 0x3F) << 6 | (rest[2] & 0x3F));
+    if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return TextChar{code, 3};
+  }
+  return std::nullopt;
 }
 
 // `rest` is a valid beginning of a character that the block's end cuts.

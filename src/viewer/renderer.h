@@ -25,7 +25,10 @@
 // character is rendered, so every cell written lies in screen rows 3..25.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "platform/screen.h"
 #include "viewer/block_loader.h"
@@ -73,15 +76,24 @@ class Renderer {
   void render_next();
   TextChar next_char();
   TextChar utf8_char();
+  static std::optional<TextChar> short_utf8_char(std::span<const uint8_t> rest);
   TextChar char_across_block_end(std::span<const uint8_t> rest);
   void consume(uint8_t length);
   void render_byte(uint8_t b);
   void render_unicode(char32_t code);
-  bool strikes_over(const TextChar& c) const;
+  bool strikes_over(const TextChar& c);
   void strike_over(const TextChar& c);
   void put_cell(uint8_t c);
   void put_char(int index, char32_t code, uint8_t width, uint8_t overstrike);
-  uint8_t width_of(char32_t code) const;
+  uint8_t width_of(char32_t code);
+  // What a code point from U+00A0 up shows as, remembered: a text uses few
+  // distinct characters, and each would otherwise cost two table searches.
+  struct Glyph {
+    char32_t code = 0;
+    uint8_t cp437 = 0;  // nearest code page 437 byte, or '?'
+    uint8_t width = 0;
+  };
+  const Glyph& glyph(char32_t code);
   int cell_index() const { return (Y + 1) * kScreenColumns + (X - 1); }
   bool block_used_up() const { return bufcounter > block_length(); }
   int32_t block_length() const { return static_cast<int32_t>(blocks_.bytes().size()); }
@@ -106,6 +118,7 @@ class Renderer {
   uint8_t struck_width_ = 1;
   int struck_index_ = 0;
   bool pending_backspace_ = false;
+  std::array<Glyph, 256> glyphs_{};  // by the code point's low byte
 };
 
 }  // namespace zelmor
