@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/cell_glyph.h"
 #include "platform/cp437.h"
@@ -72,7 +73,13 @@ void TeletypeTerminal::line_end() {
   }
 }
 
+// The line being written when drawing leaves the flow belongs to what
+// follows: it is held with it (output_ holds only what is not yet written).
 void TeletypeTerminal::drawing(Drawing how) {
+  if (flow_ == Flow::kLines) {
+    held_ = std::move(output_);
+    output_.clear();
+  }
   if (how == Drawing::kLayout) {
     flow_ = Flow::kLayout;
     held_.clear();
