@@ -1,8 +1,10 @@
 // The full screen: the 80x25 virtual screen drawn at the top-left of the
 // terminal's alternate screen; a smaller terminal shows a notice of the size
-// needed instead, and only the keys that leave (Escape, Ctrl-C) pass until
-// it is big enough. The screen is redrawn whole after a resize. Between presents only changed cells
-// are drawn. This is the one file that talks to the terminal library.
+// needed instead, and only the keys that leave (Escape, Ctrl-C) pass until it
+// is big enough. The screen is redrawn whole after a resize. Between presents
+// only changed cells are drawn. Cells are drawn by code point in a UTF-8
+// locale, else as ASCII and line pieces. This is the one file that talks to
+// the terminal library.
 //
 // Invariants: `shown_` is what the terminal shows in the visible area unless
 // `redraw_all_` is set; once restored, the terminal is never touched again.
@@ -501,10 +503,6 @@ bool CursesTerminal::key_waiting() {
   }
   return !ahead_.empty();
 }
-
-}  // namespace
-
-namespace {
 
 struct Opening {
   std::unique_ptr<CursesTerminal> terminal;
