@@ -19,7 +19,8 @@ class Console {
  public:
   explicit Console(Terminal& terminal);
 
-  // The screen cells (`total_screen`). Writing them directly is allowed.
+  // The screen cells (`total_screen`). Writing them directly is allowed; the
+  // screen then counts as laid out by position (see Drawing).
   ScreenType& total_screen() {
     terminal_.drawing(Drawing::kLayout);
     return screen_;
