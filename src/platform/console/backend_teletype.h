@@ -26,6 +26,7 @@ class TeletypeTerminal : public Terminal {
   TeletypeTerminal& operator=(const TeletypeTerminal&) = delete;
 
   int video_mode() const override { return 3; }
+  bool shows_screen() const override { return false; }
   void text_out(std::string_view cp437_bytes) override;
   void line_end() override;
   void present(const ScreenType& screen, const CursorState& cursor) override;
