@@ -25,7 +25,7 @@ int64_t blank_container_size(const Container& container) {
 // Creates ZELMOR.EXE, runnable at once; ends the run when it exists.
 void create_outfile(DosFile& outfile) {
   outfile.Assign(kTemplateName);
-  if (outfile.Reset(OpenMode::Read) == io::kOk) {
+  if (outfile.Reset() == io::kOk) {
     outfile.Close();
     end_run(ExitCode::kTemplateExists);
   }

@@ -11,11 +11,6 @@ bool same_key(const Entry& a, const Entry& b) {
   return a.name.str() == b.name.str() && a.size == b.size && a.time == b.time;
 }
 
-bool same_edits(const Entry& a, const Entry& b) {
-  return a.description == b.description && a.fore == b.fore && a.bkg == b.bkg &&
-         a.format == b.format;
-}
-
 // Which occurrence of its key entry k is: 0 for the first.
 int occurrence(RecordState state, int k) {
   int n = 0;
@@ -33,11 +28,13 @@ int find(RecordState state, const Entry& key, int n) {
   return 0;
 }
 
-void take_edits(Entry& to, const Entry& from) {
-  to.description = from.description;
-  to.fore = from.fore;
-  to.bkg = from.bkg;
-  to.format = from.format;
+// The fields this run changed, each on its own: a colour this run set and a
+// description another run wrote both stay.
+void take_edits(Entry& to, const Entry& before, const Entry& mine) {
+  if (mine.description != before.description) to.description = mine.description;
+  if (mine.fore != before.fore) to.fore = mine.fore;
+  if (mine.bkg != before.bkg) to.bkg = mine.bkg;
+  if (mine.format != before.format) to.format = mine.format;
 }
 
 }  // namespace
@@ -50,8 +47,9 @@ file_record_type merge_changes(RecordState as_read, RecordState mine, RecordStat
     const Entry& entry = mine.record[k];
     const int n = occurrence(mine, k);
     const int before = find(as_read, entry, n);
-    if (before != 0 && same_edits(as_read.record[before], entry)) continue;
-    if (const int now = find(target, entry, n); now != 0) take_edits(merged[now], entry);
+    const int now = find(target, entry, n);
+    if (before == 0 || now == 0) continue;  // not this run's entry, or gone
+    take_edits(merged[now], as_read.record[before], entry);
   }
   if (reorder) reorder(merged, current.count);
   return merged;

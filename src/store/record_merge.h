@@ -3,8 +3,9 @@
 // the same three is the n-th again: every sort is stable, so entries alike
 // never change their order). What this run changed is what differs between
 // the record as it last read or wrote it and the record in its memory:
-// descriptions, colours and marked pages, entry by entry. The current record
-// keeps everything else; a changed entry that is no longer there is skipped.
+// descriptions, colours and marked pages, entry by entry and field by field.
+// The current record keeps everything else; a changed entry that is no
+// longer there is skipped.
 #pragma once
 
 #include <cstdint>
