@@ -60,6 +60,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   signals::check();
   console.WriteLn("Press any key to continue...");
   console.ReadKeyEvent();
+  signals::check();  // a signal met while waiting for the key ends the run here
 }
 
 }  // namespace zelmor
