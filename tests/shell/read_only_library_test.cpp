@@ -83,7 +83,9 @@ TEST(FailureReason, AnUnreadableSourceIsNamed) {
   const RunOutcome outcome = run_program(inputs, terminal);
   fault::reset();
   EXPECT_EQ(outcome.report, "Zelmor\nfile read error\n");
-  EXPECT_EQ(outcome.reason_line, "zelmor: " + dir.file("a.txt") + ": Permission denied\n");
+  // An injected failure comes before the name is resolved: it names the
+  // source as found.
+  EXPECT_EQ(outcome.reason_line, "zelmor: A.TXT: Permission denied\n");
 }
 
 }  // namespace
