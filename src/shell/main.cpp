@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
-#include "platform/console/terminal.h"
 #include "shell/run.h"
 
 namespace {
@@ -53,5 +53,6 @@ int main(int argc, char** argv) {
   }
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
+  std::fputs(outcome.reason_line.c_str(), stderr);
   return outcome.status;
 }

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/files/io_result.h"
 #include "platform/console/keys.h"
+#include "platform/files/io_result.h"
 #include "platform/files/replace_file.h"
 #include "store/disk_probe.h"
 #include "store/exit_code.h"
@@ -46,10 +46,13 @@ bool on_disk(const std::string& name) {
   return true;
 }
 
-// The run ends with `code` after the output is removed.
-[[noreturn]] void fail_output(ReplaceFile& output, DosFile& outfile, ExitCode code) {
+// The run ends with `code` after the output is removed; `why` is copied
+// first, as removing the output may record a failure of its own.
+[[noreturn]] void fail_output(ReplaceFile& output, DosFile& outfile, ExitCode code,
+                              const FailureReason& why) {
+  const FailureReason reason = why;
   output.Discard(outfile);
-  end_run(code);
+  end_run(code, reason);
 }
 
 // Bytes of the entry from the container's current position to outfile, in
@@ -67,13 +70,14 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
         e.container.file().BlockRead(e.buffer.data(), static_cast<uint32_t>(want), numread) !=
             io::kOk ||
         (numread == 0 && remaining > 0)) {
-      fail_output(output, outfile, ExitCode::kReadError);
+      fail_output(output, outfile, ExitCode::kReadError, e.container.file().last_failure());
     }
     if (numread > 0) {
       const int16_t rc = outfile.BlockWrite(e.buffer.data(), numread);
       if (rc != io::kOk) {
         fail_output(output, outfile,
-                    rc == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError);
+                    rc == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
+                    outfile.last_failure());
       }
     }
     totalnumread += numread;
@@ -83,11 +87,12 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
 // Opens the container and positions it at the entry's first byte. An entry
 // whose data would start inside the program image or the record is damaged.
 void seek_entry(EntryExport& e) {
-  require_ok(e.container.file().Reset(), ExitCode::kReadError);
+  DosFile& file = e.container.file();
+  require_ok(file.Reset(OpenMode::Read), ExitCode::kReadError, file.last_failure());
   const int64_t start = e.container.data_start(e.x);
   if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
-      e.container.file().Seek(start) != io::kOk) {
-    end_run(ExitCode::kReadError);
+      file.Seek(start) != io::kOk) {
+    end_run(ExitCode::kReadError, file.last_failure());
   }
 }
 
@@ -95,7 +100,10 @@ void export_entry(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
   const std::string out_name = trimmed_name(record[e.x].name.str());
   // Checked before the probe: a hostile entry creates nothing, not even a probe file.
-  if (!is_plain_dos_name(out_name)) end_run(ExitCode::kWriteError);
+  if (!is_plain_dos_name(out_name)) {
+    end_the_run(code_value(ExitCode::kWriteError),
+                out_name + ": not a file name of this directory");
+  }
   require_disk_space(e.buffer, record[e.x].size);
   poll_keyboard(e.console);
 
@@ -108,7 +116,7 @@ void export_entry(EntryExport& e) {
   // (one that is not on disk for writing is refused by Begin as read-only).
   if ((already_on_disk && same_file(out_name, e.container.path())) ||
       output.Begin(out_name, outfile) != io::kOk) {
-    end_run(ExitCode::kWriteError);
+    end_run(ExitCode::kWriteError, outfile.last_failure());
   }
   seek_entry(e);
   if (!already_on_disk) e.console.WriteLn("Exporting " + out_name);
@@ -117,7 +125,9 @@ void export_entry(EntryExport& e) {
   // Stamped before the move, so the file appears with its stored time; a
   // date that cannot be set does not stop the export.
   outfile.SetFTime(record[e.x].time);
-  if (outfile.Close() != io::kOk) fail_output(output, outfile, ExitCode::kWriteError);
+  if (outfile.Close() != io::kOk) {
+    fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
+  }
   require_ok(output.Commit(), ExitCode::kWriteError);
 }
 
@@ -132,7 +142,9 @@ void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_
     export_entry(e);
     opened_container = true;
   }
-  if (opened_container) require_ok(container.file().Close(), ExitCode::kWriteError);
+  if (opened_container) {
+    require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
+  }
 }
 
 }  // namespace zelmor

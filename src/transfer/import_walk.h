@@ -33,8 +33,9 @@ struct ImportWalk {
   void hold_signals() {
     if (!hold) hold.emplace();
   }
-  // Writes the record back, then ends the run with `code`.
-  [[noreturn]] void fail_after_record(ExitCode code);
+  // Writes the record back, then ends the run with `code` and the failure
+  // `why` names (copied before the record is written).
+  [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});
 };
 
 // One entry the search found: skipped, or appended and entered. Ends the

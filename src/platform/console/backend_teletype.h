@@ -32,6 +32,7 @@ class TeletypeTerminal : public Terminal {
   TeletypeTerminal& operator=(const TeletypeTerminal&) = delete;
 
   int video_mode() const override { return 3; }
+  bool shows_screen() const override { return false; }
   void text_out(std::string_view cp437_bytes) override;
   void line_end() override;
   void drawing(Drawing how) override;

@@ -33,6 +33,10 @@ class Terminal {
   // BIOS video mode: 7 means monochrome, anything else colour (3).
   virtual int video_mode() const = 0;
 
+  // False when the screen is never shown (the teletype): a notice meant for
+  // the user then goes to standard error.
+  virtual bool shows_screen() const { return true; }
+
   // Text the program writes through the console, in order; a line end
   // arrives as line_end(). Only the teletype shows it.
   virtual void text_out(std::string_view /*cp437_bytes*/) {}
