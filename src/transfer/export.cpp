@@ -19,6 +19,7 @@
 #include "store/disk_probe.h"
 #include "store/exit_code.h"
 #include "transfer/export_name.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -29,6 +30,7 @@ struct EntryExport {
   Container& container;
   CopyBuffer& buffer;
   int x;
+  ExportNames names;
 };
 
 // At most one key per entry: Escape ends the run with the pending code as it
@@ -96,9 +98,16 @@ void seek_entry(EntryExport& e) {
   }
 }
 
+std::string output_name(const Entry& entry, ExportNames names) {
+  if (names == ExportNames::kLongNames) {
+    if (auto long_name = longname::restored_name(entry)) return *long_name;
+  }
+  return trimmed_name(entry.name.str());
+}
+
 void export_entry(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
-  const std::string out_name = trimmed_name(record[e.x].name.str());
+  const std::string out_name = output_name(record[e.x], e.names);
   // Checked before the probe: a hostile entry creates nothing, not even a probe file.
   if (!is_plain_dos_name(out_name)) {
     end_the_run(code_value(ExitCode::kWriteError),
@@ -133,12 +142,19 @@ void export_entry(EntryExport& e) {
 
 }  // namespace
 
+ExportNames export_names_of(const CommandLine& command_line) {
+  for (size_t i = 1; i < command_line.params.size(); ++i) {
+    if (Lowercase(command_line.params[i]) == kLongNamesOption) return ExportNames::kLongNames;
+  }
+  return ExportNames::kStored;
+}
+
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file) {
+              int16_t end_file, ExportNames names) {
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, buffer, x};
+    EntryExport e{console, container, buffer, x, names};
     export_entry(e);
     opened_container = true;
   }

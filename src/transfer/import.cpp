@@ -27,7 +27,7 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
       walk.full = true;
       return true;
     }
-    import_entry(walk, srec.Name);
+    import_entry(walk, srec.Name, srec.HostName);
     dos_error = FindNext(srec);
   } while (dos_error == 0);
   return true;

@@ -11,6 +11,7 @@
 #include "store/disk_probe.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -106,7 +107,8 @@ int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   return total_num_written;
 }
 
-void enter(ImportWalk& walk, const std::string& found_name, int64_t stored, int32_t time) {
+void enter(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
+           int64_t stored, int32_t time) {
   Container& container = walk.container;
   container.note_appended(stored);
   const int n = ++container.no_files;
@@ -116,6 +118,7 @@ void enter(ImportWalk& walk, const std::string& found_name, int64_t stored, int3
   record[n].offset = static_cast<int32_t>(stored);
   record[n].time = time;
   record[n].format = 1;
+  longname::describe(record[n], host_name);
 }
 
 }  // namespace
@@ -126,7 +129,7 @@ void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
   end_run(code, reason);
 }
 
-void import_entry(ImportWalk& walk, const std::string& found_name) {
+void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name) {
   if (excluded_name(found_name)) return;
   const std::string path = walk.request_directory + found_name;
   DosFile text_file(path);
@@ -153,7 +156,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name) {
     copy_failed(walk, text_file, stored, ExitCode::kInternalFile, false,
                 walk.container.file().last_failure());
   }
-  enter(walk, found_name, stored, facts.time);
+  enter(walk, found_name, host_name, stored, facts.time);
 }
 
 }  // namespace zelmor

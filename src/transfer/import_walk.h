@@ -38,8 +38,9 @@ struct ImportWalk {
   [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});
 };
 
-// One entry the search found: skipped, or appended and entered. Ends the
-// run itself on every failure, with the record written first.
-void import_entry(ImportWalk& walk, const std::string& found_name);
+// One entry the search found: skipped, or appended and entered (its host
+// name as the description where the found name lost it). Ends the run
+// itself on every failure, with the record written first.
+void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name);
 
 }  // namespace zelmor

@@ -46,23 +46,42 @@ std::string trim_outer(std::string_view name) {
   return out;
 }
 
-std::string alias_for(std::string_view host_name, const std::set<std::string>& taken) {
+struct AliasParts {
+  std::string base;
+  std::string ext;
+};
+
+AliasParts alias_parts(std::string_view host_name) {
   const std::string trimmed = trim_outer(host_name);
   const size_t dot = trimmed.rfind('.');
-  std::string base = alias_chars(std::string_view(trimmed).substr(0, dot));
-  std::string ext =
-      dot == std::string::npos ? "" : alias_chars(std::string_view(trimmed).substr(dot + 1));
-  if (base.empty()) base = "_";
-  if (ext.size() > 3) ext.resize(3);
+  AliasParts parts;
+  parts.base = alias_chars(std::string_view(trimmed).substr(0, dot));
+  if (dot != std::string::npos) parts.ext = alias_chars(std::string_view(trimmed).substr(dot + 1));
+  if (parts.base.empty()) parts.base = "_";
+  if (parts.ext.size() > 3) parts.ext.resize(3);
+  return parts;
+}
+
+std::string numbered(const AliasParts& parts, int n) {
+  const std::string tail = "~" + std::to_string(n);
+  std::string alias = parts.base.substr(0, tail.size() < 8 ? 8 - tail.size() : 1) + tail;
+  if (!parts.ext.empty()) alias += "." + parts.ext;
+  return alias;
+}
+
+std::string alias_for(std::string_view host_name, const std::set<std::string>& taken) {
+  const AliasParts parts = alias_parts(host_name);
   for (int n = 1;; ++n) {
-    const std::string tail = "~" + std::to_string(n);
-    std::string candidate = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 1) + tail;
-    if (!ext.empty()) candidate += "." + ext;
+    std::string candidate = numbered(parts, n);
     if (!taken.count(candidate)) return candidate;
   }
 }
 
 }  // namespace
+
+std::string numbered_alias(std::string_view host_name, int n) {
+  return numbered(alias_parts(host_name), n);
+}
 
 std::string upper(std::string_view text) {
   std::string out(text);
