@@ -26,8 +26,7 @@ std::string styles_of(const ScreenRow& row) {
     if (cell.span == 0) continue;
     styles += cell.overstrike == kBold ? 'B' : cell.overstrike == kUnderline ? 'U' : '.';
   }
-  styles.erase(styles.find_last_not_of('.') + 1);
-  return styles;
+  return std::string(ascii::trim_right(styles, '.'));
 }
 
 class Overstrike : public ViewerTest, public ::testing::WithParamInterface<StrikeCase> {};
