@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"BufferNotAllocated",
                    [](auto& t) { static_cast<Damaged&>(t).block_buffer().clear(); },
                    io::kNotEnoughMemory}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
   store_in_container(page_lines(20000));

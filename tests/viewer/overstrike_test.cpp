@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StrikeCase{"Utf8WideBold", "\xE6\xBC\xA2\b\xE6\xBC\xA2x", {"漢x"}, "B"},
                       StrikeCase{"Utf8UnderscoreOverWideIsNoPair", "_\b\xE6\xBC\xA2", {"_ 漢"}, ""},
                       StrikeCase{"Utf8AsciiBold", kBom + bold("SEE"), {"SEE"}, "BBB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ViewerTest, BoldOverflowCharacterKeepsItsStyleOnTheNextRow) {
   store(text_bytes(std::string(80, '-') + bold("AB")));
