@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
-#include "platform/console/terminal.h"
 #include "shell/run.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "shell/startup.h"
 
 #include "catalogue/showit.h"
-#include "platform/process/self_image.h"
 #include "platform/files/system.h"
+#include "platform/process/self_image.h"
 #include "store/blank_container.h"
 #include "transfer/import.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.h"
-#include "platform/files/io_result.h"
 #include "platform/console/keys.h"
+#include "platform/files/io_result.h"
 
 namespace zelmor {
 namespace {
