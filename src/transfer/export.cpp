@@ -14,6 +14,8 @@
 #include <string>
 
 #include "platform/console/keys.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
 #include "platform/files/replace_file.h"
 #include "store/disk_probe.h"
@@ -123,7 +125,7 @@ void export_entry(EntryExport& e) {
   ReplaceFile output;  // declared after outfile: removes the temporary file first
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Begin as read-only).
-  if ((already_on_disk && same_file(out_name, e.container.path())) ||
+  if ((already_on_disk && same_host_file(DosFile(out_name).host_path(), e.container.path())) ||
       output.Begin(out_name, outfile) != io::kOk) {
     end_run(ExitCode::kWriteError, outfile.last_failure());
   }

@@ -86,8 +86,8 @@ TEST_P(ImportFailure, RecordListsTheFilesBeforeTheFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondFile, ImportFailure, ::testing::ValuesIn(kRows),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
+                         [](const auto& row) {
+                           std::string name = row.param.what;
                            for (char& c : name)
                              c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;

@@ -50,7 +50,9 @@ TEST(LongName, HostNamesAsDescriptions) {
        "dz Osaka \xA4.txt"},  // nearest letters where 437 lacks one
       {"日本語.txt", "???.txt"},
       {"a☺b♥.txt", "a?b?.txt"},  // control glyphs of 437 would act, not show
-      {"bad\xFF\xC3(.txt", "bad??" "(.txt"},
+      {"bad\xFF\xC3(.txt",
+       "bad??"
+       "(.txt"},
       {"cut\xE2\x82", "cut?"},
       {"A name that is longer than twenty-nine cells.txt", "A name that is longer than twe"},
       {"é é é é é é é é é é é é é é é é",

@@ -26,8 +26,7 @@ std::string styles_of(const ScreenRow& row) {
     if (cell.span == 0) continue;
     styles += cell.overstrike == kBold ? 'B' : cell.overstrike == kUnderline ? 'U' : '.';
   }
-  styles.erase(styles.find_last_not_of('.') + 1);
-  return styles;
+  return std::string(ascii::trim_right(styles, '.'));
 }
 
 class Overstrike : public ViewerTest, public ::testing::WithParamInterface<StrikeCase> {};
@@ -83,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StrikeCase{"Utf8WideBold", "\xE6\xBC\xA2\b\xE6\xBC\xA2x", {"漢x"}, "B"},
                       StrikeCase{"Utf8UnderscoreOverWideIsNoPair", "_\b\xE6\xBC\xA2", {"_ 漢"}, ""},
                       StrikeCase{"Utf8AsciiBold", kBom + bold("SEE"), {"SEE"}, "BBB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ViewerTest, BoldOverflowCharacterKeepsItsStyleOnTheNextRow) {
   store(text_bytes(std::string(80, '-') + bold("AB")));

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TextEncoding::kUtf8},
         DecisionCase{"LetterCutAt60000AfterAscii", block_ending_in_a_cut_letter("plain"),
                      TextEncoding::kCp437}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CellWidth, OfCharacters) {
   const std::pair<char32_t, int> cases[] = {
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                                std::string(78, '-') + "\xE6\xBC\xA2"
                                                       "\r\nx",
                                {std::string(78, '-') + "漢", "x"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ViewerTest, Utf8CellsHoldTheCodePointAndTheNearestCodePage437Byte) {
   store(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/cp437.h"
 #include "platform/console/keys.h"
@@ -32,8 +33,7 @@ constexpr keys::KeyEvent kAltX = keys::extended(keys::kAltX);
 // A row of the screen without its trailing blanks.
 inline std::string row_text(const ScreenType& screen, int screen_row) {
   std::string text = screen_text(screen, screen_row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return std::string(ascii::trim_right(text));
 }
 
 // Text rows 1..22 (screen rows 3..24), trailing blanks cut; trailing empty
@@ -54,8 +54,7 @@ inline std::string row_chars(const ScreenType& screen, int screen_row) {
     if (cell.span == 0) continue;
     cp437::append_utf8(text, cell.unicode != 0 ? cell.unicode : cp437::glyph(cell.Charactr));
   }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return std::string(ascii::trim_right(text));
 }
 
 // Text rows 1..22 as characters; trailing empty rows dropped.
@@ -68,8 +67,7 @@ inline std::vector<std::string> text_chars(const ScreenType& screen) {
 
 inline std::string page_label(const ScreenType& screen) {
   std::string text = screen_text(screen, 2, 70);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return std::string(ascii::trim_right(text));
 }
 
 inline Bytes repeat(uint8_t b, size_t n) {

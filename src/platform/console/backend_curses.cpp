@@ -148,49 +148,49 @@ std::optional<keys::KeyEvent> named_code(int code) {
   using keys::Named;
   switch (code) {
     case KEY_UP:
-      return keys::named_key(Named::kUp);
+      return keys::named_key(Named::kUpArrow);
     case KEY_DOWN:
-      return keys::named_key(Named::kDown);
+      return keys::named_key(Named::kDownArrow);
     case KEY_LEFT:
-      return keys::named_key(Named::kLeft);
+      return keys::named_key(Named::kLeftArrow);
     case KEY_RIGHT:
-      return keys::named_key(Named::kRight);
+      return keys::named_key(Named::kRightArrow);
     case KEY_HOME:
     case KEY_A1:
-      return keys::named_key(Named::kHome);
+      return keys::named_key(Named::kHomeKey);
     case KEY_END:
     case KEY_C1:
-      return keys::named_key(Named::kEnd);
+      return keys::named_key(Named::kEndKey);
     case KEY_PPAGE:
     case KEY_A3:
-      return keys::named_key(Named::kPgUp);
+      return keys::named_key(Named::kPageUp);
     case KEY_NPAGE:
     case KEY_C3:
-      return keys::named_key(Named::kPgDn);
+      return keys::named_key(Named::kPageDown);
     case KEY_IC:
-      return keys::named_key(Named::kInsert);
+      return keys::named_key(Named::kInsertKey);
     case KEY_DC:
-      return keys::named_key(Named::kDelete);
+      return keys::named_key(Named::kDeleteKey);
     case KEY_SR:
-      return keys::named_key(Named::kUp, 2);
+      return keys::named_key(Named::kUpArrow, 2);
     case KEY_SF:
-      return keys::named_key(Named::kDown, 2);
+      return keys::named_key(Named::kDownArrow, 2);
     case KEY_SLEFT:
-      return keys::named_key(Named::kLeft, 2);
+      return keys::named_key(Named::kLeftArrow, 2);
     case KEY_SRIGHT:
-      return keys::named_key(Named::kRight, 2);
+      return keys::named_key(Named::kRightArrow, 2);
     case KEY_SHOME:
-      return keys::named_key(Named::kHome, 2);
+      return keys::named_key(Named::kHomeKey, 2);
     case KEY_SEND:
-      return keys::named_key(Named::kEnd, 2);
+      return keys::named_key(Named::kEndKey, 2);
     case KEY_SPREVIOUS:
-      return keys::named_key(Named::kPgUp, 2);
+      return keys::named_key(Named::kPageUp, 2);
     case KEY_SNEXT:
-      return keys::named_key(Named::kPgDn, 2);
+      return keys::named_key(Named::kPageDown, 2);
     case KEY_SIC:
-      return keys::named_key(Named::kInsert, 2);
+      return keys::named_key(Named::kInsertKey, 2);
     case KEY_SDC:
-      return keys::named_key(Named::kDelete, 2);
+      return keys::named_key(Named::kDeleteKey, 2);
     case KEY_BACKSPACE:
       return keys::kBackspace;
     case KEY_ENTER:
@@ -223,10 +223,11 @@ std::optional<keys::KeyEvent> extended_name_code(int code) {
   constexpr struct {
     std::string_view name;
     Named key;
-  } kNames[] = {{"kUP", Named::kUp},     {"kDN", Named::kDown},  {"kLFT", Named::kLeft},
-                {"kRIT", Named::kRight}, {"kHOM", Named::kHome}, {"kEND", Named::kEnd},
-                {"kPRV", Named::kPgUp},  {"kNXT", Named::kPgDn}, {"kIC", Named::kInsert},
-                {"kDC", Named::kDelete}};
+  } kNames[] = {{"kUP", Named::kUpArrow},    {"kDN", Named::kDownArrow},
+                {"kLFT", Named::kLeftArrow}, {"kRIT", Named::kRightArrow},
+                {"kHOM", Named::kHomeKey},   {"kEND", Named::kEndKey},
+                {"kPRV", Named::kPageUp},    {"kNXT", Named::kPageDown},
+                {"kIC", Named::kInsertKey},  {"kDC", Named::kDeleteKey}};
   for (const auto& entry : kNames) {
     if (entry.name == base) return keys::named_key(entry.key, modifier);
   }

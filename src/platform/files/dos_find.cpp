@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include "platform/ascii.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/io_result.h"
@@ -22,11 +23,6 @@ bool has_wildcard(const std::string& text) {
 bool wanted(const dospath::DirEntry& entry, uint8_t attribute) {
   if (entry.kind == dospath::Kind::File) return true;
   return entry.kind == dospath::Kind::Directory && (attribute & kDirectory) != 0;
-}
-
-std::string trim_trailing_spaces(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 void add_found(SearchRec& search, const dospath::DirEntry& entry) {
@@ -75,7 +71,7 @@ int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& sear
   if (const int16_t code = dospath::split_and_resolve_directory(pattern, split)) return code;
   std::vector<dospath::DirEntry> view;
   if (!dospath::read_view(split.directory, view)) return io::kPathNotFound;
-  const std::string last = trim_trailing_spaces(split.last);
+  const std::string last(ascii::trim_right(split.last));
   if (find_spelt(view, last, attribute, search, exactly)) return FindNext(search);
   for (const auto& entry : view) {
     if (wanted(entry, attribute) && dos_wildcard_match(last, entry.dos)) {

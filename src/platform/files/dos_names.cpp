@@ -7,6 +7,8 @@
 #include <array>
 #include <set>
 
+#include "platform/ascii.h"
+
 namespace zelmor::dosnames {
 namespace {
 
@@ -29,7 +31,7 @@ std::string alias_chars(std::string_view part) {
   std::string out;
   for (unsigned char c : part) {
     if ((c & 0xC0) == 0x80) continue;  // continuation byte of a sequence already replaced
-    const char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const char u = ascii::to_upper(static_cast<char>(c));
     out += is_ascii_upper_candidate(static_cast<unsigned char>(u)) ? u : '_';
   }
   return out;
@@ -84,11 +86,7 @@ std::string numbered_alias(std::string_view host_name, int n) {
 }
 
 std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
+  return ascii::upper(text);
 }
 
 bool is_plain_83(std::string_view host_name) {
@@ -134,8 +132,7 @@ std::string fixed_fields(std::string_view name) {
                   out.begin() + static_cast<long>(start + width), '?');
         return;
       }
-      const char c = field[i];
-      out[start + i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      out[start + i] = ascii::to_upper(field[i]);
     }
   };
   fill(name.substr(0, dot), 0, 8);
@@ -144,7 +141,7 @@ std::string fixed_fields(std::string_view name) {
 }
 
 std::string lookup_form(std::string_view component) {
-  while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
+  component = ascii::trim_right(component);
   if (component.size() > 1 && component.back() == '.' && component != "..") {
     component.remove_suffix(1);
   }
