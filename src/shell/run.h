@@ -12,7 +12,8 @@ namespace zelmor {
 
 struct RunOutcome {
   int16_t err_msg = 0;
-  std::string report;  // "Zelmor" and the message line, to print after the terminal is restored
+  std::string report;   // "Zelmor" and the message line, to print after the terminal is restored
+  std::string notices;  // lines for standard error, likewise
   int status = 0;
 };
 

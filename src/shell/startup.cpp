@@ -4,8 +4,8 @@
 #include "shell/startup.h"
 
 #include "catalogue/showit.h"
-#include "platform/process/self_image.h"
 #include "platform/files/system.h"
+#include "platform/process/self_image.h"
 #include "store/blank_container.h"
 #include "transfer/import.h"
 
@@ -54,7 +54,7 @@ void dispatch(RunState& run) {
     }
     showit(run.console, container, run.buffer, run.command_line);
   } else {
-    makeit(run.console, container, run.buffer, run.command_line, run.pending);
+    makeit(run.console, container, run.buffer, run.command_line, run.pending, run.notices);
   }
 }
 
