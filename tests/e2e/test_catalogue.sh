@@ -158,12 +158,12 @@ ls "$lib" | grep -qi '^a01\.txt$' && fail "No exported a file" || pass "No expor
 # --- q and Ctrl-C leave the catalogue as Escape does; a terminal gives
 # Ctrl-C to the program as a key, not as an interrupt.
 start quit1 "$lib" ./zelmor
-wait_for_cell quit1 30 24 "A05.TXT"
+wait_for_cell quit1 30 14 "A01.TXT"
 keys quit1 q
 expect_eq "q leaves the catalogue normally" "$(status_of quit1)" "0"
 screen quit1 | grep -qx "Zelmor" && pass "q: the usual report" || fail "q: no report"
 start quit2 "$lib" ./zelmor
-wait_for_cell quit2 30 24 "A05.TXT"
+wait_for_cell quit2 30 14 "A01.TXT"
 keys quit2 C-c
 expect_eq "Ctrl-C leaves the catalogue normally" "$(status_of quit2)" "0"
 
