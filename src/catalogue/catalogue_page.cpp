@@ -1,6 +1,7 @@
 // Screen rows of the page: 1-2 banner, 4-8 usage, 11 commands, 12 the
 // description hint, 13 page indicator or notice, 14 on one line per file
-// (size 1-10, date 14-23, name from 30, description 45-73).
+// (size 1-10, date 14-23, name from 30, description 45-73), 25 the added
+// keys.
 #include "catalogue/catalogue_page.h"
 
 #include <string>
@@ -90,6 +91,13 @@ void draw_dates(Console& console, const Container& container, const CatalogueSta
   }
 }
 
+// Row 25 is free of the page's lines; the keys added to the catalogue are
+// named there. Written without a line end: a line end on row 25 would scroll.
+void draw_keys_line(Console& console) {
+  console.GotoXY(10, kScreenRows);
+  console.Write(kKeysLine);
+}
+
 [[noreturn]] void no_files_notice(Console& console) {
   console.GotoXY(20, 13);
   console.WriteLn("No Files             press any key...");
@@ -121,6 +129,7 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);
   draw_dates(console, container, state);
+  draw_keys_line(console);
 }
 
 }  // namespace zelmor

@@ -53,7 +53,7 @@ std::string fast_string(Console& console, std::string str, uint8_t max) {
   for (;;) {
     const keys::KeyPress key = console.ReadKeyEvent();
     const uint8_t ch = key.ch;
-    if (ch == keys::kEscape) {
+    if (ch == keys::kEscape || ch == keys::kCtrlC) {
       console.cursor(false);
       return as_passed;
     }

@@ -20,7 +20,7 @@ using layout = OneBased<std::string, kMenuLines>;
 
 enum class MenuAction : uint8_t {
   kChoose,  // Enter: the highlighted line
-  kLeave,   // Escape
+  kLeave,   // Escape, q, Ctrl-C
   kPageUp,
   kPageDown,
   kSortByName,
@@ -44,6 +44,8 @@ constexpr KeyBinding kMenuKeys[] = {
     {keys::plain_press('S'), MenuAction::kSortBySize},
     {keys::plain_press('s'), MenuAction::kSortBySize},
     {keys::plain_press(keys::kEscape), MenuAction::kLeave},
+    {keys::plain_press('q'), MenuAction::kLeave},
+    {keys::plain_press(keys::kCtrlC), MenuAction::kLeave},
     {keys::plain_press(keys::kEnter), MenuAction::kChoose},
     {keys::extended_press(keys::kPgUp), MenuAction::kPageUp},
     {keys::extended_press(keys::kPgDn), MenuAction::kPageDown},

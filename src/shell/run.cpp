@@ -52,6 +52,7 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   RunOutcome outcome;
   outcome.err_msg = code_value(run.pending);
   outcome.report = exit_report(run.pending);
+  for (const std::string& line : run.notices.lines()) outcome.notices += line;
   outcome.status = exit_status(run.pending);
   if (!reason.empty() && outcome.status != 0) outcome.reason_line = "zelmor: " + reason + "\n";
   if (unexpected && outcome.status == 0) outcome.status = 1;

@@ -16,6 +16,7 @@ struct RunOutcome {
   // "zelmor: PATH: reason" and a line end when a failure named its file; for
   // standard error, after the report.
   std::string reason_line;
+  std::string notices;  // further lines for standard error, printed before the reason line
   int status = 0;
 };
 

@@ -35,11 +35,12 @@ struct EntryExport {
   ExportNames names;
 };
 
-// At most one key per entry: Escape ends the run with the pending code as it
-// stands; anything else is dropped.
+// At most one key per entry: Escape or Ctrl-C ends the run with the pending
+// code as it stands; anything else is dropped.
 void poll_keyboard(Console& console) {
   if (!console.KeyPressed()) return;
-  if (console.ReadKeyEvent().ch == keys::kEscape) end_the_run();
+  const uint8_t ch = console.ReadKeyEvent().ch;
+  if (ch == keys::kEscape || ch == keys::kCtrlC) end_the_run();
 }
 
 // A file that opens for reading and writing is on disk; any failure is not.

@@ -19,7 +19,10 @@ namespace {
 bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pending) {
   SearchRec srec;
   int16_t dos_error = FindFirst(request, Archive, srec);
-  if (dos_error != 0) return false;
+  if (dos_error != 0) {
+    walk.notices.no_match(request);
+    return false;
+  }
   do {
     if (walk.container.no_files == kMaxFiles) {
       walk.console.WriteLn("Files full to 100");
@@ -37,6 +40,12 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
             const CommandLine& command_line, ExitCode& pending) {
+  ImportNotices unheard;
+  makeit(console, container, buffer, command_line, pending, unheard);
+}
+
+void makeit(Console& console, Container& container, CopyBuffer& buffer,
+            const CommandLine& command_line, ExitCode& pending, ImportNotices& notices) {
   // Before anything is searched, probed or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -44,7 +53,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
                  LockWaitAtConsole(console).policy(), ExitCode::kReadError);
   container.reload();
 
-  ImportWalk walk(console, container, buffer);
+  ImportWalk walk(console, container, buffer, notices);
   bool found_any = false;
   const std::vector<std::string> requests = import_requests(command_line);
   for (size_t i = 0; i < requests.size() && !walk.full; ++i) {

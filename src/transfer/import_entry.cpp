@@ -130,8 +130,11 @@ void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
 }
 
 void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name) {
-  if (excluded_name(found_name)) return;
   const std::string path = walk.request_directory + found_name;
+  if (excluded_name(found_name)) {
+    walk.notices.passed_over(path);
+    return;
+  }
   DosFile text_file(path);
   // On DOS the container is an .EXE and excluded above; here it may carry
   // any name, and appending it to itself is never wanted.

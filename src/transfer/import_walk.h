@@ -14,16 +14,19 @@
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "transfer/import_notices.h"
 
 namespace zelmor {
 
 struct ImportWalk {
-  ImportWalk(Console& console_in, Container& container_in, CopyBuffer& buffer_in)
-      : console(console_in), container(container_in), buffer(buffer_in) {}
+  ImportWalk(Console& console_in, Container& container_in, CopyBuffer& buffer_in,
+             ImportNotices& notices_in)
+      : console(console_in), container(container_in), buffer(buffer_in), notices(notices_in) {}
 
   Console& console;
   Container& container;
   CopyBuffer& buffer;
+  ImportNotices& notices;
   std::string request_directory;  // of the request being walked
   // Alive from the first appended byte until the record is written: a
   // signal in between would leave bytes the record on disk does not count.

@@ -190,6 +190,18 @@ TEST(CatalogueEdit, TypedDescriptionIsSavedAtEscapeAndShown) {
   EXPECT_EQ(f.err_msg, 0);
 }
 
+TEST(CatalogueEdit, CtrlCCancelsTheEditAndASecondCtrlCLeavesTheCatalogue) {
+  CatalogueFixture f;
+  std::vector<Entry> entries = test::numbered_entries(3);
+  entries[1].description.assign("kept");
+  f.store(entries);
+  type(f, {kDown, kRight, 'a', 3, 3, 'z'});
+  f.run_showit();
+  EXPECT_EQ(f.terminal.keys_left(), 1u) << "the run ends on the second Ctrl-C";
+  EXPECT_EQ(f.record_on_disk()[2].description.str(), "kept");
+  EXPECT_EQ(f.err_msg, 0);
+}
+
 TEST(CatalogueEdit, EditorStartsOnTheSelectedLinesDescription) {
   CatalogueFixture f;
   f.store(test::numbered_entries(5));
@@ -289,6 +301,7 @@ const PromptCase kPromptCases[] = {
     {"n", 'n', false},
     {"Enter", 13, false},
     {"Escape", 27, false},
+    {"Ctrl-C", 3, false},
     {"an extended key with the code of Y", extended('Y'), false},
     {"an extended key with the scan code of Y", extended(21), false},
 };

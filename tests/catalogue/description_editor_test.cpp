@@ -138,6 +138,14 @@ TEST(DescriptionEditor, EscapeReturnsTheTextAsPassedButTheScreenKeepsTheTyping) 
   EXPECT_FALSE(e.console.cursor_visible());
 }
 
+TEST(DescriptionEditor, CtrlCCancelsAsEscapeDoes) {
+  Editor e;
+  const std::string result = e.run("old", typed("xy") + Keys{3});
+  EXPECT_EQ(result, "old");
+  EXPECT_EQ(e.field().substr(0, 3), "xy.");
+  EXPECT_FALSE(e.console.cursor_visible());
+}
+
 TEST(DescriptionEditor, CursorIsShownAtTheEditingPositionWhileEditingOnly) {
   Editor e;
   e.run("", typed("ab") + Keys{kLeft, 13});

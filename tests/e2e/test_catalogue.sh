@@ -4,7 +4,7 @@
 # highlight's wrap-around, paging, a sort by name that survives a restart, a
 # description (with a non-ASCII letter) saved at Escape, the cursor shown
 # only while editing, and the export prompt answered No, with the colours
-# that matter.
+# that matter; q and Ctrl-C leave as Escape does.
 #
 # Usage: test_catalogue.sh ZELMOR SOURCE_DIR
 
@@ -85,7 +85,8 @@ expect_eq "row 11: commands" "$(row_at view1 10 11 53)" \
 expect_eq "row 12: Right Arrow hint" "$(row_at view1 50 12 21)" "Right Arrow = phrases"
 expect_eq "row 14: size, date and name" "$(row_at view1 1 14 41)" \
   "$(printf '%10d   03-05-2024      M01.TXT     ' "$m01_size")"
-expect_eq "row 25 empty" "$(row view1 25)" "$(blank_row)"
+expect_eq "row 25: the added keys" "$(row_at view1 10 25 55)" \
+  "q Ctrl-C = Exit   / = Search   zelmor --help = all keys"
 wait_for_colours view1 30 14 "$BLACK $LIGHT_GREY"
 wait_for_colours view1 30 15 "$YELLOW $BLUE"
 wait_for_colours view1 1 1 "$WHITE $BLUE"
@@ -153,5 +154,17 @@ wait_for_colours export1 30 15 "$YELLOW $BLUE"
 keys export1 Escape
 expect_eq "export mode left normally" "$(status_of export1)" "0"
 ls "$lib" | grep -qi '^a01\.txt$' && fail "No exported a file" || pass "No exported nothing"
+
+# --- q and Ctrl-C leave the catalogue as Escape does; a terminal gives
+# Ctrl-C to the program as a key, not as an interrupt.
+start quit1 "$lib" ./zelmor
+wait_for_cell quit1 30 14 "A01.TXT"
+keys quit1 q
+expect_eq "q leaves the catalogue normally" "$(status_of quit1)" "0"
+screen quit1 | grep -qx "Zelmor" && pass "q: the usual report" || fail "q: no report"
+start quit2 "$lib" ./zelmor
+wait_for_cell quit2 30 14 "A01.TXT"
+keys quit2 C-c
+expect_eq "Ctrl-C leaves the catalogue normally" "$(status_of quit2)" "0"
 
 e2e_finish

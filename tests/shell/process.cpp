@@ -1,10 +1,13 @@
 #include "shell/process.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace zelmor::test {
 
@@ -15,8 +18,12 @@ ProcessResult run_process(const std::string& program, const std::string& args,
     std::ofstream in(input_file, std::ios::binary);
     in << input;
   }
-  const std::string command =
-      "cd '" + directory + "' && '" + program + "' " + args + " < '" + input_file + "' 2>/dev/null";
+  // Standard error is kept outside the directory, which the program may search.
+  static int runs = 0;
+  const std::string error_file =
+      "/tmp/zelmor-test-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
+  const std::string command = "cd '" + directory + "' && '" + program + "' " + args + " < '" +
+                              input_file + "' 2>'" + error_file + "'";
   ProcessResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -25,6 +32,11 @@ ProcessResult run_process(const std::string& program, const std::string& args,
   while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) result.out.append(chunk.data(), n);
   const int raw = pclose(pipe);
   std::remove(input_file.c_str());
+  {
+    std::ifstream err(error_file, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  }
+  std::remove(error_file.c_str());
   if (WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
   return result;
 }

@@ -9,6 +9,7 @@ namespace zelmor::test {
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 ProcessResult run_process(const std::string& program, const std::string& args,

@@ -163,6 +163,16 @@ TEST_F(ExportTest, EscapeBetweenEntriesEndsTheRunAfterTheNextProbe) {
   EXPECT_EQ(files(), (Names{"A.TXT"}));  // no probe file, no temporary file
 }
 
+TEST_F(ExportTest, CtrlCBetweenEntriesEndsTheRunAsEscapeDoes) {
+  const Stored a = stored("A.TXT", text_bytes("a"));
+  store({a, stored("B.TXT", text_bytes("b")), stored("C.TXT", text_bytes("c"))});
+  terminal.type({'x', keys::kCtrlC});
+  EXPECT_FALSE(run(1, 3));
+  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting A.TXT"}));
+  EXPECT_EQ(files(), (Names{"A.TXT"}));
+}
+
 TEST_F(ExportTest, OtherKeysAreSwallowedOnePerEntryExtendedKeysWhole) {
   store({stored("A.TXT", text_bytes("a")), stored("B.TXT", text_bytes("b")),
          stored("C.TXT", text_bytes("c"))});

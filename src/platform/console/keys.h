@@ -8,6 +8,8 @@
 namespace zelmor::keys {
 
 constexpr uint8_t kExtended = 0;
+// Ctrl-C: the terminal is in raw mode, so it arrives as this byte, not as SIGINT.
+constexpr uint8_t kCtrlC = 3;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kEnter = 13;

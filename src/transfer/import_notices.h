@@ -1,0 +1,27 @@
+// What an import has to tell beside its screen lines: requests that matched
+// no file, and files it passed over by the exclusion rule. They are gathered
+// while the console owns the screen and go to standard error once the
+// terminal is given back. A file passed over is named once, however many
+// requests find it.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zelmor {
+
+class ImportNotices {
+ public:
+  void no_match(const std::string& request);
+  void passed_over(const std::string& path);
+
+  // Each a whole line, ending in a line end, in the order met.
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+  std::set<std::string> passed_over_;
+};
+
+}  // namespace zelmor

@@ -1,0 +1,90 @@
+// The listing's date is the DOS packed time of the entry as stored; a time
+// of 0 reads 1980-00-00T00:00:00, as the catalogue shows it.
+#include "transfer/library_print.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_time.h"
+#include "platform/files/io_result.h"
+#include "store/command_line.h"
+
+namespace zelmor {
+namespace {
+
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string iso_date_time(int32_t packed) {
+  const DateTime dt = UnpackTime(packed);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned{dt.Year},
+                unsigned{dt.Month}, unsigned{dt.Day}, unsigned{dt.Hour}, unsigned{dt.Min},
+                unsigned{dt.Sec});
+  return text;
+}
+
+// The number a --cat argument spells, or 0 when it is no plain number.
+int number_of(std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+  return number;
+}
+
+}  // namespace
+
+std::string list_line(int k, const Entry& entry, ListLayout layout) {
+  const std::string name = without_trailing_blanks(entry.name.str());
+  const std::string description = without_trailing_blanks(entry.description.str());
+  const std::string when = iso_date_time(entry.time);
+  if (layout == ListLayout::kTabs) {
+    return std::to_string(k) + '\t' + name + '\t' + std::to_string(entry.size) + '\t' + when +
+           '\t' + description + '\n';
+  }
+  char fields[96];
+  std::snprintf(fields, sizeof fields, "%3d  %-12s %10d  %s", k, name.c_str(), entry.size,
+                when.c_str());
+  std::string line = fields;
+  if (!description.empty()) line += "  " + description;
+  return line + '\n';
+}
+
+int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number) {
+  const int number = number_of(name_or_number);
+  if (number >= 1 && number <= snapshot.no_files) return number;
+  const std::string wanted = Lowercase(without_trailing_blanks(std::string(name_or_number)));
+  for (int k = 1; k <= snapshot.no_files; ++k) {
+    if (Lowercase(without_trailing_blanks(snapshot.file_record[k].name.str())) == wanted) return k;
+  }
+  return 0;
+}
+
+PrintResult print_entry(const std::string& container_path, const RecordSnapshot& snapshot, int k,
+                        CopyBuffer& buffer, const ByteSink& sink) {
+  DosFile container(container_path);
+  if (container.Reset(OpenMode::Read) != io::kOk) return PrintResult::kReadFailed;
+  if (container.Seek(snapshot.data_start(k)) != io::kOk) {
+    container.Close();
+    return PrintResult::kReadFailed;
+  }
+  int64_t left = std::max<int32_t>(snapshot.file_record[k].size, 0);
+  PrintResult result = PrintResult::kDone;
+  while (left > 0 && result == PrintResult::kDone) {
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, left));
+    if (container.BlockRead(buffer.data(), want) != io::kOk) {
+      result = PrintResult::kReadFailed;
+    } else if (!sink(std::span<const uint8_t>(buffer.data(), want))) {
+      result = PrintResult::kWriteFailed;
+    }
+    left -= want;
+  }
+  container.Close();
+  return result;
+}
+
+}  // namespace zelmor

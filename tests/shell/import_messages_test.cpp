@@ -1,0 +1,54 @@
+// What an import tells on standard error: each request that matches no
+// file, and each file passed over by the exclusion rule, once; the run and
+// its code go on as before.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "shell/process.h"
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+class ImportMessages : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::string lib = dir.file("lib");
+
+  void SetUp() override {
+    test::write_bytes(lib, test::read_bytes(ZELMOR_CONTAINER));
+    chmod(lib.c_str(), 0755);
+    test::write_bytes(dir.file("a.txt"), test::text_bytes("a\r\n"));
+    test::write_bytes(dir.file("prog.exe"), test::text_bytes("MZ"));
+  }
+  test::ProcessResult run(const std::string& args) {
+    return test::run_process(lib, args, dir.path(), "\n");
+  }
+};
+
+TEST_F(ImportMessages, UnmatchedRequestIsNamedAndTheOthersAreTaken) {
+  const auto result = run("nosuch.txt a.txt '*.zz'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "no file matches nosuch.txt\nno file matches *.zz\n");
+  EXPECT_NE(result.out.find("Importing A.TXT"), std::string::npos);
+  EXPECT_EQ(test::run_process(lib, "--list=tsv", dir.path()).out.substr(0, 8), "1\tA.TXT\t");
+}
+
+TEST_F(ImportMessages, NothingMatchedStillEndsWithNoFilesFound) {
+  const auto result = run("nosuch.txt");
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "no file matches nosuch.txt\n");
+  EXPECT_NE(result.out.find("no files found"), std::string::npos);
+}
+
+TEST_F(ImportMessages, FilePassedOverIsNamedOnceHoweverOftenItIsFound) {
+  const auto result = run("prog.exe '*.exe' a.txt");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "zelmor: PROG.EXE: passed over (program or image file)\n");
+  EXPECT_EQ(test::run_process(lib, "--list=tsv", dir.path()).out.find("PROG"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelmor

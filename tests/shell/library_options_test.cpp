@@ -1,0 +1,182 @@
+// --list, --cat and the other options, as a script sees them: the real
+// container run as a process, its standard output compared with the stored
+// bytes, its standard error and its exit status; the container is only read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/process.h"
+#include "store/record.h"
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+using test::Bytes;
+
+struct Stored {
+  std::string name;  // as the record keeps it: padded to 12 characters
+  Bytes bytes;
+  int32_t time;
+  std::string description;
+};
+
+// 2026-12-16 13:45:58
+constexpr int32_t kTime = (46 << 25) | (12 << 21) | (16 << 16) | (13 << 11) | (45 << 5) | 29;
+
+Bytes every_byte_value() {
+  Bytes bytes;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<uint8_t>(b));
+  }
+  return bytes;
+}
+
+class LibraryOptions : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  const Bytes image = test::read_bytes(ZELMOR_IMAGE);
+  // Larger than two copy blocks, so it is printed in three.
+  const std::vector<Stored> entries = {
+      {"NOTES.TXT   ", test::text_bytes("first line\r\nsecond line\r\n"), kTime, "my notes"},
+      {"BINARY.DAT  ", every_byte_value(), 0, ""},
+      {"BIG.TXT     ", test::sample_text(150001), kTime, std::string(29, 'd')},
+  };
+  std::string lib;
+
+  void SetUp() override { lib = store(entries); }
+
+  std::string store(const std::vector<Stored>& stored, const std::string& name = "lib") {
+    file_record_type record = blank_record();
+    Bytes data;
+    for (const Stored& s : stored) data.insert(data.end(), s.bytes.begin(), s.bytes.end());
+    int64_t offset = static_cast<int64_t>(data.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+      Entry& e = record[static_cast<int>(i) + 1];
+      e.name.assign(stored[i].name);
+      e.size = static_cast<int32_t>(stored[i].bytes.size());
+      e.offset = static_cast<int32_t>(offset);
+      e.time = stored[i].time;
+      e.description.assign(stored[i].description);
+      offset -= static_cast<int64_t>(stored[i].bytes.size());
+    }
+    const std::string path = dir.file(name);
+    test::write_bytes(path, test::make_container(image, record, data));
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  test::ProcessResult run(const std::string& args) {
+    return test::run_process(lib, args, dir.path());
+  }
+
+  std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+};
+
+TEST_F(LibraryOptions, ListShowsEveryEntryInRecordOrderInColumnsOrTabs) {
+  const Bytes before = test::read_bytes(lib);
+  const auto columns = run("--list");
+  EXPECT_EQ(columns.status, 0);
+  EXPECT_EQ(columns.out,
+            "  1  NOTES.TXT            25  2026-12-16T13:45:58  my notes\n"
+            "  2  BINARY.DAT          768  1980-00-00T00:00:00\n"
+            "  3  BIG.TXT          150001  2026-12-16T13:45:58  " +
+                std::string(29, 'd') + "\n");
+  EXPECT_EQ(columns.err, "");
+  const auto tabs = run("--list=tsv");
+  EXPECT_EQ(tabs.status, 0);
+  EXPECT_EQ(tabs.out,
+            "1\tNOTES.TXT\t25\t2026-12-16T13:45:58\tmy notes\n"
+            "2\tBINARY.DAT\t768\t1980-00-00T00:00:00\t\n"
+            "3\tBIG.TXT\t150001\t2026-12-16T13:45:58\t" +
+                std::string(29, 'd') + "\n");
+  EXPECT_EQ(test::read_bytes(lib), before);
+}
+
+TEST_F(LibraryOptions, ListOfAnEmptyLibraryPrintsNothingAndEndsWithNoFilesFound) {
+  lib = store({}, "empty");
+  const auto result = run("--list");
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "zelmor: no files found\n");
+}
+
+TEST_F(LibraryOptions, CatPrintsTheStoredBytesUnchangedInTheOrderAsked) {
+  const auto by_name = run("--cat big.txt");
+  EXPECT_EQ(by_name.status, 0);
+  EXPECT_EQ(by_name.out, text_of(entries[2].bytes)) << "a text larger than the copy buffer";
+  const auto binary = run("--cat 2");
+  EXPECT_EQ(binary.out, text_of(entries[1].bytes)) << "every byte value passes unchanged";
+  const auto several = run("--cat 'Binary.Dat  ' 1 NOTES.TXT");
+  EXPECT_EQ(several.status, 0);
+  EXPECT_EQ(several.out,
+            text_of(entries[1].bytes) + text_of(entries[0].bytes) + text_of(entries[0].bytes));
+  EXPECT_EQ(several.err, "");
+}
+
+TEST_F(LibraryOptions, CatNamesEveryUnknownEntryPrintsTheOthersAndFails) {
+  const auto result = run("--cat nosuch.txt 1 0 4 NOTES");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, text_of(entries[0].bytes));
+  EXPECT_EQ(result.err,
+            "zelmor: nosuch.txt: no such entry\n"
+            "zelmor: 0: no such entry\n"
+            "zelmor: 4: no such entry\n"
+            "zelmor: NOTES: no such entry\n");
+}
+
+TEST_F(LibraryOptions, ReadOnlyContainerIsListedAndPrinted) {
+  chmod(lib.c_str(), 0555);
+  const Bytes before = test::read_bytes(lib);
+  const auto listed = run("--list=tsv");
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out.substr(0, 12), "1\tNOTES.TXT\t");
+  const auto printed = run("--cat notes.txt 3");
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.out, text_of(entries[0].bytes) + text_of(entries[2].bytes));
+  EXPECT_EQ(test::read_bytes(lib), before);
+}
+
+struct OptionCase {
+  const char* args;
+  int status;
+  const char* out_starts;  // "" when nothing may be printed
+  const char* err_holds;   // "" when nothing may be printed
+};
+
+TEST_F(LibraryOptions, StatusesAndUsage) {
+  const OptionCase cases[] = {
+      {"-h", 0, "Usage: zelmor", ""},           {"--help", 0, "Usage: zelmor", ""},
+      {"--nosuch", 2, "", "Usage: zelmor"},     {"-x", 2, "", "zelmor: -x: unknown option"},
+      {"--list extra", 2, "", "Usage: zelmor"}, {"--list=xml", 2, "", "Usage: zelmor"},
+      {"--cat", 2, "", "Usage: zelmor"},        {"--version x", 2, "", "Usage: zelmor"},
+  };
+  const Bytes before = test::read_bytes(lib);
+  for (const OptionCase& c : cases) {
+    const auto result = run(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args;
+    EXPECT_EQ(result.out.rfind(c.out_starts, 0), 0u) << c.args << ": " << result.out;
+    if (!*c.out_starts) {
+      EXPECT_EQ(result.out, "") << c.args;
+    }
+    if (*c.err_holds) {
+      EXPECT_NE(result.err.find(c.err_holds), std::string::npos) << c.args << ": " << result.err;
+    } else {
+      EXPECT_EQ(result.err, "") << c.args;
+    }
+  }
+  EXPECT_EQ(test::read_bytes(lib), before) << "no option is taken for an import pattern";
+}
+
+TEST_F(LibraryOptions, HelpNamesTheAddedKeysAndOptions) {
+  const std::string help = run("-h").out;
+  for (const char* word : {"--list", "--list=tsv", "--cat NAME|NUMBER", "Ctrl-C", "Space",
+                           "Home, g", "End, G", ": NUMBER Enter", "n, N", "q"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
+}  // namespace zelmor

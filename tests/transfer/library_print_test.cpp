@@ -1,0 +1,55 @@
+// The listing's line layout and how a --cat argument finds its entry: a
+// number in range first, else the stored name without case or trailing
+// blanks.
+#include "transfer/library_print.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zelmor {
+namespace {
+
+RecordSnapshot three_entries() {
+  RecordSnapshot snapshot;
+  const char* names[] = {"NOTES.TXT   ", "12          ", "READ ME.TXT "};
+  for (int k = 1; k <= 3; ++k) snapshot.file_record[k].name.assign(names[k - 1]);
+  snapshot.no_files = 3;
+  return snapshot;
+}
+
+struct FindCase {
+  const char* argument;
+  int entry;
+};
+
+TEST(FindEntry, NumberInRangeElseNameIgnoringCaseAndTrailingBlanks) {
+  const RecordSnapshot snapshot = three_entries();
+  const FindCase cases[] = {
+      {"1", 1},  {"3", 3},           {"03", 3},         {"notes.txt", 1},  {"Notes.Txt  ", 1},
+      {"12", 2}, {"read me.txt", 3}, {"0", 0},          {"4", 0},          {"-1", 0},
+      {"", 0},   {"NOTES", 0},       {" NOTES.TXT", 0}, {"NOTES.TXT.", 0}, {"1x", 0},
+  };
+  for (const FindCase& c : cases) {
+    EXPECT_EQ(find_entry(snapshot, c.argument), c.entry) << '"' << c.argument << '"';
+  }
+}
+
+TEST(ListLine, ColumnsAlignAndTabsSeparateTheSameFields) {
+  Entry entry;
+  entry.name.assign("A.TXT       ");
+  entry.size = 1234;
+  entry.time =
+      (44 << 25) | (2 << 21) | (29 << 16) | (23 << 11) | (59 << 5) | 29;  // 2024-02-29 23:59:58
+  entry.description.assign("leap day  ");
+  EXPECT_EQ(list_line(7, entry, ListLayout::kColumns),
+            "  7  A.TXT              1234  2024-02-29T23:59:58  leap day\n");
+  EXPECT_EQ(list_line(7, entry, ListLayout::kTabs),
+            "7\tA.TXT\t1234\t2024-02-29T23:59:58\tleap day\n");
+  entry.description.assign("");
+  EXPECT_EQ(list_line(100, entry, ListLayout::kColumns),
+            "100  A.TXT              1234  2024-02-29T23:59:58\n");
+}
+
+}  // namespace
+}  // namespace zelmor
