@@ -17,11 +17,14 @@ constexpr size_t kMostMatchesShown = 4000;  // more than a page has cells
 constexpr char kNotFound[] = "not found";
 }  // namespace
 
-// Enter alone repeats the last search; Escape shows the page again.
+// Enter alone repeats the last search, as n does; Escape shows the page
+// again.
 std::optional<PageMove> Viewing::search_typed() {
   const std::optional<std::string> typed = read_prompt(console_, '/', printable_key);
   if (!typed || (typed->empty() && !search_active())) return PageMove::kSame;
-  if (!typed->empty()) search_text_ = *typed;
+  if (typed->empty()) return next_match(true);
+  search_text_ = *typed;
+  last_match_ = -1;
   const std::optional<PageMove> move = search_from(pager_.shown_offset(), true);
   if (!move && dos_error == 0) draw_row25(console_, kNotFound);
   return move;
