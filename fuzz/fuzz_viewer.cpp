@@ -51,7 +51,7 @@ KeyEvent key_for(uint8_t b) {
       zelmor::keys::kEnter,
       'a',
       zelmor::keys::extended(72),
-      zelmor::keys::extended(keys::kF3),  // F3
+      zelmor::keys::extended(zelmor::keys::kF3),
       ' ',
       'b',
       'g',
