@@ -55,16 +55,54 @@ char32_t fold_unicode(char32_t code) {
   return code;
 }
 
-SearchPattern::SearchPattern(std::string_view typed, TextEncoding encoding)
-    : typed_(typed), encoding_(encoding) {
+namespace {
+
+std::u32string cp437_characters(std::string_view typed) {
+  std::u32string characters;
   for (const char c : typed) {
     const auto b = static_cast<uint8_t>(c);
+    characters.push_back(b < 0x80 ? char32_t{b} : cp437::to_unicode(b));
+  }
+  return characters;
+}
+
+}  // namespace
+
+std::u32string SearchPattern::utf8_characters(std::string_view utf8) {
+  std::u32string characters;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    const cp437::Utf8Char c = cp437::decode_utf8(utf8.substr(i));
+    if (b >= 0x80 && c.status == cp437::Utf8Char::Status::kOk) {
+      characters.push_back(c.ch);
+      i += c.length;
+    } else {
+      characters.push_back(b < 0x80 ? char32_t{b} : cp437::to_unicode(b));
+      ++i;
+    }
+  }
+  return characters;
+}
+
+SearchPattern::SearchPattern(std::string_view typed, TextEncoding encoding)
+    : SearchPattern(cp437_characters(typed), encoding) {
+  typed_ = typed;
+}
+
+SearchPattern::SearchPattern(std::u32string_view characters, TextEncoding encoding)
+    : encoding_(encoding) {
+  for (const char32_t ch : characters) {
     if (encoding == TextEncoding::kCp437) {
-      units_.push_back(Unit{1, fold_cp437(b)});
-      bytes_.push_back(fold_cp437(b));
+      const std::optional<uint8_t> b =
+          ch < 0x80 ? static_cast<uint8_t>(ch) : cp437::from_unicode(ch);
+      if (!b) unmatchable_ = true;
+      const uint8_t folded = fold_cp437(b.value_or('?'));
+      units_.push_back(Unit{1, folded});
+      bytes_.push_back(folded);
       continue;
     }
-    const char32_t folded = fold_unicode(b < 0x80 ? char32_t{b} : cp437::to_unicode(b));
+    const char32_t folded = fold_unicode(ch);
     std::string utf8;
     cp437::append_utf8(utf8, folded);
     units_.push_back(Unit{static_cast<uint8_t>(utf8.size()), folded});

@@ -30,8 +30,15 @@ class SearchPattern {
  public:
   // `typed`: code page 437 bytes. An empty pattern matches nothing.
   SearchPattern(std::string_view typed, TextEncoding encoding);
+  // A pattern given as Unicode characters (a command-line argument, say).
+  // In a code page 437 text a character the code page lacks can never
+  // match, so neither does the pattern.
+  SearchPattern(std::u32string_view characters, TextEncoding encoding);
+  // The characters of UTF-8 text; an invalid byte stands for itself as a
+  // code page 437 byte.
+  static std::u32string utf8_characters(std::string_view utf8);
 
-  bool empty() const { return bytes_.empty(); }
+  bool empty() const { return bytes_.empty() || unmatchable_; }
   size_t length() const { return bytes_.size(); }  // bytes a match takes
   TextEncoding encoding() const { return encoding_; }
   const std::string& typed() const { return typed_; }
@@ -55,6 +62,7 @@ class SearchPattern {
 
   std::string typed_;
   TextEncoding encoding_;
+  bool unmatchable_ = false;
   std::vector<uint8_t> bytes_;  // the pattern in the text's encoding, folded
   std::vector<Unit> units_;
   // Bytes that may stand at each position of a match: a quick filter, the
