@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
-#include "platform/console/terminal.h"
+#include "shell/library_grep.h"
 #include "shell/run.h"
 
 namespace {
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   }
 
   const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--grep") == 0) {
+    // Output for a script: straight to standard output, no terminal set up.
+    return zelmor::grep_library(launch.container_path, launch.image_size, argv[2], stdout, stderr);
+  }
   zelmor::signals::install();
 
   zelmor::ProgramInputs inputs;
