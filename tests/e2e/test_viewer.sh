@@ -150,4 +150,12 @@ wait_for_cell view3 20 13 "pg 1/1"
 keys view3 Escape
 expect_eq "leaving the catalogue after q" "$(status_of view3)" "0"
 
+# --- The library from a script: --grep prints NAME:LINE:text as grep -n
+# does (the CR of each CR LF line stays), status 0; 1 when nothing matches.
+grepped=$(cd "$lib" && ./zelmor --grep "LINE 07" | tr -d '\r' | head -2)
+expect_eq "--grep lines" "$grepped" "NUMBERS.TXT:70:$(line_text 70)
+NUMBERS.TXT:71:$(line_text 71)"
+(cd "$lib" && ./zelmor --grep "no such line" >/dev/null)
+expect_eq "--grep finding nothing" "$?" "1"
+
 e2e_finish
