@@ -1,18 +1,20 @@
 // The viewer on a 200 MB stored file, on the headless console (the engine:
 // rendering, paging, block reads and the virtual screen; no terminal
 // output): opening to the first page, PgDn, PgUp near the start and deep in
-// the file, and the silent run to a marked page; once on a code page 437
+// the file, the silent run to a marked page, and End from page 1 (every
+// page rendered silently up to the last); once on a code page 437
 // text and once on a UTF-8 text of the same lines with about one letter in
 // five of two to four bytes (accented, box drawing, wide), and the ratio
 // of the two (goal: UTF-8 within 1.2x). Beside them the anchor: the
 // system's `less` in a pseudo-terminal of 80x25, opening each text and
-// going to its end. Prints one table per text, the ratios, the anchors and
+// going to its end, with -n and plain. Prints one table per text, the ratios, the anchors and
 // the peak resident memory.
 //
 // Anchor commands, each timed from the start of the process until its
 // prompt appears (a conditional prompt tells the top from the end):
 //   less -n -Ps'?eLESS-END:LESS-TOP.' big.txt
 //   less -n -Ps'?eLESS-END:LESS-TOP.' +G big.txt
+//   less -Ps'?eLESS-END:LESS-TOP.' +G big.txt
 //
 //   bench_viewer [megabytes]   (default 200)
 #include <poll.h>
@@ -267,6 +269,7 @@ struct Figures {
   KeyCost deep_up;
   int deep_page = 0;
   double silent = 0;
+  double end = 0;  // End on page 1 to the last page waiting
 };
 
 Figures measure(const Engine& engine, const WrittenText& text) {
@@ -277,6 +280,11 @@ Figures measure(const Engine& engine, const WrittenText& text) {
   f.open = median_of(21, [&] { return engine.to_first_page(1); });
   f.down = repeated(5, [&] { return engine.per_key(1, {{pgdn, 1000}}, 0, 1000); });
   f.silent = median_of(5, [&] { return engine.to_first_page(5000); }) - f.open;
+  const KeyEvent end = zelmor::keys::extended(zelmor::keys::kEnd);
+  f.end = median_of(3, [&] {
+    const auto t = engine.view(1, {{end, 1}}, 0, 1);
+    return ms_between(t.at(1), t.at(2));
+  });
   // PgUp near the start (from page 1000) and deep in the file (about 3/4
   // in), a page taken as 22 lines.
   f.near_up = repeated(5, [&] { return engine.per_key(1000, {{pgup, 1000}}, 0, 1000); });
@@ -300,11 +308,18 @@ void print_figures(const char* title, const Figures& f) {
   row("PgUp, each (1000 from page 1000, ~1 MB in)", f.near_up);
   row("PgUp, each (1000 from page " + std::to_string(f.deep_page) + ")", f.deep_up);
   std::printf("%-46s %9.3f ms\n", "silent run to marked page 5000", f.silent);
+  std::printf("%-46s %9.3f ms\n", "End from page 1 to the last page", f.end);
 }
 
 // The less anchor on one text: open to the first page, and open and go to
-// the end; median of three, as the first start also loads less from disk.
-std::pair<double, double> less_anchor(const std::string& text) {
+// the end (with -n, and plain, which counts lines as it goes); median of
+// three, as the first start also loads less from disk.
+struct LessAnchor {
+  double open;
+  double end;
+  double end_plain;
+};
+LessAnchor less_anchor(const std::string& text) {
   const std::vector<std::string> less = {"less", "-n", "-Ps?eLESS-END:LESS-TOP."};
   const double open = median_of(3, [&] {
     std::vector<std::string> args = less;
@@ -316,7 +331,10 @@ std::pair<double, double> less_anchor(const std::string& text) {
     args.insert(args.end(), {"+G", text});
     return less_until(args, "LESS-END");
   });
-  return {open, end};
+  const double end_plain = median_of(3, [&] {
+    return less_until({"less", "-Ps?eLESS-END:LESS-TOP.", "+G", text}, "LESS-END");
+  });
+  return {open, end, end_plain};
 }
 
 }  // namespace
@@ -343,8 +361,8 @@ int main(int argc, char** argv) {
   const Figures utf8 =
       measure(Engine{utf8_container, static_cast<int32_t>(utf8_bytes)}, utf8_written);
   const long rss_engine = peak_rss_kb();
-  const auto [less_open, less_end] = less_anchor(cp437_text);
-  const auto [less_open_utf8, less_end_utf8] = less_anchor(utf8_text);
+  const auto [less_open, less_end, less_end_plain] = less_anchor(cp437_text);
+  const auto [less_open_utf8, less_end_utf8, less_end_plain_utf8] = less_anchor(utf8_text);
 
   std::printf("Viewer engine on a %lld MB stored file, headless console\n",
               static_cast<long long>(megabytes));
@@ -355,10 +373,14 @@ int main(int argc, char** argv) {
   std::printf("%-46s %9.2f\n", "PgUp near the start", utf8.near_up.mean / cp437.near_up.mean);
   std::printf("%-46s %9.2f\n", "PgUp deep in the file", utf8.deep_up.mean / cp437.deep_up.mean);
   std::printf("%-46s %9.2f\n", "silent run to page 5000", utf8.silent / cp437.silent);
+  std::printf("%-46s %9.2f\n", "End from page 1", utf8.end / cp437.end);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n, open to first page", less_open);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, open and go to the end", less_end);
+  std::printf("%-46s %9.3f ms\n", "anchor: less +G (plain), open, go to the end", less_end_plain);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n, UTF-8 text, open", less_open_utf8);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, UTF-8 text, to the end", less_end_utf8);
+  std::printf("%-46s %9.3f ms\n", "anchor: less +G (plain), UTF-8 text, to the end",
+              less_end_plain_utf8);
   std::printf("peak RSS: %ld KB before viewing (files written), %ld KB after all viewings\n",
               rss_before, rss_engine);
   std::filesystem::remove_all(dir);

@@ -5,7 +5,8 @@
 // The text may be made UTF-8: a byte-order mark in front, and the pattern's
 // bytes from 128 up written as the UTF-8 of their code page 437 characters,
 // so that characters of two and three bytes meet the block boundary; F3
-// switches encodings while paging. Any
+// switches encodings while paging; the reader's other keys, page prompts and
+// searches (typed, or one the viewing opens with) run over the same texts. Any
 // crash, sanitizer report or endless loop (the headless terminal throws
 // when a screen keeps waiting past its script) is a finding.
 #include <algorithm>
@@ -50,10 +51,27 @@ KeyEvent key_for(uint8_t b) {
       zelmor::keys::kEnter,
       'a',
       zelmor::keys::extended(72),
-      zelmor::keys::extended(keys::kF3),  // F3
+      zelmor::keys::extended(zelmor::keys::kF3),
+      ' ',
+      'b',
+      'g',
+      'G',
+      zelmor::keys::extended(zelmor::keys::kHome),
+      zelmor::keys::extended(zelmor::keys::kEnd),
+      zelmor::keys::extended(zelmor::keys::kDown),
+      ':',
+      '1',
+      '7',
+      '/',
+      'n',
+      'N',
+      'e',
+      zelmor::keys::kBackspace,
   };
   if (b == 255) return zelmor::keys::kEscape;
   if (b == 254) return zelmor::keys::extended(zelmor::keys::kAltX);
+  if (b == 253) return 'q';
+  if (b == 252) return 3;  // Ctrl-C
   return table[b % (sizeof table / sizeof table[0])];
 }
 
@@ -87,6 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<KeyEvent> script;
   for (int i = 0; i < key_count; ++i) script.push_back(key_for(in.byte()));
   std::vector<uint8_t> pattern = in.rest();
+  // A viewing opened on a search: the pattern's first bytes, a few letters.
+  std::string initial_search;
+  if (text_form & 4) {
+    for (size_t i = 0; i < pattern.size() && i < (text_form >> 4); ++i) {
+      initial_search += static_cast<char>(pattern[i] < 32 ? 'e' : pattern[i]);
+    }
+  }
   if (text_form & 2) pattern = as_utf8(pattern);
   if (pattern.empty()) pattern.push_back('\n');
 
@@ -124,8 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 2) textfile_size += size_delta;
   const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{
       console, source, buffer, "F.TXT", textfile_size, (flags & 8) != 0, (flags & 16) != 0,
-      static_cast<uint8_t>(flags >> 3), static_cast<uint8_t>(flags >> 5), format});
-  if (result.dos_error == 0 && (flags & 6) == 0 && terminal.escapes_after_script() > 1) {
+      static_cast<uint8_t>(flags >> 3), static_cast<uint8_t>(flags >> 5), format, initial_search});
+  // One Escape leaves; a prompt still open when the keys ran out takes one
+  // more to close.
+  if (result.dos_error == 0 && (flags & 6) == 0 && terminal.escapes_after_script() > 2) {
     std::abort();
   }
   return 0;

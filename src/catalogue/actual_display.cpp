@@ -11,7 +11,7 @@
 namespace zelmor {
 
 void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& change_in_colors) {
+                    bool& change_in_colors, const std::string& search) {
   const Entry before = container.file_record[k];
   Entry viewed = before;
 
@@ -20,7 +20,7 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
                              container.magic_production_exe_size(), before.offset);
   const ViewResult result =
       display_file(ViewRequest{console, source, buffer.span(), before.name.str(), before.size,
-                               false, true, before.fore, before.bkg, before.format});
+                               false, true, before.fore, before.bkg, before.format, search});
   viewed.fore = result.foreground;
   viewed.bkg = result.background;
   viewed.format = result.format;

@@ -3,6 +3,8 @@
 // entry. A viewing that changes nothing leaves change_in_colors alone.
 #pragma once
 
+#include <string>
+
 #include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
@@ -11,7 +13,8 @@ namespace zelmor {
 
 // Views entry k. Ends the run with 100 + the viewer's DOS error on a failed
 // viewing, after the colours and marked page have reached the entry.
+// `search`: code page 437 text the viewer opens on, if not empty.
 void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& change_in_colors);
+                    bool& change_in_colors, const std::string& search = {});
 
 }  // namespace zelmor

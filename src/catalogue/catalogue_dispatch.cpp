@@ -6,6 +6,7 @@
 #include "catalogue/catalogue_dispatch.h"
 
 #include "catalogue/actual_display.h"
+#include "catalogue/catalogue_search.h"
 #include "catalogue/description_editor.h"
 #include "catalogue/sorting.h"
 #include "platform/process/run_end.h"
@@ -108,8 +109,12 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       if (state.export_mode) {
         export_selected(console, container, buffer, state);
       } else {
-        actual_display(console, container, buffer, state.selected(), state.change_in_colors);
+        actual_display(console, container, buffer, state.selected(), state.change_in_colors,
+                       reader_search_for(state));
       }
+      break;
+    case MenuAction::kSearch:
+      search_catalogue(console, container, buffer, state);
       break;
     case MenuAction::kDown:
     case MenuAction::kUp:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "catalogue/menu_selector.h"
 #include "transfer/export.h"
@@ -25,6 +26,13 @@ struct CatalogueState {
   // The in-memory record holds a colour, marked page or description not yet
   // written; nothing sets it back, so Escape writes whatever a sort already did.
   bool change_in_colors = false;
+
+  // The library search: the text searched last, the entry it found whose
+  // stored text holds it (0: none), and what row 25 is to say once the page
+  // is drawn (cleared once shown).
+  std::string last_search;
+  int found_entry = 0;
+  std::string notice;
 
   int selected() const { return top + progfunc - 1; }
 };

@@ -27,6 +27,7 @@ enum class MenuAction : uint8_t {
   kSortByDate,
   kSortBySize,
   kEditDescription,  // only where descriptions are editable
+  kSearch,           // '/': the library search
   kDown,             // moves the bar; never returned
   kUp,               // moves the bar; never returned
 };
@@ -52,6 +53,7 @@ constexpr KeyBinding kMenuKeys[] = {
     {keys::extended_press(keys::kDown), MenuAction::kDown},
     {keys::extended_press(keys::kUp), MenuAction::kUp},
     {keys::extended_press(keys::kRight), MenuAction::kEditDescription},
+    {keys::plain_press('/'), MenuAction::kSearch},
 };
 
 // What the selector returns: the action and the line highlighted then.

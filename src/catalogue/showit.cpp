@@ -9,6 +9,7 @@
 #include "catalogue/menu_selector.h"
 #include "platform/console/keys.h"
 #include "transfer/export.h"
+#include "viewer/line_prompt.h"
 
 namespace zelmor {
 namespace {
@@ -42,6 +43,8 @@ void showit(Console& console, Container& container, CopyBuffer& buffer,
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);
+    if (!state.notice.empty()) draw_row25(console, state.notice);
+    state.notice.clear();
     const Menu menu{White, 30, 14, state.nofunc, state.functlist, state.descriptions_editable};
     dispatch_command(console, container, buffer, state, helpmenubar(console, menu, state.progfunc));
   }

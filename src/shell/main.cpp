@@ -10,6 +10,7 @@
 #include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
+#include "shell/library_grep.h"
 #include "shell/options.h"
 #include "shell/run.h"
 
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     case zelmor::OptionKind::kCat: {
       const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
       return zelmor::run_library_option(option, launch.container_path, launch.image_size);
+    }
+    case zelmor::OptionKind::kGrep: {
+      const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+      return zelmor::grep_library(launch.container_path, launch.image_size, option.names.front(),
+                                  stdout, stderr);
     }
     case zelmor::OptionKind::kNone:
       break;

@@ -25,12 +25,14 @@ constexpr const char* kUsage =
     "  zelmor --list=tsv  the same, the fields separated by tabs\n"
     "  zelmor --cat NAME|NUMBER...\n"
     "                     print stored texts unchanged (name case ignored)\n"
+    "  zelmor --grep TEXT every line of every stored text holding TEXT (case\n"
+    "                     ignored), as NAME:LINE:text\n"
     "  zelmor -h, --help  show this help\n"
     "  zelmor --version   show the version\n"
     "\n"
     "Options only read the library; they work on a read-only file too.\n"
-    "Exit status: 0 done; 1 an entry not found or a read error; 2 a misused\n"
-    "option; 3 (--list) the library is empty.\n"
+    "Exit status: 0 done; 1 an entry not found (--grep: no line found) or a\n"
+    "read error; 2 a misused option; 3 (--list) the library is empty.\n"
     "\n"
     "Keys in the catalogue:\n"
     "  Up, Down           move the highlight      PgUp, PgDn   previous, next page\n"
@@ -119,6 +121,9 @@ Option parse_option(const std::vector<std::string>& params) {
     option.layout = first == "--list" ? ListLayout::kColumns : ListLayout::kTabs;
   } else if (first == "--cat" && !alone) {
     option.kind = OptionKind::kCat;
+    option.names.assign(params.begin() + 1, params.end());
+  } else if (first == "--grep" && params.size() == 2) {
+    option.kind = OptionKind::kGrep;
     option.names.assign(params.begin() + 1, params.end());
   } else {
     return misused(first);

@@ -16,13 +16,14 @@ enum class OptionKind {
   kVersion,  // --version
   kList,     // --list, --list=tsv
   kCat,      // --cat NAME|NUMBER...
+  kGrep,     // --grep TEXT
   kMisused,  // an unknown option, or a known one with the wrong parameters
 };
 
 struct Option {
   OptionKind kind = OptionKind::kNone;
   ListLayout layout = ListLayout::kColumns;
-  std::vector<std::string> names;  // --cat's entries, as typed
+  std::vector<std::string> names;  // --cat's entries, or --grep's text, as typed
   std::string misused;             // the parameter that was not understood
 };
 

@@ -20,6 +20,12 @@ namespace zelmor {
 
 constexpr uint32_t kBlockSize = 60000;
 
+// The byte offset in the file (from 0) of a position (from 1) in a block
+// (from 1).
+constexpr int64_t text_offset(uint16_t block, int32_t position) {
+  return (static_cast<int64_t>(block) - 1) * kBlockSize + position - 1;
+}
+
 class BlockLoader {
  public:
   // `buffer` must hold at least kBlockSize bytes.

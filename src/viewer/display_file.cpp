@@ -4,6 +4,7 @@
 #include "viewer/display_file.h"
 
 #include "platform/files/io_result.h"
+#include "viewer/line_prompt.h"
 #include "viewer/viewing.h"
 
 namespace zelmor {
@@ -34,17 +35,26 @@ ViewResult Viewing::run() {
   return ViewResult{frame_.foreground(), frame_.background(), format, dos_error};
 }
 
-// Pages one after another: render, wait on the page (or step the silent
-// run), frame the next one. Leaving still redraws the page number and
-// clears the text window.
+// Pages one after another: render, show the matches of a search on it,
+// wait on the page (or step the silent run), frame the next one. Leaving still redraws the page
+// number and clears the text window.
 void Viewing::show_pages() {
   frame_.clear_text_window();
   if ((dos_error = blocks_.load(1)) != 0 || blocks_.file_size() == 0) return;
   renderer_.set_encoding(detect_encoding(blocks_.bytes()));
   if (renderer_.encoding() == TextEncoding::kUtf8) frame_.draw_encoding(TextEncoding::kUtf8);
+  if (!request_.initial_search.empty()) {
+    search_text_ = request_.initial_search;
+    initial_search_pending_ = true;
+    silent_run_ = true;  // page 1 only, to start the search from
+  }
   for (;;) {
     dos_error = pager_.render_page(silent_run_ ? nullptr : &console_.total_screen());
     if (dos_error != 0) return;
+    if (!silent_run_) find_matches_on_page();
+    if (dos_error != 0) return;
+    if (!notice_.empty()) draw_row25(console_, notice_);
+    notice_.clear();
     const std::optional<PageMove> move = choose_move();
     if (move) pager_.move(*move);
     frame_.draw_page_number(pager_.page());

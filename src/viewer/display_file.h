@@ -25,6 +25,9 @@ struct ViewRequest {
   uint8_t foreground = 0;  // text colour, 0..15
   uint8_t background = 0;  // 0..7
   int16_t format = 1;      // the marked page; 1: none, above 1: open at that page
+  // Code page 437 text to look for: when given, the viewing opens on the
+  // first page with a match instead of the marked page, the search active.
+  std::string initial_search = {};
 };
 
 struct ViewResult {

@@ -89,6 +89,11 @@ void Frame::step_background() {
   recolour(1);
 }
 
+void Frame::reverse_cell(int index) {
+  uint8_t& attr = console_.total_screen()[index / kScreenColumns][index % kScreenColumns].Attrib;
+  attr = static_cast<uint8_t>((attr & 0x07) << 4 | (attr >> 4 & 0x07));
+}
+
 void Frame::recolour(int first_row) {
   const auto attr = static_cast<uint8_t>((background_ << 4) | foreground_);
   ScreenType& screen = console_.total_screen();

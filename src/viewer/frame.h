@@ -30,6 +30,9 @@ class Frame {
   // rows 3..25; the next background (0..7, round), recolouring rows 1..25.
   void step_foreground();
   void step_background();
+  // Shows a cell in reverse video: its foreground and background swapped
+  // (the foreground's bright bit dropped, as a background has none).
+  void reverse_cell(int index);
 
   uint8_t foreground() const { return foreground_; }
   uint8_t background() const { return background_; }

@@ -4,15 +4,29 @@
 // again from its start; the pages after it are found again as PgDn reaches
 // them, since their starts depend on the widths. During the silent run no
 // key is read: every page moves one on.
+//
+// Moves beyond the next page (End, a typed page number, a match further on)
+// render the pages on the way without drawing, as the silent run does, so
+// every page start is recorded in order and PgUp works from anywhere.
+#include <charconv>
 #include <limits>
 
 #include "platform/console/keys.h"
+#include "viewer/line_prompt.h"
 #include "viewer/view_keys.h"
 #include "viewer/viewing.h"
 
 namespace zelmor {
 
 std::optional<PageMove> Viewing::choose_move() {
+  if (initial_search_pending_) {
+    initial_search_pending_ = false;
+    silent_run_ = false;
+    std::optional<PageMove> move = search_from(0, true);
+    if (dos_error != 0) return std::nullopt;
+    if (!move) notice_ = "not found";
+    return move.value_or(PageMove::kSame);
+  }
   return silent_run_ ? silent_run_step() : wait_for_move();
 }
 
@@ -20,6 +34,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
   for (;;) {
     const std::optional<ViewAction> action = view_action(console_.ReadKeyEvent());
     if (!action) continue;
+    std::optional<PageMove> move;
     switch (*action) {
       case ViewAction::kMarkPage:
         // The marked page is stored in 16 bits; a deeper page cannot be marked.
@@ -31,9 +46,11 @@ std::optional<PageMove> Viewing::wait_for_move() {
         return std::nullopt;
       case ViewAction::kNextForeground:
         frame_.step_foreground();
+        show_matches();
         break;
       case ViewAction::kNextBackground:
         frame_.step_background();
+        show_matches();
         break;
       case ViewAction::kPreviousPage:
         if (pager_.page() != 1) return PageMove::kPrevious;
@@ -46,8 +63,58 @@ std::optional<PageMove> Viewing::wait_for_move() {
                                                                            : TextEncoding::kUtf8);
         frame_.draw_encoding(renderer_.encoding());
         return PageMove::kSame;
+      case ViewAction::kFirstPage:
+        move = go_to_page(1);
+        break;
+      case ViewAction::kLastPage:
+        move = go_to_page(std::numeric_limits<int32_t>::max());
+        break;
+      case ViewAction::kGoToPage:
+        move = go_to_typed_page();
+        break;
+      case ViewAction::kSearch:
+        move = search_typed();
+        break;
+      case ViewAction::kNextMatch:
+        move = next_match(true);
+        break;
+      case ViewAction::kPreviousMatch:
+        move = next_match(false);
+        break;
     }
+    if (dos_error != 0) return std::nullopt;
+    if (move) return move;
   }
+}
+
+// Enter alone, or Escape, shows the page again as it was.
+std::optional<PageMove> Viewing::go_to_typed_page() {
+  const std::optional<std::string> typed = read_prompt(console_, ':', digit_key);
+  if (!typed || typed->empty()) return PageMove::kSame;
+  int32_t page = std::numeric_limits<int32_t>::max();
+  const auto [end, error] = std::from_chars(typed->data(), typed->data() + typed->size(), page);
+  if (error == std::errc::result_out_of_range) page = std::numeric_limits<int32_t>::max();
+  if (page < 1) page = 1;
+  return go_to_page(page).value_or(PageMove::kSame);
+}
+
+// A page past the end stops at the last page.
+std::optional<PageMove> Viewing::go_to_page(int32_t page) {
+  if (page < pager_.page()) {
+    pager_.jump_to(page);
+    return PageMove::kJumped;
+  }
+  if (page == pager_.page() || pager_.at_end_of_file()) return std::nullopt;
+  return page_silently([&] { return pager_.page() < page; });
+}
+
+std::optional<PageMove> Viewing::page_silently(const std::function<bool()>& go_on) {
+  while (!pager_.at_end_of_file() && go_on()) {
+    pager_.move(PageMove::kNext);
+    frame_.draw_page_number(pager_.page());
+    if ((dos_error = pager_.render_page(nullptr)) != 0) return std::nullopt;
+  }
+  return PageMove::kSame;
 }
 
 // A marked page beyond the file's end (a damaged record) stops the run at

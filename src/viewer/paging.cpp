@@ -2,6 +2,8 @@
 // page reached by PgDn goes on at the column the page before left off at.
 #include "viewer/paging.h"
 
+#include <algorithm>
+
 namespace zelmor {
 
 int16_t Pager::render_page(ScreenType* screen) {
@@ -26,7 +28,38 @@ void Pager::move(PageMove move) {
     case PageMove::kSame:
       next_ = shown_;
       break;
+    case PageMove::kJumped:
+      break;
   }
+}
+
+void Pager::jump_to(int32_t page) {
+  page_ = page;
+  next_ = PageStart{page_bufcounter.block(page), page_bufcounter.position(page), 1};
+}
+
+int64_t Pager::next_offset() const {
+  const PageStart next = renderer_.next_page_start();
+  return text_offset(next.block, next.position);
+}
+
+int64_t Pager::page_offset(int32_t page) const {
+  return text_offset(page_bufcounter.block(page), page_bufcounter.position(page));
+}
+
+// Page starts grow with the page number, so the search halves the pages.
+int32_t Pager::known_page_holding(int64_t offset) const {
+  int32_t low = 1;
+  int32_t high = std::min(page_, page_bufcounter.pages());
+  while (low < high) {
+    const int32_t middle = low + (high - low + 1) / 2;
+    if (page_offset(middle) <= offset) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
 }
 
 }  // namespace zelmor

@@ -20,6 +20,7 @@ enum class PageMove : uint8_t {
   kPrevious,  // PgUp
   kNext,      // PgDn
   kSame,      // the page on screen again
+  kJumped,    // the pager was set on a page already (jump_to)
 };
 
 class Pager {
@@ -30,9 +31,19 @@ class Pager {
   // where it begins. 0 or the I/O result of a failed block load.
   int16_t render_page(ScreenType* screen);
   void move(PageMove move);
+  // Sets up a page seen before (1 ..  page()) as the next to render, from
+  // column 1 as PgUp does.
+  void jump_to(int32_t page);
 
   int32_t page() const { return page_; }
   bool at_end_of_file() const { return renderer_.at_end_of_file(); }
+  // Byte offsets in the file (from 0): where the page rendered last begins,
+  // where the one after it begins, and the start of a page seen before.
+  int64_t shown_offset() const { return text_offset(shown_.block, shown_.position); }
+  int64_t next_offset() const;
+  int64_t page_offset(int32_t page) const;
+  // The last page up to the current one that begins at or before `offset`.
+  int32_t known_page_holding(int64_t offset) const;
 
  private:
   Renderer& renderer_;

@@ -51,12 +51,14 @@ void Renderer::put_cell(uint8_t c) {
   if (screen_ == nullptr) return;
   const int index = cell_index();
   set_cp437((*screen_)[index / kScreenColumns][index % kScreenColumns], c);
+  note_offset(index);
 }
 
 // A character of a UTF-8 text; below 128 it is the code page 437 byte.
 void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstrike) {
   if (screen_ == nullptr) return;
   screen_cell_record& cell = (*screen_)[index / kScreenColumns][index % kScreenColumns];
+  note_offset(index);
   if (!utf8_ || code < 0x80) {
     set_cp437(cell, static_cast<uint8_t>(code));
   } else {
@@ -67,6 +69,7 @@ void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstr
     screen_cell_record& right =
         (*screen_)[(index + 1) / kScreenColumns][(index + 1) % kScreenColumns];
     right = screen_cell_record{' ', right.Attrib, 0, 0};
+    note_offset(index + 1);
   }
 }
 
@@ -115,6 +118,7 @@ void Renderer::render_unicode(char32_t code) {
     screen_cell_record& cell =
         (*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns];
     cell = screen_cell_record{g.cp437, cell.Attrib, code};
+    note_offset(struck_index_);
   } else {
     put_char(struck_index_, code, g.width, kPlain);
   }
@@ -219,6 +223,7 @@ void Renderer::consume(uint8_t length) {
 // over, the byte is rendered as the blank it always was and the character
 // is left for the next step.
 void Renderer::render_next() {
+  char_offset_ = text_offset(blocks_.block(), bufcounter);
   const TextChar c = next_char();
   if (pending_backspace_) {
     pending_backspace_ = false;
@@ -227,6 +232,7 @@ void Renderer::render_next() {
       strike_over(c);
       just_had_13 = false;
     } else {
+      --char_offset_;  // the byte 8 just before this character
       render_byte(kBackspace);
     }
     return;
@@ -277,6 +283,7 @@ int16_t Renderer::render_page(const PageStart& start, bool later_page, ScreenTyp
   read_error_ = 0;
   struck_ = 0;
   pending_backspace_ = false;
+  if (screen != nullptr) cell_offsets_.fill(-1);
   LastY = 1;
   FinalX = start.column;
   uint16_t block = start.block;

@@ -61,6 +61,10 @@ class Renderer {
   PageStart next_page_start() const;
   // After a page: the file's last block is in hand and all of it rendered.
   bool at_end_of_file() const;
+  // After a page drawn on screen: the byte offset in the file (from 0) of
+  // the character shown in a cell (index row after row over the whole
+  // screen), or -1 for a cell the page left empty.
+  int64_t cell_offset(int index) const { return cell_offsets_[static_cast<size_t>(index)]; }
 
  private:
   // One character of the text: in code page 437 a byte; in UTF-8 a code
@@ -95,6 +99,7 @@ class Renderer {
   };
   const Glyph& glyph(char32_t code);
   int cell_index() const { return (Y + 1) * kScreenColumns + (X - 1); }
+  void note_offset(int index) { cell_offsets_[static_cast<size_t>(index)] = char_offset_; }
   bool block_used_up() const { return bufcounter > block_length(); }
   int32_t block_length() const { return static_cast<int32_t>(blocks_.bytes().size()); }
 
@@ -119,6 +124,8 @@ class Renderer {
   int struck_index_ = 0;
   bool pending_backspace_ = false;
   std::array<Glyph, 256> glyphs_{};  // by the code point's low byte
+  int64_t char_offset_ = 0;          // where the character being rendered begins
+  std::array<int64_t, kScreenRows * kScreenColumns> cell_offsets_{};
 };
 
 }  // namespace zelmor

@@ -13,13 +13,21 @@ namespace zelmor {
 
 enum class ViewAction : uint8_t {
   kMarkPage,        // Enter: the page on screen becomes the marked page
-  kLeave,           // Escape, Alt-X
+  kLeave,           // Escape, Alt-X, q, Ctrl-C
   kNextForeground,  // F1, colour screens only
   kNextBackground,  // F2, colour screens only
-  kPreviousPage,    // PgUp; ignored on page 1
-  kNextPage,        // PgDn; ignored at the end of the file
+  kPreviousPage,    // PgUp, b, Up; ignored on page 1
+  kNextPage,        // PgDn, Space, Down; ignored at the end of the file
   kSwitchEncoding,  // F3: UTF-8 <-> code page 437, the page laid out again
+  kFirstPage,       // Home, g
+  kLastPage,        // End, G: pages through silently to the last page
+  kGoToPage,        // ':' then a page number and Enter
+  kSearch,          // '/' then the text and Enter: the next match from the page's top
+  kNextMatch,       // n
+  kPreviousMatch,   // N
 };
+
+constexpr uint8_t kCtrlC = 3;
 
 struct ViewKeyBinding {
   keys::KeyPress key;
@@ -35,6 +43,20 @@ inline constexpr std::array kViewKeys{
     ViewKeyBinding{keys::extended_press(keys::kF3), ViewAction::kSwitchEncoding},
     ViewKeyBinding{keys::extended_press(keys::kPgUp), ViewAction::kPreviousPage},
     ViewKeyBinding{keys::extended_press(keys::kPgDn), ViewAction::kNextPage},
+    ViewKeyBinding{keys::plain_press(' '), ViewAction::kNextPage},
+    ViewKeyBinding{keys::extended_press(keys::kDown), ViewAction::kNextPage},
+    ViewKeyBinding{keys::plain_press('b'), ViewAction::kPreviousPage},
+    ViewKeyBinding{keys::extended_press(keys::kUp), ViewAction::kPreviousPage},
+    ViewKeyBinding{keys::extended_press(keys::kHome), ViewAction::kFirstPage},
+    ViewKeyBinding{keys::plain_press('g'), ViewAction::kFirstPage},
+    ViewKeyBinding{keys::extended_press(keys::kEnd), ViewAction::kLastPage},
+    ViewKeyBinding{keys::plain_press('G'), ViewAction::kLastPage},
+    ViewKeyBinding{keys::plain_press('q'), ViewAction::kLeave},
+    ViewKeyBinding{keys::plain_press(kCtrlC), ViewAction::kLeave},
+    ViewKeyBinding{keys::plain_press(':'), ViewAction::kGoToPage},
+    ViewKeyBinding{keys::plain_press('/'), ViewAction::kSearch},
+    ViewKeyBinding{keys::plain_press('n'), ViewAction::kNextMatch},
+    ViewKeyBinding{keys::plain_press('N'), ViewAction::kPreviousMatch},
 };
 
 constexpr bool each_key_bound_once() {

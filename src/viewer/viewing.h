@@ -3,6 +3,9 @@
 //   viewing       set-up, the page loop, clean-up, the silent run and the
 //                 actions of the keys on a page    (display_file.cpp, key_loop.cpp)
 //   key table     key event -> action              (view_keys.h)
+//   search        typed text -> matches in the file, the page that holds
+//                 one, matches shown reversed     (view_search.cpp,
+//                 text_search.h; the row 25 prompt: line_prompt.h)
 //   frame         header, page number, text window, colours   (frame.h)
 //   paging moves  page number, page table, next page to render (paging.h)
 //   renderer      byte rules and rows of a page, in code page 437 or UTF-8
@@ -12,13 +15,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "viewer/block_loader.h"
 #include "viewer/display_file.h"
 #include "viewer/frame.h"
 #include "viewer/paging.h"
 #include "viewer/renderer.h"
+#include "viewer/text_search.h"
 
 namespace zelmor {
 
@@ -34,6 +41,26 @@ class Viewing {
   std::optional<PageMove> choose_move();
   std::optional<PageMove> wait_for_move();
   PageMove silent_run_step();
+  // Moves that page through the file: each gives the move that shows the
+  // page reached, or none when the page stays (or a read failed: dos_error).
+  std::optional<PageMove> go_to_typed_page();
+  std::optional<PageMove> go_to_page(int32_t page);
+  // Renders the pages after the current one without drawing while `go_on`
+  // holds and the file goes on, showing "Page  N" as it goes.
+  std::optional<PageMove> page_silently(const std::function<bool()>& go_on);
+
+  // Search (view_search.cpp).
+  std::optional<PageMove> search_typed();
+  std::optional<PageMove> next_match(bool forward);
+  std::optional<PageMove> search_from(int64_t at, bool forward);
+  std::optional<PageMove> go_to_match(int64_t match);
+  std::optional<int64_t> find(int64_t at, bool forward, int64_t until);
+  const SearchPattern& pattern();
+  bool search_active() const { return !search_text_.empty(); }
+  bool last_match_on_page() const;
+  // After a page drawn on screen: finds the matches on it and shows them.
+  void find_matches_on_page();
+  void show_matches();
 
   const ViewRequest& request_;
   Console& console_;
@@ -46,6 +73,13 @@ class Viewing {
   // and without waiting for a key until the marked page is reached.
   bool silent_run_;
   int16_t dos_error = 0;
+  std::string search_text_;  // typed, code page 437; empty: no search
+  std::optional<SearchPattern> pattern_;
+  int64_t last_match_ = -1;
+  bool initial_search_pending_ = false;
+  int64_t page_end_ = 0;               // offset after the page on screen
+  std::vector<int64_t> page_matches_;  // starts of the matches on the page on screen
+  std::string notice_;                 // row 25 text for the next page shown
 };
 
 }  // namespace zelmor

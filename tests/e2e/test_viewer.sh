@@ -4,7 +4,8 @@
 # pages (22 text rows each, the page number from the second page on), PgUp on
 # the first and PgDn on the last page ignored, F1 and F2 recolouring the text
 # and (F2 only) the header, Enter marking a page; after a restart the file
-# opens at the marked page in the chosen colours, and Alt-X leaves it.
+# opens at the marked page in the chosen colours, and Alt-X leaves it; G,
+# ':' with a page number, b, '/' search and q.
 #
 # Usage: test_viewer.sh ZELMOR SOURCE_DIR
 
@@ -118,5 +119,43 @@ screen view2 | grep -qF "[status " && fail "Alt-X ended the run instead of leavi
   pass "Alt-X went back to the catalogue"
 keys view2 Escape
 expect_eq "leaving the catalogue after Alt-X" "$(status_of view2)" "0"
+
+# --- The reader's keys: G to the last page, ':' and a page number, a search
+# ignoring case with the match in reverse video (green on blue turns blue
+# on green), "not found" on row 25, q back to the catalogue.
+start view3 "$lib" ./zelmor
+wait_for_cell view3 30 14 "NUMBERS.TXT"
+keys view3 Enter
+wait_for_page view3 3
+keys view3 G
+wait_for_page view3 5
+text view3 ":2"
+wait_for_cell view3 1 25 ":2"
+keys view3 Enter
+wait_for_page view3 2
+text view3 "/LINE 070"
+keys view3 Enter
+wait_for_page view3 4
+wait_for_colours view3 1 6 "$BLUE $GREEN"
+wait_for_colours view3 8 6 "$BLUE $GREEN"
+wait_for_colours view3 9 6 "$GREEN $BLUE"
+wait_for_colours view3 1 5 "$GREEN $BLUE"
+text view3 "/no such line"
+keys view3 Enter
+wait_for_cell view3 1 25 "not found"
+keys view3 b
+wait_for_page view3 3
+keys view3 q
+wait_for_cell view3 20 13 "pg 1/1"
+keys view3 Escape
+expect_eq "leaving the catalogue after q" "$(status_of view3)" "0"
+
+# --- The library from a script: --grep prints NAME:LINE:text as grep -n
+# does (the CR of each CR LF line stays), status 0; 1 when nothing matches.
+grepped=$(cd "$lib" && ./zelmor --grep "LINE 07" | tr -d '\r' | head -2)
+expect_eq "--grep lines" "$grepped" "NUMBERS.TXT:70:$(line_text 70)
+NUMBERS.TXT:71:$(line_text 71)"
+(cd "$lib" && ./zelmor --grep "no such line" >/dev/null)
+expect_eq "--grep finding nothing" "$?" "1"
 
 e2e_finish

@@ -116,7 +116,7 @@ class ViewerTest : public ::testing::Test {
     TextSource& source = in_container ? static_cast<TextSource&>(container) : memory;
     const ViewResult result =
         display_file(ViewRequest{console, source, buffer, "F1.TXT", size, cursor_change,
-                                 page_numbers_wanted, fore, back, format});
+                                 page_numbers_wanted, fore, back, format, initial_search});
     fore = result.foreground;
     back = result.background;
     format = result.format;
@@ -141,6 +141,7 @@ class ViewerTest : public ::testing::Test {
   uint8_t fore = Yellow;
   uint8_t back = Blue;
   int16_t format = 1;
+  std::string initial_search;
   int16_t dos_error = -1;
 };
 

@@ -1,0 +1,84 @@
+// The library search; see catalogue_search.h. Every entry is tested on each
+// search, so the count on row 25 is exact; a text is read through the
+// viewer's own search, block by block in the copy buffer.
+#include "catalogue/catalogue_search.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "viewer/block_loader.h"
+#include "viewer/container_text_source.h"
+#include "viewer/line_prompt.h"
+#include "viewer/text_encoding.h"
+#include "viewer/text_search.h"
+
+namespace zelmor {
+namespace {
+
+bool holds(const SearchPattern& pattern, std::string_view cp437) {
+  return pattern.find_in({reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size()})
+      .has_value();
+}
+
+// A text that cannot be read counts as not holding the search.
+bool text_holds(const Container& container, CopyBuffer& buffer, const Entry& entry,
+                const std::string& typed) {
+  ContainerTextSource source(container.path(), container.size(),
+                             container.magic_production_exe_size(), entry.offset);
+  BlockLoader blocks(source, buffer.span(), entry.size);
+  int16_t error = blocks.open();
+  if (error == 0 && entry.size > 0) error = blocks.load(1);
+  if (error != 0 || entry.size <= 0) {
+    blocks.close();
+    return false;
+  }
+  const SearchPattern pattern(typed, detect_encoding(blocks.bytes()));
+  const bool found = find_next(blocks, pattern, 0, error).has_value();
+  blocks.close();
+  return found && error == 0;
+}
+
+}  // namespace
+
+void search_catalogue(Console& console, const Container& container, CopyBuffer& buffer,
+                      CatalogueState& state) {
+  const std::optional<std::string> typed = read_prompt(console, '/', printable_key);
+  if (!typed) return;
+  if (!typed->empty()) state.last_search = *typed;
+  if (state.last_search.empty()) return;
+  const SearchPattern pattern(state.last_search, TextEncoding::kCp437);
+  const int n = container.no_files;
+  int holding = 0;
+  int next = 0;
+  bool next_in_text = false;
+  for (int step = 1; step <= n; ++step) {
+    const int k = (state.selected() - 1 + step) % n + 1;  // after the highlighted one, wrapping
+    const Entry& entry = container.file_record[k];
+    const bool in_text = text_holds(container, buffer, entry, state.last_search);
+    if (!in_text && !holds(pattern, entry.name.str()) && !holds(pattern, entry.description.str())) {
+      continue;
+    }
+    ++holding;
+    if (next == 0) {
+      next = k;
+      next_in_text = in_text;
+    }
+  }
+  state.found_entry = next_in_text ? next : 0;
+  if (next == 0) {
+    state.notice = "not found";
+    return;
+  }
+  state.top = static_cast<int16_t>(1 + (next - 1) / kLinesPerPage * kLinesPerPage);
+  state.progfunc = static_cast<int16_t>(next - state.top + 1);
+  state.notice = std::to_string(holding) + (holding == 1 ? " entry holds " : " entries hold ") +
+                 state.last_search;
+}
+
+std::string reader_search_for(const CatalogueState& state) {
+  return state.found_entry != 0 && state.found_entry == state.selected() ? state.last_search
+                                                                         : std::string();
+}
+
+}  // namespace zelmor

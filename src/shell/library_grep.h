@@ -1,0 +1,20 @@
+// `zelmor --grep TEXT`: every line of every stored text that holds TEXT,
+// case ignored as the reader's search ignores it, printed as
+// NAME:LINE:text the way `grep -n` prints lines of several files. TEXT is
+// taken as UTF-8 (as arguments arrive) and made ready for each text's own
+// encoding. The container is only read.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace zelmor {
+
+// The exit status: 0 when some line holds TEXT, 1 when none does, 2 when
+// the container or a stored text cannot be read (named on `err`).
+int grep_library(const std::string& container_path, int64_t image_size, std::string_view text,
+                 std::FILE* out, std::FILE* err);
+
+}  // namespace zelmor

@@ -1,0 +1,38 @@
+// The row 25 prompt; see line_prompt.h.
+#include "viewer/line_prompt.h"
+
+#include "platform/console/keys.h"
+
+namespace zelmor {
+
+namespace {
+constexpr uint8_t kCtrlC = 3;
+constexpr int kPromptRow = kScreenRows;
+}  // namespace
+
+void draw_row25(Console& console, std::string_view cp437_text) {
+  console.Window(1, 1, kScreenColumns, kScreenRows);
+  console.TextColor(White);
+  console.TextBackground(Black);
+  console.GotoXY(1, kPromptRow);
+  console.ClrEol();
+  console.Write(cp437_text);
+}
+
+std::optional<std::string> read_prompt(Console& console, char lead, PromptAccepts accepts) {
+  std::string text;
+  for (;;) {
+    draw_row25(console, std::string(1, lead) + text);
+    const keys::KeyPress key = console.ReadKeyEvent();
+    if (key.is_extended()) continue;
+    if (key.ch == keys::kEnter) return text;
+    if (key.ch == keys::kEscape || key.ch == kCtrlC) return std::nullopt;
+    if (key.ch == keys::kBackspace) {
+      if (!text.empty()) text.pop_back();
+    } else if (text.size() < kPromptLength && accepts(key.ch)) {
+      text.push_back(static_cast<char>(key.ch));
+    }
+  }
+}
+
+}  // namespace zelmor

@@ -1,0 +1,33 @@
+// The one-line prompt on screen row 25: a lead character, then the text as
+// typed; Backspace takes back the last character, Enter gives the text,
+// Escape or Ctrl-C gives nothing. Only the keys the caller accepts are
+// typed; others are ignored. Row 25 is left holding the prompt; the caller
+// redraws it. Also the row 25 notices ("not found").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console/console.h"
+
+namespace zelmor {
+
+constexpr size_t kPromptLength = 70;  // typed characters at most
+
+using PromptAccepts = bool (*)(uint8_t ch);
+
+std::optional<std::string> read_prompt(Console& console, char lead, PromptAccepts accepts);
+
+// Row 25 from column 1, in white on black, the rest of the row cleared.
+void draw_row25(Console& console, std::string_view cp437_text);
+
+inline bool printable_key(uint8_t ch) {
+  return ch >= 32 && ch != 127;
+}
+inline bool digit_key(uint8_t ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+}  // namespace zelmor

@@ -1,0 +1,57 @@
+// Matching lines of a stored text; see text_grep.h. A line lies whole in
+// one block most of the time and is searched where it lies; only a line cut
+// by a block's end is copied, to be completed from the next block.
+#include "viewer/text_grep.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "viewer/block_loader.h"
+#include "viewer/text_encoding.h"
+#include "viewer/text_search.h"
+
+namespace zelmor {
+
+GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer,
+                     std::u32string_view characters, const MatchingLine& on_line) {
+  GrepResult result;
+  BlockLoader blocks(source, buffer, size);
+  if ((result.dos_error = blocks.open()) != 0) return result;
+  std::optional<SearchPattern> pattern;
+  std::vector<uint8_t> cut_line;  // the start of a line cut by a block's end
+  int64_t line_number = 1;
+  const auto take_line = [&](std::span<const uint8_t> line) {
+    if (pattern->find_in(line)) {
+      ++result.lines;
+      on_line(line_number, {reinterpret_cast<const char*>(line.data()), line.size()});
+    }
+    ++line_number;
+  };
+  for (uint16_t block = 1; text_offset(block, 1) < size; ++block) {
+    if ((result.dos_error = blocks.load(block)) != 0) break;
+    const std::span<const uint8_t> bytes = blocks.bytes();
+    if (!pattern) pattern.emplace(characters, detect_encoding(bytes));
+    size_t start = 0;
+    while (start < bytes.size()) {
+      const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+      if (found == nullptr) break;
+      const auto end = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes.data());
+      if (cut_line.empty()) {
+        take_line(bytes.subspan(start, end - start));
+      } else {
+        cut_line.insert(cut_line.end(), bytes.begin() + static_cast<ptrdiff_t>(start),
+                        bytes.begin() + static_cast<ptrdiff_t>(end));
+        take_line(cut_line);
+        cut_line.clear();
+      }
+      start = end + 1;
+    }
+    cut_line.insert(cut_line.end(), bytes.begin() + static_cast<ptrdiff_t>(start), bytes.end());
+  }
+  if (result.dos_error == 0 && !cut_line.empty()) take_line(cut_line);
+  blocks.close();
+  return result;
+}
+
+}  // namespace zelmor

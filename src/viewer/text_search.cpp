@@ -1,0 +1,283 @@
+// Case-folding search; see text_search.h. The scan is Horspool's: the byte
+// under one end of the window tells how far the window may jump, counted
+// over every byte that may stand at each pattern position, so no match is
+// jumped over; a window whose end byte may stand there is tested exactly.
+#include "viewer/text_search.h"
+
+#include <algorithm>
+
+#include "platform/console/cp437.h"
+
+namespace zelmor {
+
+namespace {
+
+constexpr char32_t kMaxTwoByte = 0x7FF;
+
+// Code page 437 capitals and their small letters.
+constexpr std::array<std::pair<uint8_t, uint8_t>, 8> kCp437Pairs{{
+    {0x80, 0x87},  // Ç ç
+    {0x9A, 0x81},  // Ü ü
+    {0x90, 0x82},  // É é
+    {0x8E, 0x84},  // Ä ä
+    {0x8F, 0x86},  // Å å
+    {0x92, 0x91},  // Æ æ
+    {0x99, 0x94},  // Ö ö
+    {0xA5, 0xA4},  // Ñ ñ
+}};
+
+std::optional<char32_t> two_byte_code(const uint8_t* p) {
+  if (p[0] < 0xC2 || p[0] > 0xDF || (p[1] & 0xC0) != 0x80) return std::nullopt;
+  return static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+}
+
+}  // namespace
+
+uint8_t fold_cp437(uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') return static_cast<uint8_t>(byte + ('a' - 'A'));
+  for (const auto& [capital, small] : kCp437Pairs) {
+    if (byte == capital) return small;
+  }
+  return byte;
+}
+
+// Latin Extended-A pairs capital and small letter as neighbours: the
+// capital on the even code in most runs, on the odd code in two of them.
+char32_t fold_unicode(char32_t code) {
+  if (code >= 'A' && code <= 'Z') return code + ('a' - 'A');
+  if (code >= 0xC0 && code <= 0xDE && code != 0xD7) return code + 0x20;
+  if (code == 0x178) return 0xFF;  // Ÿ ÿ
+  const bool even_capital = (code >= 0x100 && code <= 0x12F) || (code >= 0x132 && code <= 0x137) ||
+                            (code >= 0x14A && code <= 0x177);
+  if (even_capital) return code | 1;
+  const bool odd_capital = (code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E);
+  if (odd_capital && (code & 1) != 0) return code + 1;
+  return code;
+}
+
+namespace {
+
+std::u32string cp437_characters(std::string_view typed) {
+  std::u32string characters;
+  for (const char c : typed) {
+    const auto b = static_cast<uint8_t>(c);
+    characters.push_back(b < 0x80 ? char32_t{b} : cp437::to_unicode(b));
+  }
+  return characters;
+}
+
+}  // namespace
+
+std::u32string SearchPattern::utf8_characters(std::string_view utf8) {
+  std::u32string characters;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    const cp437::Utf8Char c = cp437::decode_utf8(utf8.substr(i));
+    if (b >= 0x80 && c.status == cp437::Utf8Char::Status::kOk) {
+      characters.push_back(c.ch);
+      i += c.length;
+    } else {
+      characters.push_back(b < 0x80 ? char32_t{b} : cp437::to_unicode(b));
+      ++i;
+    }
+  }
+  return characters;
+}
+
+SearchPattern::SearchPattern(std::string_view typed, TextEncoding encoding)
+    : SearchPattern(cp437_characters(typed), encoding) {
+  typed_ = typed;
+}
+
+SearchPattern::SearchPattern(std::u32string_view characters, TextEncoding encoding)
+    : encoding_(encoding) {
+  for (const char32_t ch : characters) {
+    if (encoding == TextEncoding::kCp437) {
+      const std::optional<uint8_t> b =
+          ch < 0x80 ? static_cast<uint8_t>(ch) : cp437::from_unicode(ch);
+      if (!b) unmatchable_ = true;
+      const uint8_t folded = fold_cp437(b.value_or('?'));
+      units_.push_back(Unit{1, folded});
+      bytes_.push_back(folded);
+      continue;
+    }
+    const char32_t folded = fold_unicode(ch);
+    std::string utf8;
+    cp437::append_utf8(utf8, folded);
+    units_.push_back(Unit{static_cast<uint8_t>(utf8.size()), folded});
+    bytes_.insert(bytes_.end(), utf8.begin(), utf8.end());
+  }
+  build_skip_tables();
+}
+
+void SearchPattern::build_skip_tables() {
+  may_stand_.assign(bytes_.size(), std::array<bool, 256>{});
+  size_t at = 0;
+  for (const Unit& unit : units_) {
+    if (encoding_ == TextEncoding::kCp437) {
+      for (int b = 0; b < 256; ++b)
+        may_stand_[at][b] = fold_cp437(static_cast<uint8_t>(b)) == unit.folded;
+    } else if (unit.length == 1) {
+      for (int b = 0; b < 0x80; ++b)
+        may_stand_[at][b] = fold_unicode(static_cast<char32_t>(b)) == unit.folded;
+    } else if (unit.length == 2) {
+      for (char32_t code = 0x80; code <= kMaxTwoByte; ++code) {
+        if (fold_unicode(code) != unit.folded) continue;
+        may_stand_[at][0xC0 | code >> 6] = true;
+        may_stand_[at + 1][0x80 | (code & 0x3F)] = true;
+      }
+    } else {
+      for (size_t i = 0; i < unit.length; ++i) may_stand_[at + i][bytes_[at + i]] = true;
+    }
+    at += unit.length;
+  }
+  const auto m = static_cast<uint32_t>(bytes_.size());
+  skip_forward_.fill(m);
+  skip_backward_.fill(m);
+  for (uint32_t i = 0; i + 1 < m; ++i) {
+    for (int b = 0; b < 256; ++b) {
+      if (may_stand_[i][b]) skip_forward_[b] = m - 1 - i;
+    }
+  }
+  for (uint32_t i = m; i-- > 1;) {
+    for (int b = 0; b < 256; ++b) {
+      if (may_stand_[i][b]) skip_backward_[b] = i;
+    }
+  }
+}
+
+bool SearchPattern::unit_matches(const Unit& unit, const uint8_t* text) const {
+  if (encoding_ == TextEncoding::kCp437) return fold_cp437(text[0]) == unit.folded;
+  if (unit.length == 1) return text[0] < 0x80 && fold_unicode(text[0]) == unit.folded;
+  if (unit.length == 2) {
+    const std::optional<char32_t> code = two_byte_code(text);
+    return code && fold_unicode(*code) == unit.folded;
+  }
+  return true;  // no case: the filter has compared the bytes
+}
+
+bool SearchPattern::matches_at(std::span<const uint8_t> text, size_t at) const {
+  if (empty() || at > text.size() || text.size() - at < bytes_.size()) return false;
+  const uint8_t* p = text.data() + at;
+  for (size_t i = 0; i < bytes_.size(); ++i) {
+    if (!may_stand_[i][p[i]]) return false;
+  }
+  for (const Unit& unit : units_) {
+    if (!unit_matches(unit, p)) return false;
+    p += unit.length;
+  }
+  return true;
+}
+
+std::optional<size_t> SearchPattern::find_in(std::span<const uint8_t> text, size_t from) const {
+  const size_t m = bytes_.size();
+  if (m == 0 || text.size() < m) return std::nullopt;
+  const std::array<bool, 256>& last = may_stand_[m - 1];
+  const uint8_t* data = text.data();
+  for (size_t pos = from; pos <= text.size() - m;) {
+    const uint8_t end = data[pos + m - 1];
+    if (last[end] && matches_at(text, pos)) return pos;
+    pos += skip_forward_[end];
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> SearchPattern::find_last_in(std::span<const uint8_t> text,
+                                                  size_t before) const {
+  const size_t m = bytes_.size();
+  if (m == 0 || text.size() < m || before == 0) return std::nullopt;
+  const std::array<bool, 256>& first = may_stand_[0];
+  size_t pos = std::min(before - 1, text.size() - m);
+  for (;;) {
+    const uint8_t start = text[pos];
+    if (first[start] && matches_at(text, pos)) return pos;
+    if (pos < skip_backward_[start]) return std::nullopt;
+    pos -= skip_backward_[start];
+  }
+}
+
+namespace {
+
+uint16_t block_of(int64_t offset) {
+  return static_cast<uint16_t>(offset / kBlockSize + 1);
+}
+
+// The tail of the block in hand, from `tail_from`, joined to the bytes after
+// it: where the matches cut by the block's end lie.
+struct Seam {
+  std::vector<uint8_t> bytes;
+  size_t tail = 0;  // bytes from the block in hand
+};
+
+std::optional<Seam> seam_after_block(BlockLoader& blocks, size_t pattern_length, int16_t& error) {
+  Seam seam;
+  if (pattern_length < 2 || blocks.is_last_block()) return seam;
+  const std::span<const uint8_t> bytes = blocks.bytes();
+  seam.tail = std::min(pattern_length - 1, bytes.size());
+  seam.bytes.assign(bytes.end() - static_cast<ptrdiff_t>(seam.tail), bytes.end());
+  seam.bytes.resize(seam.tail + pattern_length - 1);
+  uint32_t got = 0;
+  error = blocks.read_after_block(seam.bytes.data() + seam.tail,
+                                  static_cast<uint32_t>(pattern_length - 1), got);
+  if (error != 0) return std::nullopt;
+  seam.bytes.resize(seam.tail + got);
+  return seam;
+}
+
+}  // namespace
+
+std::optional<int64_t> find_next(BlockLoader& blocks, const SearchPattern& pattern, int64_t from,
+                                 int16_t& error, int64_t until) {
+  error = 0;
+  if (pattern.empty()) return std::nullopt;
+  from = std::max<int64_t>(from, 0);
+  until = std::min<int64_t>(until, blocks.file_size());
+  const auto before_until = [&](int64_t hit) -> std::optional<int64_t> {
+    if (hit < until) return hit;
+    return std::nullopt;
+  };
+  for (uint16_t block = block_of(from); text_offset(block, 1) < until; ++block) {
+    if (block != blocks.block() && (error = blocks.load(block)) != 0) return std::nullopt;
+    const int64_t base = text_offset(block, 1);
+    const auto start = static_cast<size_t>(std::max<int64_t>(from - base, 0));
+    if (const auto hit = pattern.find_in(blocks.bytes(), start)) {
+      return before_until(base + static_cast<int64_t>(*hit));
+    }
+    const std::optional<Seam> seam = seam_after_block(blocks, pattern.length(), error);
+    if (!seam) return std::nullopt;
+    const int64_t seam_base = base + static_cast<int64_t>(blocks.bytes().size() - seam->tail);
+    const auto seam_start = static_cast<size_t>(std::max<int64_t>(from - seam_base, 0));
+    if (const auto hit = pattern.find_in(seam->bytes, seam_start); hit && *hit < seam->tail) {
+      return before_until(seam_base + static_cast<int64_t>(*hit));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> find_previous(BlockLoader& blocks, const SearchPattern& pattern,
+                                     int64_t before, int16_t& error) {
+  error = 0;
+  before = std::min<int64_t>(before, blocks.file_size());
+  if (pattern.empty() || before <= 0) return std::nullopt;
+  for (uint16_t block = block_of(before - 1); block >= 1; --block) {
+    if (block != blocks.block() && (error = blocks.load(block)) != 0) return std::nullopt;
+    const int64_t base = text_offset(block, 1);
+    const std::optional<Seam> seam = seam_after_block(blocks, pattern.length(), error);
+    if (!seam) return std::nullopt;
+    const int64_t seam_base = base + static_cast<int64_t>(blocks.bytes().size() - seam->tail);
+    const int64_t seam_limit = std::min<int64_t>(before - seam_base, seam->tail);
+    if (seam_limit > 0) {
+      if (const auto hit = pattern.find_last_in(seam->bytes, static_cast<size_t>(seam_limit))) {
+        return seam_base + static_cast<int64_t>(*hit);
+      }
+    }
+    const auto limit = static_cast<size_t>(std::min<int64_t>(before - base, kBlockSize));
+    if (const auto hit = pattern.find_last_in(blocks.bytes(), limit)) {
+      return base + static_cast<int64_t>(*hit);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,112 @@
+// Search in the viewing: the `/` prompt, n and N, the page that holds a
+// match, and the matches on the page shown in reverse video. A match is
+// searched for from the top of the page on screen, or from the match found
+// last while it is on that page. The search reads blocks through the
+// viewing's own block loader; the block the renderer stood in is loaded
+// again afterwards, so the page on screen keeps its place and PgDn goes on
+// from it.
+#include <algorithm>
+
+#include "viewer/line_prompt.h"
+#include "viewer/viewing.h"
+
+namespace zelmor {
+
+namespace {
+constexpr size_t kMostMatchesShown = 4000;  // more than a page has cells
+constexpr char kNotFound[] = "not found";
+}  // namespace
+
+// Enter alone repeats the last search, as n does; Escape shows the page
+// again.
+std::optional<PageMove> Viewing::search_typed() {
+  const std::optional<std::string> typed = read_prompt(console_, '/', printable_key);
+  if (!typed || (typed->empty() && !search_active())) return PageMove::kSame;
+  if (typed->empty()) return next_match(true);
+  search_text_ = *typed;
+  last_match_ = -1;
+  const std::optional<PageMove> move = search_from(pager_.shown_offset(), true);
+  if (!move && dos_error == 0) draw_row25(console_, kNotFound);
+  return move;
+}
+
+std::optional<PageMove> Viewing::next_match(bool forward) {
+  if (!search_active()) return std::nullopt;
+  const int64_t top = pager_.shown_offset();
+  const bool from_match = last_match_on_page();
+  const int64_t at = from_match ? last_match_ + (forward ? 1 : 0) : top;
+  const std::optional<PageMove> move = search_from(at, forward);
+  if (!move && dos_error == 0) draw_row25(console_, kNotFound);
+  return move;
+}
+
+bool Viewing::last_match_on_page() const {
+  return last_match_ >= pager_.shown_offset() && last_match_ < page_end_;
+}
+
+std::optional<PageMove> Viewing::search_from(int64_t at, bool forward) {
+  const std::optional<int64_t> match = find(at, forward, std::numeric_limits<int64_t>::max());
+  if (!match) return std::nullopt;
+  return go_to_match(*match);
+}
+
+std::optional<PageMove> Viewing::go_to_match(int64_t match) {
+  last_match_ = match;
+  if (match < pager_.shown_offset()) {
+    pager_.jump_to(pager_.known_page_holding(match));
+    return PageMove::kJumped;
+  }
+  return page_silently([&] { return pager_.next_offset() <= match; });
+}
+
+std::optional<int64_t> Viewing::find(int64_t at, bool forward, int64_t until) {
+  const uint16_t in_hand = blocks_.block();
+  int16_t error = 0;
+  std::optional<int64_t> match = forward ? find_next(blocks_, pattern(), at, error, until)
+                                         : find_previous(blocks_, pattern(), at, error);
+  if (error == 0 && blocks_.block() != in_hand) error = blocks_.load(in_hand);
+  dos_error = error;
+  if (error != 0) return std::nullopt;
+  return match;
+}
+
+const SearchPattern& Viewing::pattern() {
+  if (!pattern_ || pattern_->typed() != search_text_ ||
+      pattern_->encoding() != renderer_.encoding()) {
+    pattern_.emplace(search_text_, renderer_.encoding());
+  }
+  return *pattern_;
+}
+
+// A match that begins on the page before and runs onto this one counts too.
+void Viewing::find_matches_on_page() {
+  page_end_ = pager_.at_end_of_file() ? blocks_.file_size() : pager_.next_offset();
+  page_matches_.clear();
+  if (!search_active()) return;
+  const auto reach_back = static_cast<int64_t>(pattern().length()) - 1;
+  int64_t at = std::max<int64_t>(pager_.shown_offset() - reach_back, 0);
+  while (page_matches_.size() < kMostMatchesShown) {
+    const std::optional<int64_t> match = find(at, true, page_end_);
+    if (!match) break;
+    page_matches_.push_back(*match);
+    at = *match + 1;
+  }
+  show_matches();
+}
+
+// Matches are all as long as the pattern, so a cell lies in some match
+// exactly when it lies in the last match that begins at or before it.
+void Viewing::show_matches() {
+  if (page_matches_.empty()) return;
+  const auto length = static_cast<int64_t>(pattern().length());
+  for (int index = 0; index < kScreenRows * kScreenColumns; ++index) {
+    const int64_t offset = renderer_.cell_offset(index);
+    if (offset < 0) continue;
+    const auto after = std::upper_bound(page_matches_.begin(), page_matches_.end(), offset);
+    if (after != page_matches_.begin() && offset < *std::prev(after) + length) {
+      frame_.reverse_cell(index);
+    }
+  }
+}
+
+}  // namespace zelmor

@@ -1,0 +1,77 @@
+// The library grep: matching lines of every stored text as NAME:LINE:text,
+// in the record's order, case ignored in both encodings; the exit status;
+// a read-only container; an unreadable one.
+#include "shell/library_grep.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/container_builder.h"
+#include "support/test_support.h"
+
+namespace zelmor::test {
+namespace {
+
+struct Grepped {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string contents(std::FILE* f) {
+  std::rewind(f);
+  std::string s;
+  for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(c));
+  std::fclose(f);
+  return s;
+}
+
+class LibraryGrep : public ::testing::Test {
+ protected:
+  void store(const std::vector<StoredEntry>& entries) {
+    write_bytes(path(), build_container(fake_image(), entries).bytes);
+  }
+  Grepped grep(const std::string& text) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status =
+        grep_library(path(), static_cast<int64_t>(fake_image().size()), text, out, err);
+    return Grepped{status, contents(out), contents(err)};
+  }
+  std::string path() const { return dir.file("LIB.EXE"); }
+  TempDir dir;
+};
+
+TEST_F(LibraryGrep, EveryMatchingLineOfEveryTextInRecordOrder) {
+  store({stored_entry(padded_name("NOTES.TXT"), text_bytes("alpha\r\nBeta one\r\ngamma")),
+         stored_entry(padded_name("CAFE.TXT"), text_bytes("caf\x82\nCAF\x90 BETA\n")),
+         stored_entry(padded_name("U.TXT"), text_bytes("\xC3\xA9t\xC3\xA9\n\xC3\x89T\xC3\x89\n"))});
+  EXPECT_EQ(grep("beta").out, "NOTES.TXT:2:Beta one\r\nCAFE.TXT:2:CAF\x90 BETA\n");
+  EXPECT_EQ(grep("CAF\xC3\xA9").out, "CAFE.TXT:1:caf\x82\nCAFE.TXT:2:CAF\x90 BETA\n");
+  EXPECT_EQ(grep("\xC3\x89t\xC3\xA9").out,
+            "U.TXT:1:\xC3\xA9t\xC3\xA9\nU.TXT:2:\xC3\x89T\xC3\x89\n");
+  EXPECT_EQ(grep("gamma").status, 0);
+  const Grepped none = grep("delta");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+}
+
+TEST_F(LibraryGrep, ReadOnlyContainerIsReadAndLeftAsItWas) {
+  store({stored_entry(padded_name("A.TXT"), text_bytes("one\ntwo\n"))});
+  const Bytes before = read_bytes(path());
+  ASSERT_EQ(chmod(path().c_str(), 0444), 0);
+  EXPECT_EQ(grep("TWO").out, "A.TXT:2:two\n");
+  EXPECT_EQ(read_bytes(path()), before);
+}
+
+TEST_F(LibraryGrep, MissingContainerIsNamedAndStatusTwo) {
+  const Grepped g = grep("x");
+  EXPECT_EQ(g.status, 2);
+  EXPECT_NE(g.err.find("LIB.EXE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelmor::test

@@ -1,0 +1,80 @@
+// Matching lines of a whole stored text, as `grep -n` numbers them: lines
+// cut by a block's end, a last line without a line feed, both encodings
+// from a pattern given as Unicode (the way a command-line argument comes).
+#include "viewer/text_grep.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_support.h"
+#include "viewer/block_loader.h"
+#include "viewer/memory_text_source.h"
+#include "viewer/text_search.h"
+
+namespace zelmor::test {
+namespace {
+
+using Lines = std::vector<std::pair<int64_t, std::string>>;
+
+Lines grep(const Bytes& text, const std::string& utf8_pattern, int64_t* count = nullptr) {
+  MemoryTextSource source(text);
+  std::vector<uint8_t> buffer(kBlockSize);
+  Lines lines;
+  const GrepResult result = grep_text(
+      source, static_cast<int32_t>(text.size()), buffer,
+      SearchPattern::utf8_characters(utf8_pattern),
+      [&](int64_t n, std::string_view line) { lines.emplace_back(n, std::string(line)); });
+  EXPECT_EQ(result.dos_error, 0);
+  if (count != nullptr) *count = result.lines;
+  return lines;
+}
+
+TEST(TextGrep, NumbersLinesAsGrepDoes) {
+  const Bytes text = text_bytes("alpha\r\nBeta one\r\n\r\ngamma\nbeta two");
+  int64_t count = 0;
+  EXPECT_EQ(grep(text, "BETA", &count), (Lines{{2, "Beta one\r"}, {5, "beta two"}}));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(grep(text, "delta"), Lines{});
+}
+
+TEST(TextGrep, LinesCutByBlockEndsAreWhole) {
+  std::string s;
+  int n = 0;
+  while (s.size() < 2 * kBlockSize + 100) s += "line " + std::to_string(++n) + " of text\n";
+  // A long line across the first block's end, holding the word across it.
+  const size_t at = kBlockSize - 2;
+  const size_t line_start = s.rfind('\n', at - 10) + 1;
+  const size_t line_end = s.find('\n', at + 10);
+  s.replace(line_start, line_end - line_start,
+            std::string(at - line_start, 'x') + "WORD" + std::string(line_end - at - 4, 'y'));
+  const int64_t expected_line =
+      static_cast<int64_t>(std::count(s.begin(), s.begin() + static_cast<ptrdiff_t>(at), '\n')) + 1;
+  const Lines lines = grep(text_bytes(s), "word");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, expected_line);
+  EXPECT_EQ(lines[0].second, s.substr(line_start, line_end - line_start));
+  EXPECT_EQ(grep(text_bytes(s), "line " + std::to_string(n) + " ").size(), 1u);  // the last line
+}
+
+TEST(TextGrep, PatternFromUnicodeInBothEncodings) {
+  // Code page 437: É is 0x90, é 0x82. UTF-8: the text's own bytes.
+  EXPECT_EQ(grep(text_bytes("x\n\x90t\x90\n"), "\xC3\xA9t\xC3\xA9"), (Lines{{2, "\x90t\x90"}}));
+  EXPECT_EQ(grep(text_bytes("\xC5\x98"
+                            "ek\n\xC3\xA9t\xC3\xA9\n"),
+                 "\xC5\x99"
+                 "EK"),
+            (Lines{{1,
+                    "\xC5\x98"
+                    "ek"}}));
+  // ř has no code page 437 byte: it cannot match in such a text.
+  EXPECT_EQ(grep(text_bytes("r?ek\n"),
+                 "\xC5\x99"
+                 "ek"),
+            Lines{});
+}
+
+}  // namespace
+}  // namespace zelmor::test
