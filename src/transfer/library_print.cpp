@@ -1,11 +1,14 @@
 // The listing's date is the DOS packed time of the entry as stored; a time
-// of 0 reads 1980-00-00T00:00:00, as the catalogue shows it.
+// of 0 reads 1980-00-00T00:00:00, as the catalogue shows it. Names and
+// descriptions are stored in code page 437 and listed in UTF-8, as every
+// other line a script reads.
 #include "transfer/library_print.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
+#include "platform/console/cp437.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
@@ -39,8 +42,9 @@ int number_of(std::string_view text) {
 }  // namespace
 
 std::string list_line(int k, const Entry& entry, ListLayout layout) {
-  const std::string name = without_trailing_blanks(entry.name.str());
-  const std::string description = without_trailing_blanks(entry.description.str());
+  const std::string name = cp437::glyphs_to_utf8(without_trailing_blanks(entry.name.str()));
+  const std::string description =
+      cp437::glyphs_to_utf8(without_trailing_blanks(entry.description.str()));
   const std::string when = iso_date_time(entry.time);
   if (layout == ListLayout::kTabs) {
     return std::to_string(k) + '\t' + name + '\t' + std::to_string(entry.size) + '\t' + when +

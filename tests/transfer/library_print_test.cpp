@@ -51,5 +51,13 @@ TEST(ListLine, ColumnsAlignAndTabsSeparateTheSameFields) {
             "100  A.TXT              1234  2024-02-29T23:59:58\n");
 }
 
+TEST(ListLine, StoredCodePage437TextIsListedInUtf8) {
+  Entry entry;
+  entry.name.assign("CAF\x90.TXT");                   // CAFÉ.TXT
+  entry.description.assign("na\x8bve r\x82sum\x82");  // naïve résumé
+  EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
+            "1\tCAF\u00c9.TXT\t0\t1980-00-00T00:00:00\tna\u00efve r\u00e9sum\u00e9\n");
+}
+
 }  // namespace
 }  // namespace zelmor
