@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
-#include "platform/console/terminal.h"
 #include "shell/run.h"
 
 namespace {
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     outcome = zelmor::run_program(inputs, *terminal);
     terminal->restore();
   }
+  for (const std::string& line : outcome.notices) std::fprintf(stderr, "%s\n", line.c_str());
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
   return outcome.status;

@@ -10,7 +10,9 @@
 
 #include "platform/console/console.h"
 #include "platform/process/run_end.h"
+#include "platform/process/signals.h"
 #include "shell/exit_report.h"
+#include "store/run_notices.h"
 
 namespace zelmor {
 namespace {
@@ -51,6 +53,10 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   outcome.report = exit_report(run.pending);
   outcome.status = exit_status(run.pending);
   if (unexpected && outcome.status == 0) outcome.status = 1;
+  // Told to stop, the run says so as a shell would for a process the signal
+  // ended; the report still names the code it stopped with.
+  if (const int sig = signals::stop_signal()) outcome.status = 128 + sig;
+  outcome.notices = take_notices();
   return outcome;
 }
 

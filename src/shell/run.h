@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/console/terminal.h"
 #include "shell/startup.h"
@@ -14,6 +15,7 @@ struct RunOutcome {
   int16_t err_msg = 0;
   std::string report;  // "Zelmor" and the message line, to print after the terminal is restored
   int status = 0;
+  std::vector<std::string> notices;  // lines for standard error, once the terminal is restored
 };
 
 RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);

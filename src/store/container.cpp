@@ -11,11 +11,20 @@
 #include "store/exit_code.h"
 
 namespace zelmor {
+namespace {
+
+std::string host_path_or_name(const DosFile& file) {
+  const std::string host = file.host_path();
+  return host.empty() ? file.name() : host;
+}
+
+}  // namespace
 
 Container::Container(std::string exe_name, int64_t magic_production_exe_size)
     : exe_name_(std::move(exe_name)),
       magic_production_exe_size_(magic_production_exe_size),
-      thisfile_(exe_name_) {}
+      thisfile_(exe_name_),
+      journal_(host_path_or_name(thisfile_), magic_production_exe_size) {}
 
 // Reads size and record of the container; closes it.
 void Container::read_record_bytes() {
@@ -29,6 +38,7 @@ void Container::read_record_bytes() {
   if (io_result == io::kOk && got != kRecordSize) io_result = io::kDiskReadError;
   require_ok(io_result, ExitCode::kReadError);
   require_ok(thisfile_.Close(), ExitCode::kReadError);
+  journal_.read_through(size, bytes);
 
   container_size_ = size;
   record_on_disk_ = bytes;
@@ -48,6 +58,7 @@ void Container::write_open_record() {
 }
 
 void Container::read() {
+  journal_.recover();
   FileLock lock;
   require_ok(lock.acquire(exe_name_, FileLock::Mode::Shared), ExitCode::kReadError);
   read_record_bytes();
@@ -55,12 +66,24 @@ void Container::read() {
 }
 
 void Container::reload() {
+  journal_.recover_locked();
   read_record_bytes();
 }
 
 void Container::write() {
+  before_change();
   require_ok(thisfile_.Reset(), ExitCode::kReadError);
   write_open_record();
+  journal_.after_record_write();
+}
+
+void Container::write_new() {
+  require_ok(thisfile_.Reset(), ExitCode::kReadError);
+  write_open_record();
+}
+
+void Container::before_change() {
+  journal_.before_change(container_size_, record_on_disk_);
 }
 
 void Container::write_if_unchanged() {
@@ -80,7 +103,9 @@ void Container::write_if_unchanged() {
     thisfile_.Close();
     end_run(ExitCode::kWriteError);
   }
+  before_change();
   write_open_record();
+  journal_.after_record_write();
 }
 
 void Container::note_appended(int64_t appended) {

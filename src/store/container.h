@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files/dos_file.h"
+#include "store/container_journal.h"
 #include "store/record.h"
 
 namespace zelmor {
@@ -40,7 +41,8 @@ class Container {
   void reload();
 
   // Writes the whole in-memory record at magic_production_exe_size and leaves
-  // the file closed. Ends the run with kReadError (cannot open),
+  // the file closed; the journal begun for this change (or begun here) is
+  // then removed. Ends the run with kReadError (cannot open),
   // kExeDamaged (disk full) or kWriteError (any other failure).
   void write();
 
@@ -48,6 +50,17 @@ class Container {
   // when the container is still as this run read it (same size, same record
   // bytes); otherwise nothing is written and the run ends with kWriteError.
   void write_if_unchanged();
+
+  // The record write of a container this run has just made: nobody relies
+  // on its record yet, so there is nothing to roll back to.
+  void write_new();
+
+  // Before the first change in place: the rollback journal of the container
+  // as it was last read, under the exclusive lock the caller holds.
+  void before_change();
+  // True when an interrupted change could not be rolled back and the
+  // container is read as it was before it: such a run never changes it.
+  bool reading_through_journal() const { return journal_.reading_through(); }
 
   // `appended` bytes were added behind the stored texts: every entry in use
   // now lies that much further from the end, and the container is larger.
@@ -66,6 +79,7 @@ class Container {
   int64_t container_size_ = 0;             // taken with the record, under its lock
   RecordBytes record_on_disk_{};           // the record as this run last read or wrote it
   DosFile thisfile_;
+  ContainerJournal journal_;
 };
 
 }  // namespace zelmor

@@ -19,7 +19,8 @@ namespace zelmor {
 class TeletypeTerminal : public Terminal {
  public:
   // When `in_fd` is a terminal it is switched to reading key by key without
-  // echo (signals stay on) until restore().
+  // echo and without turning the Enter key into a line end (signals stay on)
+  // until restore(); its 10 is then Ctrl-J, not Enter.
   TeletypeTerminal(int in_fd, int out_fd);
   ~TeletypeTerminal() override;
   TeletypeTerminal(const TeletypeTerminal&) = delete;
