@@ -28,7 +28,7 @@ Container::Container(std::string exe_name, int64_t magic_production_exe_size)
 
 // Reads size and record of the container; closes it.
 void Container::read_record_bytes() {
-  require_ok(thisfile_.Reset(), ExitCode::kReadError);
+  require_ok(thisfile_.Reset(OpenMode::Read), ExitCode::kReadError);
   int64_t size = 0;
   require_ok(thisfile_.FileSize(size), ExitCode::kReadError);
   require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kReadError);
@@ -71,8 +71,8 @@ void Container::reload() {
 }
 
 void Container::write() {
-  before_change();
   require_ok(thisfile_.Reset(), ExitCode::kReadError);
+  before_change();
   write_open_record();
   journal_.after_record_write();
 }
