@@ -32,7 +32,9 @@ class Container {
 
   // Reads the record and the container's size together under a shared lock
   // and counts no_files. Ends the run with kReadError on any failure
-  // (missing, unwritable or too short a container).
+  // (missing, unreadable or too short a container). The file is opened
+  // for reading only; an interrupted change is recovered first (see
+  // ContainerJournal).
   void read();
 
   // Reads the record and the size again, without taking a lock: for a writer

@@ -183,9 +183,15 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   for (int i = 0; i < 24; ++i) small_sizes.push_back(500 + random() % 30000);
   const SourceSet sets[] = {
       make_set("small", small_sizes, 1),
-      make_set("large", {3u << 20, 20000, 4u << 20, 777}, 50),
+      make_set("large", {6u << 20, 20000, 8u << 20, 777}, 50),
   };
 
+  // Most of a short import is the program starting: the delays start from
+  // half of an ordinary run's time, so most kills land in the import itself.
+  const auto s0 = Clock::now();
+  wait_for(start(lib, "", dir.path(), false));
+  const long long startup =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - s0).count();
   std::map<std::string, int> phases;
   int trials = 0, as_before = 0, as_after = 0;
   for (const SourceSet& set : sets) {
@@ -200,7 +206,7 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       const int count = set.label == "small" ? 70 : 30;
       std::printf("  %s files%s: an import takes %lld us; %d trials\n", set.label.c_str(),
                   sync ? ", ZELMOR_SYNC=1" : "", static_cast<long long>(took.count()), count);
-      std::uniform_int_distribution<long long> delay(0, took.count() * 13 / 10);
+      std::uniform_int_distribution<long long> delay(startup / 2, took.count() * 13 / 10);
 
       for (int trial = 0; trial < count; ++trial) {
         fresh_library();
