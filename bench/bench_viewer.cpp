@@ -1,9 +1,13 @@
 // The viewer on a 200 MB stored file, on the headless console (the engine:
 // rendering, paging, block reads and the virtual screen; no terminal
 // output): opening to the first page, PgDn, PgUp near the start and deep in
-// the file, and the silent run to a marked page. Beside it the anchor: the
-// system's `less` in a pseudo-terminal of 80x25, opening the same text and
-// going to its end. Prints one table and the peak resident memory.
+// the file, and the silent run to a marked page; once on a code page 437
+// text and once on a UTF-8 text of the same lines with about one letter in
+// five of two to four bytes (accented, box drawing, wide), and the ratio
+// of the two (goal: UTF-8 within 1.2x). Beside them the anchor: the
+// system's `less` in a pseudo-terminal of 80x25, opening each text and
+// going to its end. Prints one table per text, the ratios, the anchors and
+// the peak resident memory.
 //
 // Anchor commands, each timed from the start of the process until its
 // prompt appears (a conditional prompt tells the top from the end):
@@ -44,9 +48,22 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The letters of the UTF-8 text beside plain ones: two bytes one cell,
+// three bytes one cell, three bytes two cells, four bytes two cells.
+constexpr const char* kUtf8Letters[] = {"\xC3\xA9",     "\xC3\xBC",        "\xC5\x99",
+                                        "\xC3\xB1",     "\xE2\x94\x80",    "\xE2\x82\xAC",
+                                        "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+
 // Text lines of 0 to 79 characters with CR LF, written in chunks so that the
-// file never sits in memory whole. Returns the text's size.
-int64_t write_container(const std::string& path, const std::string& text_path, int64_t bytes) {
+// file never sits in memory whole; in UTF-8 about one letter in five is one
+// of kUtf8Letters (the rare wide ones can make a line wrap).
+struct WrittenText {
+  int64_t bytes = 0;
+  int64_t lines = 0;
+};
+
+WrittenText write_container(const std::string& path, const std::string& text_path, int64_t bytes,
+                            bool utf8) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::ofstream text(text_path, std::ios::binary | std::ios::trunc);
   out.write(std::string(kImageSize, '\x90').data(), kImageSize);
@@ -59,21 +76,30 @@ int64_t write_container(const std::string& path, const std::string& text_path, i
   uint32_t state = 12345;
   std::string chunk;
   int64_t written = 0;
+  int64_t lines = 0;
   while (written < bytes) {
     chunk.clear();
     while (chunk.size() < (1u << 20)) {
       state = state * 1664525u + 1013904223u;
       const size_t length = (state >> 8) % 80;
-      for (size_t i = 0; i < length; ++i)
-        chunk += static_cast<char>('a' + (state >> (i % 24)) % 26);
+      for (size_t i = 0; i < length; ++i) {
+        const uint32_t pick = (state >> (i % 24)) % 26;
+        const uint32_t other = (state >> ((i + 7) % 24)) % 40;
+        if (utf8 && other < 8) {
+          chunk += kUtf8Letters[other == 7 ? (pick % 4 == 0 ? 7 : 0) : other];
+        } else {
+          chunk += static_cast<char>('a' + pick);
+        }
+      }
       chunk += "\r\n";
+      ++lines;
     }
     const auto n = static_cast<std::streamsize>(std::min<int64_t>(bytes - written, chunk.size()));
     out.write(chunk.data(), n);
     text.write(chunk.data(), n);
     written += n;
   }
-  return written;
+  return WrittenText{written, lines};
 }
 
 // A terminal that shows nothing and plays runs of keys, keeping no
@@ -233,6 +259,66 @@ long peak_rss_kb() {
   return usage.ru_maxrss;
 }
 
+// The viewer's figures on one text.
+struct Figures {
+  double open = 0;
+  KeyCost down;
+  KeyCost near_up;
+  KeyCost deep_up;
+  int deep_page = 0;
+  double silent = 0;
+};
+
+Figures measure(const Engine& engine, const WrittenText& text) {
+  const KeyEvent pgdn = zelmor::keys::extended(zelmor::keys::kPgDn);
+  const KeyEvent pgup = zelmor::keys::extended(zelmor::keys::kPgUp);
+  Figures f;
+  engine.to_first_page(1);  // warms the page cache
+  f.open = median_of(21, [&] { return engine.to_first_page(1); });
+  f.down = repeated(5, [&] { return engine.per_key(1, {{pgdn, 1000}}, 0, 1000); });
+  f.silent = median_of(5, [&] { return engine.to_first_page(5000); }) - f.open;
+  // PgUp near the start (from page 1000) and deep in the file (about 3/4
+  // in), a page taken as 22 lines.
+  f.near_up = repeated(5, [&] { return engine.per_key(1000, {{pgup, 1000}}, 0, 1000); });
+  const int64_t pages = std::max<int64_t>(1, text.lines / 22);
+  const int deep_downs = static_cast<int>(std::max<int64_t>(0, pages * 3 / 4 - 32767));
+  f.deep_page = 32767 + deep_downs;
+  f.deep_up = repeated(3, [&] {
+    return engine.per_key(32767, {{pgdn, deep_downs}, {pgup, 1000}}, deep_downs, 1000);
+  });
+  return f;
+}
+
+void print_figures(const char* title, const Figures& f) {
+  std::printf("%s\n", title);
+  std::printf("%-46s %12s %12s %12s\n", "operation", "mean", "99th pct", "slowest");
+  std::printf("%-46s %9.3f ms\n", "open to first page", f.open);
+  auto row = [](const std::string& what, const KeyCost& c) {
+    std::printf("%-46s %9.3f ms %9.3f ms %9.3f ms\n", what.c_str(), c.mean, c.p99, c.max);
+  };
+  row("PgDn, each (1000 from page 1)", f.down);
+  row("PgUp, each (1000 from page 1000, ~1 MB in)", f.near_up);
+  row("PgUp, each (1000 from page " + std::to_string(f.deep_page) + ")", f.deep_up);
+  std::printf("%-46s %9.3f ms\n", "silent run to marked page 5000", f.silent);
+}
+
+// The less anchor on one text: open to the first page, and open and go to
+// the end; median of three, as the first start also loads less from disk.
+std::pair<double, double> less_anchor(const std::string& text) {
+  const std::vector<std::string> less = {"less", "-n", "-Ps?eLESS-END:LESS-TOP."};
+  const double open = median_of(3, [&] {
+    std::vector<std::string> args = less;
+    args.push_back(text);
+    return less_until(args, "LESS-TOP");
+  });
+  const double end = median_of(3, [&] {
+    std::vector<std::string> args = less;
+    args.insert(args.end(), {"+G", text});
+    return less_until(args, "LESS-END");
+  });
+  return {open, end};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,55 +326,40 @@ int main(int argc, char** argv) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("zelmor-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string container = (dir / "LIB.EXE").string();
-  const std::string text = (dir / "big.txt").string();
-  const int64_t bytes = write_container(container, text, megabytes << 20);
-  const Engine engine{container, static_cast<int32_t>(bytes)};
-  const KeyEvent pgdn = zelmor::keys::extended(zelmor::keys::kPgDn);
-  const KeyEvent pgup = zelmor::keys::extended(zelmor::keys::kPgUp);
+  const std::string cp437_container = (dir / "LIB.EXE").string();
+  const std::string cp437_text = (dir / "big.txt").string();
+  const std::string utf8_container = (dir / "LIBU.EXE").string();
+  const std::string utf8_text = (dir / "big-utf8.txt").string();
+  const WrittenText cp437_written =
+      write_container(cp437_container, cp437_text, megabytes << 20, false);
+  const WrittenText utf8_written =
+      write_container(utf8_container, utf8_text, megabytes << 20, true);
+  const int64_t cp437_bytes = cp437_written.bytes;
+  const int64_t utf8_bytes = utf8_written.bytes;
   const long rss_before = peak_rss_kb();
 
-  engine.to_first_page(1);  // warms the page cache
-  const double open = median_of(21, [&] { return engine.to_first_page(1); });
-  const KeyCost down = repeated(5, [&] { return engine.per_key(1, {{pgdn, 1000}}, 0, 1000); });
-  const double silent = median_of(5, [&] { return engine.to_first_page(5000); }) - open;
-  // PgUp near the start (from page 1000) and deep in the file (about 3/4 in).
-  const KeyCost near_up = repeated(5, [&] {
-    return engine.per_key(1000, {{pgup, 1000}}, 0, 1000);
-  });
-  const int deep_downs = static_cast<int>(std::max<int64_t>(0, bytes * 3 / 4 / 950 - 32767));
-  const KeyCost deep_up = repeated(3, [&] {
-    return engine.per_key(32767, {{pgdn, deep_downs}, {pgup, 1000}}, deep_downs, 1000);
-  });
+  const Figures cp437 =
+      measure(Engine{cp437_container, static_cast<int32_t>(cp437_bytes)}, cp437_written);
+  const Figures utf8 =
+      measure(Engine{utf8_container, static_cast<int32_t>(utf8_bytes)}, utf8_written);
   const long rss_engine = peak_rss_kb();
+  const auto [less_open, less_end] = less_anchor(cp437_text);
+  const auto [less_open_utf8, less_end_utf8] = less_anchor(utf8_text);
 
-  // Median of three: the first start of less also loads it from disk.
-  const std::vector<std::string> less = {"less", "-n", "-Ps?eLESS-END:LESS-TOP."};
-  const double less_open = median_of(3, [&] {
-    std::vector<std::string> args = less;
-    args.push_back(text);
-    return less_until(args, "LESS-TOP");
-  });
-  const double less_end = median_of(3, [&] {
-    std::vector<std::string> args = less;
-    args.insert(args.end(), {"+G", text});
-    return less_until(args, "LESS-END");
-  });
-
-  std::printf("Viewer engine on a %lld MB stored file (%lld bytes), headless console\n",
-              static_cast<long long>(megabytes), static_cast<long long>(bytes));
-  std::printf("%-46s %12s %12s %12s\n", "operation", "mean", "99th pct", "slowest");
-  std::printf("%-46s %9.3f ms\n", "open to first page", open);
-  auto row = [](const std::string& what, const KeyCost& c) {
-    std::printf("%-46s %9.3f ms %9.3f ms %9.3f ms\n", what.c_str(), c.mean, c.p99, c.max);
-  };
-  row("PgDn, each (1000 from page 1)", down);
-  row("PgUp, each (1000 from page 1000, ~1 MB in)", near_up);
-  row("PgUp, each (1000 from page " + std::to_string(32767 + deep_downs) + ")", deep_up);
-  std::printf("%-46s %9.3f ms\n", "silent run to marked page 5000", silent);
+  std::printf("Viewer engine on a %lld MB stored file, headless console\n",
+              static_cast<long long>(megabytes));
+  print_figures(("code page 437 text (" + std::to_string(cp437_bytes) + " bytes)").c_str(), cp437);
+  print_figures(("UTF-8 text (" + std::to_string(utf8_bytes) + " bytes)").c_str(), utf8);
+  std::printf("UTF-8 / code page 437, mean per key (goal: at most 1.2)\n");
+  std::printf("%-46s %9.2f\n", "PgDn", utf8.down.mean / cp437.down.mean);
+  std::printf("%-46s %9.2f\n", "PgUp near the start", utf8.near_up.mean / cp437.near_up.mean);
+  std::printf("%-46s %9.2f\n", "PgUp deep in the file", utf8.deep_up.mean / cp437.deep_up.mean);
+  std::printf("%-46s %9.2f\n", "silent run to page 5000", utf8.silent / cp437.silent);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n, open to first page", less_open);
   std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, open and go to the end", less_end);
-  std::printf("peak RSS: %ld KB before viewing (file written), %ld KB after all viewings\n",
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n, UTF-8 text, open", less_open_utf8);
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, UTF-8 text, to the end", less_end_utf8);
+  std::printf("peak RSS: %ld KB before viewing (files written), %ld KB after all viewings\n",
               rss_before, rss_engine);
   std::filesystem::remove_all(dir);
   return 0;

@@ -1,7 +1,11 @@
 // Fuzzes the viewer: random stored bytes (cycled out to any length up to
 // three blocks, optionally behind a filler that takes no room), read from
 // memory with bytes before and after them; sizes around the true one,
-// marked pages, screen kind and key sequences, on the headless console. Any
+// marked pages, screen kind and key sequences, on the headless console.
+// The text may be made UTF-8: a byte-order mark in front, and the pattern's
+// bytes from 128 up written as the UTF-8 of their code page 437 characters,
+// so that characters of two and three bytes meet the block boundary; F3
+// switches encodings while paging. Any
 // crash, sanitizer report or endless loop (the headless terminal throws
 // when a screen keeps waiting past its script) is a finding.
 #include <algorithm>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "platform/console/backend_headless.h"
+#include "platform/console/cp437.h"
 #include "platform/console/keys.h"
 #include "viewer/display_file.h"
 #include "viewer/memory_text_source.h"
@@ -45,10 +50,23 @@ KeyEvent key_for(uint8_t b) {
       zelmor::keys::kEnter,
       'a',
       zelmor::keys::extended(72),
+      zelmor::keys::extended(keys::kF3),  // F3
   };
   if (b == 255) return zelmor::keys::kEscape;
   if (b == 254) return zelmor::keys::extended(zelmor::keys::kAltX);
   return table[b % (sizeof table / sizeof table[0])];
+}
+
+std::vector<uint8_t> as_utf8(const std::vector<uint8_t>& cp437_bytes) {
+  std::string text;
+  for (uint8_t b : cp437_bytes) {
+    if (b < 0x80) {
+      text += static_cast<char>(b);
+    } else {
+      zelmor::cp437::append_utf8(text, zelmor::cp437::to_unicode(b));
+    }
+  }
+  return {text.begin(), text.end()};
 }
 
 }  // namespace
@@ -64,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto size_delta = static_cast<int8_t>(in.byte());
   const auto start_delta = static_cast<int8_t>(in.byte());
   const uint8_t junk_after = in.byte();
+  const uint8_t text_form = in.byte();
   const uint8_t key_count = in.byte();
   std::vector<KeyEvent> script;
   for (int i = 0; i < key_count; ++i) script.push_back(key_for(in.byte()));
   std::vector<uint8_t> pattern = in.rest();
+  if (text_form & 2) pattern = as_utf8(pattern);
   if (pattern.empty()) pattern.push_back('\n');
 
   // Optionally bytes that take no room fill block 1 up to a little before
@@ -76,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t filler = flags & 64 ? zelmor::kBlockSize - lead * 8u : 0;
   for (uint32_t i = 0; i < length; ++i) {
     stored[i] = i < filler ? (flags & 128 ? 13 : 28) : pattern[i % pattern.size()];
+  }
+  if (text_form & 1) {
+    static constexpr uint8_t kBom[] = {0xEF, 0xBB, 0xBF};
+    std::copy_n(kBom, std::min<size_t>(3, stored.size()), stored.begin());
   }
 
   // The source may begin a little before or after the stored bytes, and

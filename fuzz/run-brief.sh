@@ -16,13 +16,18 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/zelmor-fuzz-run-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"
 # Seeds: flags, marked page (2 bytes), filler lead, length (3 bytes), size
-# and start deltas, bytes after the file, key count, keys, text pattern.
-printf '\x10\x01\x00\x00\xa0\x86\x01\x00\x00\x04\x06\x00\x00\x00\x03\x03\x07abc\r\ndef\r\n' \
+# and start deltas, bytes after the file, text form (1: byte-order mark,
+# 2: bytes from 128 up as UTF-8), key count, keys, text pattern.
+printf '\x10\x01\x00\x00\xa0\x86\x01\x00\x00\x04\x00\x06\x00\x00\x00\x03\x03\x07abc\r\ndef\r\n' \
   > "$work/corpus/crlf"
-printf '\x10\x05\x00\x00\x60\xea\x00\x00\x00\x00\x03\x00\x03\x05line\n' > "$work/corpus/lf"
-printf '\x50\x01\x00\x02\x00\xd4\x01\x00\x00\x00\x04\x00\x00\x03\x03x\tyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\r\n' \
+printf '\x10\x05\x00\x00\x60\xea\x00\x00\x00\x00\x00\x03\x00\x03\x05line\n' > "$work/corpus/lf"
+printf '\x50\x01\x00\x02\x00\xd4\x01\x00\x00\x00\x00\x04\x00\x00\x03\x03x\tyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\r\n' \
   > "$work/corpus/filler"
-printf '\xd0\x01\x00\x01\x70\x11\x01\x00\x00\x08\x03\x00\x03\x00ab\n' > "$work/corpus/cr-filler"
+printf '\xd0\x01\x00\x01\x70\x11\x01\x00\x00\x08\x00\x03\x00\x03\x00ab\n' > "$work/corpus/cr-filler"
+printf '\x50\x01\x00\x01\x00\xd4\x01\x00\x00\x00\x02\x05\x00\x0a\x03\x00\x03caf\x82 \xc4\xc4 N\bN_\bx\r\n' \
+  > "$work/corpus/utf8-letters"
+printf '\x10\x01\x00\x00\x40\x1f\x00\x00\x00\x00\x01\x03\x0a\x00\x00\xe6\xbc\xa2\xff\xc3(\t\b\b' \
+  > "$work/corpus/utf8-bom"
 # Findings are kept under build/fuzz/findings/.
 mkdir -p build/fuzz/findings
 build/fuzz/fuzz/fuzz_viewer -max_total_time="$seconds" -max_len=512 -timeout=10 \

@@ -1,12 +1,16 @@
-// Record writes go through write_record_if_unchanged: the container may have
+// Record writes go through Container::write_changes: the container may have
 // been changed by another run since this one read it, and writing a stale
-// record then would misplace every entry.
+// record then would misplace every entry, so this run's changes are merged
+// into the current record instead. A container this run cannot write keeps
+// the changes on screen only, and leaving says that they were not saved.
 #include "catalogue/catalogue_dispatch.h"
 
 #include "catalogue/actual_display.h"
 #include "catalogue/description_editor.h"
 #include "catalogue/sorting.h"
 #include "platform/process/run_end.h"
+#include "store/exit_code.h"
+#include "store/lock_wait_at_console.h"
 #include "transfer/export.h"
 
 namespace zelmor {
@@ -34,8 +38,11 @@ void edit_description(Console& console, Container& container, CatalogueState& st
   state.change_in_colors = true;
 }
 
-[[noreturn]] void leave(Container& container, const CatalogueState& state) {
-  if (state.change_in_colors) container.write_if_unchanged();
+[[noreturn]] void leave(Console& console, Container& container, const CatalogueState& state) {
+  if (state.change_in_colors) container.write_changes(LockWaitAtConsole(console).policy());
+  if (!container.writable() && container.changed()) {
+    end_run(ExitCode::kReadOnlyUnsaved, container.read_only_reason());
+  }
   end_the_run();
 }
 
@@ -61,16 +68,18 @@ void export_selected(Console& console, Container& container, CopyBuffer& buffer,
                      const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
   console.GotoXY(20, 25);
-  exportit(console, container, buffer, k, k);
+  exportit(console, container, buffer, k, k, state.export_names);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
 }
 
 }  // namespace
 
-void sort_catalogue(Container& container, MenuAction sort) {
-  sort_entries(container.file_record, container.no_files, sort_key(sort));
-  container.write_if_unchanged();
+void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait) {
+  const int16_t key = sort_key(sort);
+  sort_entries(container.file_record, container.no_files, key);
+  container.write_changes(
+      wait, [key](file_record_type& record, int16_t count) { sort_entries(record, count, key); });
 }
 
 void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
@@ -82,13 +91,13 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
     case MenuAction::kSortBySize:
       state.progfunc = 1;
       state.top = 1;
-      sort_catalogue(container, command.action);
+      sort_catalogue(container, command.action, LockWaitAtConsole(console).policy());
       break;
     case MenuAction::kEditDescription:
       edit_description(console, container, state);
       break;
     case MenuAction::kLeave:
-      leave(container, state);
+      leave(console, container, state);
     case MenuAction::kPageUp:
       page_up(state);
       break;

@@ -14,7 +14,8 @@ namespace zelmor {
 void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
                       CatalogueState& state, MenuCommand command);
 
-// Sorts the entries by the sort action and writes the record at once.
-void sort_catalogue(Container& container, MenuAction sort);
+// Sorts the entries by the sort action and writes the record at once (into
+// the current record, sorted again, when another run changed it meanwhile).
+void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait = {});
 
 }  // namespace zelmor

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "catalogue/menu_selector.h"
+#include "transfer/export.h"
 
 namespace zelmor {
 
@@ -15,6 +16,7 @@ constexpr int kDescriptionColumn = 45;  // where descriptions start
 
 struct CatalogueState {
   bool export_mode = false;
+  ExportNames export_names = ExportNames::kStored;
   bool descriptions_editable = false;  // a run started without parameters
   int16_t top = 1;
   int16_t progfunc = 1;

@@ -14,7 +14,7 @@ namespace zelmor {
 namespace {
 
 // An extended key never means yes, whatever its scan code.
-void export_prompt(Console& console, Container& container, CopyBuffer& buffer) {
+void export_prompt(Console& console, Container& container, CopyBuffer& buffer, ExportNames names) {
   console.TextColor(White);
   console.TextBackground(Black);
   console.ClrScr();
@@ -24,7 +24,7 @@ void export_prompt(Console& console, Container& container, CopyBuffer& buffer) {
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return;
-  exportit(console, container, buffer, 1, container.no_files);
+  exportit(console, container, buffer, 1, container.no_files, names);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
   end_the_run();
@@ -36,8 +36,9 @@ void showit(Console& console, Container& container, CopyBuffer& buffer,
             const CommandLine& command_line) {
   CatalogueState state;
   state.export_mode = command_line.param == "export";
+  state.export_names = export_names_of(command_line);
   state.descriptions_editable = command_line.ParamCount() == 0;
-  if (state.export_mode) export_prompt(console, container, buffer);
+  if (state.export_mode) export_prompt(console, container, buffer, state.export_names);
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);

@@ -16,6 +16,8 @@ constexpr Report kReports[] = {
     {ExitCode::kNoFiles, "no files found"},
     {ExitCode::kAcrossDrives, "cannot run across drives"},
     {ExitCode::kExeDamaged, "not enough disk space. exe may be damaged"},
+    {ExitCode::kReadOnlyUnsaved, "changes not saved: library is read-only"},
+    {ExitCode::kReadOnlyLibrary, "cannot store files: library is read-only"},
     {ExitCode::kTemplateExists, "file  ZELMOR.EXE exists on disk"},
     {ExitCode::kFilesFull, "files full to 100"},
     {ExitCode::kInternalFile, "error internal file"},

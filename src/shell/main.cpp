@@ -15,12 +15,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zelmor [export | template | PATTERN...]\n"
+    "Usage: zelmor [export [--long-names] | template | PATTERN...]\n"
     "\n"
     "A self-contained text library: this file carries its own texts.\n"
     "  zelmor             show the catalogue of stored texts and read them\n"
     "  zelmor PATTERN...  store the matching text files (for example *.txt)\n"
     "  zelmor export      write the stored texts back into this directory\n"
+    "    --long-names     under the long names the import kept in their descriptions\n"
     "  zelmor template    write ZELMOR.EXE, an empty library, into this directory\n"
     "  zelmor --help      show this help\n"
     "  zelmor --version   show the version\n";
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
   for (const std::string& line : outcome.notices) std::fprintf(stderr, "%s\n", line.c_str());
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
+  std::fputs(outcome.reason_line.c_str(), stderr);
   return outcome.status;
 }

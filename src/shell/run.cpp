@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "platform/console/console.h"
 #include "platform/process/run_end.h"
@@ -34,11 +35,13 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   RunState run(console);
   const uint8_t savetextattr = console.TextAttr();
   bool unexpected = false;
+  std::string reason;
   try {
     housekeeping(run, inputs);
     dispatch(run);
   } catch (const RunEnded& ended) {
     if (ended.code) run.pending = static_cast<ExitCode>(*ended.code);
+    reason = ended.reason;
   } catch (const std::bad_alloc&) {
     std::fputs("zelmor: out of memory\n", stderr);
     unexpected = true;
@@ -52,6 +55,7 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   outcome.err_msg = code_value(run.pending);
   outcome.report = exit_report(run.pending);
   outcome.status = exit_status(run.pending);
+  if (!reason.empty() && outcome.status != 0) outcome.reason_line = "zelmor: " + reason + "\n";
   if (unexpected && outcome.status == 0) outcome.status = 1;
   // Told to stop, the run says so as a shell would for a process the signal
   // ended; the report still names the code it stopped with.

@@ -14,6 +14,9 @@ namespace zelmor {
 struct RunOutcome {
   int16_t err_msg = 0;
   std::string report;  // "Zelmor" and the message line, to print after the terminal is restored
+  // "zelmor: PATH: reason" and a line end when a failure named its file; for
+  // standard error, after the report.
+  std::string reason_line;
   int status = 0;
   std::vector<std::string> notices;  // lines for standard error, once the terminal is restored
 };

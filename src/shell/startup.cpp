@@ -4,9 +4,10 @@
 #include "shell/startup.h"
 
 #include "catalogue/showit.h"
-#include "platform/process/self_image.h"
 #include "platform/files/system.h"
+#include "platform/process/self_image.h"
 #include "store/blank_container.h"
+#include "store/lock_wait_at_console.h"
 #include "transfer/import.h"
 
 namespace zelmor {
@@ -37,7 +38,7 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   if (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size)) {
     end_run(ExitCode::kReadError);
   }
-  container.read();
+  container.read(LockWaitAtConsole(run.console).policy());
   if (run.command_line.ParamCount() == 0 && container.no_files == 0) {
     run.pending = ExitCode::kNoFiles;
   }

@@ -2,7 +2,8 @@
 // container's program image followed by a blank record. The image and the
 // record behind it are copied block by block through buf (the image is
 // larger than buf); the copied record is then overwritten by the blank one.
-// The running container is only read.
+// The running container is only read, and opened for reading only, so a
+// container this user cannot write still makes a template.
 #include "store/blank_container.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@ void create_outfile(DosFile& outfile) {
     outfile.Close();
     end_run(ExitCode::kTemplateExists);
   }
-  require_ok(outfile.Rewrite(), ExitCode::kWriteError);
-  require_ok(make_executable(outfile), ExitCode::kWriteError);
+  require_ok(outfile.Rewrite(), ExitCode::kWriteError, outfile.last_failure());
+  require_ok(make_executable(outfile), ExitCode::kWriteError, outfile.last_failure());
 }
 
 // Copies the image and record from the start of the running container; a
@@ -39,9 +40,11 @@ void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
   while (remaining > 0) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, remaining));
     uint32_t numread = 0;
-    require_ok(container.file().BlockRead(buffer.data(), want, numread), ExitCode::kReadError);
+    require_ok(container.file().BlockRead(buffer.data(), want, numread), ExitCode::kReadError,
+               container.file().last_failure());
     if (numread == 0) return;
-    require_ok(outfile.BlockWrite(buffer.data(), numread), ExitCode::kWriteError);
+    require_ok(outfile.BlockWrite(buffer.data(), numread), ExitCode::kWriteError,
+               outfile.last_failure());
     remaining -= numread;
   }
 }
@@ -49,14 +52,15 @@ void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
 }  // namespace
 
 void create_template(Container& container, CopyBuffer& buffer) {
-  require_ok(container.file().Reset(), ExitCode::kReadError);
+  require_ok(container.file().Reset(OpenMode::Read), ExitCode::kReadError,
+             container.file().last_failure());
   require_disk_space(buffer, static_cast<int32_t>(blank_container_size(container)));
 
   DosFile outfile;
   create_outfile(outfile);
   copy_image(container, buffer, outfile);
-  require_ok(container.file().Close(), ExitCode::kWriteError);
-  require_ok(outfile.Close(), ExitCode::kWriteError);
+  require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
+  require_ok(outfile.Close(), ExitCode::kWriteError, outfile.last_failure());
 
   Container blank(kTemplateName, container.magic_production_exe_size());
   blank.write_new();  // a new container's record is blank

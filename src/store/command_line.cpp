@@ -2,14 +2,12 @@
 
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace zelmor {
 
 std::string Lowercase(const std::string& convert_string) {
-  std::string result = convert_string;
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return result;
+  return ascii::lower(convert_string);
 }
 
 std::string request_directory_of(std::string_view request) {

@@ -4,11 +4,14 @@
 // every entry once another run has appended.
 #include "store/container.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/files/file_lock.h"
 #include "platform/files/io_result.h"
+#include "platform/files/write_access.h"
 #include "store/exit_code.h"
+#include "store/lock_wait_at_console.h"
 
 namespace zelmor {
 namespace {
@@ -28,16 +31,20 @@ Container::Container(std::string exe_name, int64_t magic_production_exe_size)
 
 // Reads size and record of the container; closes it.
 void Container::read_record_bytes() {
-  require_ok(thisfile_.Reset(OpenMode::Read), ExitCode::kReadError);
+  const FailureReason& why = thisfile_.last_failure();
+  require_ok(thisfile_.Reset(OpenMode::Read), ExitCode::kReadError, why);
   int64_t size = 0;
-  require_ok(thisfile_.FileSize(size), ExitCode::kReadError);
-  require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kReadError);
+  require_ok(thisfile_.FileSize(size), ExitCode::kReadError, why);
+  require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kReadError, why);
   RecordBytes bytes{};
   uint32_t got = 0;
   int16_t io_result = thisfile_.BlockRead(bytes.data(), kRecordSize, got);
-  if (io_result == io::kOk && got != kRecordSize) io_result = io::kDiskReadError;
-  require_ok(io_result, ExitCode::kReadError);
-  require_ok(thisfile_.Close(), ExitCode::kReadError);
+  if (io_result == io::kOk && got != kRecordSize) {
+    end_the_run(code_value(ExitCode::kReadError),
+                thisfile_.host_path() + ": too short to hold a library record");
+  }
+  require_ok(io_result, ExitCode::kReadError, why);
+  require_ok(thisfile_.Close(), ExitCode::kReadError, why);
   journal_.read_through(size, bytes);
 
   container_size_ = size;
@@ -48,21 +55,30 @@ void Container::read_record_bytes() {
 
 // Writes the in-memory record into the open container and closes it.
 void Container::write_open_record() {
-  require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kWriteError);
+  const FailureReason& why = thisfile_.last_failure();
+  require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kWriteError, why);
   const RecordBytes bytes = encode_record(file_record);
   const int16_t io_result = thisfile_.BlockWrite(bytes.data(), kRecordSize);
   require_ok(io_result,
-             io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError);
-  require_ok(thisfile_.Close(), ExitCode::kWriteError);
+             io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError, why);
+  require_ok(thisfile_.Close(), ExitCode::kWriteError, why);
   record_on_disk_ = bytes;
 }
 
-void Container::read() {
+void Container::read(const LockWait& wait) {
   journal_.recover();
   FileLock lock;
-  require_ok(lock.acquire(exe_name_, FileLock::Mode::Shared), ExitCode::kReadError);
+  lock_container(lock, exe_name_, FileLock::Mode::Shared, wait, ExitCode::kReadError);
   read_record_bytes();
   lock.release();
+  read_only_reason_ = {};
+  writable_ = can_write_file(exe_name_, &read_only_reason_);
+  if (writable_ && journal_.reading_through()) {
+    // An interrupted change this run could not roll back: its appends would
+    // land behind bytes the record it reads does not count.
+    writable_ = false;
+    read_only_reason_ = {journal_.journal_path(), EACCES};
+  }
 }
 
 void Container::reload() {
@@ -71,7 +87,7 @@ void Container::reload() {
 }
 
 void Container::write() {
-  require_ok(thisfile_.Reset(), ExitCode::kReadError);
+  require_ok(thisfile_.Reset(), ExitCode::kReadError, thisfile_.last_failure());
   before_change();
   write_open_record();
   journal_.after_record_write();
@@ -86,26 +102,27 @@ void Container::before_change() {
   journal_.before_change(container_size_, record_on_disk_);
 }
 
-void Container::write_if_unchanged() {
-  FileLock lock;
-  require_ok(lock.acquire(exe_name_, FileLock::Mode::Exclusive), ExitCode::kWriteError);
-  require_ok(thisfile_.Reset(), ExitCode::kReadError);
+bool Container::changed() const {
+  return file_record != decode_record(record_on_disk_);
+}
 
-  int64_t size = 0;
-  RecordBytes on_disk{};
-  uint32_t got = 0;
-  const bool same = thisfile_.FileSize(size) == 0 && size == container_size_ &&
-                    thisfile_.Seek(magic_production_exe_size_) == 0 &&
-                    thisfile_.BlockRead(on_disk.data(), kRecordSize, got) == 0 &&
-                    got == kRecordSize && on_disk == record_on_disk_;
-  if (!same) {
-    // Another run changed the container: our record would misplace its entries.
-    thisfile_.Close();
-    end_run(ExitCode::kWriteError);
+void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
+  if (!writable_ || !changed()) return;
+  FileLock lock;
+  lock_container(lock, exe_name_, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError);
+  const file_record_type as_read = decode_record(record_on_disk_);
+  const file_record_type mine = file_record;
+  const int16_t my_count = no_files;
+  const int64_t size_as_read = container_size_;
+  const RecordBytes bytes_as_read = record_on_disk_;
+  reload();
+  if (container_size_ == size_as_read && record_on_disk_ == bytes_as_read) {
+    file_record = mine;  // nobody else wrote: this run's record stands as it is
+  } else {
+    file_record = merge_changes({as_read, count_files(as_read)}, {mine, my_count},
+                                {file_record, no_files}, reorder);
   }
-  before_change();
-  write_open_record();
-  journal_.after_record_write();
+  write();
 }
 
 void Container::note_appended(int64_t appended) {

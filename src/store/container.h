@@ -5,15 +5,20 @@
 // Stored file k's first byte is at (size() - offsets[k]), where size() is
 // the container's size taken together with the record under the record
 // lock; stored bytes never move, so that position stays true however much
-// other runs append later. The file is closed between operations.
+// other runs append later. The file is closed between operations, and opened
+// for writing only for the moment of a write: a container open for writing
+// cannot be started by anyone, and a reader needs only read permission.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/files/dos_file.h"
+#include "platform/files/failure_reason.h"
+#include "platform/files/file_lock.h"
 #include "store/container_journal.h"
 #include "store/record.h"
+#include "store/record_merge.h"
 
 namespace zelmor {
 
@@ -31,11 +36,20 @@ class Container {
   DosFile& file() { return thisfile_; }
 
   // Reads the record and the container's size together under a shared lock
-  // and counts no_files. Ends the run with kReadError on any failure
-  // (missing, unreadable or too short a container). The file is opened
-  // for reading only; an interrupted change is recovered first (see
-  // ContainerJournal).
-  void read();
+  // (waiting as `wait` says) and counts no_files; decides once whether this
+  // run may write the container. Ends the run with kReadError on any failure
+  // (missing, unreadable or too short a container). An interrupted change is
+  // recovered first (see ContainerJournal).
+  void read(const LockWait& wait = {});
+
+  // False when this user cannot write the container (its permissions, a
+  // read-only mount): the run reads it and writes nothing.
+  bool writable() const { return writable_; }
+  // Why the container cannot be written; empty while it can.
+  const FailureReason& read_only_reason() const { return read_only_reason_; }
+  // The entries in memory differ from the record as this run last read or
+  // wrote it.
+  bool changed() const;
 
   // Reads the record and the size again, without taking a lock: for a writer
   // that already holds the container's exclusive lock. Ends the run with
@@ -48,10 +62,14 @@ class Container {
   // kExeDamaged (disk full) or kWriteError (any other failure).
   void write();
 
-  // The catalogue's write: under the container's exclusive lock, and only
-  // when the container is still as this run read it (same size, same record
-  // bytes); otherwise nothing is written and the run ends with kWriteError.
-  void write_if_unchanged();
+  // The catalogue's write of what this run changed. Under the container's
+  // exclusive lock (waiting as `wait` says) the current record is read; when
+  // another run has changed the container meanwhile, this run's changes are
+  // merged into its record (merge_changes, made again in order by `reorder`)
+  // and that is written and becomes the record in memory. Nothing is written
+  // when nothing changed, nor into a container this run cannot write (the
+  // changes then stay in memory only).
+  void write_changes(const LockWait& wait = {}, const Reorder& reorder = {});
 
   // The record write of a container this run has just made: nobody relies
   // on its record yet, so there is nothing to roll back to.
@@ -80,6 +98,8 @@ class Container {
   int64_t magic_production_exe_size_ = 0;  // size of the program image = record position
   int64_t container_size_ = 0;             // taken with the record, under its lock
   RecordBytes record_on_disk_{};           // the record as this run last read or wrote it
+  bool writable_ = true;                   // decided by read()
+  FailureReason read_only_reason_;
   DosFile thisfile_;
   ContainerJournal journal_;
 };

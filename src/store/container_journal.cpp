@@ -1,6 +1,7 @@
-// Every failure here is said on standard error with the journal's or the
-// container's name, because the report line alone ("file write error") cannot
-// tell a user that a journal is in the way or why.
+// Every failure here names the journal or the container on standard error
+// (the failure's reason line, or a notice when the run goes on), because the
+// report line alone ("file write error") cannot tell a user that a journal is
+// in the way or why.
 #include "store/container_journal.h"
 
 #include <cerrno>
@@ -52,7 +53,8 @@ void ContainerJournal::recover() {
   // The common case costs one stat: no journal, no lock.
   if (!journal_present(journal_.path())) return;
   FileLock lock;
-  require_ok(lock.acquire(journal_.container(), FileLock::Mode::Exclusive), ExitCode::kReadError);
+  require_ok(lock.acquire(journal_.container(), FileLock::Mode::Exclusive), ExitCode::kReadError,
+             lock.last_failure());
   recover_locked();
 }
 
@@ -60,8 +62,7 @@ void ContainerJournal::recover_locked() {
   view_.reset();
   int64_t size = 0;
   if (const int err = host::file_size(journal_.container(), size)) {
-    say_error(journal_.container(), err);
-    end_run(ExitCode::kReadError);
+    end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
   }
   const JournalFound found = journal_.inspect(image_size_, size);
   switch (found.kind) {
@@ -112,9 +113,9 @@ void ContainerJournal::read_through(int64_t& size, RecordBytes& record) const {
 void ContainerJournal::before_change(int64_t size, const RecordBytes& record) {
   if (begun_) return;
   if (view_) {
-    say(journal_.container(),
-        "not changed: it needs a run with write access to finish its recovery");
-    end_run(ExitCode::kWriteError);
+    end_the_run(code_value(ExitCode::kWriteError),
+                journal_.container() +
+                    ": not changed: it needs a run with write access to finish its recovery");
   }
   const JournalBeginResult begun = journal_.begin({image_size_, size, record}, durable_);
   switch (begun.outcome) {
@@ -129,8 +130,7 @@ void ContainerJournal::before_change(int64_t size, const RecordBytes& record) {
       }
       return;
     case JournalBegin::Failed:
-      say_error(journal_.path(), begun.error);
-      end_run(ExitCode::kWriteError);
+      end_run(ExitCode::kWriteError, FailureReason{journal_.path(), begun.error});
   }
 }
 
@@ -148,15 +148,13 @@ void ContainerJournal::after_record_write() {
     const int closed = container.is_open() ? container.close() : 0;
     if (err == 0) err = closed;
     if (err != 0) {
-      say_error(journal_.container(), err);
       say(journal_.path(), "kept: the next run rolls this change back");
-      end_run(ExitCode::kWriteError);
+      end_run(ExitCode::kWriteError, FailureReason{journal_.container(), err});
     }
   }
   if ((err = journal_.commit(false)) != 0) {
-    say_error(journal_.path(), err);
     say(journal_.path(), "kept: the next run rolls this change back");
-    end_run(ExitCode::kWriteError);
+    end_run(ExitCode::kWriteError, FailureReason{journal_.path(), err});
   }
   // The change is made; a removal that may not survive a power cut is only
   // worth a word.

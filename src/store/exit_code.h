@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/files/failure_reason.h"
 #include "platform/process/run_end.h"
 
 namespace zelmor {
@@ -19,6 +20,8 @@ enum class ExitCode : int16_t {
   kNoFiles = 3,
   kAcrossDrives = 4,
   kExeDamaged = 5,
+  kReadOnlyUnsaved = 7,  // changes made in the session could not be written
+  kReadOnlyLibrary = 8,  // an import into a container this user cannot write
   kTemplateExists = 20,
   kFilesFull = 50,
   kInternalFile = 90,
@@ -38,9 +41,21 @@ constexpr int16_t code_value(ExitCode code) {
   end_the_run(code_value(code));
 }
 
+// The same, naming the file and the system's reason for the report's line
+// on standard error.
+[[noreturn]] inline void end_run(ExitCode code, const FailureReason& why) {
+  end_the_run(code_value(code), why.describe());
+}
+
 // A failed I/O result (anything but 0) ends the run with `code`.
 inline void require_ok(int16_t io_result, ExitCode code) {
   if (io_result != 0) end_run(code);
+}
+
+// The same, with the failure `why` holds once the operation has failed (a
+// binding's last_failure()).
+inline void require_ok(int16_t io_result, ExitCode code, const FailureReason& why) {
+  if (io_result != 0) end_run(code, why);
 }
 
 }  // namespace zelmor

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/files/io_result.h"
 #include "platform/console/keys.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/file_space.h"
+#include "platform/files/io_result.h"
 #include "platform/files/replace_file.h"
 #include "store/disk_probe.h"
 #include "store/exit_code.h"
 #include "transfer/export_name.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -29,6 +32,7 @@ struct EntryExport {
   Container& container;
   CopyBuffer& buffer;
   int x;
+  ExportNames names;
 };
 
 // At most one key per entry: Escape ends the run with the pending code as it
@@ -46,10 +50,13 @@ bool on_disk(const std::string& name) {
   return true;
 }
 
-// The run ends with `code` after the output is removed.
-[[noreturn]] void fail_output(ReplaceFile& output, DosFile& outfile, ExitCode code) {
+// The run ends with `code` after the output is removed; `why` is copied
+// first, as removing the output may record a failure of its own.
+[[noreturn]] void fail_output(ReplaceFile& output, DosFile& outfile, ExitCode code,
+                              const FailureReason& why) {
+  const FailureReason reason = why;
   output.Discard(outfile);
-  end_run(code);
+  end_run(code, reason);
 }
 
 // Bytes of the entry from the container's current position to outfile, in
@@ -67,13 +74,14 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
         e.container.file().BlockRead(e.buffer.data(), static_cast<uint32_t>(want), numread) !=
             io::kOk ||
         (numread == 0 && remaining > 0)) {
-      fail_output(output, outfile, ExitCode::kReadError);
+      fail_output(output, outfile, ExitCode::kReadError, e.container.file().last_failure());
     }
     if (numread > 0) {
       const int16_t rc = outfile.BlockWrite(e.buffer.data(), numread);
       if (rc != io::kOk) {
         fail_output(output, outfile,
-                    rc == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError);
+                    rc == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
+                    outfile.last_failure());
       }
     }
     totalnumread += numread;
@@ -83,19 +91,30 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
 // Opens the container and positions it at the entry's first byte. An entry
 // whose data would start inside the program image or the record is damaged.
 void seek_entry(EntryExport& e) {
-  require_ok(e.container.file().Reset(), ExitCode::kReadError);
+  DosFile& file = e.container.file();
+  require_ok(file.Reset(OpenMode::Read), ExitCode::kReadError, file.last_failure());
   const int64_t start = e.container.data_start(e.x);
   if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
-      e.container.file().Seek(start) != io::kOk) {
-    end_run(ExitCode::kReadError);
+      file.Seek(start) != io::kOk) {
+    end_run(ExitCode::kReadError, file.last_failure());
   }
+}
+
+std::string output_name(const Entry& entry, ExportNames names) {
+  if (names == ExportNames::kLongNames) {
+    if (auto long_name = longname::restored_name(entry)) return *long_name;
+  }
+  return trimmed_name(entry.name.str());
 }
 
 void export_entry(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
-  const std::string out_name = trimmed_name(record[e.x].name.str());
+  const std::string out_name = output_name(record[e.x], e.names);
   // Checked before the probe: a hostile entry creates nothing, not even a probe file.
-  if (!is_plain_dos_name(out_name)) end_run(ExitCode::kWriteError);
+  if (!is_plain_dos_name(out_name)) {
+    end_the_run(code_value(ExitCode::kWriteError),
+                out_name + ": not a file name of this directory");
+  }
   require_disk_space(e.buffer, record[e.x].size);
   poll_keyboard(e.console);
 
@@ -106,9 +125,9 @@ void export_entry(EntryExport& e) {
   ReplaceFile output;  // declared after outfile: removes the temporary file first
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Begin as read-only).
-  if ((already_on_disk && same_file(out_name, e.container.path())) ||
+  if ((already_on_disk && same_host_file(DosFile(out_name).host_path(), e.container.path())) ||
       output.Begin(out_name, outfile) != io::kOk) {
-    end_run(ExitCode::kWriteError);
+    end_run(ExitCode::kWriteError, outfile.last_failure());
   }
   seek_entry(e);
   if (!already_on_disk) e.console.WriteLn("Exporting " + out_name);
@@ -117,22 +136,33 @@ void export_entry(EntryExport& e) {
   // Stamped before the move, so the file appears with its stored time; a
   // date that cannot be set does not stop the export.
   outfile.SetFTime(record[e.x].time);
-  if (outfile.Close() != io::kOk) fail_output(output, outfile, ExitCode::kWriteError);
+  if (outfile.Close() != io::kOk) {
+    fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
+  }
   require_ok(output.Commit(), ExitCode::kWriteError);
 }
 
 }  // namespace
 
+ExportNames export_names_of(const CommandLine& command_line) {
+  for (size_t i = 1; i < command_line.params.size(); ++i) {
+    if (Lowercase(command_line.params[i]) == kLongNamesOption) return ExportNames::kLongNames;
+  }
+  return ExportNames::kStored;
+}
+
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file) {
+              int16_t end_file, ExportNames names) {
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, buffer, x};
+    EntryExport e{console, container, buffer, x, names};
     export_entry(e);
     opened_container = true;
   }
-  if (opened_container) require_ok(container.file().Close(), ExitCode::kWriteError);
+  if (opened_container) {
+    require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
+  }
 }
 
 }  // namespace zelmor

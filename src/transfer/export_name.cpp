@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace zelmor {
 namespace {
 
@@ -14,9 +16,7 @@ bool forbidden(unsigned char c) {
 }  // namespace
 
 std::string trimmed_name(std::string_view stored) {
-  size_t length = stored.size();
-  while (length > 0 && stored[length - 1] == ' ') --length;
-  return std::string(stored.substr(0, length));
+  return std::string(ascii::trim_right(stored));
 }
 
 bool is_plain_dos_name(std::string_view name) {

@@ -1,11 +1,14 @@
 // makeit: the walk over the import requests. The container stays locked
 // from before the first search until the record is written, and the record
 // is read again under that lock, so no other writer's appends can slip in
-// between the record this run corrects and the bytes it appends.
+// between the record this run corrects and the bytes it appends. The record
+// is written and the lock released before the run waits for its key: no
+// other run waits on a person, and the record on disk is never stale.
 #include "transfer/import.h"
 
 #include "platform/files/dos_find.h"
 #include "platform/files/file_lock.h"
+#include "store/lock_wait_at_console.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 
@@ -24,7 +27,7 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
       walk.full = true;
       return true;
     }
-    import_entry(walk, srec.Name);
+    import_entry(walk, srec.Name, srec.HostName);
     dos_error = FindNext(srec);
   } while (dos_error == 0);
   return true;
@@ -34,8 +37,11 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
             const CommandLine& command_line, ExitCode& pending) {
+  // Before anything is searched, probed or appended.
+  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  require_ok(lock.acquire(container.path(), FileLock::Mode::Exclusive), ExitCode::kReadError);
+  lock_container(lock, container.path(), FileLock::Mode::Exclusive,
+                 LockWaitAtConsole(console).policy(), ExitCode::kReadError);
   container.reload();
 
   ImportWalk walk(console, container, buffer);
@@ -48,12 +54,13 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   }
   if (!found_any) end_run(ExitCode::kNoFiles);
 
-  console.WriteLn("Press any key to continue...");
-  console.ReadKeyEvent();
   container.write();
   walk.hold.reset();
   lock.release();
   signals::check();
+  console.WriteLn("Press any key to continue...");
+  console.ReadKeyEvent();
+  signals::check();  // a signal met while waiting for the key ends the run here
 }
 
 }  // namespace zelmor

@@ -11,6 +11,7 @@
 #include "store/disk_probe.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -25,16 +26,17 @@ struct SourceFacts {
 // Size and packed time of the source, which is left closed.
 SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
   SourceFacts facts;
-  if (text_file.Reset() != io::kOk) walk.fail_after_record(ExitCode::kReadError);
+  const FailureReason& why = text_file.last_failure();
+  if (text_file.Reset(OpenMode::Read) != io::kOk) walk.fail_after_record(ExitCode::kReadError, why);
   if (text_file.FileSize(facts.size) != io::kOk) {
     text_file.Close();
-    walk.fail_after_record(ExitCode::kReadError);
+    walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (text_file.GetFTime(facts.time) != io::kOk) {
     text_file.Close();
-    walk.fail_after_record(ExitCode::kReadError);
+    walk.fail_after_record(ExitCode::kReadError, why);
   }
-  if (text_file.Close() != io::kOk) walk.fail_after_record(ExitCode::kWriteError);
+  if (text_file.Close() != io::kOk) walk.fail_after_record(ExitCode::kWriteError, why);
   return facts;
 }
 
@@ -48,29 +50,34 @@ bool too_large(const Container& container, int64_t size) {
   return false;
 }
 
-// Source reopened, container open and positioned at its end.
+// Source reopened for reading, container open for writing and positioned at
+// its end.
 void open_for_copy(ImportWalk& walk, DosFile& text_file) {
-  if (text_file.Reset() != io::kOk) walk.fail_after_record(ExitCode::kWriteError);
+  if (text_file.Reset(OpenMode::Read) != io::kOk) {
+    walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
+  }
   DosFile& container = walk.container.file();
   int64_t end = 0;
   int16_t io_result = container.Reset();
   if (io_result == io::kOk) io_result = container.FileSize(end);
   if (io_result == io::kOk) io_result = container.Seek(end);
   if (io_result != io::kOk) {
+    const FailureReason why = container.last_failure();
     container.Close();
-    walk.fail_after_record(ExitCode::kReadError);
+    walk.fail_after_record(ExitCode::kReadError, why);
   }
 }
 
 // The appended bytes belong to no entry; the older entries lie behind them.
 [[noreturn]] void copy_failed(ImportWalk& walk, DosFile& text_file, int64_t appended, ExitCode code,
-                              bool close_both) {
+                              bool close_both, const FailureReason& why) {
+  const FailureReason reason = why;
   if (close_both) {
     walk.container.file().Close();
     text_file.Close();
   }
   walk.container.note_appended(appended);
-  walk.fail_after_record(code);
+  walk.fail_after_record(code, reason);
 }
 
 // Appends up to `size` bytes of the source; returns the number appended.
@@ -84,7 +91,8 @@ int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
         static_cast<uint32_t>(std::min<int64_t>(kBufferSize, size - total_num_written));
     uint32_t num_read = 0;
     if (text_file.BlockRead(buf, want, num_read) != io::kOk) {
-      copy_failed(walk, text_file, total_num_written, ExitCode::kInternalFile, true);
+      copy_failed(walk, text_file, total_num_written, ExitCode::kInternalFile, true,
+                  text_file.last_failure());
     }
     if (num_read == 0) break;  // the source shrank since its size was taken
     uint32_t written = 0;
@@ -92,14 +100,16 @@ int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
     if (io_result != io::kOk) {
       const ExitCode code =
           io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kInternalFile;
-      copy_failed(walk, text_file, total_num_written + written, code, true);
+      copy_failed(walk, text_file, total_num_written + written, code, true,
+                  walk.container.file().last_failure());
     }
     total_num_written += num_read;
   }
   return total_num_written;
 }
 
-void enter(ImportWalk& walk, const std::string& found_name, int64_t stored, int32_t time) {
+void enter(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
+           int64_t stored, int32_t time) {
   Container& container = walk.container;
   container.note_appended(stored);
   const int n = ++container.no_files;
@@ -109,16 +119,18 @@ void enter(ImportWalk& walk, const std::string& found_name, int64_t stored, int3
   record[n].offset = static_cast<int32_t>(stored);
   record[n].time = time;
   record[n].format = 1;
+  longname::describe(record[n], host_name);
 }
 
 }  // namespace
 
-void ImportWalk::fail_after_record(ExitCode code) {
+void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
+  const FailureReason reason = why;
   container.write();
-  end_run(code);
+  end_run(code, reason);
 }
 
-void import_entry(ImportWalk& walk, const std::string& found_name) {
+void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name) {
   if (excluded_name(found_name)) return;
   const std::string path = walk.request_directory + found_name;
   DosFile text_file(path);
@@ -139,12 +151,13 @@ void import_entry(ImportWalk& walk, const std::string& found_name) {
 
   const int64_t stored = copy(walk, text_file, facts.size);
   if (text_file.Close() != io::kOk) {
-    copy_failed(walk, text_file, stored, ExitCode::kReadError, false);
+    copy_failed(walk, text_file, stored, ExitCode::kReadError, false, text_file.last_failure());
   }
   if (walk.container.file().Close() != io::kOk) {
-    copy_failed(walk, text_file, stored, ExitCode::kInternalFile, false);
+    copy_failed(walk, text_file, stored, ExitCode::kInternalFile, false,
+                walk.container.file().last_failure());
   }
-  enter(walk, found_name, stored, facts.time);
+  enter(walk, found_name, host_name, stored, facts.time);
 }
 
 }  // namespace zelmor

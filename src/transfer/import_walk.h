@@ -33,12 +33,14 @@ struct ImportWalk {
   void hold_signals() {
     if (!hold) hold.emplace();
   }
-  // Writes the record back, then ends the run with `code`.
-  [[noreturn]] void fail_after_record(ExitCode code);
+  // Writes the record back, then ends the run with `code` and the failure
+  // `why` names (copied before the record is written).
+  [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});
 };
 
-// One entry the search found: skipped, or appended and entered. Ends the
-// run itself on every failure, with the record written first.
-void import_entry(ImportWalk& walk, const std::string& found_name);
+// One entry the search found: skipped, or appended and entered (its host
+// name as the description where the found name lost it). Ends the run
+// itself on every failure, with the record written first.
+void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name);
 
 }  // namespace zelmor

@@ -32,4 +32,13 @@ int16_t BlockLoader::load(uint16_t block) {
   return io::kOk;
 }
 
+int16_t BlockLoader::read_after_block(uint8_t* out, uint32_t count, uint32_t& got) {
+  const auto wanted = static_cast<uint32_t>(
+      std::clamp<int64_t>(SizeOfInputFile - static_cast<int64_t>(bufcounter_accum), 0, count));
+  int16_t code = source_.read_at(bufcounter_accum, out, wanted, got);
+  if (code == io::kOk && got < wanted) code = io::kDiskReadError;
+  if (code != io::kOk) source_.close();
+  return code;
+}
+
 }  // namespace zelmor

@@ -21,7 +21,7 @@ bool ContainerTextSource::damaged_position() const {
 
 int16_t ContainerTextSource::open() {
   FromF.Assign(exe_name_);
-  if (const int16_t code = FromF.Reset(); code != io::kOk) return code;
+  if (const int16_t code = FromF.Reset(OpenMode::Read); code != io::kOk) return code;
   if (damaged_position()) return io::kDiskReadError;
   if (const int16_t code = FromF.Seek(data_start()); code != io::kOk) return code;
   next_position_ = 0;

@@ -1,4 +1,5 @@
-// A stored file read from the container through the viewer's own handle.
+// A stored file read from the container through the viewer's own handle,
+// opened for reading only, so others can start the container meanwhile.
 // Its first byte is at (container size taken with the record -
 // textfile_offset); the size is not taken again, so bytes appended later by
 // another run do not shift it. An offset that puts the file before the end

@@ -40,6 +40,8 @@ ViewResult Viewing::run() {
 void Viewing::show_pages() {
   frame_.clear_text_window();
   if ((dos_error = blocks_.load(1)) != 0 || blocks_.file_size() == 0) return;
+  renderer_.set_encoding(detect_encoding(blocks_.bytes()));
+  if (renderer_.encoding() == TextEncoding::kUtf8) frame_.draw_encoding(TextEncoding::kUtf8);
   for (;;) {
     dos_error = pager_.render_page(silent_run_ ? nullptr : &console_.total_screen());
     if (dos_error != 0) return;

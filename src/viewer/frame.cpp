@@ -61,6 +61,15 @@ void Frame::draw_page_number(int32_t page) {
   console_.WriteLn();
 }
 
+void Frame::draw_encoding(TextEncoding encoding) {
+  console_.Window(1, 1, kScreenColumns, kScreenRows);
+  console_.TextColor(kHeaderFore);
+  console_.TextBackground(kHeaderBack);
+  console_.GotoXY(1, 2);
+  console_.Write(encoding == TextEncoding::kUtf8 ? "UTF-8           F3= code page 437"
+                                                 : "code page 437   F3= UTF-8        ");
+}
+
 void Frame::clear_text_window() {
   console_.TextColor(foreground_);
   console_.TextBackground(background_);

@@ -1,4 +1,5 @@
 // The frame around the text: the two header rows, the page number, the
+// encoding a UTF-8 (or F3-switched) text is shown in, the
 // text window (rows 3..25) in the file's colours, and the stepping of those
 // colours by F1 and F2. The frame owns the colours; on a monochrome screen
 // they are white on black and stay so.
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "viewer/text_encoding.h"
 
 namespace zelmor {
 
@@ -18,6 +20,9 @@ class Frame {
 
   void draw_header();
   void draw_page_number(int32_t page);
+  // Row 2 from column 1: the encoding the text is shown in and the key that
+  // switches it. A code page 437 text shows nothing there until F3.
+  void draw_encoding(TextEncoding encoding);
   // The text window is cleared in the file's colours once per page; the
   // renderer then only stores characters.
   void clear_text_window();

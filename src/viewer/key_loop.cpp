@@ -1,6 +1,9 @@
 // Waiting on a rendered page: the keys act through the key table until one
 // leaves the viewing or moves to another page; Enter, F1 and F2 act and keep
-// waiting. During the silent run no key is read: every page moves one on.
+// waiting. F3 switches the text's encoding and lays the page on screen out
+// again from its start; the pages after it are found again as PgDn reaches
+// them, since their starts depend on the widths. During the silent run no
+// key is read: every page moves one on.
 #include <limits>
 
 #include "platform/console/keys.h"
@@ -38,6 +41,11 @@ std::optional<PageMove> Viewing::wait_for_move() {
       case ViewAction::kNextPage:
         if (!pager_.at_end_of_file()) return PageMove::kNext;
         break;
+      case ViewAction::kSwitchEncoding:
+        renderer_.set_encoding(renderer_.encoding() == TextEncoding::kUtf8 ? TextEncoding::kCp437
+                                                                           : TextEncoding::kUtf8);
+        frame_.draw_encoding(renderer_.encoding());
+        return PageMove::kSame;
     }
   }
 }

@@ -1,6 +1,14 @@
 // Byte rules and rows of a page; see renderer.h.
 #include "viewer/renderer.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "platform/console/cell_width.h"
+#include "platform/console/cp437.h"
+
 namespace zelmor {
 
 namespace {
@@ -8,9 +16,13 @@ namespace {
 constexpr uint8_t kTextRows = 22;
 constexpr uint8_t kFullRow = 80;
 constexpr uint8_t kTabSize = 8;
+constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kLineBreak255 = 255;
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kFirstAfterC1 = 0xA0;  // U+0080..U+009F are controls
+constexpr size_t kMaxUtf8Length = 4;
 
 bool takes_blank(uint8_t b) {
   return b <= 8 || b == 11 || b == 12 || (b >= 14 && b <= 27) || b == kLineBreak255;
@@ -20,12 +32,12 @@ bool takes_no_room(uint8_t b) {
   return b == kLF || b == kCR || (b >= 28 && b <= 31);
 }
 
-// Where rendering goes on should it stop after the byte just rendered:
-// after an overflow character (X = 82), at column 2 of the next row; after
-// a page ended by a line break or a tab, at column 1 of the next page (a tab
-// past a full row 22 reaches column 9 of a row no longer on the page). Where
-// the block ends plays no part: a block used up mid-page resumes at its own
-// row and column.
+// Where rendering goes on should it stop after the character just rendered:
+// after an overflow character (X = 82, or 83 for a wide one), at column 2
+// (3) of the next row; after a page ended by a line break or a tab, at
+// column 1 of the next page (a tab past a full row 22 reaches column 9 of a
+// row no longer on the page). Where the block ends plays no part: a block
+// used up mid-page resumes at its own row and column.
 uint8_t next_row_column(uint8_t x) {
   if (x > kFullRow) return static_cast<uint8_t>(x - kFullRow);
   return x <= kTabSize ? x : 1;
@@ -37,8 +49,25 @@ uint8_t next_row_column(uint8_t x) {
 // after row, so column 81 is the first cell of the next row.
 void Renderer::put_cell(uint8_t c) {
   if (screen_ == nullptr) return;
-  const int index = (Y + 1) * kScreenColumns + (X - 1);
+  const int index = cell_index();
   set_cp437((*screen_)[index / kScreenColumns][index % kScreenColumns], c);
+}
+
+// A character of a UTF-8 text; below 128 it is the code page 437 byte.
+void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstrike) {
+  if (screen_ == nullptr) return;
+  screen_cell_record& cell = (*screen_)[index / kScreenColumns][index % kScreenColumns];
+  if (!utf8_ || code < 0x80) {
+    set_cp437(cell, static_cast<uint8_t>(code));
+  } else {
+    cell = screen_cell_record{glyph(code).cp437, cell.Attrib, code, width};
+  }
+  cell.overstrike = overstrike;
+  if (width == 2) {
+    screen_cell_record& right =
+        (*screen_)[(index + 1) / kScreenColumns][(index + 1) % kScreenColumns];
+    right = screen_cell_record{' ', right.Attrib, 0, 0};
+  }
 }
 
 // A 10 or 13 right after a 13 is swallowed; 255 there shows as a blank.
@@ -58,9 +87,159 @@ void Renderer::render_byte(uint8_t b) {
       X = static_cast<uint8_t>(X - kFullRow);
     }
   } else {
+    struck_ = b;
+    struck_width_ = 1;
+    struck_index_ = cell_index();
     put_cell(b);
     ++X;
+    return;
   }
+  struck_ = 0;
+}
+
+// A code point from 128 up. Controls show as blanks, as the control bytes
+// do; a wide character that would straddle column 80 goes whole to the next
+// row, the way an overflow character does.
+void Renderer::render_unicode(char32_t code) {
+  if (code < kFirstAfterC1) {
+    render_byte(0);
+    return;
+  }
+  const Glyph& g = glyph(code);
+  if (g.width == 0) return;  // a combining mark: dropped
+  if (g.width == 2 && X == kFullRow) ++X;
+  struck_ = code;
+  struck_width_ = g.width;
+  struck_index_ = cell_index();
+  if (screen_ != nullptr && g.width == 1) {
+    screen_cell_record& cell =
+        (*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns];
+    cell = screen_cell_record{g.cp437, cell.Attrib, code};
+  } else {
+    put_char(struck_index_, code, g.width, kPlain);
+  }
+  X = static_cast<uint8_t>(X + g.width);
+}
+
+uint8_t Renderer::width_of(char32_t code) {
+  if (code < 0x80 || !utf8_) return code >= 0x20 && code != kLineBreak255 ? 1 : 0;
+  return code < kFirstAfterC1 ? 0 : glyph(code).width;
+}
+
+const Renderer::Glyph& Renderer::glyph(char32_t code) {
+  Glyph& g = glyphs_[(code ^ code >> 8) & 0xFF];
+  if (g.code != code) g = Glyph{code, cp437::from_unicode_or_question(code), cell_width(code)};
+  return g;
+}
+
+bool Renderer::strikes_over(const TextChar& c) {
+  const uint8_t width = width_of(c.code);
+  return width != 0 && width == struck_width_ && (c.code == struck_ || struck_ == '_');
+}
+
+// The pair shows as the second character, in the first one's cell: bold when
+// both are the same, underlined when the first is '_'.
+void Renderer::strike_over(const TextChar& c) {
+  const uint8_t style = c.code == struck_ ? kBold : kUnderline;
+  put_char(struck_index_, c.code, struck_width_, style);
+  struck_ = c.code;
+}
+
+Renderer::TextChar Renderer::next_char() {
+  const uint8_t b = blocks_.bytes()[static_cast<size_t>(bufcounter - 1)];
+  if (b < 0x80 || !utf8_) return TextChar{b, 1};
+  return utf8_char();
+}
+
+// Two- and three-byte characters whole inside the block are decoded here;
+// the rest, and every invalid or cut sequence, by the general decoder.
+Renderer::TextChar Renderer::utf8_char() {
+  const uint8_t* p = blocks_.bytes().data() + (bufcounter - 1);
+  if (p[0] >= 0xC2 && p[0] <= 0xDF && bufcounter < block_length() && (p[1] & 0xC0) == 0x80) {
+    return TextChar{static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)), 2};
+  }
+  const std::span<const uint8_t> rest =
+      blocks_.bytes().subspan(static_cast<size_t>(bufcounter - 1));
+  if (const std::optional<TextChar> c = short_utf8_char(rest)) return *c;
+  const std::string_view view(reinterpret_cast<const char*>(rest.data()), rest.size());
+  const cp437::Utf8Char c = cp437::decode_utf8(view.substr(0, kMaxUtf8Length));
+  if (c.status == cp437::Utf8Char::Status::kOk) {
+    return TextChar{c.ch, static_cast<uint8_t>(c.length)};
+  }
+  if (c.status == cp437::Utf8Char::Status::kIncomplete && !blocks_.is_last_block()) {
+    return char_across_block_end(rest);
+  }
+  return TextChar{kReplacement, 1};
+}
+
+std::optional<Renderer::TextChar> Renderer::short_utf8_char(std::span<const uint8_t> rest) {
+  const auto continues = [&](size_t i) { return i < rest.size() && (rest[i] & 0xC0) == 0x80; };
+  const uint8_t lead = rest[0];
+  if (lead >= 0xC2 && lead <= 0xDF && continues(1)) {
+    return TextChar{static_cast<char32_t>((lead & 0x1F) << 6 | (rest[1] & 0x3F)), 2};
+  }
+  if (lead >= 0xE0 && lead <= 0xEF && continues(1) && continues(2)) {
+    const auto code =
+        static_cast<char32_t>((lead & 0x0F) << 12 | (rest[1] & 0x3F) << 6 | (rest[2] & 0x3F));
+    if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return TextChar{code, 3};
+  }
+  return std::nullopt;
+}
+
+// `rest` is a valid beginning of a character that the block's end cuts.
+Renderer::TextChar Renderer::char_across_block_end(std::span<const uint8_t> rest) {
+  std::array<uint8_t, kMaxUtf8Length> joined{};
+  std::copy(rest.begin(), rest.end(), joined.begin());
+  uint32_t got = 0;
+  const auto wanted = static_cast<uint32_t>(kMaxUtf8Length - rest.size());
+  if (const int16_t code = blocks_.read_after_block(joined.data() + rest.size(), wanted, got);
+      code != 0) {
+    read_error_ = code;
+    bufcounter = block_length();  // the pass ends with this character
+    return TextChar{kReplacement, 1};
+  }
+  const std::string_view view(reinterpret_cast<const char*>(joined.data()), rest.size() + got);
+  const cp437::Utf8Char c = cp437::decode_utf8(view);
+  if (c.status != cp437::Utf8Char::Status::kOk) return TextChar{kReplacement, 1};
+  return TextChar{c.ch, static_cast<uint8_t>(c.length)};
+}
+
+// Bytes a character takes beyond the block's end are noted, not counted
+// here: the next pass, or the next page, starts after them.
+void Renderer::consume(uint8_t length) {
+  bufcounter += length;
+  if (bufcounter > block_length() + 1) {
+    carried_ = static_cast<uint8_t>(bufcounter - (block_length() + 1));
+    bufcounter = block_length() + 1;
+  }
+}
+
+// One character, or the byte 8 that a struck-over pair may begin. Such a
+// byte waits for the character after it; when that one does not strike
+// over, the byte is rendered as the blank it always was and the character
+// is left for the next step.
+void Renderer::render_next() {
+  const TextChar c = next_char();
+  if (pending_backspace_) {
+    pending_backspace_ = false;
+    if (strikes_over(c)) {
+      consume(c.length);
+      strike_over(c);
+      just_had_13 = false;
+    } else {
+      render_byte(kBackspace);
+    }
+    return;
+  }
+  consume(c.length);
+  if (c.code == kBackspace && struck_ != 0) {
+    pending_backspace_ = true;
+  } else if (c.code < 0x80 || !utf8_) {
+    render_byte(static_cast<uint8_t>(c.code));
+  } else {
+    render_unicode(c.code);
+  }
+  just_had_13 = (c.code == kCR);
 }
 
 // A page other than the first swallows a leading 10 or 13: the end of the
@@ -70,18 +249,16 @@ void Renderer::render_byte(uint8_t b) {
 // column, a full row (X = 81) included.
 bool Renderer::rendering_pass(int32_t first_bufcounter) {
   if (!continuing_page_) just_had_13 = later_page_;
-  const std::span<const uint8_t> bytes = blocks_.bytes();
   bufcounter = first_bufcounter;
+  carried_ = 0;
   Y = LastY;
   while (Y <= kTextRows) {
     X = FinalX;
     while (X <= kFullRow + 1 && Y <= kTextRows && !block_used_up()) {
-      const uint8_t b = bytes[static_cast<size_t>(bufcounter - 1)];
-      render_byte(b);
-      ++bufcounter;
-      just_had_13 = (b == kCR);
+      render_next();
       FinalX = next_row_column(X);
     }
+    if (read_error_ != 0) return false;
     if (block_used_up() && Y <= kTextRows && X <= kFullRow + 1 && !blocks_.is_last_block()) {
       LastY = Y;
       FinalX = X;
@@ -97,6 +274,9 @@ int16_t Renderer::render_page(const PageStart& start, bool later_page, ScreenTyp
   screen_ = screen;
   later_page_ = later_page;
   continuing_page_ = false;
+  read_error_ = 0;
+  struck_ = 0;
+  pending_backspace_ = false;
   LastY = 1;
   FinalX = start.column;
   uint16_t block = start.block;
@@ -105,14 +285,16 @@ int16_t Renderer::render_page(const PageStart& start, bool later_page, ScreenTyp
     if (block != blocks_.block()) {
       if (const int16_t code = blocks_.load(block); code != 0) return code;
     }
-    if (!rendering_pass(position)) return 0;
+    if (!rendering_pass(position)) return read_error_;
     ++block;
-    position = 1;
+    position = 1 + carried_;
   }
 }
 
 PageStart Renderer::next_page_start() const {
-  if (block_used_up()) return PageStart{static_cast<uint16_t>(blocks_.block() + 1), 1, FinalX};
+  if (block_used_up()) {
+    return PageStart{static_cast<uint16_t>(blocks_.block() + 1), 1 + carried_, FinalX};
+  }
   return PageStart{blocks_.block(), bufcounter, FinalX};
 }
 

@@ -18,6 +18,7 @@ enum class ViewAction : uint8_t {
   kNextBackground,  // F2, colour screens only
   kPreviousPage,    // PgUp; ignored on page 1
   kNextPage,        // PgDn; ignored at the end of the file
+  kSwitchEncoding,  // F3: UTF-8 <-> code page 437, the page laid out again
 };
 
 struct ViewKeyBinding {
@@ -31,6 +32,7 @@ inline constexpr std::array kViewKeys{
     ViewKeyBinding{keys::extended_press(keys::kAltX), ViewAction::kLeave},
     ViewKeyBinding{keys::extended_press(keys::kF1), ViewAction::kNextForeground},
     ViewKeyBinding{keys::extended_press(keys::kF2), ViewAction::kNextBackground},
+    ViewKeyBinding{keys::extended_press(keys::kF3), ViewAction::kSwitchEncoding},
     ViewKeyBinding{keys::extended_press(keys::kPgUp), ViewAction::kPreviousPage},
     ViewKeyBinding{keys::extended_press(keys::kPgDn), ViewAction::kNextPage},
 };

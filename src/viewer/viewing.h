@@ -5,7 +5,8 @@
 //   key table     key event -> action              (view_keys.h)
 //   frame         header, page number, text window, colours   (frame.h)
 //   paging moves  page number, page table, next page to render (paging.h)
-//   renderer      byte rules and rows of a page    (renderer.h)
+//   renderer      byte rules and rows of a page, in code page 437 or UTF-8
+//                 (renderer.h; the choice: text_encoding.h)
 //   block loader  60000-byte blocks of the stored file   (block_loader.h)
 //   text source   the stored file's bytes: container or memory (text_source.h)
 #pragma once

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.h"
-#include "platform/files/io_result.h"
 #include "platform/console/keys.h"
+#include "platform/files/io_result.h"
 
 namespace zelmor {
 namespace {
@@ -107,28 +107,30 @@ TEST(CatalogueSort, WritesTheNewOrderAtOnce) {
   EXPECT_EQ(f.err_msg, 0);
 }
 
-TEST(CatalogueSort, WritesEvenWhenNothingMoved) {
+// A sort that moves nothing changes nothing, so nothing is written.
+TEST(CatalogueSort, WritesNothingWhenNothingMoved) {
   CatalogueFixture f;
   f.store(test::numbered_entries(3));
   const file_record_type before = f.record_on_disk();
-  f.terminal.before_key[0] = [&] { f.change_container_behind_the_run(); };
+  f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
   type(f, {'d', 'x'});
   f.run_showit();
-  EXPECT_EQ(f.err_msg, 2) << "the write was attempted and refused";
+  EXPECT_EQ(f.err_msg, 0) << "no write was attempted";
   EXPECT_EQ(f.record_on_disk(), before);
-  EXPECT_EQ(f.terminal.keys_left(), 1u) << "the run ended at the sort";
+  EXPECT_EQ(f.terminal.keys_left(), 0u) << "the run went on after the sort";
 }
 
-TEST(CatalogueSort, TakesAPendingEditAlongAndEscapeStillWritesAgain) {
+// Escape after the sort's write has nothing left to write.
+TEST(CatalogueSort, TakesAPendingEditAlongAndEscapeWritesNothingAgain) {
   CatalogueFixture f;
   f.store(test::numbered_entries(3));
   type(f, {kRight});
   type_text(f, "abc");
   type(f, {13, 'n'});
-  f.terminal.before_key[6] = [&] { f.change_container_behind_the_run(); };  // before Escape
+  f.terminal.before_key[6] = [&] { f.fail_record_writes(); };  // before Escape
   f.run_showit();
   EXPECT_EQ(f.record_on_disk()[1].description.str(), "abc" + std::string(26, ' '));
-  EXPECT_EQ(f.err_msg, 2) << "Escape wrote again";
+  EXPECT_EQ(f.err_msg, 0) << "Escape wrote again";
 }
 
 struct EscapeCase {
@@ -152,7 +154,7 @@ TEST_P(EscapeWrites, OnlyWhenSomethingChanged) {
   entries[0].size = c.size_of_first;
   f.store(entries, c.params);
   type(f, c.keys);
-  f.terminal.before_key[0] = [&] { f.change_container_behind_the_run(); };
+  f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
   f.run_showit();
   EXPECT_EQ(f.err_msg, c.writes ? 2 : 0);
 }
@@ -166,8 +168,8 @@ const EscapeCase kEscapeCases[] = {
     {"a viewing that changes the background", {}, 100, {13, extended(60), 27}, true},
     {"a viewing that marks another page", {}, 5000, {13, kPgDn, 13, 27}, true},
     {"a description typed", {}, 100, {kRight, 'a', 13}, true},
-    {"a description edit cancelled", {}, 100, {kRight, 'a', 27}, true},
-    {"a description left as it was", {}, 100, {kRight, 13}, true},
+    {"a description edit cancelled", {}, 100, {kRight, 'a', 27}, false},
+    {"a description left as it was", {}, 100, {kRight, 13}, true},  // stored padded
     {"export mode: Right Arrow is ignored", {"export"}, 100, {'n', kRight}, false},
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/files/io_result.h"
+#include "platform/process/fault.h"
+
 namespace zelmor::test {
 
 std::vector<Entry> numbered_entries(int n) {
@@ -44,10 +47,12 @@ file_record_type CatalogueFixture::record_on_disk() const {
   return decode_record(bytes);
 }
 
-void CatalogueFixture::change_container_behind_the_run() const {
-  Bytes container_bytes = read_bytes(dir.file("LIB.EXE"));
-  container_bytes.push_back('!');
-  write_bytes(dir.file("LIB.EXE"), container_bytes);
+CatalogueFixture::~CatalogueFixture() {
+  fault::reset();
+}
+
+void CatalogueFixture::fail_record_writes() const {
+  fault::fail_nth(fault::Op::Write, 1, io::kWriteProtected);
 }
 
 }  // namespace zelmor::test

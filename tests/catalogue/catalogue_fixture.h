@@ -38,6 +38,9 @@ std::vector<Entry> numbered_entries(int n);
 class CatalogueFixture {
  public:
   explicit CatalogueFixture(int video_mode = 3) : terminal(video_mode) { buffer.allocate(); }
+  ~CatalogueFixture();
+  CatalogueFixture(const CatalogueFixture&) = delete;
+  CatalogueFixture& operator=(const CatalogueFixture&) = delete;
 
   // Writes the container and reads it as start-up would. params are the
   // command-line parameters after the program's path.
@@ -53,10 +56,9 @@ class CatalogueFixture {
   }
   // The record as it stands in the container file now.
   file_record_type record_on_disk() const;
-  // Makes the container differ from what this run read, as another run
-  // appending to it would: a record write then ends the run with 2 and
-  // writes nothing, which shows whether a write was attempted.
-  void change_container_behind_the_run() const;
+  // Makes the next record write fail (the run ends with 2, nothing
+  // written), which shows whether a write was attempted.
+  void fail_record_writes() const;
 
   const ScreenType& screen() const { return console.total_screen(); }
   std::string row(int r, int from = 1, int to = kScreenColumns) const {

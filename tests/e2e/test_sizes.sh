@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Terminals of other sizes than 80x25, end to end in tmux: the catalogue
-# started at 60x20 shows the top-left part of its screen, cut at the
-# terminal's edge; a description typed partly beyond that edge is kept; at
-# 80x25 the whole screen is redrawn, the same as a start at that size shows.
-# The viewer, opened at 60x20, shows its text cut at the edge and, after a
-# resize, the whole page. Leaving with Escape ends normally throughout.
+# Terminals of other sizes than 80x25, end to end in tmux: started at 60x20
+# the screen says, top left, that it needs 80x25 and how big the terminal is,
+# and ignores keys other than Escape; at 80x25 the catalogue is drawn whole,
+# the same as a start at that size shows. The viewer, made small, shows the
+# notice and, resized back, its whole page. A larger terminal shows the
+# 80x25 screen in its top-left corner. Escape leaves, even while the notice
+# shows.
 #
 # Usage: test_sizes.sh ZELMOR SOURCE_DIR
 
@@ -39,7 +40,7 @@ expect_screen() {
 
 # Lines of exactly 80 characters, the last one a bar, so a cut shows.
 line_text() { printf '%-79s|' "Line $2 of $1: filler filler filler filler"; }
-cut_at_60() { printf '%-80s' "${1:0:60}"; }
+notice() { echo "Zelmor needs an 80x25 terminal; this one is $1."; }
 
 lib="$E2E_WORK/lib"
 mkdir -p "$lib/docs"
@@ -50,49 +51,57 @@ done
 (cd "$lib" && ./zelmor 'docs/f*.txt' </dev/null >/dev/null 2>&1)
 expect_eq "piped import of 12 files" "$?" "0"
 
-# --- The catalogue at 60x20: the top-left part of its screen.
+# --- The catalogue started at 60x20: the notice, and keys ignored.
 start_sized small "$lib" 60 20 ./zelmor
-wait_for_cell small 30 20 "F07.TXT"
-expect_eq "banner" "$(cell_text small 1 1 13)" "Zelmor Viewer"
-expect_eq "commands cut at column 60" "$(row small 11)" \
-  "$(cut_at_60 "         Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize")"
-expect_eq "first file on row 14" "$(cell_text small 30 14 7)" "F01.TXT"
-expect_eq "20 rows" "$(screen small | wc -l)" "20"
+wait_for_cell small 1 1 "$(notice 60x20)"
+expect_eq "nothing but the notice" "$(screen small | grep -c .)" "1"
+keys small Down Down Enter
+text small "d"
+sleep 0.3
+expect_eq "keys while small change nothing" "$(screen small | grep -c .)" "1"
 
-# A description of the full 29 characters: the field runs past column 60.
-keys small Right
-text small "typed beyond the right edge |"
-wait_for_cell small 45 14 "typed beyond the"
-keys small Enter
-
-# --- At 80x25 the whole screen comes back.
+# --- At 80x25 the whole catalogue comes, as the keys left it: first entry.
 resize small 80 25
 wait_for_cell small 30 24 "F11.TXT"
-wait_for_cell small 45 14 "typed beyond the right edge |"
+expect_eq "banner" "$(cell_text small 1 1 13)" "Zelmor Viewer"
+expect_eq "pane of 25 rows" "$(screen small | wc -l)" "25"
 catalogue_at_80x25=$(padded_screen small)
 
-# --- The viewer opened at 60x20, then resized.
-resize small 60 20
+# --- The viewer, made small and then big again.
 keys small Enter
-wait_for_cell small 1 1 "F01.TXT"
-wait_for_cell small 1 3 "$(cut_at_60 "$(line_text F01 1)")"
-expect_eq "text row 18 on the last row" "$(row small 20)" "$(cut_at_60 "$(line_text F01 18)")"
+wait_for_cell small 1 24 "$(line_text F01 22)"
+resize small 60 20
+wait_for_cell small 1 1 "$(notice 60x20)"
+keys small PageDown
+resize small 70 30
+wait_for_cell small 1 1 "$(notice 70x30)"
 resize small 80 25
 wait_for_cell small 1 24 "$(line_text F01 22)"
 expect_eq "text up to column 80" "$(row small 3)" "$(line_text F01 1)"
 viewer_at_80x25=$(padded_screen small)
+
+# --- Larger: the 80x25 screen at the top left, the rest blank.
+resize small 100 30
+wait_for_cell small 1 24 "$(line_text F01 22)"
+expect_eq "nothing right of column 80" "$(screen small | cut -c81- | tr -d ' ' | grep -c .)" "0"
+expect_eq "nothing below row 25" "$(screen small | sed -n '26,$p' | grep -c .)" "0"
+resize small 80 25
+
+# --- Escape leaves, even while the notice shows.
 keys small Escape
 wait_for_cell small 30 24 "F11.TXT"
+resize small 60 20
+wait_for_cell small 1 1 "$(notice 60x20)"
 keys small Escape
-expect_eq "Escape ends normally after the resizes" "$(status_of small)" "0"
+expect_eq "Escape ends normally from the notice" "$(status_of small)" "0"
 
 # --- A start at 80x25 shows the same screens.
 start full "$lib" ./zelmor
 wait_for_cell full 30 24 "F11.TXT"
-expect_screen full "the catalogue redrawn whole after the resize" "$catalogue_at_80x25"
+expect_screen full "the catalogue drawn whole after the resize" "$catalogue_at_80x25"
 keys full Enter
 wait_for_cell full 1 24 "$(line_text F01 22)"
-expect_screen full "the viewer redrawn whole after the resize" "$viewer_at_80x25"
+expect_screen full "the viewer drawn whole after the resize" "$viewer_at_80x25"
 keys full Escape
 wait_for_cell full 30 24 "F11.TXT"
 keys full Escape

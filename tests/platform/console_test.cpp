@@ -254,3 +254,61 @@ TEST_F(ConsoleTest, TheScreenIsShownBeforeEveryKeyWaitWithTheAbsoluteCursor) {
 
 }  // namespace
 }  // namespace zelmor
+
+namespace zelmor {
+namespace {
+
+// Records what the console says about how it draws.
+class DrawingTerminal : public HeadlessTerminal {
+ public:
+  void drawing(Drawing how) override { (how == Drawing::kLayout ? layout : jump) = true; }
+  bool jump = false;
+  bool layout = false;
+};
+
+TEST(ConsoleDrawing, TextThatOnlyMovesOnIsLinesAnythingElseIsALayout) {
+  struct Case {
+    const char* what;
+    void (*draw)(Console&);
+    bool jump;
+    bool layout;
+  };
+  const Case cases[] = {
+      {"lines", [](Console& c) { c.WriteLn("one"), c.WriteLn("two"), c.Write("three"); }, false,
+       false},
+      {"lines scrolling past the bottom",
+       [](Console& c) {
+         for (int i = 0; i < 60; ++i) c.WriteLn("line");
+       },
+       false, false},
+      {"a jump forward, as a prompt",
+       [](Console& c) {
+         c.ClrScr(), c.GotoXY(30, 12), c.WriteLn("Export?"), c.GotoXY(30, 13), c.WriteLn("<Y>");
+       },
+       true, false},
+      {"a jump back up",
+       [](Console& c) { c.WriteLn("first"), c.WriteLn("second"), c.GotoXY(1, 1), c.Write("x"); },
+       true, true},
+      {"a jump back on the row",
+       [](Console& c) { c.GotoXY(20, 5), c.Write("right"), c.GotoXY(1, 5), c.Write("left"); }, true,
+       true},
+      {"clearing what was written", [](Console& c) { c.Write("text"), c.GotoXY(1, 1), c.ClrEol(); },
+       true, true},
+      {"a window narrower than the screen", [](Console& c) { c.Window(15, 4, 80, 25); }, true,
+       true},
+      {"cells written directly", [](Console& c) { c.total_screen()[0][0].Charactr = 'x'; }, false,
+       true},
+      {"a cleared page starts again",
+       [](Console& c) { c.WriteLn("old"), c.ClrScr(), c.WriteLn("new"); }, false, false},
+  };
+  for (const Case& c : cases) {
+    DrawingTerminal terminal;
+    Console console(terminal);
+    c.draw(console);
+    EXPECT_EQ(terminal.jump, c.jump) << c.what;
+    EXPECT_EQ(terminal.layout, c.layout) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zelmor

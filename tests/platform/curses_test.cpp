@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,13 +29,25 @@ struct Typed {
   keys::KeyEvent key;
 };
 
+struct PtyOptions {
+  const char* locale = "C.UTF-8";
+  unsigned short columns = 80;
+  unsigned short rows = 25;
+  bool stand_in = false;  // through make_curses_terminal_with_stand_in
+};
+
 // Runs in the child: reports the video mode, then one event per key read.
-[[noreturn]] void child(int report_fd, size_t keys_to_read) {
-  auto terminal = make_curses_terminal();
+[[noreturn]] void child(int report_fd, size_t keys_to_read, bool stand_in) {
+  auto terminal = stand_in ? make_curses_terminal_with_stand_in() : make_curses_terminal();
   const int mode = terminal ? terminal->video_mode() : kNoTerminal;
   if (write(report_fd, &mode, sizeof mode) != sizeof mode || !terminal) _exit(0);
   Console console(*terminal);
   console.Write("\xC9\xCD\xBB caf\x82");
+  ScreenRow& row = console.total_screen()[2];
+  row[0] = {0x82, 7, U'é'};
+  row[1] = {'?', 7, U'中', 2};
+  row[2] = {' ', 7, 0, 0};
+  row[3] = {'?', 7, U'Ř'};
   console.flush();
   for (size_t i = 0; i < keys_to_read; ++i) {
     const keys::KeyEvent key = terminal->wait_key();
@@ -46,13 +59,13 @@ struct Typed {
 
 class PtyRun {
  public:
-  PtyRun(const char* term, const char* no_color, size_t keys_to_read,
-         const char* locale = "C.UTF-8") {
+  PtyRun(const char* term, const char* no_color, size_t keys_to_read, PtyOptions options = {}) {
+    const char* locale = options.locale;
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = options.rows;
+    size.ws_col = options.columns;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       close(fds[0]);
@@ -64,7 +77,7 @@ class PtyRun {
       } else {
         unsetenv("NO_COLOR");
       }
-      child(fds[1], keys_to_read);
+      child(fds[1], keys_to_read, options.stand_in);
     }
     close(fds[1]);
     report_ = fds[0];
@@ -97,6 +110,12 @@ class PtyRun {
     int value;
     if (read(report_, &value, sizeof value) != sizeof value) return std::nullopt;
     return value;
+  }
+  void resize(unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    EXPECT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
   }
   void type(const std::string& bytes) {
     EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
@@ -141,11 +160,58 @@ TEST(CursesTerminal, CharactersShowAsTheirGlyphsOrAsciiWithoutUnicode) {
   PtyRun utf8("xterm-256color", nullptr, 0);
   EXPECT_EQ(utf8.report(), 3);
   EXPECT_NE(utf8.finish().find("╔═╗ café"), std::string::npos);
-  PtyRun plain("xterm-256color", nullptr, 0, "C");
+  PtyRun plain("xterm-256color", nullptr, 0, {.locale = "C"});
   EXPECT_EQ(plain.report(), 3);
   const std::string& shown = plain.finish();
   EXPECT_NE(shown.find(" cafe"), std::string::npos);
   EXPECT_EQ(shown.find("╔"), std::string::npos);
+}
+
+TEST(CursesTerminal, CodePointsShowAsThemselvesOrAsTheirNearestByteWithoutUnicode) {
+  PtyRun utf8("xterm-256color", nullptr, 0);
+  EXPECT_EQ(utf8.report(), 3);
+  EXPECT_NE(utf8.finish().find("é中"), std::string::npos);
+  EXPECT_NE(utf8.finish().find("Ř"), std::string::npos);
+  PtyRun plain("xterm-256color", nullptr, 0, {.locale = "C"});
+  EXPECT_EQ(plain.report(), 3);
+  EXPECT_NE(plain.finish().find("e?"), std::string::npos);
+  EXPECT_EQ(plain.finish().find("中"), std::string::npos);
+}
+
+TEST(CursesTerminal, ATypeWithoutAnEntryIsStoodInForAndNamedOnceWhenRestored) {
+  const std::string note = "zelmor: TERM=nosuchterminal has no terminfo entry here; used ";
+  PtyRun unknown("nosuchterminal", nullptr, 0, {.stand_in = true});
+  EXPECT_EQ(unknown.report(), 3);
+  const std::string& shown = unknown.finish();
+  const size_t at = shown.find(note + "xterm-256color");
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(shown.find(note, at + 1), std::string::npos);
+  EXPECT_GT(at, shown.find("café"));  // after the screen, not under it
+  // A type with an entry is used as it is, even one that cannot place the cursor.
+  for (const char* term : {"xterm-256color", "dumb"}) {
+    PtyRun known(term, nullptr, 0, {.stand_in = true});
+    EXPECT_EQ(known.report(), std::string(term) == "dumb" ? kNoTerminal : 3) << term;
+    EXPECT_EQ(known.finish().find("terminfo"), std::string::npos) << term;
+  }
+}
+
+TEST(CursesTerminal, ASmallTerminalShowsTheSizeNeededAndLetsOnlyLeavingKeysThrough) {
+  PtyRun run("xterm-256color", nullptr, 3, {.columns = 60, .rows = 20});
+  ASSERT_EQ(run.report(), 3);
+  run.type("x");
+  run.type("\x03");
+  EXPECT_EQ(run.report(), 3);  // the x was dropped
+  run.type("y\x1b");
+  EXPECT_EQ(run.report(), keys::kEscape);
+  run.resize(80, 25);
+  // The resize arrives before the key that follows it.
+  usleep(200000);
+  run.type("z");
+  EXPECT_EQ(run.report(), 'z');
+  const std::string& shown = run.finish();
+  const size_t notice = shown.find("Zelmor needs an 80x25 terminal; this one is 60x20.");
+  EXPECT_NE(notice, std::string::npos);
+  EXPECT_GT(shown.find("café"), notice);
 }
 
 TEST(CursesTerminal, KeysArriveAsDosCodes) {

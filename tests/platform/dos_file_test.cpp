@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/files/dos_time.h"
-#include "platform/process/fault.h"
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "support/test_support.h"
 
 namespace zelmor {

@@ -119,6 +119,28 @@ TEST_F(DosFindTest, AliasesFollowSortedHostNames) {
   EXPECT_EQ(byte, 'b');
 }
 
+TEST_F(DosFindTest, EachNameFoundCarriesItsHostName) {
+  test::write_bytes(dir.file("Release notes 2024.txt"), test::text_bytes("4"));
+  test::write_bytes(dir.file("Release notes 2023.txt"), test::text_bytes("3"));
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const auto found = [](const std::string& pattern) {
+    SearchRec rec;
+    Pairs pairs;
+    for (int16_t code = FindFirst(pattern, Archive, rec); code == 0; code = FindNext(rec)) {
+      pairs.emplace_back(rec.Name, rec.HostName);
+    }
+    EXPECT_TRUE(rec.HostName.empty()) << "no host name after the last";
+    return pairs;
+  };
+  EXPECT_EQ(found("*.txt"), (Pairs{{"A.TXT", "A.TXT"},
+                                   {"RELEAS~1.TXT", "Release notes 2023.txt"},
+                                   {"RELEAS~2.TXT", "Release notes 2024.txt"},
+                                   {"B.TXT", "b.txt"},
+                                   {"LINK.TXT", "link.txt"}}));
+  EXPECT_EQ(found("release notes 2024.TXT"), (Pairs{{"RELEAS~2.TXT", "Release notes 2024.txt"}}));
+  EXPECT_EQ(found("contri~1.md"), (Pairs{{"CONTRI~1.MD", "CONTRIBUTING.md"}}));
+}
+
 TEST_F(DosFindTest, FindNextAfterTheEndKeepsAnsweringNoMoreFiles) {
   SearchRec rec;
   ASSERT_EQ(FindFirst("A.TXT", Archive, rec), 0);

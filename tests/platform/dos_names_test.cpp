@@ -70,6 +70,23 @@ TEST(AssignDosNames, PlainNamesAndAliasesInSortedOrder) {
   }
 }
 
+TEST(NumberedAlias, TheAliasANameGetsWithAGivenNumber) {
+  struct Case {
+    const char* host;
+    int n;
+    const char* alias;
+  };
+  const Case cases[] = {
+      {"Apache License 2.0.txt", 1, "APACHE~1.TXT"},
+      {"Release notes 2024.txt", 2, "RELEAS~2.TXT"},
+      {"Ünïcödé naïve notes.txt", 1, "_N_C_D~1.TXT"},
+      {"longfilename_j.txt", 10, "LONGF~10.TXT"},
+      {"README.TXT", 1, "README~1.TXT"},  // also for a name that needs none
+      {"no extension", 3, "NOEXTE~3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dosnames::numbered_alias(c.host, c.n), c.alias) << c.host;
+}
+
 TEST(AssignDosNames, TenAliasesOfOneStemShortenTheBase) {
   std::vector<std::string> hosts;
   for (char c = 'a'; c <= 'j'; ++c) hosts.push_back(std::string("longfilename_") + c + ".txt");

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "platform/files/dos_file.h"
-#include "platform/process/fault.h"
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "support/test_support.h"
 
 namespace zelmor {

@@ -238,7 +238,7 @@ TEST(KeyDecoder, KeyTablesAtTheirEdges) {
   EXPECT_EQ(function_key(12, 5), extended(138));
   EXPECT_FALSE(function_key(0));
   EXPECT_FALSE(function_key(13));
-  EXPECT_EQ(named_key(Named::kDelete, 5), extended(147));
+  EXPECT_EQ(named_key(Named::kDeleteKey, 5), extended(147));
   EXPECT_FALSE(alt_key('!'));
   EXPECT_FALSE(alt_key(0));
   EXPECT_FALSE(alt_key(0x82));

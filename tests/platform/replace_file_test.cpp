@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/files/dos_file.h"
+#include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
 #include "platform/process/run_end.h"
 #include "platform/process/signals.h"
@@ -129,6 +130,9 @@ TEST_F(ReplaceFileTest, BeginRefusesWhatARewriteCouldNotEmpty) {
 TEST_F(ReplaceFileTest, SameFileFollowsTheDosView) {
   write_bytes("lib.exe", kOld);
   write_bytes("OTHER", kOld);
+  const auto same_file = [](const std::string& dos_name, const std::string& host) {
+    return same_host_file(DosFile(dos_name).host_path(), host);
+  };
   EXPECT_TRUE(same_file("LIB.EXE", dir.file("lib.exe")));
   EXPECT_FALSE(same_file("OTHER", dir.file("lib.exe")));
   EXPECT_FALSE(same_file("MISSING", dir.file("lib.exe")));

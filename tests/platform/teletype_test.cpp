@@ -1,6 +1,8 @@
 // The teletype through real pipes: console text comes out in order as UTF-8
-// with line ends as newlines, keys are decoded from the input, the end of the
-// input reads as Escape for ever, and a terminal on the input is put back.
+// with line ends as newlines, a screen laid out by position comes out whole
+// at the key wait as trimmed lines, keys are decoded from the input, the end
+// of the input reads as Escape for ever, and a terminal on the input is put
+// back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -73,6 +75,91 @@ TEST(Teletype, ConsoleTextComesOutInOrderWithoutPositioning) {
     console.flush();
   }
   EXPECT_EQ(out.drain(), "Export All Files?\ncafé   42╔\nno line end");
+}
+
+// A screen like the catalogue's: a banner, a narrow window, columns filled
+// one after another.
+void draw_page(Console& console) {
+  console.ClrScr();
+  console.Write("Banner");
+  console.GotoXY(1, 2);
+  console.Write("caf\x82 \xC9\xCD");
+  console.Window(15, 4, 80, 25);
+  console.WriteLn("in the window");
+  console.Window(1, 1, 80, 25);
+  console.GotoXY(30, 6);
+  console.Write("NAME.TXT");
+  console.GotoXY(1, 6);
+  console.Write("size");
+}
+
+std::string page_lines(const std::string& row2) {
+  std::string rows = "Banner\n" + row2 + "\n\n              in the window\n\n" +
+                     "size                         NAME.TXT\n";
+  for (int row = 7; row <= 25; ++row) rows += '\n';
+  return rows;
+}
+
+TEST(Teletype, ALaidOutScreenComesOutAtTheKeyWaitAsItsRows) {
+  for (const bool utf8 : {true, false}) {
+    Pipe in, out;
+    in.send("x");
+    in.close_write();
+    {
+      TeletypeTerminal tty(in.read_end, out.write_end, utf8);
+      Console console(tty);
+      console.WriteLn("Importing A.TXT");
+      draw_page(console);
+      console.flush();
+      EXPECT_TRUE(console.KeyPressed());  // a look for keys shows nothing yet
+      EXPECT_EQ(console.ReadKey(), 'x');
+      console.ClrScr();
+      console.WriteLn("after the key");
+      console.GotoXY(5, 5);
+      console.Write("drawn, but no key wait follows");
+      console.total_screen()[0][0].Charactr = 'Z';
+    }
+    EXPECT_EQ(out.drain(),
+              "Importing A.TXT\n" + page_lines(utf8 ? "café ╔═" : "cafe +=") + "after the key\n")
+        << utf8;
+  }
+}
+
+TEST(Teletype, EveryKeyWaitAfterALayoutShowsTheScreenAgain) {
+  Pipe in, out;
+  in.close_write();
+  {
+    TeletypeTerminal tty(in.read_end, out.write_end);
+    Console console(tty);
+    draw_page(console);
+    EXPECT_EQ(console.ReadKey(), keys::kEscape);
+    EXPECT_EQ(console.ReadKey(), keys::kEscape);  // nothing drawn: nothing again
+    console.GotoXY(1, 1);
+    console.Write("Again!");
+    EXPECT_EQ(console.ReadKey(), keys::kEscape);
+  }
+  std::string again = page_lines("café ╔═");
+  again.replace(0, 6, "Again!");
+  EXPECT_EQ(out.drain(), page_lines("café ╔═") + again);
+}
+
+TEST(Teletype, TextAfterAJumpForwardStillComesOutAsLines) {
+  Pipe in, out;
+  in.send("y");
+  in.close_write();
+  {
+    TeletypeTerminal tty(in.read_end, out.write_end);
+    Console console(tty);
+    console.Write("half a line, ");
+    console.ClrScr();
+    console.GotoXY(30, 12);
+    console.WriteLn("Export All Files?");
+    console.GotoXY(30, 13);
+    console.WriteLn("   <Y>es  <N>o   ");
+    EXPECT_EQ(console.ReadKey(), 'y');
+    console.WriteLn("Exporting A.TXT");
+  }
+  EXPECT_EQ(out.drain(), "half a line, Export All Files?\n   <Y>es  <N>o   \nExporting A.TXT\n");
 }
 
 TEST(Teletype, ControlBytesKeepTheirConsoleMeaning) {

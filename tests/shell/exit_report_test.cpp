@@ -28,6 +28,8 @@ TEST(ExitReport, LineAndStatusForEachCode) {
       {20, "Zelmor\nfile  ZELMOR.EXE exists on disk\n", 20},
       {90, "Zelmor\nerror internal file\n", 90},
       {50, "Zelmor\nfiles full to 100\n", 50},
+      {7, "Zelmor\nchanges not saved: library is read-only\n", 7},
+      {8, "Zelmor\ncannot store files: library is read-only\n", 8},
       {6, "Zelmor\n", 0},
       {40, "Zelmor\n", 0},
       {-3, "Zelmor\n", 0},

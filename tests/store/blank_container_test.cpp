@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/process/fault.h"
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/process/fault.h"
+#include "platform/process/run_end.h"
 #include "store/container.h"
 #include "store/run_notices.h"
 #include "support/container_builder.h"
@@ -86,6 +87,17 @@ class ContainerJournaling : public ::testing::Test {
     return Bytes(all.begin() + start, all.begin() + start + lib.file_record[k].size);
   }
 
+  // The reason line of the run `f` ends; empty when it gives none or goes on.
+  template <typename F>
+  static std::string reason_of(F&& f) {
+    try {
+      f();
+    } catch (const RunEnded& ended) {
+      return ended.reason;
+    }
+    return {};
+  }
+
   static bool noted(const std::vector<std::string>& notices, const std::string& part) {
     return std::any_of(notices.begin(), notices.end(), [&](const std::string& line) {
       return line.find(part) != std::string::npos;
@@ -129,8 +141,10 @@ TEST_F(ContainerJournaling, ARunThatCannotWriteReadsAsTheJournalSaysAndChangesNo
   EXPECT_TRUE(lib.reading_through_journal());
   EXPECT_TRUE(noted(take_notices(), "needs a run with write access"));
 
+  EXPECT_FALSE(lib.writable());
   EXPECT_TRUE(test::ends_run([&] { lib.before_change(); }, ExitCode::kWriteError));
-  EXPECT_TRUE(noted(take_notices(), "needs a run with write access"));
+  EXPECT_NE(reason_of([&] { lib.before_change(); }).find("needs a run with write access"),
+            std::string::npos);
   EXPECT_EQ(test::read_bytes(path), left);
   EXPECT_EQ(test::read_bytes(journal_file), journal_bytes);
 
@@ -154,8 +168,8 @@ TEST_F(ContainerJournaling, ADamagedJournalIsNamedLeftAloneAndStopsEveryChange) 
   EXPECT_TRUE(noted(take_notices(), journal_file + ": damaged journal left alone"));
 
   lib.file_record[1].description.assign("changed");
-  EXPECT_TRUE(test::ends_run([&] { lib.write_if_unchanged(); }, ExitCode::kWriteError));
-  EXPECT_TRUE(noted(take_notices(), journal_file));
+  EXPECT_TRUE(test::ends_run([&] { lib.write_changes(); }, ExitCode::kWriteError));
+  EXPECT_EQ(reason_of([&] { lib.write_changes(); }), journal_file + ": File exists");
   EXPECT_EQ(test::read_bytes(path), left);
   EXPECT_EQ(test::read_bytes(journal_file), damaged);
 }
@@ -185,7 +199,7 @@ TEST_F(ContainerJournaling, TheCataloguesWriteIsJournaledToo) {
   lib.read();
   lib.file_record[1].description.assign("mine");
   fault::fail_nth(fault::Op::Write, 1, 101);  // the record write itself fails
-  EXPECT_TRUE(test::ends_run([&] { lib.write_if_unchanged(); }));
+  EXPECT_TRUE(test::ends_run([&] { lib.write_changes(); }));
   ASSERT_TRUE(fs::exists(journal_file)) << "left for the next run to roll back";
   Container next(path, kImage);
   next.read();
@@ -216,9 +230,10 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItSta
   Container lib(path, kImage);
   lib.read();
   fault::fail_nth(fault::Op::HostWrite, 1, EIO);
+  fault::fail_nth(fault::Op::HostWrite, 2, EIO);
   lib.file_record[1].description.assign("never");
   EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
-  EXPECT_TRUE(noted(take_notices(), "zelmor: " + journal_file + ": "));
+  EXPECT_EQ(reason_of([&] { lib.write(); }), journal_file + ": Input/output error");
   EXPECT_EQ(test::read_bytes(path), original);
   EXPECT_FALSE(fs::exists(journal_file));
   EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-journal-new")));

@@ -1,12 +1,14 @@
 // Moving the record between the container and memory: where it is written,
-// the codes of a failed write, and the catalogue's write that refuses to
-// overwrite a container another run has changed.
+// the codes of a failed write, and the catalogue's write that merges its
+// changes into a container another run has changed.
 #include "store/container.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 
+#include "platform/files/io_result.h"
 #include "platform/process/fault.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
@@ -87,41 +89,56 @@ TEST_F(ContainerIo, FailedWritesEndWithTheirCodes) {
 
 TEST_F(ContainerIo, CatalogueWriteGoesThroughWhileTheContainerIsAsRead) {
   lib->file_record[1].description.assign("kept");
-  EXPECT_EQ(ended([&] { lib->write_if_unchanged(); }), -1);
+  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
   // A second write in the same run still finds the container as this run left it.
   lib->file_record[1].fore = 3;
-  EXPECT_EQ(ended([&] { lib->write_if_unchanged(); }), -1);
+  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
 }
 
-TEST_F(ContainerIo, CatalogueWriteRefusesAContainerAnotherRunChanged) {
-  struct Change {
-    const char* what;
-    void (*apply)(const std::string& path, size_t record_at);
-  };
-  const Change changes[] = {
-      {"appended",
-       [](const std::string& p, size_t) {
-         Bytes bytes = test::read_bytes(p);
-         bytes.push_back('!');
-         test::write_bytes(p, bytes);
-       }},
-      {"record rewritten",
-       [](const std::string& p, size_t at) {
-         Bytes bytes = test::read_bytes(p);
-         bytes[at + 2100] = 4;  // a description's length
-         test::write_bytes(p, bytes);
-       }},
-  };
-  for (const auto& change : changes) {
-    SetUp();
-    change.apply(path, image.size());
-    const Bytes before = test::read_bytes(path);
-    lib->file_record[1].description.assign("stale");
-    EXPECT_EQ(ended([&] { lib->write_if_unchanged(); }), 2) << change.what;
-    EXPECT_EQ(test::read_bytes(path), before) << change.what;
-  }
+TEST_F(ContainerIo, CatalogueWriteOfNothingChangedWritesNothing) {
+  const Bytes before = test::read_bytes(path);
+  fault::fail_nth(fault::Op::Open, 1, io::kAccessDenied);  // any open would fail the run
+  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+  EXPECT_EQ(test::read_bytes(path), before);
+}
+
+// Another run changed the container after this one read it: this run's
+// change goes into the record on disk, and what the other run wrote stays.
+TEST_F(ContainerIo, CatalogueWriteMergesIntoAContainerAnotherRunChanged) {
+  const Bytes more = test::text_bytes("another run's text");
+  auto other_a = test::stored_entry("A.TXT       ", data);
+  other_a.fore = 4;  // the other run's colour change on A
+  auto other_b = test::stored_entry("B.TXT       ", more);
+  other_b.description = "theirs";
+  test::write_bytes(path, test::build_container(image, {other_a, other_b}).bytes);
+
+  lib->file_record[1].description.assign("mine");
+  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+
+  const file_record_type on_disk = decode_record(record_in_file());
+  EXPECT_EQ(count_files(on_disk), 2);
+  EXPECT_EQ(on_disk[1].description.str(), "mine");
+  EXPECT_EQ(on_disk[1].fore, 4);
+  EXPECT_EQ(on_disk[2].description.str(), "theirs");
+  EXPECT_EQ(on_disk[2].offset, static_cast<int32_t>(more.size()));
+  // The run goes on with the record it wrote and the size taken with it.
+  EXPECT_EQ(lib->no_files, 2);
+  EXPECT_EQ(lib->file_record, on_disk);
+  EXPECT_EQ(lib->size(), static_cast<int64_t>(test::read_bytes(path).size()));
+}
+
+TEST_F(ContainerIo, ReadOnlyContainerIsReadAndKeepsItsChangesInMemory) {
+  chmod(path.c_str(), 0444);  // no write bit: read-only for everyone, the superuser too
+  lib->read();
+  EXPECT_FALSE(lib->writable());
+  EXPECT_NE(lib->read_only_reason().describe().find("Permission denied"), std::string::npos);
+  const Bytes before = test::read_bytes(path);
+  lib->file_record[1].description.assign("unsaved");
+  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+  EXPECT_TRUE(lib->changed());
+  EXPECT_EQ(test::read_bytes(path), before);
 }
 
 }  // namespace

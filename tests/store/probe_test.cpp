@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/process/fault.h"
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "store/disk_probe.h"
 #include "support/ends_run.h"

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRow{"BlockWriteDiskFull", fault::Op::Write, 2, io::kDiskWriteError, 5, true},
         FaultRow{"BlockWriteOtherFailure", fault::Op::Write, 2, io::kGeneralFailure, 2, true},
         FaultRow{"OutputCannotBeClosed", fault::Op::Close, 3, io::kGeneralFailure, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
   store({stored("A.TXT", sample_text(100000))});
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedRow{"StartsInsideTheRecord", 100, -(4096 + 10), true, false},
                       DamagedRow{"StartsBeforeTheContainer", 100, 5, true, false},
                       DamagedRow{"NegativeSize", -1, 100, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ExportTest, MissingContainerIsAReadErrorAndLeavesNothing) {
   store({stored("A.TXT", text_bytes("a"))});

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileName{"AllSpaces", "            "}, HostileName{"ControlCharacter", "A\tB.TXT"},
         HostileName{"LineEnd", "A.TXT\n"}, HostileName{"Delete", "A\x7f.TXT"},
         HostileName{"Wildcard", "*.TXT"}, HostileName{"QuestionMark", "A?.TXT"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& row) { return std::string(row.param.label); });
 
 TEST_F(ExportTest, HostileNameAfterGoodEntriesKeepsThemAndStops) {
   const Stored good = stored("GOOD.TXT", text_bytes("good"));

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
                          ::testing::Values(SizeCase{0, 1}, SizeCase{1, 1}, SizeCase{59999, 1},
                                            SizeCase{60000, 1}, SizeCase{60001, 2},
                                            SizeCase{120001, 3}),
-                         [](const auto& info) { return "Size" + std::to_string(info.param.size); });
+                         [](const auto& row) { return "Size" + std::to_string(row.param.size); });
 
 TEST_F(ExportTest, EscapeBetweenEntriesEndsTheRunAfterTheNextProbe) {
   const Stored a = stored("A.TXT", text_bytes("a"));

@@ -86,8 +86,8 @@ TEST_P(ImportFailure, RecordListsTheFilesBeforeTheFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondFile, ImportFailure, ::testing::ValuesIn(kRows),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
+                         [](const auto& row) {
+                           std::string name = row.param.what;
                            for (char& c : name)
                              c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
@@ -104,21 +104,22 @@ TEST_F(ImportRun, AFailureOnTheFirstFileWritesTheRecordUnchanged) {
   EXPECT_EQ(record()[1].offset, 700 + 10);
 }
 
-// Sources are opened for reading and writing, as DOS opened them.
-TEST_F(ImportRun, AReadOnlySourceEndsTheRunWithCode1) {
+// Sources are only read: one without any write permission is stored.
+TEST_F(ImportRun, AReadOnlySourceIsStored) {
   const Bytes a = sample_text(kA, 2);
   put("src/a.txt", a);
   put("src/b.txt", text_bytes("b"));
   chmod(dir.file("src/b.txt").c_str(), 0444);
-  EXPECT_EQ(import({"src/*.txt"}), 1);
-  expect_entries({{"A.TXT", a}});
+  EXPECT_EQ(import({"src/*.txt"}), 0);
+  expect_entries({{"A.TXT", a}, {"B.TXT", text_bytes("b")}});
 }
 
+// The record is written before the key wait, so its failure comes first.
 TEST_F(ImportRun, TheFinalRecordWriteReportsAFullDisk) {
   put("a.txt", text_bytes("abc"));
   fault::fail_nth(Op::Write, 3, io::kDiskWriteError);  // probe, copy, record
   EXPECT_EQ(import({"a.txt"}), 5);
-  EXPECT_TRUE(printed("Press any key to continue..."));
+  EXPECT_FALSE(printed("Press any key to continue..."));
 }
 
 // A sparse file of 2 GiB takes no room but is too large for a 32-bit size.

@@ -93,13 +93,17 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
 // naming the journal.
 TEST_F(ImportJournalFaults, AJournalThatCannotBeWrittenStopsTheImportBeforeItAppends) {
   make_container_with(earlier);
+  ExitCode pending_code = ExitCode::kNone;
   fault::fail_nth(Op::HostWrite, 1, EIO);
-  EXPECT_EQ(import({"*.txt"}), code_value(ExitCode::kWriteError));
+  std::string reason;
+  try {
+    makeit(console, the_container(), buffer, CommandLine::parse({"*.txt"}), pending_code);
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.code, code_value(ExitCode::kWriteError));
+    reason = end.reason;
+  }
+  EXPECT_EQ(reason, dir.file(".zelmor.zelmor-journal") + ": Input/output error");
   EXPECT_EQ(bytes(), library(image, earlier));
-  const std::vector<std::string> notices = take_notices();
-  ASSERT_FALSE(notices.empty());
-  EXPECT_EQ(notices[0].rfind("zelmor: " + dir.file(".zelmor.zelmor-journal") + ": ", 0), 0u)
-      << notices[0];
 }
 
 }  // namespace

@@ -77,37 +77,41 @@ TEST_P(Damaged, EndsTheViewingWithTheIoResult) {
 INSTANTIATE_TEST_SUITE_P(
     Viewer, Damaged,
     ::testing::Values(
-        DamageCase{"NegativeSize", [](auto& t) { static_cast<Damaged&>(t).size_ref() = -1; },
+        DamageCase{"NegativeSize",
+                   [](auto& fixture) { static_cast<Damaged&>(fixture).size_ref() = -1; },
                    io::kDiskReadError},
-        DamageCase{"NegativeOffset", [](auto& t) { static_cast<Damaged&>(t).offset_ref() = -1; },
+        DamageCase{"NegativeOffset",
+                   [](auto& fixture) { static_cast<Damaged&>(fixture).offset_ref() = -1; },
                    io::kDiskReadError},
         DamageCase{"OffsetIntoTheRecord",
-                   [](auto& t) {
-                     auto& d = static_cast<Damaged&>(t);
+                   [](auto& fixture) {
+                     auto& d = static_cast<Damaged&>(fixture);
                      d.offset_ref() = static_cast<int32_t>(d.container_size_now() -
                                                            d.image_size_now() - kRecordSize + 1);
                    },
                    io::kDiskReadError},
         DamageCase{"OffsetBeyondTheContainer",
-                   [](auto& t) {
-                     auto& d = static_cast<Damaged&>(t);
+                   [](auto& fixture) {
+                     auto& d = static_cast<Damaged&>(fixture);
                      d.offset_ref() = static_cast<int32_t>(d.container_size_now() + 100);
                    },
                    io::kDiskReadError},
         DamageCase{"SizeBeyondTheContainer",
-                   [](auto& t) { static_cast<Damaged&>(t).size_ref() += 1; }, io::kDiskReadError},
+                   [](auto& fixture) { static_cast<Damaged&>(fixture).size_ref() += 1; },
+                   io::kDiskReadError},
         DamageCase{"ContainerCutShortInTheLastBlock",
-                   [](auto& t) { truncate_by(static_cast<Damaged&>(t).path(), 10); },
+                   [](auto& fixture) { truncate_by(static_cast<Damaged&>(fixture).path(), 10); },
                    io::kDiskReadError},
         DamageCase{"ContainerCutShortBeforeTheSecondBlock",
-                   [](auto& t) {
-                     auto& d = static_cast<Damaged&>(t);
+                   [](auto& fixture) {
+                     auto& d = static_cast<Damaged&>(fixture);
                      truncate_by(d.path(), static_cast<uintmax_t>(d.size_ref() - 60000));
                    },
                    io::kDiskReadError},
-        DamageCase{"ContainerMissing",
-                   [](auto& t) { std::filesystem::remove(static_cast<Damaged&>(t).path()); },
-                   io::kFileNotFound},
+        DamageCase{
+            "ContainerMissing",
+            [](auto& fixture) { std::filesystem::remove(static_cast<Damaged&>(fixture).path()); },
+            io::kFileNotFound},
         DamageCase{"OpenFails", [](auto&) { fault::fail_nth(fault::Op::Open, 1, 5); }, 5},
         DamageCase{"PositioningFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 1, 25); }, 25},
         DamageCase{"FirstReadFails", [](auto&) { fault::fail_nth(fault::Op::Read, 1, 30); }, 30},
@@ -115,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PositioningBackFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 2, 25); },
                    25},
         DamageCase{"BufferNotAllocated",
-                   [](auto& t) { static_cast<Damaged&>(t).block_buffer().clear(); },
+                   [](auto& fixture) { static_cast<Damaged&>(fixture).block_buffer().clear(); },
                    io::kNotEnoughMemory}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
   store_in_container(page_lines(20000));

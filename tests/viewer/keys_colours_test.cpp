@@ -191,7 +191,7 @@ TEST_P(LeaveKeys, LeaveAtOnceWithTheWindowWholeAndTheCursorBack) {
 INSTANTIATE_TEST_SUITE_P(Viewer, LeaveKeys,
                          ::testing::Values(LeaveCase{"Escape", keys::kEscape},
                                            LeaveCase{"AltX", kAltX}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ViewerTest, CursorLeftAloneWithoutCursorChange) {
   store(rows_text(3));

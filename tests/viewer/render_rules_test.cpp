@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"Line161",
                  ruler(161),
                  {ruler(161).substr(0, 80), ruler(161).substr(80, 80), ruler(161).substr(160)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ViewerTest, CharactersTakeTheAttributeOfTheClearedWindow) {
   // Characters go into character bytes only; attributes come from the clear.
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "a\r\xff"
                                 "b",
                                 {"a", " b"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace zelmor::test

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/console/backend_headless.h"
-#include "platform/process/fault.h"
+#include "platform/console/cp437.h"
 #include "platform/console/keys.h"
+#include "platform/process/fault.h"
 #include "store/record.h"
 #include "support/container_builder.h"
 #include "support/recording_terminal.h"
@@ -25,13 +27,13 @@ constexpr keys::KeyEvent kPgDn = keys::extended(keys::kPgDn);
 constexpr keys::KeyEvent kPgUp = keys::extended(keys::kPgUp);
 constexpr keys::KeyEvent kF1 = keys::extended(keys::kF1);
 constexpr keys::KeyEvent kF2 = keys::extended(keys::kF2);
+constexpr keys::KeyEvent kF3 = keys::extended(keys::kF3);
 constexpr keys::KeyEvent kAltX = keys::extended(keys::kAltX);
 
 // A row of the screen without its trailing blanks.
 inline std::string row_text(const ScreenType& screen, int screen_row) {
   std::string text = screen_text(screen, screen_row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return std::string(ascii::trim_right(text));
 }
 
 // Text rows 1..22 (screen rows 3..24), trailing blanks cut; trailing empty
@@ -43,10 +45,29 @@ inline std::vector<std::string> text_rows(const ScreenType& screen) {
   return rows;
 }
 
+// A row as the characters it shows, in UTF-8: a cell's code point, else its
+// code page 437 glyph; the right half of a wide character adds nothing.
+// Trailing blanks cut.
+inline std::string row_chars(const ScreenType& screen, int screen_row) {
+  std::string text;
+  for (const screen_cell_record& cell : screen[screen_row - 1]) {
+    if (cell.span == 0) continue;
+    cp437::append_utf8(text, cell.unicode != 0 ? cell.unicode : cp437::glyph(cell.Charactr));
+  }
+  return std::string(ascii::trim_right(text));
+}
+
+// Text rows 1..22 as characters; trailing empty rows dropped.
+inline std::vector<std::string> text_chars(const ScreenType& screen) {
+  std::vector<std::string> rows;
+  for (int r = 3; r <= 24; ++r) rows.push_back(row_chars(screen, r));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
 inline std::string page_label(const ScreenType& screen) {
   std::string text = screen_text(screen, 2, 70);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return std::string(ascii::trim_right(text));
 }
 
 inline Bytes repeat(uint8_t b, size_t n) {
@@ -105,6 +126,7 @@ class ViewerTest : public ::testing::Test {
   std::string container_path() const { return dir.file("LIB.EXE"); }
   const ScreenType& shot(size_t i) const { return term.screens.at(i); }
   std::vector<std::string> page_rows(size_t i) const { return text_rows(shot(i)); }
+  std::vector<std::string> page_chars(size_t i) const { return text_chars(shot(i)); }
 
   TempDir dir;
   RecordingTerminal term;

@@ -1,7 +1,10 @@
 // The full screen: the 80x25 virtual screen drawn at the top-left of the
-// terminal's alternate screen, clipped when the terminal is smaller and
-// redrawn whole after a resize. Between presents only changed cells are
-// drawn. This is the one file that talks to the terminal library.
+// terminal's alternate screen; a smaller terminal shows a notice of the size
+// needed instead, and only the keys that leave (Escape, Ctrl-C) pass until it
+// is big enough. The screen is redrawn whole after a resize. Between presents
+// only changed cells are drawn. Cells are drawn by code point in a UTF-8
+// locale, else as ASCII and line pieces. This is the one file that talks to
+// the terminal library.
 //
 // Invariants: `shown_` is what the terminal shows in the visible area unless
 // `redraw_all_` is set; once restored, the terminal is never touched again.
@@ -15,22 +18,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/console/ascii_glyphs.h"
+#include "platform/console/cell_glyph.h"
 #include "platform/console/cell_style.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoder.h"
+#include "platform/console/size_notice.h"
 #include "platform/process/signals.h"
 
 namespace zelmor {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+constexpr keys::KeyEvent kCtrlC = 3;
 
 // Sequences some terminals send for these keys without their terminfo entry
 // saying so.
@@ -139,49 +148,49 @@ std::optional<keys::KeyEvent> named_code(int code) {
   using keys::Named;
   switch (code) {
     case KEY_UP:
-      return keys::named_key(Named::kUp);
+      return keys::named_key(Named::kUpArrow);
     case KEY_DOWN:
-      return keys::named_key(Named::kDown);
+      return keys::named_key(Named::kDownArrow);
     case KEY_LEFT:
-      return keys::named_key(Named::kLeft);
+      return keys::named_key(Named::kLeftArrow);
     case KEY_RIGHT:
-      return keys::named_key(Named::kRight);
+      return keys::named_key(Named::kRightArrow);
     case KEY_HOME:
     case KEY_A1:
-      return keys::named_key(Named::kHome);
+      return keys::named_key(Named::kHomeKey);
     case KEY_END:
     case KEY_C1:
-      return keys::named_key(Named::kEnd);
+      return keys::named_key(Named::kEndKey);
     case KEY_PPAGE:
     case KEY_A3:
-      return keys::named_key(Named::kPgUp);
+      return keys::named_key(Named::kPageUp);
     case KEY_NPAGE:
     case KEY_C3:
-      return keys::named_key(Named::kPgDn);
+      return keys::named_key(Named::kPageDown);
     case KEY_IC:
-      return keys::named_key(Named::kInsert);
+      return keys::named_key(Named::kInsertKey);
     case KEY_DC:
-      return keys::named_key(Named::kDelete);
+      return keys::named_key(Named::kDeleteKey);
     case KEY_SR:
-      return keys::named_key(Named::kUp, 2);
+      return keys::named_key(Named::kUpArrow, 2);
     case KEY_SF:
-      return keys::named_key(Named::kDown, 2);
+      return keys::named_key(Named::kDownArrow, 2);
     case KEY_SLEFT:
-      return keys::named_key(Named::kLeft, 2);
+      return keys::named_key(Named::kLeftArrow, 2);
     case KEY_SRIGHT:
-      return keys::named_key(Named::kRight, 2);
+      return keys::named_key(Named::kRightArrow, 2);
     case KEY_SHOME:
-      return keys::named_key(Named::kHome, 2);
+      return keys::named_key(Named::kHomeKey, 2);
     case KEY_SEND:
-      return keys::named_key(Named::kEnd, 2);
+      return keys::named_key(Named::kEndKey, 2);
     case KEY_SPREVIOUS:
-      return keys::named_key(Named::kPgUp, 2);
+      return keys::named_key(Named::kPageUp, 2);
     case KEY_SNEXT:
-      return keys::named_key(Named::kPgDn, 2);
+      return keys::named_key(Named::kPageDown, 2);
     case KEY_SIC:
-      return keys::named_key(Named::kInsert, 2);
+      return keys::named_key(Named::kInsertKey, 2);
     case KEY_SDC:
-      return keys::named_key(Named::kDelete, 2);
+      return keys::named_key(Named::kDeleteKey, 2);
     case KEY_BACKSPACE:
       return keys::kBackspace;
     case KEY_ENTER:
@@ -214,10 +223,11 @@ std::optional<keys::KeyEvent> extended_name_code(int code) {
   constexpr struct {
     std::string_view name;
     Named key;
-  } kNames[] = {{"kUP", Named::kUp},     {"kDN", Named::kDown},  {"kLFT", Named::kLeft},
-                {"kRIT", Named::kRight}, {"kHOM", Named::kHome}, {"kEND", Named::kEnd},
-                {"kPRV", Named::kPgUp},  {"kNXT", Named::kPgDn}, {"kIC", Named::kInsert},
-                {"kDC", Named::kDelete}};
+  } kNames[] = {{"kUP", Named::kUpArrow},    {"kDN", Named::kDownArrow},
+                {"kLFT", Named::kLeftArrow}, {"kRIT", Named::kRightArrow},
+                {"kHOM", Named::kHomeKey},   {"kEND", Named::kEndKey},
+                {"kPRV", Named::kPageUp},    {"kNXT", Named::kPageDown},
+                {"kIC", Named::kInsertKey},  {"kDC", Named::kDeleteKey}};
   for (const auto& entry : kNames) {
     if (entry.name == base) return keys::named_key(entry.key, modifier);
   }
@@ -236,11 +246,17 @@ class CursesTerminal : public Terminal {
   keys::KeyEvent wait_key() override;
   bool key_waiting() override;
   void restore() override;
+  // A line for standard error once the screen is given back.
+  void say_when_restored(std::string line) { restored_note_ = std::move(line); }
 
  private:
-  void draw_cell(int row, int column, const screen_cell_record& cell);
+  void draw_cell(int row, int column, const ScreenRow& cells);
   void draw();
+  void set_cursor_visibility(int visibility);
   void place_cursor();
+  bool too_small() const;
+  void draw_size_notice();
+  void drop_keys_while_too_small();
   int read(wint_t& ch, bool wait);
   // Turns what the library read into keys, appended to `ahead_`.
   void take(int status, wint_t ch);
@@ -257,6 +273,7 @@ class CursesTerminal : public Terminal {
   bool redraw_all_ = true;
   int cursor_visibility_ = -1;        // as last set; -1 before the first present
   std::deque<keys::KeyEvent> ahead_;  // keys read while looking ahead
+  std::string restored_note_;
 };
 
 CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
@@ -281,58 +298,93 @@ void CursesTerminal::restore() {
   curs_set(1);
   endwin();
   delscreen(screen_);
+  if (!restored_note_.empty()) std::fputs(restored_note_.c_str(), stderr);
 }
 
-void CursesTerminal::draw_cell(int row, int column, const screen_cell_record& cell) {
+void CursesTerminal::draw_cell(int row, int column, const ScreenRow& cells) {
+  const screen_cell_record& cell = cells[static_cast<size_t>(column)];
   const CellStyle style = cell_style(cell.Attrib, palette_);
-  const attr_t attributes = style_attributes(style);
-  const uint8_t byte = style.invisible ? ' ' : cell.Charactr;
-  if (utf8_) {
-    const wchar_t text[2] = {static_cast<wchar_t>(cp437::glyph(byte)), L'\0'};
+  const ShownGlyph g = style.invisible ? ShownGlyph{} : shown_glyph(cells, column, utf8_);
+  if (g.kind == ShownGlyph::Kind::kSkip) return;
+  attr_t attributes = style_attributes(style);
+  if (g.bold) attributes |= A_BOLD;
+  if (g.underline) attributes |= A_UNDERLINE;
+  if (g.kind == ShownGlyph::Kind::kPiece) {
+    mvaddch(row, column, line_piece(g.piece) | attributes | COLOR_PAIR(style.pair));
+  } else if (utf8_) {
+    const wchar_t text[2] = {static_cast<wchar_t>(g.ch), L'\0'};
     cchar_t wide;
     setcchar(&wide, text, attributes, static_cast<short>(style.pair), nullptr);
     mvadd_wch(row, column, &wide);
-    return;
+  } else {
+    mvaddch(row, column, static_cast<chtype>(g.ch) | attributes | COLOR_PAIR(style.pair));
   }
-  const AsciiGlyph g = ascii_glyph(byte);
-  const chtype shape = g.piece != LinePiece::kNone
-                           ? line_piece(g.piece)
-                           : static_cast<chtype>(static_cast<uint8_t>(g.ascii));
-  mvaddch(row, column, shape | attributes | COLOR_PAIR(style.pair));
+}
+
+// A row that holds a wide character anywhere is drawn whole when it changes:
+// drawing one half of a wide character disturbs the other.
+bool has_wide(const ScreenRow& row) {
+  return std::any_of(row.begin(), row.end(), [](const auto& cell) { return cell.span != 1; });
 }
 
 void CursesTerminal::draw() {
   if (redraw_all_) erase();
-  const int rows = std::min(LINES, kScreenRows);
-  const int columns = std::min(COLS, kScreenColumns);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      if (redraw_all_ || !(shown_[r][c] == wanted_[r][c])) draw_cell(r, c, wanted_[r][c]);
+  for (int r = 0; r < kScreenRows; ++r) {
+    const ScreenRow& wanted = wanted_[static_cast<size_t>(r)];
+    const ScreenRow& shown = shown_[static_cast<size_t>(r)];
+    const bool whole = redraw_all_ || (!(wanted == shown) && (has_wide(wanted) || has_wide(shown)));
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (whole || !(shown[static_cast<size_t>(c)] == wanted[static_cast<size_t>(c)])) {
+        draw_cell(r, c, wanted);
+      }
     }
   }
   shown_ = wanted_;
   redraw_all_ = false;
 }
 
+void CursesTerminal::set_cursor_visibility(int visibility) {
+  if (visibility == cursor_visibility_) return;
+  curs_set(visibility);
+  leaveok(stdscr, visibility == 0);
+  cursor_visibility_ = visibility;
+}
+
 void CursesTerminal::place_cursor() {
-  const bool inside = cursor_.row <= std::min(LINES, kScreenRows) &&
-                      cursor_.column <= std::min(COLS, kScreenColumns);
-  const int visibility = cursor_.visible && inside ? 1 : 0;
-  if (visibility != cursor_visibility_) {
-    curs_set(visibility);
-    leaveok(stdscr, visibility == 0);
-    cursor_visibility_ = visibility;
-  }
-  if (visibility) move(cursor_.row - 1, cursor_.column - 1);
+  set_cursor_visibility(cursor_.visible ? 1 : 0);
+  if (cursor_.visible) move(cursor_.row - 1, cursor_.column - 1);
+}
+
+bool CursesTerminal::too_small() const {
+  return LINES < kScreenRows || COLS < kScreenColumns;
+}
+
+// The screen is drawn whole once the terminal is big enough again.
+void CursesTerminal::draw_size_notice() {
+  erase();
+  int row = 0;
+  for (const std::string& line : size_notice(COLS, LINES)) mvaddstr(row++, 0, line.c_str());
+  set_cursor_visibility(0);
+  redraw_all_ = true;
 }
 
 void CursesTerminal::present(const ScreenType& screen, const CursorState& cursor) {
   if (!active_) return;
   wanted_ = screen;
   cursor_ = cursor;
-  draw();
-  place_cursor();
+  if (too_small()) {
+    draw_size_notice();
+  } else {
+    draw();
+    place_cursor();
+  }
   refresh();
+}
+
+// While the notice shows, only the keys that leave reach the program.
+void CursesTerminal::drop_keys_while_too_small() {
+  if (!too_small()) return;
+  std::erase_if(ahead_, [](keys::KeyEvent k) { return k != keys::kEscape && k != kCtrlC; });
 }
 
 // Waits until the terminal has input, or a signal was noted. A signal that
@@ -432,6 +484,7 @@ keys::KeyEvent CursesTerminal::wait_key() {
     const int status = read(ch, true);
     if (status == ERR) return keys::kEscape;
     take(status, ch);
+    drop_keys_while_too_small();
   }
   const keys::KeyEvent k = ahead_.front();
   ahead_.pop_front();
@@ -447,24 +500,50 @@ bool CursesTerminal::key_waiting() {
       break;
     }
     take(status, ch);
+    drop_keys_while_too_small();
   }
   return !ahead_.empty();
+}
+
+struct Opening {
+  std::unique_ptr<CursesTerminal> terminal;
+  bool type_known = false;  // the terminal type has a terminfo entry
+};
+
+// `type` null: the type TERM names.
+Opening open_curses(const char* type) {
+  SCREEN* screen = newterm(type, stdout, stdin);
+  if (screen == nullptr) return {};
+  // Without cursor addressing there is no full screen to draw.
+  const char* addressing = tigetstr(const_cast<char*>("cup"));
+  if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    return {nullptr, true};
+  }
+  return {std::make_unique<CursesTerminal>(screen), true};
 }
 
 }  // namespace
 
 std::unique_ptr<Terminal> make_curses_terminal() {
   std::setlocale(LC_CTYPE, "");
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) return nullptr;
-  // Without cursor addressing there is no full screen to draw.
-  const char* addressing = tigetstr(const_cast<char*>("cup"));
-  if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
-    endwin();
-    delscreen(screen);
-    return nullptr;
+  return open_curses(nullptr).terminal;
+}
+
+std::unique_ptr<Terminal> make_curses_terminal_with_stand_in() {
+  std::setlocale(LC_CTYPE, "");
+  Opening opening = open_curses(nullptr);
+  if (opening.type_known) return std::move(opening.terminal);
+  const char* term = std::getenv("TERM");
+  for (const char* stand_in : {"xterm-256color", "xterm", "vt100"}) {
+    opening = open_curses(stand_in);
+    if (!opening.terminal) continue;
+    opening.terminal->say_when_restored(std::string("zelmor: TERM=") + (term ? term : "") +
+                                        " has no terminfo entry here; used " + stand_in + "\n");
+    return std::move(opening.terminal);
   }
-  return std::make_unique<CursesTerminal>(screen);
+  return nullptr;
 }
 
 }  // namespace zelmor

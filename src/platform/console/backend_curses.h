@@ -13,4 +13,9 @@ namespace zelmor {
 // addressing), so the caller can fall back to the teletype.
 std::unique_ptr<Terminal> make_curses_terminal();
 
+// As make_curses_terminal, but when TERM names a type without a terminfo
+// entry, the first of xterm-256color, xterm and vt100 that has one stands in;
+// which one is said on standard error once the terminal is restored.
+std::unique_ptr<Terminal> make_curses_terminal_with_stand_in();
+
 }  // namespace zelmor

@@ -3,13 +3,17 @@
 // away (EPIPE) silences the output instead of ending the run. Console control
 // bytes keep their meaning (10 newline, 13 carriage return, 8 backspace, 7 is
 // dropped); every other byte goes out as the glyph the screen would show.
+// Only a key wait shows a laid-out screen: a program polling for keys while
+// it works (KeyPressed) would otherwise print the same screen over and over.
 #include "platform/console/backend_teletype.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
+#include "platform/console/cell_glyph.h"
 #include "platform/console/cp437.h"
 #include "platform/process/signals.h"
 
@@ -39,7 +43,8 @@ void append_text(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-TeletypeTerminal::TeletypeTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+TeletypeTerminal::TeletypeTerminal(int in_fd, int out_fd, bool utf8)
+    : in_fd_(in_fd), out_fd_(out_fd), utf8_(utf8) {
   if (isatty(in_fd_) && tcgetattr(in_fd_, &saved_tty_) == 0) {
     termios raw = saved_tty_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -57,19 +62,51 @@ TeletypeTerminal::~TeletypeTerminal() {
 }
 
 void TeletypeTerminal::text_out(std::string_view cp437_bytes) {
-  for (char c : cp437_bytes) append_text(output_, static_cast<unsigned char>(c));
+  if (flow_ == Flow::kLayout) return;
+  std::string& to = flow_ == Flow::kHeld ? held_ : output_;
+  for (char c : cp437_bytes) append_text(to, static_cast<unsigned char>(c));
 }
 
 void TeletypeTerminal::line_end() {
-  output_ += '\n';
+  if (flow_ == Flow::kLines) {
+    output_ += '\n';
+    flush_output(true);
+  } else if (flow_ == Flow::kHeld) {
+    held_ += '\n';
+  }
+}
+
+// The line being written when drawing leaves the flow belongs to what
+// follows: it is held with it (output_ holds only what is not yet written).
+void TeletypeTerminal::drawing(Drawing how) {
+  if (flow_ == Flow::kLines) {
+    held_ = std::move(output_);
+    output_.clear();
+  }
+  if (how == Drawing::kLayout) {
+    flow_ = Flow::kLayout;
+    held_.clear();
+  } else if (flow_ == Flow::kLines) {
+    flow_ = Flow::kHeld;
+  }
+}
+
+void TeletypeTerminal::present(const ScreenType& screen, const CursorState&) {
+  if (flow_ == Flow::kLayout) last_screen_ = screen;
   flush_output(true);
 }
 
-void TeletypeTerminal::present(const ScreenType&, const CursorState&) {
-  flush_output(true);
+void TeletypeTerminal::release_drawing(bool at_key_wait) {
+  if (flow_ == Flow::kHeld) output_ += held_;
+  if (flow_ == Flow::kLayout && at_key_wait) {
+    for (const ScreenRow& row : last_screen_) output_ += row_as_text(row, utf8_) + '\n';
+  }
+  held_.clear();
+  flow_ = Flow::kLines;
 }
 
 void TeletypeTerminal::restore() {
+  release_drawing(false);
   flush_output(false);
   if (tty_changed_) {
     tcsetattr(in_fd_, TCSAFLUSH, &saved_tty_);
@@ -145,6 +182,8 @@ bool TeletypeTerminal::key_waiting() {
 }
 
 keys::KeyEvent TeletypeTerminal::wait_key() {
+  release_drawing(true);
+  flush_output(true);
   while (keys_.empty()) {
     const Read r = read_input(decoder_.holds_escape() ? kEscapeDelayMs : -1);
     decode_ready(r != Read::kData);

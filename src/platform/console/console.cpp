@@ -5,6 +5,7 @@
 // other byte is a character cell.
 #include "platform/console/console.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zelmor {
@@ -19,15 +20,25 @@ int Console::video_mode() const {
 
 void Console::Window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 || y1 > y2) return;
+  const int old_row = win_y1_ + cursor_y_ - 1, old_column = win_x1_ + cursor_x_ - 1;
+  if (x1 > 1 || y1 > 1 || x2 < kScreenColumns || y2 < kScreenRows) {
+    terminal_.drawing(Drawing::kLayout);
+  }
   win_x1_ = x1;
   win_y1_ = y1;
   win_x2_ = x2;
   win_y2_ = y2;
   cursor_x_ = 1;
   cursor_y_ = 1;
+  moved_from(old_row, old_column);
 }
 
 void Console::ClrScr() {
+  if (win_x1_ == 1 && win_y1_ == 1 && win_x2_ == kScreenColumns && win_y2_ == kScreenRows) {
+    flow_end_ = 0;  // a new page: text may run on from its top
+  } else {
+    cleared_from(win_y1_, win_x1_);
+  }
   for (int row = win_y1_; row <= win_y2_; ++row) {
     for (int col = win_x1_; col <= win_x2_; ++col) screen_[row - 1][col - 1] = {' ', text_attr_};
   }
@@ -37,6 +48,7 @@ void Console::ClrScr() {
 
 void Console::ClrEol() {
   const int row = win_y1_ + cursor_y_ - 1;
+  cleared_from(row, win_x1_ + cursor_x_ - 1);
   for (int col = win_x1_ + cursor_x_ - 1; col <= win_x2_; ++col) {
     screen_[row - 1][col - 1] = {' ', text_attr_};
   }
@@ -44,6 +56,7 @@ void Console::ClrEol() {
 
 void Console::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > win_x2_ - win_x1_ + 1 || y > win_y2_ - win_y1_ + 1) return;
+  if (x != cursor_x_ || y != cursor_y_) terminal_.drawing(Drawing::kJump);
   cursor_x_ = x;
   cursor_y_ = y;
 }
@@ -59,6 +72,7 @@ void Console::TextBackground(int colour) {
 }
 
 void Console::scroll_up() {
+  flow_end_ = std::max(0, flow_end_ - kScreenColumns);
   for (int row = win_y1_; row < win_y2_; ++row) {
     for (int col = win_x1_; col <= win_x2_; ++col) {
       screen_[row - 1][col - 1] = screen_[row][col - 1];
@@ -91,6 +105,7 @@ void Console::put(uint8_t c) {
     default:
       break;
   }
+  wrote_cell(win_y1_ + cursor_y_ - 1, win_x1_ + cursor_x_ - 1);
   screen_[win_y1_ + cursor_y_ - 2][win_x1_ + cursor_x_ - 2] = {c, text_attr_};
   if (cursor_x_ < win_x2_ - win_x1_ + 1) {
     ++cursor_x_;
@@ -124,6 +139,27 @@ void Console::WriteInt(int32_t value, int width) {
     digits.insert(0, static_cast<size_t>(width) - digits.size(), ' ');
   }
   Write(digits);
+}
+
+// Text that only moves on (right, down, or by scrolling) can still be read
+// as lines; a cell before the furthest one written cannot.
+void Console::wrote_cell(int row, int column) {
+  const int at = (row - 1) * kScreenColumns + column - 1;
+  if (at < flow_end_) {
+    terminal_.drawing(Drawing::kLayout);
+  } else {
+    flow_end_ = at + 1;
+  }
+}
+
+void Console::cleared_from(int row, int column) {
+  if ((row - 1) * kScreenColumns + column - 1 < flow_end_) terminal_.drawing(Drawing::kLayout);
+}
+
+void Console::moved_from(int old_row, int old_column) {
+  if (old_row != win_y1_ + cursor_y_ - 1 || old_column != win_x1_ + cursor_x_ - 1) {
+    terminal_.drawing(Drawing::kJump);
+  }
 }
 
 bool Console::KeyPressed() {

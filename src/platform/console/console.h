@@ -20,8 +20,12 @@ class Console {
  public:
   explicit Console(Terminal& terminal);
 
-  // The screen cells (`total_screen`). Writing them directly is allowed.
-  ScreenType& total_screen() { return screen_; }
+  // The screen cells (`total_screen`). Writing them directly is allowed; the
+  // screen then counts as laid out by position (see Drawing).
+  ScreenType& total_screen() {
+    terminal_.drawing(Drawing::kLayout);
+    return screen_;
+  }
   const ScreenType& total_screen() const { return screen_; }
 
   int video_mode() const;  // 7 = monochrome
@@ -59,6 +63,10 @@ class Console {
   void put(uint8_t c);
   void line_feed();
   void scroll_up();
+  // Tells the terminal when drawing leaves the flow of text; see Drawing.
+  void wrote_cell(int row, int column);  // absolute, 1-based
+  void cleared_from(int row, int column);
+  void moved_from(int old_row, int old_column);
 
   Terminal& terminal_;
   ScreenType screen_{};
@@ -67,6 +75,7 @@ class Console {
   uint8_t text_attr_ = 7;
   bool cursor_visible_ = true;
   int pending_scan_ = -1;  // second byte of an extended key not yet read
+  int flow_end_ = 0;       // cells (row-major) the text has reached since the screen was cleared
 };
 
 }  // namespace zelmor

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/console/cp437.h"
 
 namespace zelmor::keys {
@@ -101,18 +102,18 @@ std::optional<KeyEvent> tilde_key(int number, int modifier) {
   switch (number) {
     case 1:
     case 7:
-      return named_key(Named::kHome, modifier);
+      return named_key(Named::kHomeKey, modifier);
     case 2:
-      return named_key(Named::kInsert, modifier);
+      return named_key(Named::kInsertKey, modifier);
     case 3:
-      return named_key(Named::kDelete, modifier);
+      return named_key(Named::kDeleteKey, modifier);
     case 4:
     case 8:
-      return named_key(Named::kEnd, modifier);
+      return named_key(Named::kEndKey, modifier);
     case 5:
-      return named_key(Named::kPgUp, modifier);
+      return named_key(Named::kPageUp, modifier);
     case 6:
-      return named_key(Named::kPgDn, modifier);
+      return named_key(Named::kPageDown, modifier);
     case 11:
     case 12:
     case 13:
@@ -145,17 +146,17 @@ std::optional<KeyEvent> keypad_key(char final_byte) {
 std::optional<KeyEvent> letter_key(char final_byte, int modifier, bool ss3) {
   switch (final_byte) {
     case 'A':
-      return named_key(Named::kUp, modifier);
+      return named_key(Named::kUpArrow, modifier);
     case 'B':
-      return named_key(Named::kDown, modifier);
+      return named_key(Named::kDownArrow, modifier);
     case 'C':
-      return named_key(Named::kRight, modifier);
+      return named_key(Named::kRightArrow, modifier);
     case 'D':
-      return named_key(Named::kLeft, modifier);
+      return named_key(Named::kLeftArrow, modifier);
     case 'H':
-      return named_key(Named::kHome, modifier);
+      return named_key(Named::kHomeKey, modifier);
     case 'F':
-      return named_key(Named::kEnd, modifier);
+      return named_key(Named::kEndKey, modifier);
     case 'P':
     case 'Q':
     case 'R':
@@ -267,9 +268,9 @@ std::optional<KeyEvent> alt_key(unsigned char byte) {
       {"\\zxcvbnm,./", 43},
       {"1234567890-=", 120},
   }};
-  const unsigned char lower = (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte;
+  const char lower = ascii::to_lower(static_cast<char>(byte));
   for (const Row& row : kRows) {
-    const size_t at = row.keys.find(static_cast<char>(lower));
+    const size_t at = row.keys.find(lower);
     if (lower != 0 && at != std::string_view::npos) {
       return extended(static_cast<uint8_t>(row.first_scan + at));
     }

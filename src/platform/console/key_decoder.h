@@ -45,7 +45,18 @@ std::optional<KeyEvent> alt_key(unsigned char byte);
 
 // Keys without a character, with the xterm modifier number (1 none, 2 Shift,
 // 3 Alt, 5 Ctrl, combinations above). Ctrl wins over Alt, Alt over Shift.
-enum class Named { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kInsert, kDelete };
+enum class Named {
+  kUpArrow,
+  kDownArrow,
+  kLeftArrow,
+  kRightArrow,
+  kHomeKey,
+  kEndKey,
+  kPageUp,
+  kPageDown,
+  kInsertKey,
+  kDeleteKey
+};
 KeyEvent named_key(Named key, int modifier = 1);
 // Function keys F1..F12; empty outside that range.
 std::optional<KeyEvent> function_key(int number, int modifier = 1);

@@ -17,6 +17,7 @@ constexpr uint8_t kEscape = 27;
 constexpr uint8_t kAltX = 45;
 constexpr uint8_t kF1 = 59;
 constexpr uint8_t kF2 = 60;
+constexpr uint8_t kF3 = 61;
 constexpr uint8_t kF10 = 68;
 constexpr uint8_t kHome = 71;
 constexpr uint8_t kUp = 72;

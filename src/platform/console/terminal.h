@@ -12,6 +12,14 @@
 
 namespace zelmor {
 
+// How the console has drawn since the last key wait, for a terminal that
+// prints text as it is written. kJump: the write position was moved (GotoXY,
+// Window) but every cell still lies beyond the text already written, so the
+// text may yet read as lines. kLayout: the screen is laid out by position (a
+// window narrower than the screen, cells written again or written directly);
+// only the whole screen shows it.
+enum class Drawing { kJump, kLayout };
+
 struct CursorState {
   bool visible = false;
   int column = 1;  // screen column, 1..80
@@ -25,10 +33,16 @@ class Terminal {
   // BIOS video mode: 7 means monochrome, anything else colour (3).
   virtual int video_mode() const = 0;
 
+  // False when the screen is never shown (the teletype): a notice meant for
+  // the user then goes to standard error.
+  virtual bool shows_screen() const { return true; }
+
   // Text the program writes through the console, in order; a line end
   // arrives as line_end(). Only the teletype shows it.
   virtual void text_out(std::string_view /*cp437_bytes*/) {}
   virtual void line_end() {}
+  // Said whenever the console draws by position; see Drawing.
+  virtual void drawing(Drawing /*how*/) {}
 
   // Shows the virtual screen; called before every wait for a key.
   virtual void present(const ScreenType& screen, const CursorState& cursor) = 0;

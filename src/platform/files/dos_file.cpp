@@ -16,8 +16,8 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/dos_time.h"
-#include "platform/process/fault.h"
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
 namespace zelmor {

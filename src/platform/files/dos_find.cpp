@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include "platform/ascii.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/io_result.h"
@@ -24,9 +25,9 @@ bool wanted(const dospath::DirEntry& entry, uint8_t attribute) {
   return entry.kind == dospath::Kind::Directory && (attribute & kDirectory) != 0;
 }
 
-std::string trim_trailing_spaces(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+void add_found(SearchRec& search, const dospath::DirEntry& entry) {
+  search.found.push_back(entry.dos);
+  search.found_hosts.push_back(entry.host);
 }
 
 // A name without wildcards that is a host file's own spelling (a long name
@@ -34,11 +35,11 @@ std::string trim_trailing_spaces(std::string text) {
 // as the same spelling.
 template <typename Same>
 bool find_spelt(const std::vector<dospath::DirEntry>& view, const std::string& last,
-                uint8_t attribute, std::vector<std::string>& found, Same same) {
+                uint8_t attribute, SearchRec& search, Same same) {
   if (has_wildcard(last)) return false;
   for (const auto& entry : view) {
     if (same(entry.host, last) && wanted(entry, attribute)) {
-      found.push_back(entry.dos);
+      add_found(search, entry);
       return true;
     }
   }
@@ -70,14 +71,14 @@ int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& sear
   if (const int16_t code = dospath::split_and_resolve_directory(pattern, split)) return code;
   std::vector<dospath::DirEntry> view;
   if (!dospath::read_view(split.directory, view)) return io::kPathNotFound;
-  const std::string last = trim_trailing_spaces(split.last);
-  if (find_spelt(view, last, attribute, search.found, exactly)) return FindNext(search);
+  const std::string last(ascii::trim_right(split.last));
+  if (find_spelt(view, last, attribute, search, exactly)) return FindNext(search);
   for (const auto& entry : view) {
     if (wanted(entry, attribute) && dos_wildcard_match(last, entry.dos)) {
-      search.found.push_back(entry.dos);
+      add_found(search, entry);
     }
   }
-  if (search.found.empty()) find_spelt(view, last, attribute, search.found, ignoring_case);
+  if (search.found.empty()) find_spelt(view, last, attribute, search, ignoring_case);
   return FindNext(search);
 }
 
@@ -85,8 +86,10 @@ int16_t FindNext(SearchRec& search) {
   signals::check();
   if (search.next >= search.found.size()) {
     search.Name.clear();
+    search.HostName.clear();
     return io::kNoMoreFiles;
   }
+  search.HostName = search.found_hosts[search.next];
   search.Name = search.found[search.next++];
   return io::kOk;
 }

@@ -13,9 +13,11 @@ namespace zelmor {
 constexpr uint8_t Archive = 0x20;
 
 struct SearchRec {
-  std::string Name;  // the 8.3 name found, upper case
-  // Search state.
+  std::string Name;      // the 8.3 name found, upper case
+  std::string HostName;  // the host's own spelling of the file Name stands for
+  // Search state: the names found, one host name for each.
   std::vector<std::string> found;
+  std::vector<std::string> found_hosts;
   size_t next = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <set>
 
+#include "platform/ascii.h"
+
 namespace zelmor::dosnames {
 namespace {
 
@@ -29,7 +31,7 @@ std::string alias_chars(std::string_view part) {
   std::string out;
   for (unsigned char c : part) {
     if ((c & 0xC0) == 0x80) continue;  // continuation byte of a sequence already replaced
-    const char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const char u = ascii::to_upper(static_cast<char>(c));
     out += is_ascii_upper_candidate(static_cast<unsigned char>(u)) ? u : '_';
   }
   return out;
@@ -46,30 +48,45 @@ std::string trim_outer(std::string_view name) {
   return out;
 }
 
-std::string alias_for(std::string_view host_name, const std::set<std::string>& taken) {
+struct AliasParts {
+  std::string base;
+  std::string ext;
+};
+
+AliasParts alias_parts(std::string_view host_name) {
   const std::string trimmed = trim_outer(host_name);
   const size_t dot = trimmed.rfind('.');
-  std::string base = alias_chars(std::string_view(trimmed).substr(0, dot));
-  std::string ext =
-      dot == std::string::npos ? "" : alias_chars(std::string_view(trimmed).substr(dot + 1));
-  if (base.empty()) base = "_";
-  if (ext.size() > 3) ext.resize(3);
+  AliasParts parts;
+  parts.base = alias_chars(std::string_view(trimmed).substr(0, dot));
+  if (dot != std::string::npos) parts.ext = alias_chars(std::string_view(trimmed).substr(dot + 1));
+  if (parts.base.empty()) parts.base = "_";
+  if (parts.ext.size() > 3) parts.ext.resize(3);
+  return parts;
+}
+
+std::string numbered(const AliasParts& parts, int n) {
+  const std::string tail = "~" + std::to_string(n);
+  std::string alias = parts.base.substr(0, tail.size() < 8 ? 8 - tail.size() : 1) + tail;
+  if (!parts.ext.empty()) alias += "." + parts.ext;
+  return alias;
+}
+
+std::string alias_for(std::string_view host_name, const std::set<std::string>& taken) {
+  const AliasParts parts = alias_parts(host_name);
   for (int n = 1;; ++n) {
-    const std::string tail = "~" + std::to_string(n);
-    std::string candidate = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 1) + tail;
-    if (!ext.empty()) candidate += "." + ext;
+    std::string candidate = numbered(parts, n);
     if (!taken.count(candidate)) return candidate;
   }
 }
 
 }  // namespace
 
+std::string numbered_alias(std::string_view host_name, int n) {
+  return numbered(alias_parts(host_name), n);
+}
+
 std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
+  return ascii::upper(text);
 }
 
 bool is_plain_83(std::string_view host_name) {
@@ -115,8 +132,7 @@ std::string fixed_fields(std::string_view name) {
                   out.begin() + static_cast<long>(start + width), '?');
         return;
       }
-      const char c = field[i];
-      out[start + i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      out[start + i] = ascii::to_upper(field[i]);
     }
   };
   fill(name.substr(0, dot), 0, 8);
@@ -125,7 +141,7 @@ std::string fixed_fields(std::string_view name) {
 }
 
 std::string lookup_form(std::string_view component) {
-  while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
+  component = ascii::trim_right(component);
   if (component.size() > 1 && component.back() == '.' && component != "..") {
     component.remove_suffix(1);
   }

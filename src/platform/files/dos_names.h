@@ -22,6 +22,10 @@ bool is_plain_83(std::string_view host_name);
 // BASE~N.EXT taking the lowest N not used by any other name.
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted_host_names);
 
+// The alias BASE~N.EXT a host name gets with number `n` (1 and up), whether
+// or not the name needs one.
+std::string numbered_alias(std::string_view host_name, int n);
+
 // The 11-byte fixed-field form: 8 name characters and 3 extension characters,
 // space-padded, upper-cased. "*" fills the rest of its field with "?" and what
 // follows it in that field is ignored; a name without a dot has a blank

@@ -13,6 +13,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/io_result.h"
 
@@ -61,11 +62,6 @@ std::vector<std::string> components(const std::string& path) {
   return out;
 }
 
-std::string trim_trailing_spaces(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // Characters no DOS name may hold and no file of ours may be created with.
 bool unusable(const std::string& component) {
   if (component.empty()) return true;
@@ -97,8 +93,7 @@ bool read_view(const std::string& host_dir, std::vector<DirEntry>& view) {
 
 bool has_drive_letter(const std::string& path) {
   if (path.size() < 2 || path[1] != ':') return false;
-  const char c = path[0];
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return ascii::is_letter(path[0]);
 }
 
 std::string join(const std::string& host_dir, const std::string& name) {
@@ -108,7 +103,7 @@ std::string join(const std::string& host_dir, const std::string& name) {
 }
 
 DirEntry find_component(const std::string& host_dir, const std::string& component) {
-  const std::string name = trim_trailing_spaces(component);
+  const std::string name(ascii::trim_right(component));
   if (unusable(name)) return {"", "", Kind::Missing};
   const Kind exact = kind_of(join(host_dir, name));
   if (exact != Kind::Missing) return {name, "", exact};
@@ -132,7 +127,7 @@ int16_t split_and_resolve_directory(const std::string& dos_path, Split& split) {
   parts.pop_back();
   std::string dir;
   for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string part = trim_trailing_spaces(parts[i]);
+    const std::string part(ascii::trim_right(parts[i]));
     if (part.empty()) {
       if (i == 0) dir = "/";  // a leading separator: from the root
       continue;               // doubled separators mean nothing more
@@ -154,7 +149,7 @@ Resolved resolve(const std::string& dos_path) {
   Split split;
   out.code = split_and_resolve_directory(dos_path, split);
   if (out.code != io::kOk) return out;
-  std::string last = trim_trailing_spaces(split.last);
+  std::string last(ascii::trim_right(split.last));
   if (last == "." || last == "..") {
     out.host = join(split.directory, last);
     out.kind = Kind::Directory;

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/process/fault.h"
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
 namespace zelmor {

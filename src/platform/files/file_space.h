@@ -32,7 +32,8 @@ int16_t RewriteNew(DosFile& file);
 // to the open file.
 int16_t make_executable(DosFile& file);
 
-// True when both host paths name one existing file (links included).
+// True when both host paths name one existing file (links included). A DOS
+// name is compared through DosFile::host_path, the file it resolves to.
 bool same_host_file(const std::string& a, const std::string& b);
 
 }  // namespace zelmor

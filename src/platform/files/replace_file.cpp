@@ -11,10 +11,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 
 #include "platform/files/dos_path.h"
 #include "platform/files/io_result.h"
+#include "platform/files/system.h"
 
 namespace zelmor {
 namespace {
@@ -59,20 +59,6 @@ int16_t replaceable(const dospath::Resolved& r) {
   return io::kOk;
 }
 
-std::string absolute(const std::string& host) {
-  if (!host.empty() && host.front() == '/') return host;
-  char* cwd = ::getcwd(nullptr, 0);
-  if (!cwd) return host;
-  std::string path = std::string(cwd) + "/" + host;
-  std::free(cwd);
-  return path;
-}
-
-std::string resolve_host(const std::string& name) {
-  const std::string host = DosFile(name).host_path();
-  return host.empty() ? name : host;
-}
-
 }  // namespace
 
 ReplaceFile::~ReplaceFile() {
@@ -92,14 +78,14 @@ int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
   if (const int16_t rc = replaceable(r)) return rc;
   std::string name;
   if (const int16_t rc = create_exclusive(name)) return rc;
-  temp_path_ = absolute(name);
+  temp_path_ = absolute_host_path(name);
   // Found by its exact spelling, so the binding opens the file just created.
   file.Assign(name);
   if (const int16_t rc = file.Rewrite()) {
     remove_temp();
     return rc;
   }
-  target_host_ = absolute(r.host);
+  target_host_ = absolute_host_path(r.host);
   return io::kOk;
 }
 
@@ -120,15 +106,6 @@ int16_t ReplaceFile::Commit() {
 void ReplaceFile::Discard(DosFile& file) {
   remove_temp();
   if (file.is_open()) file.Close();
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  if (::stat(resolve_host(a).c_str(), &sa) != 0 || ::stat(resolve_host(b).c_str(), &sb) != 0) {
-    return false;
-  }
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace zelmor

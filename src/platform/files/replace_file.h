@@ -48,8 +48,4 @@ class ReplaceFile {
   std::string temp_path_;  // host path; empty when there is none
 };
 
-// True when the two names (DOS or host) resolve to one and the same existing
-// file, for example an output name that would land on the running container.
-bool same_file(const std::string& a, const std::string& b);
-
 }  // namespace zelmor

@@ -43,11 +43,6 @@ bool device_of(std::string path, dev_t& device) {
   return false;
 }
 
-std::string absolute(const std::string& host_path) {
-  if (!host_path.empty() && host_path[0] == '/') return host_path;
-  return current_directory_host() + "/" + host_path;
-}
-
 std::string backslashed(std::string path) {
   for (char& c : path) {
     if (c == '/') c = '\\';
@@ -57,13 +52,19 @@ std::string backslashed(std::string path) {
 
 }  // namespace
 
+std::string absolute_host_path(const std::string& host_path) {
+  if (!host_path.empty() && host_path[0] == '/') return host_path;
+  const std::string here = current_directory_host();
+  return here.empty() ? host_path : here + "/" + host_path;
+}
+
 std::string current_directory_dos() {
   return dos_form_of_path(current_directory_host());
 }
 
 std::string dos_form_of_path(const std::string& host_path) {
   if (host_path.empty()) return "";
-  const std::string path = absolute(host_path);
+  const std::string path = absolute_host_path(host_path);
   dev_t here = 0, there = 0;
   const bool known_here = device_of(".", here);
   const bool known_there = device_of(path, there);

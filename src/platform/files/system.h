@@ -15,6 +15,10 @@ std::string current_directory_dos();
 // system, another letter for any other one). Empty for an empty path.
 std::string dos_form_of_path(const std::string& host_path);
 
+// A relative host path put behind the current directory; an absolute one,
+// or any path while the current directory cannot be found, as it is.
+std::string absolute_host_path(const std::string& host_path);
+
 // DOS version as the program asks for it (major in the low byte).
 uint16_t DosVersion();
 

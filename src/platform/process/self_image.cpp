@@ -1,5 +1,6 @@
 #include "platform/process/self_image.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,20 +45,18 @@ std::string started_file_path() {
   return path;
 }
 
+// The image is this program's own, so its header is in the machine's byte
+// order; anything else is no image of ours.
 int64_t elf_size_of_fd(int fd) {
-  std::array<uint8_t, 64> header{};
-  if (pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return -1;
-  if (std::memcmp(header.data(),
-                  "\x7f"
-                  "ELF",
-                  4) != 0 ||
-      header[4] != 2 || header[5] != 1)
+  Elf64_Ehdr header{};
+  if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
+  constexpr unsigned char kNativeData =
+      std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+      header.e_ident[EI_DATA] != kNativeData)
     return -1;
-  uint64_t shoff = 0;
-  for (int i = 0; i < 8; ++i) shoff |= static_cast<uint64_t>(header[0x28 + i]) << (8 * i);
-  const uint64_t shentsize = header[0x3A] | (header[0x3B] << 8);
-  const uint64_t shnum = header[0x3C] | (header[0x3D] << 8);
-  const uint64_t size = shoff + shentsize * shnum;
+  const uint64_t shoff = header.e_shoff;
+  const uint64_t size = shoff + uint64_t{header.e_shentsize} * header.e_shnum;
   if (shoff == 0 || size > (1ull << 40)) return -1;
   return static_cast<int64_t>(size);
 }

@@ -1,0 +1,30 @@
+// Words wrap whole where they can, so the sizes stay readable on a terminal
+// only a few columns wide.
+#include "platform/console/size_notice.h"
+
+#include <sstream>
+
+namespace zelmor {
+
+std::vector<std::string> size_notice(int columns, int rows) {
+  const std::string text = "Zelmor needs an 80x25 terminal; this one is " +
+                           std::to_string(columns) + "x" + std::to_string(rows) + ".";
+  std::vector<std::string> lines;
+  if (columns < 1 || rows < 1) return lines;
+  const auto width = static_cast<size_t>(columns);
+  std::istringstream words(text);
+  std::string word;
+  std::string line;
+  while (words >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word.substr(0, width);
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (lines.size() > static_cast<size_t>(rows)) lines.resize(static_cast<size_t>(rows));
+  return lines;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,32 @@
+// The notice is drawn into the cells directly, so the console's window,
+// cursor and attribute stay as the interrupted screen left them.
+#include "platform/console/wait_notice.h"
+
+#include <unistd.h>
+
+#include <string>
+
+namespace zelmor {
+
+void WaitNotice::show(std::string_view text) {
+  shown_ = true;
+  if (!console_.terminal().shows_screen()) {
+    std::string line(text);
+    line += '\n';
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+    return;
+  }
+  ScreenRow& row = console_.total_screen()[kScreenRows - 1];
+  if (!covered_) covered_ = row;
+  row.fill(screen_cell_record{' ', 7});
+  for (size_t i = 0; i < text.size() && i < row.size(); ++i) {
+    set_cp437(row[i], static_cast<uint8_t>(text[i]));
+  }
+  console_.flush();
+}
+
+WaitNotice::~WaitNotice() {
+  if (covered_) console_.total_screen()[kScreenRows - 1] = *covered_;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,45 @@
+// Ctrl-C arrives as a key where the full screen reads the keyboard raw; it is
+// turned into the interrupt signal, so it ends the run exactly as a Ctrl-C
+// from the terminal does everywhere else.
+#include "store/lock_wait_at_console.h"
+
+#include <csignal>
+
+#include "platform/console/keys.h"
+#include "platform/files/io_result.h"
+#include "platform/process/signals.h"
+
+namespace zelmor {
+namespace {
+
+constexpr uint8_t kCtrlC = 3;
+
+}  // namespace
+
+LockWaitAtConsole::LockWaitAtConsole(Console& console) : console_(console), notice_(console) {
+  policy_.on_long_wait = [this] { notice_.show(kWaitingNotice); };
+  policy_.should_give_up = [this] { return keys_end_the_wait(); };
+}
+
+bool LockWaitAtConsole::keys_end_the_wait() {
+  if (!notice_.shown()) return false;
+  while (console_.KeyPressed()) {
+    const keys::KeyPress key = console_.ReadKeyEvent();
+    if (key.ch == keys::kEscape) end_run(ExitCode::kNone);
+    if (key.ch == kCtrlC) {
+      std::raise(SIGINT);
+      signals::check();
+      end_the_run();  // the signal is ignored or held: the run still ends as asked
+    }
+  }
+  return false;
+}
+
+void lock_container(FileLock& lock, const std::string& path, FileLock::Mode mode,
+                    const LockWait& wait, ExitCode code) {
+  const int16_t io_result = lock.acquire(path, mode, wait);
+  if (io_result == io::kWaitAbandoned) end_the_run();
+  require_ok(io_result, code, lock.last_failure());
+}
+
+}  // namespace zelmor

@@ -1,0 +1,110 @@
+// Import then export of files whose host names are no 8.3 names: with the
+// long-names option each comes back under the name its description gives
+// back, without it under its stored 8.3 name.
+#include <algorithm>
+#include <filesystem>
+
+#include "export_fixture.h"
+#include "transfer/export_name.h"
+#include "transfer/import.h"
+#include "transfer/import_request.h"
+
+namespace zelmor::test {
+namespace {
+
+struct Named {
+  std::string host;      // in the source folder, UTF-8
+  std::string stored;    // as the import stores it
+  std::string long_out;  // as the export writes it with long names
+};
+
+const std::vector<Named>& named_files() {
+  static const std::vector<Named> files = {
+      {"Apache License 2.0.txt", "APACHE~1.TXT", "Apache License 2.0.txt"},
+      {"README.TXT", "README.TXT", "README.TXT"},
+      {"Release notes 2023.txt", "RELEAS~1.TXT", "Release notes 2023.txt"},
+      {"Release notes 2024.txt", "RELEAS~2.TXT", "Release notes 2024.txt"},
+      {"notes.txt", "NOTES.TXT", "NOTES.TXT"},
+      // Every letter of it is in code page 437, so its description holds it whole.
+      {"Ünïcödé naïve notes.txt", "_N_C_D~1.TXT", "Ünïcödé naïve notes.txt"},
+      // Its description is "???.txt": no name to give back.
+      {"日本語.txt", "___~1.TXT", "___~1.TXT"},
+  };
+  return files;
+}
+
+class ExportLongNames : public ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    store({});
+    std::filesystem::create_directory("in");
+    for (const Named& f : named_files()) write_bytes("in/" + f.host, text_bytes(f.host));
+    ExitCode pending = ExitCode::kNone;
+    const auto code = end_code(
+        [&] { makeit(console, *lib, buffer, CommandLine::parse({"in/*.*"}), pending); }, pending);
+    ASSERT_EQ(code.value_or(code_value(pending)), 0);
+    lib->read();
+    ASSERT_EQ(lib->no_files, static_cast<int16_t>(named_files().size()));
+    std::filesystem::create_directory("out");
+    std::filesystem::current_path("out");
+  }
+
+  ::testing::AssertionResult export_all(ExportNames names) {
+    const auto code = end_code([&] { exportit(console, *lib, buffer, 1, lib->no_files, names); });
+    if (!code) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "run ended: err_msg " << *code;
+  }
+
+  std::set<std::string> expected(std::string Named::*name) const {
+    std::set<std::string> names;
+    for (const Named& f : named_files()) names.insert(f.*name);
+    return names;
+  }
+};
+
+TEST_F(ExportLongNames, TheImportKeepsTheHostNamesAsDescriptions) {
+  for (int k = 1; k <= lib->no_files; ++k) {
+    const Entry& e = lib->file_record[k];
+    const std::string stored = trimmed_name(e.name.str());
+    const auto f = std::find_if(named_files().begin(), named_files().end(),
+                                [&](const Named& n) { return n.stored == stored; });
+    ASSERT_NE(f, named_files().end()) << stored;
+    const bool renamed = f->stored != f->host && f->host != "notes.txt";
+    EXPECT_EQ(e.description.length() != 0, renamed) << stored;
+  }
+}
+
+TEST_F(ExportLongNames, WithTheOptionFilesComeBackUnderTheirHostNames) {
+  ASSERT_TRUE(export_all(ExportNames::kLongNames));
+  EXPECT_EQ(files(), expected(&Named::long_out));
+  for (const Named& f : named_files()) EXPECT_EQ(read_bytes(f.long_out), text_bytes(f.host));
+  const auto all = lines();
+  EXPECT_NE(std::find(all.begin(), all.end(), "Exporting Apache License 2.0.txt"), all.end());
+}
+
+TEST_F(ExportLongNames, WithoutItFilesComeBackUnderTheirStoredNames) {
+  ASSERT_TRUE(export_all(ExportNames::kStored));
+  EXPECT_EQ(files(), expected(&Named::stored));
+  for (const Named& f : named_files()) EXPECT_EQ(read_bytes(f.stored), text_bytes(f.host));
+}
+
+TEST(ExportNamesOption, OnlyAfterTheModeInAnyCase) {
+  struct Case {
+    std::vector<std::string> params;
+    ExportNames names;
+  };
+  const Case cases[] = {
+      {{"export"}, ExportNames::kStored},
+      {{"export", "--long-names"}, ExportNames::kLongNames},
+      {{"EXPORT", "--Long-Names"}, ExportNames::kLongNames},
+      {{"export", "--long"}, ExportNames::kStored},
+      {{"--long-names"}, ExportNames::kStored},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(export_names_of(CommandLine::parse(c.params)), c.names) << c.params.back();
+  }
+}
+
+}  // namespace
+}  // namespace zelmor::test
