@@ -3,6 +3,11 @@
 // of 200 MB. Each zelmor run imports into a fresh copy of the empty
 // container, probe, lock and record write included; peak memory is the
 // child's ru_maxrss. Best of several runs after one warming pass.
+//
+// Then the rollback journal's cost: the import of 99 files of 1 MB run in
+// this process three ways, side by side: without a journal (its creation
+// refused through the fault seam, as in a directory that cannot hold one),
+// with the journal, and with the journal and every sync (ZELMOR_SYNC=1).
 // Usage: bench_import [CONTAINER] [DIRECTORY] [RUNS]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,6 +21,17 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/console/backend_headless.h"
+#include "platform/console/console.h"
+#include "platform/process/fault.h"
+#include "platform/process/run_end.h"
+#include "platform/process/self_image.h"
+#include "store/command_line.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
+#include "store/run_notices.h"
+#include "transfer/import.h"
 
 namespace {
 
@@ -123,6 +139,71 @@ void print(const char* what, const Row& row, long long total) {
               row.stored_all ? "" : "  (NOT ALL STORED)");
 }
 
+enum class Journaling { kNone, kJournal, kJournalAndSync };
+
+// One import of `set` into a fresh copy of the container, in this process.
+double import_in_process(const std::string& container, const std::string& dir,
+                         const std::string& set, Journaling journaling, bool& ok) {
+  const std::string copy = dir + "/jlib";
+  unlink(copy.c_str());
+  std::system(("cp '" + container + "' '" + copy + "'").c_str());
+  sync();
+  if (journaling == Journaling::kJournalAndSync) {
+    setenv("ZELMOR_SYNC", "1", 1);
+  } else {
+    unsetenv("ZELMOR_SYNC");
+  }
+  zelmor::fault::reset();
+  if (journaling == Journaling::kNone) {
+    zelmor::fault::fail_nth(zelmor::fault::Op::HostCreate, 1, EACCES);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  {
+    zelmor::HeadlessTerminal terminal;
+    zelmor::Console console(terminal);
+    zelmor::CopyBuffer buffer;
+    buffer.allocate();
+    zelmor::Container lib(copy, zelmor::elf_image_size(copy));
+    zelmor::ExitCode pending = zelmor::ExitCode::kNone;
+    try {
+      lib.read();
+      zelmor::makeit(console, lib, buffer, zelmor::CommandLine::parse({set + "/*.txt"}), pending);
+      ok = ok && pending == zelmor::ExitCode::kNone;
+    } catch (const zelmor::RunEnded&) {
+      ok = false;
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  zelmor::fault::reset();
+  zelmor::take_notices();
+  unsetenv("ZELMOR_SYNC");
+  unlink(copy.c_str());
+  return seconds;
+}
+
+void print_journal_cost(const std::string& container, const std::string& dir, int runs) {
+  make_files(dir + "/many99", 99, 1 << 20);
+  const double mb = 99.0 * (1 << 20) / 1e6;
+  double best[3] = {1e9, 1e9, 1e9};
+  bool ok = true;
+  for (int i = 0; i < runs; ++i) {
+    for (int way = 0; way < 3; ++way) {
+      const double seconds =
+          import_in_process(container, dir, "many99", static_cast<Journaling>(way), ok);
+      best[way] = std::min(best[way], seconds);
+    }
+  }
+  std::printf("\nimport of 99 files of 1 MB, best of %d (in process)%s\n", runs,
+              ok ? "" : "  (A RUN FAILED)");
+  std::printf("%-24s %9s %9s %9s\n", "", "seconds", "MB/s", "cost");
+  const char* names[3] = {"no journal", "journal", "journal + syncs"};
+  for (int way = 0; way < 3; ++way) {
+    std::printf("%-24s %9.3f %9.1f %8.1f%%\n", names[way], best[way], mb / best[way],
+                100.0 * (best[way] - best[0]) / best[0]);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +227,7 @@ int main(int argc, char** argv) {
   print("100 files of 1 MB", many_row, 100ll << 20);
   print("1 file of 200 MB", one_row, 200ll << 20);
   std::printf("goal: ratio at least 0.80, zelmor peak memory under 8192 KB\n");
+  print_journal_cost(container, dir, runs);
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

@@ -11,7 +11,9 @@
 
 #include "platform/console/console.h"
 #include "platform/process/run_end.h"
+#include "platform/process/signals.h"
 #include "shell/exit_report.h"
+#include "store/run_notices.h"
 
 namespace zelmor {
 namespace {
@@ -52,10 +54,14 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   RunOutcome outcome;
   outcome.err_msg = code_value(run.pending);
   outcome.report = exit_report(run.pending);
+  for (const std::string& line : take_notices()) outcome.notices += line + "\n";
   for (const std::string& line : run.notices.lines()) outcome.notices += line;
   outcome.status = exit_status(run.pending);
   if (!reason.empty() && outcome.status != 0) outcome.reason_line = "zelmor: " + reason + "\n";
   if (unexpected && outcome.status == 0) outcome.status = 1;
+  // Told to stop, the run says so as a shell would for a process the signal
+  // ended; the report still names the code it stopped with.
+  if (const int sig = signals::stop_signal()) outcome.status = 128 + sig;
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/console/terminal.h"
 #include "shell/startup.h"
@@ -16,8 +17,10 @@ struct RunOutcome {
   // "zelmor: PATH: reason" and a line end when a failure named its file; for
   // standard error, after the report.
   std::string reason_line;
-  std::string notices;  // further lines for standard error, printed before the reason line
   int status = 0;
+  // Further lines for standard error, each with its line end, printed once
+  // the terminal is restored and before the reason line.
+  std::string notices;
 };
 
 RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);

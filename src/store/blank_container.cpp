@@ -63,7 +63,7 @@ void create_template(Container& container, CopyBuffer& buffer) {
   require_ok(outfile.Close(), ExitCode::kWriteError, outfile.last_failure());
 
   Container blank(kTemplateName, container.magic_production_exe_size());
-  blank.write();  // a new container's record is blank
+  blank.write_new();  // a new container's record is blank
 }
 
 }  // namespace zelmor

@@ -4,6 +4,7 @@
 // every entry once another run has appended.
 #include "store/container.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/files/file_lock.h"
@@ -13,11 +14,20 @@
 #include "store/lock_wait_at_console.h"
 
 namespace zelmor {
+namespace {
+
+std::string host_path_or_name(const DosFile& file) {
+  const std::string host = file.host_path();
+  return host.empty() ? file.name() : host;
+}
+
+}  // namespace
 
 Container::Container(std::string exe_name, int64_t magic_production_exe_size)
     : exe_name_(std::move(exe_name)),
       magic_production_exe_size_(magic_production_exe_size),
-      thisfile_(exe_name_) {}
+      thisfile_(exe_name_),
+      journal_(host_path_or_name(thisfile_), magic_production_exe_size) {}
 
 // Reads size and record of the container; closes it.
 void Container::read_record_bytes() {
@@ -35,6 +45,7 @@ void Container::read_record_bytes() {
   }
   require_ok(io_result, ExitCode::kReadError, why);
   require_ok(thisfile_.Close(), ExitCode::kReadError, why);
+  journal_.read_through(size, bytes);
 
   container_size_ = size;
   record_on_disk_ = bytes;
@@ -55,21 +66,40 @@ void Container::write_open_record() {
 }
 
 void Container::read(const LockWait& wait) {
+  journal_.recover();
   FileLock lock;
   lock_container(lock, exe_name_, FileLock::Mode::Shared, wait, ExitCode::kReadError);
   read_record_bytes();
   lock.release();
   read_only_reason_ = {};
   writable_ = can_write_file(exe_name_, &read_only_reason_);
+  if (writable_ && journal_.reading_through()) {
+    // An interrupted change this run could not roll back: its appends would
+    // land behind bytes the record it reads does not count.
+    writable_ = false;
+    read_only_reason_ = {journal_.journal_path(), EACCES};
+  }
 }
 
 void Container::reload() {
+  journal_.recover_locked();
   read_record_bytes();
 }
 
 void Container::write() {
   require_ok(thisfile_.Reset(), ExitCode::kReadError, thisfile_.last_failure());
+  before_change();
   write_open_record();
+  journal_.after_record_write();
+}
+
+void Container::write_new() {
+  require_ok(thisfile_.Reset(), ExitCode::kReadError);
+  write_open_record();
+}
+
+void Container::before_change() {
+  journal_.before_change(container_size_, record_on_disk_);
 }
 
 bool Container::changed() const {

@@ -16,6 +16,7 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/files/file_lock.h"
+#include "store/container_journal.h"
 #include "store/record.h"
 #include "store/record_merge.h"
 
@@ -37,7 +38,8 @@ class Container {
   // Reads the record and the container's size together under a shared lock
   // (waiting as `wait` says) and counts no_files; decides once whether this
   // run may write the container. Ends the run with kReadError on any failure
-  // (missing, unreadable or too short a container).
+  // (missing, unreadable or too short a container). An interrupted change is
+  // recovered first (see ContainerJournal).
   void read(const LockWait& wait = {});
 
   // False when this user cannot write the container (its permissions, a
@@ -55,7 +57,8 @@ class Container {
   void reload();
 
   // Writes the whole in-memory record at magic_production_exe_size and leaves
-  // the file closed. Ends the run with kReadError (cannot open),
+  // the file closed; the journal begun for this change (or begun here) is
+  // then removed. Ends the run with kReadError (cannot open),
   // kExeDamaged (disk full) or kWriteError (any other failure).
   void write();
 
@@ -67,6 +70,17 @@ class Container {
   // when nothing changed, nor into a container this run cannot write (the
   // changes then stay in memory only).
   void write_changes(const LockWait& wait = {}, const Reorder& reorder = {});
+
+  // The record write of a container this run has just made: nobody relies
+  // on its record yet, so there is nothing to roll back to.
+  void write_new();
+
+  // Before the first change in place: the rollback journal of the container
+  // as it was last read, under the exclusive lock the caller holds.
+  void before_change();
+  // True when an interrupted change could not be rolled back and the
+  // container is read as it was before it: such a run never changes it.
+  bool reading_through_journal() const { return journal_.reading_through(); }
 
   // `appended` bytes were added behind the stored texts: every entry in use
   // now lies that much further from the end, and the container is larger.
@@ -87,6 +101,7 @@ class Container {
   bool writable_ = true;                   // decided by read()
   FailureReason read_only_reason_;
   DosFile thisfile_;
+  ContainerJournal journal_;
 };
 
 }  // namespace zelmor

@@ -84,6 +84,7 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file) {
 int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   uint8_t* const buf = walk.buffer.data();
   walk.hold_signals();
+  walk.container.before_change();
   int64_t total_num_written = 0;
   while (total_num_written < size) {
     const auto want =

@@ -2,7 +2,7 @@
 # The catalogue screen end to end, in a real terminal (tmux at 80x25): the
 # "No Files" notice and its report, the page layout with 12 files, the
 # highlight's wrap-around, paging, a sort by name that survives a restart, a
-# description (with a non-ASCII letter) saved at Escape, the cursor shown
+# description (with a non-ASCII letter) saved at Escape, Ctrl-J that is no Enter, the cursor shown
 # only while editing, and the export prompt answered No, with the colours
 # that matter; q and Ctrl-C leave as Escape does.
 #
@@ -122,6 +122,12 @@ wait_for_cursor view2 "45 14 1"
 # "ö" goes in as its code page 437 byte and comes back as "ö".
 text view2 "hello wörld"
 wait_for_cursor view2 "56 14 1"
+# Ctrl-J is no Enter on a terminal: the edit goes on.
+keys view2 C-j
+text view2 "!"
+wait_for_cursor view2 "57 14 1"
+keys view2 BSpace
+wait_for_cursor view2 "56 14 1"
 keys view2 Enter
 wait_for view2 "hello wörld"
 wait_for_cursor view2 0
@@ -132,8 +138,10 @@ start view3 "$lib" ./zelmor
 wait_for view3 "hello wörld"
 row view3 14 | grep -qF "A01.TXT        hello wörld" && pass "description kept on its line" ||
   fail "row 14 is \"$(row view3 14)\""
+# Nor does Ctrl-J open the viewer: the Escape after it leaves the catalogue.
+keys view3 C-j
 keys view3 Escape
-status_of view3 >/dev/null
+expect_eq "Ctrl-J opened nothing" "$(status_of view3)" "0"
 
 # --- Export mode: the prompt answered No, then the black page.
 start export1 "$lib" ./zelmor export

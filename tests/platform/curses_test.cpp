@@ -228,6 +228,7 @@ TEST(CursesTerminal, KeysArriveAsDosCodes) {
                                  {"\x1b", keys::kEscape},
                                  {"\x7f", keys::kBackspace},
                                  {"\r", keys::kEnter},
+                                 {"\n", 10},  // Ctrl-J is no Enter on a terminal
                                  {"\x03", 3},
                                  {std::string("\0", 1), extended(3)},
                                  {"é", 0x82},

@@ -48,6 +48,64 @@ TEST(KeyDecoder, PlainBytes) {
   });
 }
 
+// On a terminal the Enter key sends 13; 10 is Ctrl-J and must not act as
+// Enter. Text from a pipe keeps its line ends as Enter.
+TEST(KeyDecoder, OnATerminalOnlyThirteenIsEnter) {
+  const struct {
+    std::string_view input;
+    std::vector<KeyEvent> text;
+    std::vector<KeyEvent> terminal;
+  } cases[] = {
+      {"\n", {kEnter}, {10}},
+      {"\r", {kEnter}, {kEnter}},
+      {"\r\n", {kEnter}, {kEnter}},
+      {"a\nb", {'a', kEnter, 'b'}, {'a', 10, 'b'}},
+      {"\n\n", {kEnter, kEnter}, {10, 10}},
+  };
+  for (const auto& c : cases) {
+    for (const Source source : {Source::kText, Source::kTerminal}) {
+      KeyDecoder decoder(source);
+      decoder.feed(c.input);
+      std::vector<KeyEvent> got;
+      while (auto k = decoder.next(true)) got.push_back(*k);
+      EXPECT_EQ(got, source == Source::kText ? c.text : c.terminal)
+          << testing::PrintToString(std::string(c.input))
+          << (source == Source::kText ? " text" : " terminal");
+    }
+  }
+  EXPECT_EQ(plain_key(10), kEnter);
+  EXPECT_EQ(plain_key(10, Source::kTerminal), 10);
+  EXPECT_EQ(plain_key(13, Source::kTerminal), kEnter);
+}
+
+// However the reads cut the input, a CR LF is one Enter; a LF that follows
+// anything but a lone CR is still an Enter of its own.
+TEST(KeyDecoder, CrLfIsOneEnterWhereverTheReadsCutIt) {
+  const struct {
+    std::vector<std::string_view> reads;
+    std::vector<KeyEvent> keys;
+  } cases[] = {
+      {{"y\r", "\n"}, {'y', kEnter}},
+      {{"\r", "\ny\r\n"}, {kEnter, 'y', kEnter}},
+      {{"\r", "\r\n"}, {kEnter, kEnter}},
+      {{"\r", "\r", "\n"}, {kEnter, kEnter}},
+      {{"\r", "y", "\n"}, {kEnter, 'y', kEnter}},
+      {{"\n", "\n"}, {kEnter, kEnter}},
+      {{"\r\n", "\n"}, {kEnter, kEnter}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> got;
+    for (std::string_view read : c.reads) {
+      decoder.feed(read);
+      while (auto k = decoder.next(false)) got.push_back(*k);
+    }
+    while (auto k = decoder.next(true)) got.push_back(*k);
+    EXPECT_EQ(got, c.keys) << testing::PrintToString(c.reads.size()) << " reads, first "
+                           << testing::PrintToString(std::string(c.reads[0]));
+  }
+}
+
 TEST(KeyDecoder, Utf8CharactersArriveAsCp437Bytes) {
   expect_cases({
       {"é", {0x82}},

@@ -195,6 +195,19 @@ TEST(Teletype, KeysAreDecodedAndTheEndOfInputIsEscapeForEver) {
   EXPECT_FALSE(console.KeyPressed());
 }
 
+TEST(Teletype, AScriptsLineEndsAreEnterHoweverThePipeCutsThem) {
+  Pipe in, out;
+  TeletypeTerminal tty(in.read_end, out.write_end);
+  in.send("y\r");
+  EXPECT_EQ(tty.wait_key(), 'y');
+  EXPECT_EQ(tty.wait_key(), keys::kEnter);
+  in.send("\nn\n");
+  EXPECT_EQ(tty.wait_key(), 'n');
+  EXPECT_EQ(tty.wait_key(), keys::kEnter);
+  in.close_write();
+  EXPECT_EQ(tty.wait_key(), keys::kEscape);
+}
+
 TEST(Teletype, APauseEndsALoneEscapeButNotHalfACharacter) {
   Pipe in, out;
   in.send("\x1b");
@@ -250,6 +263,12 @@ TEST(Teletype, ATerminalOnTheInputReadsKeyByKeyAndIsPutBack) {
     EXPECT_TRUE(during.c_lflag & ISIG);  // Ctrl-C still ends the run
     ASSERT_EQ(write(master, "y", 1), 1);
     EXPECT_EQ(tty.wait_key(), 'y');  // no Enter needed
+    // The Enter key arrives as itself; Ctrl-J is a key of its own.
+    ASSERT_EQ(write(master, "\r", 1), 1);
+    EXPECT_EQ(tty.wait_key(), keys::kEnter);
+    ASSERT_EQ(write(master, "a\x0a", 2), 2);
+    EXPECT_EQ(tty.wait_key(), 'a');
+    EXPECT_EQ(tty.wait_key(), 10);
   }
   termios after{};
   tcgetattr(slave, &after);

@@ -1,5 +1,7 @@
 // A run waiting for a key ends through the exit procedure when it is told to
-// stop: the report is printed and the pending code is the status.
+// stop: the report is printed as for any end, and the status is 128 + the
+// signal's number, as a shell reports a process a signal ended (a stopped
+// run never looks like a success, nor like a failure it did not have).
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -20,7 +22,8 @@ struct Child {
   int from_child = -1;
 };
 
-Child start(const std::string& program, const std::string& directory) {
+Child start(const std::string& program, const std::string& directory,
+            const char* argument = nullptr) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return {};
   const pid_t pid = fork();
@@ -30,7 +33,7 @@ Child start(const std::string& program, const std::string& directory) {
     close(in[1]);
     close(out[0]);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -51,28 +54,66 @@ bool read_until(int fd, std::string& seen, const std::string& text) {
   return seen.find(text) != std::string::npos;
 }
 
+struct Stopped {
+  std::string seen;
+  int status = 0;
+};
+
+// Starts the library in `dir` (with `argument`), waits for `prompt`, sends
+// `sig`, then `after` on its input, and collects everything up to `report`.
+Stopped stop_run(const test::TempDir& dir, const char* argument, const std::string& prompt, int sig,
+                 const std::string& after, const std::string& report) {
+  const std::string lib = dir.file("lib");
+  Stopped stopped;
+  Child child = start(lib, dir.path(), argument);
+  if (child.pid <= 0) return stopped;
+  if (read_until(child.from_child, stopped.seen, prompt)) {
+    kill(child.pid, sig);
+    if (!after.empty()) {
+      [[maybe_unused]] const ssize_t n = write(child.to_child, after.data(), after.size());
+    }
+    if (!read_until(child.from_child, stopped.seen, report)) {
+      kill(child.pid, SIGKILL);  // never leave the suite waiting
+    }
+  } else {
+    kill(child.pid, SIGKILL);
+  }
+  waitpid(child.pid, &stopped.status, 0);
+  close(child.to_child);
+  close(child.from_child);
+  return stopped;
+}
+
+test::Bytes library_in(const test::TempDir& dir) {
+  test::Bytes bytes = test::read_bytes(ZELMOR_CONTAINER);
+  test::write_bytes(dir.file("lib"), bytes);
+  chmod(dir.file("lib").c_str(), 0755);
+  return bytes;
+}
+
 TEST(Signals, EachStopSignalEndsTheRunThroughTheExitReport) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     test::TempDir dir;
-    const std::string lib = dir.file("lib");
-    test::write_bytes(lib, test::read_bytes(ZELMOR_CONTAINER));
-    chmod(lib.c_str(), 0755);
+    library_in(dir);
+    const Stopped stopped = stop_run(dir, nullptr, "press any key", sig, "", "no files found\n");
+    EXPECT_TRUE(stopped.seen.ends_with("Zelmor\nno files found\n")) << sig << ": " << stopped.seen;
+    ASSERT_TRUE(WIFEXITED(stopped.status)) << sig;
+    EXPECT_EQ(WEXITSTATUS(stopped.status), 128 + sig) << sig;
+  }
+}
 
-    Child child = start(lib, dir.path());
-    ASSERT_GT(child.pid, 0);
-    std::string seen;
-    ASSERT_TRUE(read_until(child.from_child, seen, "press any key")) << seen;
-    kill(child.pid, sig);
-    const bool reported = read_until(child.from_child, seen, "no files found\n");
-    if (!reported) kill(child.pid, SIGKILL);  // never leave the suite waiting
-    int status = 0;
-    waitpid(child.pid, &status, 0);
-    close(child.to_child);
-    close(child.from_child);
-
-    EXPECT_TRUE(seen.ends_with("Zelmor\nno files found\n")) << sig << ": " << seen;
-    ASSERT_TRUE(WIFEXITED(status)) << sig;
-    EXPECT_EQ(WEXITSTATUS(status), 3) << sig;
+// The import holds the signal until its record is written (after the key),
+// so the texts are kept, and the status still says it was stopped.
+TEST(Signals, AnImportToldToStopKeepsItsTextsAndSaysItWasStopped) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    test::TempDir dir;
+    const test::Bytes before = library_in(dir);
+    test::write_bytes(dir.file("a.txt"), test::sample_text(3000));
+    const Stopped stopped = stop_run(dir, "a.txt", "Press any key", sig, "x", "Zelmor\n");
+    EXPECT_TRUE(stopped.seen.ends_with("Zelmor\n")) << sig << ": " << stopped.seen;
+    ASSERT_TRUE(WIFEXITED(stopped.status)) << sig;
+    EXPECT_EQ(WEXITSTATUS(stopped.status), 128 + sig) << sig;
+    EXPECT_EQ(test::read_bytes(dir.file("lib")).size(), before.size() + 3000) << sig;
   }
 }
 

@@ -436,7 +436,7 @@ void CursesTerminal::after_escape() {
 // A sequence the terminal description does not name: decoded here, so that
 // its bytes never arrive as stray characters.
 void CursesTerminal::read_sequence(char introducer) {
-  keys::KeyDecoder decoder;
+  keys::KeyDecoder decoder(keys::Source::kTerminal);
   const char start[] = {'\x1b', introducer};
   decoder.feed(std::string_view(start, 2));
   for (;;) {
@@ -471,7 +471,7 @@ void CursesTerminal::take(int status, wint_t ch) {
   } else if (ch == 27) {
     after_escape();
   } else if (ch < 128) {
-    ahead_.push_back(keys::plain_key(static_cast<unsigned char>(ch)));
+    ahead_.push_back(keys::plain_key(static_cast<unsigned char>(ch), keys::Source::kTerminal));
   } else {
     ahead_.push_back(cp437::from_unicode_or_question(static_cast<char32_t>(ch)));
   }

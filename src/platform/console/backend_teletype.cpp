@@ -48,10 +48,13 @@ TeletypeTerminal::TeletypeTerminal(int in_fd, int out_fd, bool utf8)
   if (isatty(in_fd_) && tcgetattr(in_fd_, &saved_tty_) == 0) {
     termios raw = saved_tty_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // The Enter key arrives as itself (13), so Ctrl-J (10) can be told from it.
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tty_changed_ = tcsetattr(in_fd_, TCSANOW, &raw) == 0;  // keeps type-ahead
   }
+  if (tty_changed_) decoder_ = keys::KeyDecoder(keys::Source::kTerminal);
 }
 
 TeletypeTerminal::~TeletypeTerminal() {

@@ -24,7 +24,8 @@ namespace zelmor {
 class TeletypeTerminal : public Terminal {
  public:
   // When `in_fd` is a terminal it is switched to reading key by key without
-  // echo (signals stay on) until restore().
+  // echo and without turning the Enter key into a line end (signals stay on)
+  // until restore(); its 10 is then Ctrl-J, not Enter.
   // `utf8`: screens go out in UTF-8 rather than ASCII.
   TeletypeTerminal(int in_fd, int out_fd, bool utf8 = true);
   ~TeletypeTerminal() override;

@@ -244,14 +244,14 @@ Decoded decode_utf8_key(std::string_view input, bool quiet) {
 
 }  // namespace
 
-KeyEvent plain_key(unsigned char byte) {
+KeyEvent plain_key(unsigned char byte, Source source) {
   switch (byte) {
     case 0:
       return extended(kScanCtrlAt);
     case 127:
       return kBackspace;
     case 10:
-      return kEnter;
+      return source == Source::kText ? kEnter : byte;
     default:
       return byte;
   }
@@ -298,19 +298,23 @@ std::optional<KeyEvent> function_key(int number, int modifier) {
   return std::nullopt;
 }
 
-Decoded decode_key(std::string_view input, bool quiet) {
+Decoded decode_key(std::string_view input, bool quiet, Source source) {
   if (input.empty()) return need_more();
   const auto first = static_cast<unsigned char>(input[0]);
   if (first == kEsc) return decode_escape(input, quiet);
   if (first == 13 && input.size() > 1 && input[1] == 10) return key(kEnter, 2);  // CR LF
-  if (first < 0x80) return key(plain_key(first), 1);
+  if (first < 0x80) return key(plain_key(first, source), 1);
   return decode_utf8_key(input, quiet);
 }
 
 std::optional<KeyEvent> KeyDecoder::next(bool quiet) {
   while (!pending_.empty()) {
-    const Decoded d = decode_key(pending_, quiet);
+    if (after_lone_cr_ && pending_[0] == 10) pending_.erase(0, 1);  // the CR's own LF
+    after_lone_cr_ = false;
+    if (pending_.empty()) break;
+    const Decoded d = decode_key(pending_, quiet, source_);
     if (d.status == Decoded::Status::kNeedMore) return std::nullopt;
+    after_lone_cr_ = d.status == Decoded::Status::kKey && d.length == 1 && pending_[0] == 13;
     pending_.erase(0, d.length);
     if (d.status == Decoded::Status::kKey) return d.key;
   }

@@ -14,6 +14,11 @@
 
 namespace zelmor::keys {
 
+// Where the bytes come from. On a terminal only the Enter key (13) is Enter
+// and 10 is Ctrl-J, a key of its own; in text from a pipe or a file a line
+// end (10) reads as Enter too.
+enum class Source { kText, kTerminal };
+
 struct Decoded {
   enum class Status {
     kKey,       // `key` decoded from the first `length` bytes
@@ -26,12 +31,13 @@ struct Decoded {
 };
 
 // Decodes the first key of `input`. With `quiet` set no more bytes are coming
-// soon, so the result is never kNeedMore unless `input` is empty.
-Decoded decode_key(std::string_view input, bool quiet);
+// soon, so the result is never kNeedMore unless `input` is empty. CR LF is
+// one Enter.
+Decoded decode_key(std::string_view input, bool quiet, Source source = Source::kText);
 
-// A single byte typed without a prefix: 127 and 8 are Backspace, 10 and 13
-// Enter, 0 is Ctrl-@ (extended 3); everything else is itself.
-KeyEvent plain_key(unsigned char byte);
+// A single byte typed without a prefix: 127 and 8 are Backspace, 13 Enter
+// (and 10 in text), 0 is Ctrl-@ (extended 3); everything else is itself.
+KeyEvent plain_key(unsigned char byte, Source source = Source::kText);
 
 // The key for Escape followed by `byte` (Alt held): letters, digits and the
 // punctuation the PC keyboard has Alt codes for. Empty for anything else.
@@ -55,9 +61,12 @@ KeyEvent named_key(Named key, int modifier = 1);
 // Function keys F1..F12; empty outside that range.
 std::optional<KeyEvent> function_key(int number, int modifier = 1);
 
-// Holds bytes as they arrive and hands out keys in order.
+// Holds bytes as they arrive and hands out keys in order. A CR LF is one
+// Enter however the reads cut it: a LF right after a CR that was handed out
+// alone is dropped.
 class KeyDecoder {
  public:
+  explicit KeyDecoder(Source source = Source::kText) : source_(source) {}
   void feed(std::string_view bytes) { pending_.append(bytes); }
   // The next key, or empty when the held bytes make none yet (with `quiet`
   // set, none at all: the held bytes are then used up).
@@ -69,7 +78,9 @@ class KeyDecoder {
   bool holds_escape() const { return !pending_.empty() && pending_[0] == '\x1b'; }
 
  private:
+  Source source_;
   std::string pending_;
+  bool after_lone_cr_ = false;
 };
 
 }  // namespace zelmor::keys

@@ -171,6 +171,15 @@ int permission_bits(const std::string& path, unsigned& mode) {
   return 0;
 }
 
+int file_size(const std::string& path, int64_t& size) {
+  size = 0;
+  signals::check();
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno;
+  size = static_cast<int64_t>(st.st_size);
+  return 0;
+}
+
 int directory_writable(const std::string& directory) {
   signals::check();
   return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;

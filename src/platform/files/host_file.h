@@ -54,6 +54,8 @@ int rename_file(const std::string& from, const std::string& to);
 int remove_file(const std::string& path);
 // The permission bits (rwx for user, group, others) of the file at `path`.
 int permission_bits(const std::string& path, unsigned& mode);
+// The size of the file at `path`, without opening it.
+int file_size(const std::string& path, int64_t& size);
 // 0 when this process may create and remove files in `directory` (EACCES,
 // EROFS, ... otherwise). Root passes whatever the mode bits say.
 int directory_writable(const std::string& directory);

@@ -18,13 +18,14 @@
 namespace zelmor::signals {
 namespace {
 
-volatile sig_atomic_t noted = 0;
+volatile sig_atomic_t noted = 0;  // the signal's number; 0 when none is pending
+int acted_on = 0;
 int holds = 0;
 int wake_pipe[2] = {-1, -1};
 
-void note(int) {
+void note(int sig) {
   const int saved = errno;
-  noted = 1;
+  noted = sig;
   if (wake_pipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
@@ -61,8 +62,13 @@ void check() {
   // While the run is already ending (unwinding), a second end would terminate
   // the process; the exit procedure is on its way anyway.
   if (noted == 0 || holds > 0 || std::uncaught_exceptions() > 0) return;
+  acted_on = noted;
   noted = 0;  // acted on once: the exit procedure's own file calls go through
   end_the_run();
+}
+
+int stop_signal() {
+  return acted_on != 0 ? acted_on : static_cast<int>(noted);
 }
 
 int wake_fd() {

@@ -8,6 +8,9 @@ namespace zelmor::signals {
 
 void install();
 bool pending();
+// The signal that ended the run, or the one still pending when none did; 0
+// when no stop signal came. A run it ended exits with 128 + that number.
+int stop_signal();
 // Ends the run (end_the_run) when a signal is pending, none is held and the
 // run is not already ending; the signal counts as acted on, so the exit
 // procedure's own file operations go through.

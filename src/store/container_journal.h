@@ -1,0 +1,66 @@
+// The rollback journal as one container uses it: recovery when the container
+// is opened, a journal begun before the first change in place, and the
+// commit after the record write.
+//
+// A run that may write both the container and its directory restores a valid
+// journal at once. A run that may not reads the container as the journal
+// describes it (size and record before the interrupted change) and never
+// changes it: its appends would land behind bytes its record does not count.
+// A damaged journal is named and left alone; the next change then cannot
+// begin its own journal, so it fails before touching anything.
+//
+// One journal covers every change from begin to commit: an import's appends
+// and its record write. Callers hold the writers' exclusive lock from begin
+// to commit. With ZELMOR_SYNC=1 in the environment every step is synced, so
+// the protection also holds across a power cut.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "store/journal.h"
+
+namespace zelmor {
+
+class ContainerJournal {
+ public:
+  ContainerJournal(std::string container_host_path, int64_t image_size);
+
+  // Before the container is read: a present journal is judged under the
+  // exclusive lock and restored, or remembered as the view to read through.
+  void recover();
+  // The same, for a caller that already holds the exclusive lock.
+  void recover_locked();
+  // The size and record a reader is to use in place of those on disk, when
+  // an interrupted change could not be rolled back by this run.
+  void read_through(int64_t& size, RecordBytes& record) const;
+
+  // Before the first change in place: journals the container as it is now
+  // (`size`, `record` as on disk). Ends the run with kWriteError when this
+  // run reads through a journal or a journal cannot be written.
+  void before_change(int64_t size, const RecordBytes& record);
+  // After the record write: the change is final. Ends the run with
+  // kWriteError when the journal cannot be removed (the next run then rolls
+  // the change back).
+  void after_record_write();
+
+  bool reading_through() const { return view_.has_value(); }
+  const std::string& journal_path() const { return journal_.path(); }
+
+ private:
+  bool may_restore() const;
+  void restore(const JournalImage& image);
+
+  RollbackJournal journal_;
+  int64_t image_size_;
+  bool durable_;
+  bool begun_ = false;
+  bool unprotected_said_ = false;
+  std::optional<ContainerView> view_;
+};
+
+// Whether the journal's steps are synced to the disk (ZELMOR_SYNC=1).
+bool journal_sync_wanted();
+
+}  // namespace zelmor
