@@ -1,6 +1,6 @@
 // Export throughput side by side with cp of the same files: 100 files of
 // 1 MB, and one of 200 MB. Each export runs in-process through exportit,
-// disk-space probe included, from a container holding exactly those files;
+// room reservation included, from a container holding exactly those files;
 // cp copies the same files from a plain folder. Page cache warm for both;
 // best of RUNS, output folders emptied before every run.
 // Usage: bench_export [RUNS] [WORK_DIR]
@@ -20,7 +20,6 @@
 #include "platform/process/run_end.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
-#include "store/disk_probe.h"
 #include "store/record.h"
 #include "transfer/export.h"
 
@@ -105,19 +104,6 @@ double time_export(const Set& set, const fs::path& out) {
   return seconds_since(start);
 }
 
-// The disk-space probe alone, once per file, as the export runs it.
-double time_probe(const Set& set, const fs::path& out) {
-  empty_folder(out);
-  fs::current_path(out);
-  CopyBuffer buffer;
-  buffer.allocate();
-  const auto start = std::chrono::steady_clock::now();
-  for (const auto& [name, size] : set.files) {
-    if (probe_disk_space(buffer, static_cast<int32_t>(size))) std::exit(1);
-  }
-  return seconds_since(start);
-}
-
 double time_cp(const Set& set, const fs::path& out) {
   empty_folder(out);
   std::string command = "cp";
@@ -167,17 +153,15 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "best of %d, warm cache             cp MB/s   export MB/s   export/cp   probe alone MB/s\n",
+      "best of %d, warm cache             cp MB/s   export MB/s   export/cp\n",
       runs);
   for (const Set& set : sets) {
     const double cp = best_of(runs, [&] { return time_cp(set, work / "out-cp"); });
     const double ex = best_of(runs, [&] { return time_export(set, work / "out-export"); });
-    const double probe = best_of(runs, [&] { return time_probe(set, work / "out-export"); });
     const double mb = static_cast<double>(set.total) / kMB;
-    std::printf("%-30s %11.0f %13.0f %11.2f %18.0f\n", set.label.c_str(), mb / cp, mb / ex, cp / ex,
-                mb / probe);
+    std::printf("%-30s %11.0f %13.0f %11.2f\n", set.label.c_str(), mb / cp, mb / ex, cp / ex);
   }
-  std::printf("goal: export/cp >= 0.80, probe included\n");
+  std::printf("goal: export/cp >= 0.80\n");
   fs::current_path(work.parent_path());
   fs::remove_all(work);
   return 0;

@@ -10,7 +10,7 @@
 
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
-#include "store/disk_probe.h"
+#include "store/disk_room.h"
 #include "store/exit_code.h"
 
 namespace zelmor {
@@ -22,14 +22,21 @@ int64_t blank_container_size(const Container& container) {
   return container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
 }
 
-// Creates ZELMOR.EXE, runnable at once; ends the run when it exists.
-void create_outfile(DosFile& outfile) {
+// Creates ZELMOR.EXE, runnable at once, with room for `size` bytes; ends the
+// run when it exists, or (removing it again) when the room is not there.
+void create_outfile(DosFile& outfile, int64_t size) {
   outfile.Assign(kTemplateName);
   if (outfile.Reset() == io::kOk) {
     outfile.Close();
     end_run(ExitCode::kTemplateExists);
   }
   require_ok(outfile.Rewrite(), ExitCode::kWriteError, outfile.last_failure());
+  if (const auto code = reserve_disk_room(outfile, size)) {
+    const FailureReason why = outfile.last_failure();
+    outfile.Close();
+    outfile.Erase();
+    end_run(*code, why);
+  }
   require_ok(make_executable(outfile), ExitCode::kWriteError, outfile.last_failure());
 }
 
@@ -54,10 +61,8 @@ void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
 void create_template(Container& container, CopyBuffer& buffer) {
   require_ok(container.file().Reset(OpenMode::Read), ExitCode::kReadError,
              container.file().last_failure());
-  require_disk_space(buffer, static_cast<int32_t>(blank_container_size(container)));
-
   DosFile outfile;
-  create_outfile(outfile);
+  create_outfile(outfile, blank_container_size(container));
   copy_image(container, buffer, outfile);
   require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
   require_ok(outfile.Close(), ExitCode::kWriteError, outfile.last_failure());

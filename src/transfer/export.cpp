@@ -18,7 +18,7 @@
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
 #include "platform/files/replace_file.h"
-#include "store/disk_probe.h"
+#include "store/disk_room.h"
 #include "store/exit_code.h"
 #include "transfer/export_name.h"
 #include "transfer/long_name.h"
@@ -43,14 +43,6 @@ void poll_keyboard(Console& console) {
   if (ch == keys::kEscape || ch == keys::kCtrlC) end_the_run();
 }
 
-// A file that opens for reading and writing is on disk; any failure is not.
-bool on_disk(const std::string& name) {
-  DosFile existing(name);
-  if (existing.Reset() != io::kOk) return false;
-  existing.Close();
-  return true;
-}
-
 // The run ends with `code` after the output is removed; `why` is copied
 // first, as removing the output may record a failure of its own.
 [[noreturn]] void fail_output(ReplaceFile& output, DosFile& outfile, ExitCode code,
@@ -60,40 +52,33 @@ bool on_disk(const std::string& name) {
   end_run(code, reason);
 }
 
-// Bytes of the entry from the container's current position to outfile, in
-// blocks of at most the buffer's size; the last block is exactly the rest.
+// Bytes of the entry from the container's current position to outfile. The
+// copy never reads past the container's size as it was when the record was
+// read; an entry that runs past it is damaged.
 void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
   const int64_t size = e.container.file_record[e.x].size;
-  const int64_t start = e.container.data_start(e.x);
-  int64_t totalnumread = 0;
-  do {
-    const int64_t remaining = size - totalnumread;
-    const int64_t in_container = e.container.size() - (start + totalnumread);
-    const int64_t want = std::clamp<int64_t>(std::min({remaining, in_container}), 0, kBufferSize);
-    uint32_t numread = 0;
-    if (remaining < 0 ||
-        e.container.file().BlockRead(e.buffer.data(), static_cast<uint32_t>(want), numread) !=
-            io::kOk ||
-        (numread == 0 && remaining > 0)) {
-      fail_output(output, outfile, ExitCode::kReadError, e.container.file().last_failure());
-    }
-    if (numread > 0) {
-      const int16_t rc = outfile.BlockWrite(e.buffer.data(), numread);
-      if (rc != io::kOk) {
-        fail_output(output, outfile,
-                    rc == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
-                    outfile.last_failure());
-      }
-    }
-    totalnumread += numread;
-  } while (totalnumread < size);
+  const int64_t in_container = e.container.size() - e.container.data_start(e.x);
+  DosFile& file = e.container.file();
+  if (size < 0) fail_output(output, outfile, ExitCode::kReadError, file.last_failure());
+  const DosFile::Copied copied = file.CopyTo(outfile, std::min(size, in_container), kBufferSize);
+  if (copied.code != io::kOk && copied.target_failed) {
+    fail_output(output, outfile,
+                copied.code == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
+                outfile.last_failure());
+  }
+  if (copied.code != io::kOk || copied.bytes < size) {
+    fail_output(output, outfile, ExitCode::kReadError, file.last_failure());
+  }
 }
 
-// Opens the container and positions it at the entry's first byte. An entry
-// whose data would start inside the program image or the record is damaged.
+// Positions the container at the entry's first byte, opening it for the
+// first entry only. An entry whose data would start inside the program image
+// or the record is damaged.
 void seek_entry(EntryExport& e) {
   DosFile& file = e.container.file();
-  require_ok(file.Reset(OpenMode::Read), ExitCode::kReadError, file.last_failure());
+  if (!file.is_open()) {
+    require_ok(file.Reset(OpenMode::Read), ExitCode::kReadError, file.last_failure());
+  }
   const int64_t start = e.container.data_start(e.x);
   if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
       file.Seek(start) != io::kOk) {
@@ -111,27 +96,35 @@ std::string output_name(const Entry& entry, ExportNames names) {
 void export_entry(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
   const std::string out_name = output_name(record[e.x], e.names);
-  // Checked before the probe: a hostile entry creates nothing, not even a probe file.
+  // Checked before anything is created: a hostile entry creates nothing.
   if (!is_plain_dos_name(out_name)) {
     end_the_run(code_value(ExitCode::kWriteError),
                 out_name + ": not a file name of this directory");
   }
-  require_disk_space(e.buffer, record[e.x].size);
-  poll_keyboard(e.console);
-
-  const bool already_on_disk = on_disk(out_name);
-  if (already_on_disk) e.console.WriteLn(out_name + " already on disk");
-
   DosFile outfile;
   ReplaceFile output;  // declared after outfile: removes the temporary file first
   // An entry named like the container would replace the running container
-  // (one that is not on disk for writing is refused by Begin as read-only).
-  if ((already_on_disk && same_host_file(DosFile(out_name).host_path(), e.container.path())) ||
-      output.Begin(out_name, outfile) != io::kOk) {
-    end_run(ExitCode::kWriteError, outfile.last_failure());
+  // (one that is not on disk for writing is refused by Choose as read-only).
+  int16_t ready = output.Choose(out_name);
+  if (ready == io::kOk && output.target_exists() &&
+      same_host_file(output.target_host(), e.container.path())) {
+    ready = io::kAccessDenied;
   }
+  if (ready == io::kOk) ready = output.Begin(outfile);
+  // No room ends the run before anything is said of the file; a file that
+  // cannot be written is refused after it is named.
+  if (ready == io::kOk) {
+    const int64_t in_container = e.container.size() - e.container.data_start(e.x);
+    const int64_t room = std::clamp<int64_t>(record[e.x].size, 0, std::max<int64_t>(in_container, 0));
+    if (const auto code = reserve_disk_room(outfile, room)) {
+      fail_output(output, outfile, *code, outfile.last_failure());
+    }
+  }
+  poll_keyboard(e.console);
+  if (output.target_on_disk()) e.console.WriteLn(out_name + " already on disk");
+  if (ready != io::kOk) end_run(ExitCode::kWriteError, outfile.last_failure());
   seek_entry(e);
-  if (!already_on_disk) e.console.WriteLn("Exporting " + out_name);
+  if (!output.target_on_disk()) e.console.WriteLn("Exporting " + out_name);
 
   copy_entry(e, outfile, output);
   // Stamped before the move, so the file appears with its stored time; a

@@ -1,14 +1,15 @@
-// One found file into the container: inspect it, probe for its room, append
-// its bytes, enter it. The copy takes at most the size the probe was run
-// for, and the entry records the bytes actually appended, so a source that
-// changes while it is copied cannot misplace any entry.
+// One found file into the container: inspect it, reserve its room behind
+// the container's end, append its bytes, enter it. The copy takes at most
+// the size the room was reserved for, and the entry records the bytes
+// actually appended, so a source that changes while it is copied cannot
+// misplace any entry.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
-#include "store/disk_probe.h"
+#include "store/disk_room.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 #include "transfer/long_name.h"
@@ -51,8 +52,9 @@ bool too_large(const Container& container, int64_t size) {
 }
 
 // Source reopened for reading, container open for writing and positioned at
-// its end.
-void open_for_copy(ImportWalk& walk, DosFile& text_file) {
+// its end, with room for `size` bytes reserved behind it. From here on the
+// container is being changed: its journal is in place first.
+void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   if (text_file.Reset(OpenMode::Read) != io::kOk) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
@@ -65,6 +67,14 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file) {
     const FailureReason why = container.last_failure();
     container.Close();
     walk.fail_after_record(ExitCode::kReadError, why);
+  }
+  walk.hold_signals();
+  walk.container.before_change();
+  if (const auto code = reserve_disk_room(container, size)) {
+    const FailureReason why = container.last_failure();
+    container.Close();
+    text_file.Close();
+    walk.fail_after_record(*code, why);
   }
 }
 
@@ -82,30 +92,16 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file) {
 
 // Appends up to `size` bytes of the source; returns the number appended.
 int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
-  uint8_t* const buf = walk.buffer.data();
-  walk.hold_signals();
-  walk.container.before_change();
-  int64_t total_num_written = 0;
-  while (total_num_written < size) {
-    const auto want =
-        static_cast<uint32_t>(std::min<int64_t>(kBufferSize, size - total_num_written));
-    uint32_t num_read = 0;
-    if (text_file.BlockRead(buf, want, num_read) != io::kOk) {
-      copy_failed(walk, text_file, total_num_written, ExitCode::kInternalFile, true,
-                  text_file.last_failure());
-    }
-    if (num_read == 0) break;  // the source shrank since its size was taken
-    uint32_t written = 0;
-    const int16_t io_result = walk.container.file().BlockWrite(buf, num_read, &written);
-    if (io_result != io::kOk) {
-      const ExitCode code =
-          io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kInternalFile;
-      copy_failed(walk, text_file, total_num_written + written, code, true,
-                  walk.container.file().last_failure());
-    }
-    total_num_written += num_read;
+  DosFile& container = walk.container.file();
+  const DosFile::Copied copied = text_file.CopyTo(container, size, kBufferSize);
+  if (copied.code == io::kOk) return copied.bytes;
+  if (!copied.target_failed) {
+    copy_failed(walk, text_file, copied.bytes, ExitCode::kInternalFile, true,
+                text_file.last_failure());
   }
-  return total_num_written;
+  const ExitCode code =
+      copied.code == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kInternalFile;
+  copy_failed(walk, text_file, copied.bytes, code, true, container.last_failure());
 }
 
 void enter(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
@@ -146,10 +142,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     walk.console.WriteLn("Too large for the container: " + path);
     walk.fail_after_record(ExitCode::kInternalFile);
   }
-  if (const auto code = probe_disk_space(walk.buffer, static_cast<int32_t>(facts.size))) {
-    walk.fail_after_record(*code);
-  }
-  open_for_copy(walk, text_file);
+  open_for_copy(walk, text_file, facts.size);
   walk.console.WriteLn("Importing " + path);
 
   const int64_t stored = copy(walk, text_file, facts.size);

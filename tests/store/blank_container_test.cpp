@@ -3,6 +3,8 @@
 #include "store/blank_container.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -108,19 +110,25 @@ TEST_F(BlankContainer, AReadOnlyTargetCannotBeCreated) {
   EXPECT_EQ(read_bytes(kTemplate), text_bytes("mine"));
 }
 
-TEST_F(BlankContainer, TheProbeComesBeforeTheExistenceTest) {
+// The room is reserved in ZELMOR.EXE itself, so an existing one is told
+// first, and a new one without room is removed again.
+TEST_F(BlankContainer, NoRoomIsToldAfterTheExistenceTestAndLeavesNothing) {
   write_bytes(kTemplate, text_bytes("mine"));
-  fault::fail_nth(Op::Write, 1, io::kDiskWriteError);
-  EXPECT_EQ(run(), 205);
+  fault::fail_nth(Op::Reserve, 1, ENOSPC);
+  EXPECT_EQ(run(), 20);
   EXPECT_EQ(read_bytes(kTemplate), text_bytes("mine"));
+  fs::remove(kTemplate);
+  EXPECT_EQ(run(), 205);
+  EXPECT_FALSE(fs::exists(kTemplate));
 }
 
 // Operations of a run, in order, as the seam counts them:
-//   Open:  1 container; 2-3 probe; 4 existence test; 5 record write
-//   Create: 1 probe; 2 ZELMOR.EXE
+//   Open:  1 container; 2 existence test; 3 record write
+//   Create: 1 ZELMOR.EXE
+//   Reserve: 1 ZELMOR.EXE
 //   Read:  1-3 image and record
-//   Write: 1-3 probe (the size is two blocks and more); 4-6 copy; 7 record
-//   Close: 1 probe; 2 container; 3 ZELMOR.EXE; 4 record write
+//   Write: 1-3 copy (the size is two blocks and more); 4 record
+//   Close: 1 container; 2 ZELMOR.EXE; 3 record write
 //   Seek:  1 record write
 TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
   const struct {
@@ -131,19 +139,18 @@ TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
     int16_t code;
   } rows[] = {
       {"container cannot be opened", Op::Open, 1, io::kAccessDenied, 1},
-      {"probe finds the disk full", Op::Write, 3, io::kDiskWriteError, 205},
-      {"probe write fails otherwise", Op::Write, 1, io::kWriteProtected, 2},
-      {"probe file cannot be created", Op::Create, 1, io::kAccessDenied, 2},
-      {"ZELMOR.EXE cannot be created", Op::Create, 2, io::kAccessDenied, 2},
+      {"no room for ZELMOR.EXE", Op::Reserve, 1, ENOSPC, 205},
+      {"room cannot be reserved otherwise", Op::Reserve, 1, EIO, 2},
+      {"ZELMOR.EXE cannot be created", Op::Create, 1, io::kAccessDenied, 2},
       {"image read fails", Op::Read, 2, io::kDiskReadError, 1},
-      {"copy write fails", Op::Write, 5, io::kDiskWriteError, 2},
-      {"container cannot be closed", Op::Close, 2, io::kInvalidHandle, 2},
-      {"ZELMOR.EXE cannot be closed", Op::Close, 3, io::kInvalidHandle, 2},
-      {"record write cannot open", Op::Open, 5, io::kAccessDenied, 1},
+      {"copy write fails", Op::Write, 2, io::kDiskWriteError, 2},
+      {"container cannot be closed", Op::Close, 1, io::kInvalidHandle, 2},
+      {"ZELMOR.EXE cannot be closed", Op::Close, 2, io::kInvalidHandle, 2},
+      {"record write cannot open", Op::Open, 3, io::kAccessDenied, 1},
       {"record write cannot seek", Op::Seek, 1, io::kSeekError, 2},
-      {"record write finds the disk full", Op::Write, 7, io::kDiskWriteError, 5},
-      {"record write fails otherwise", Op::Write, 7, io::kWriteProtected, 2},
-      {"record write cannot close", Op::Close, 4, io::kInvalidHandle, 2},
+      {"record write finds the disk full", Op::Write, 4, io::kDiskWriteError, 5},
+      {"record write fails otherwise", Op::Write, 4, io::kWriteProtected, 2},
+      {"record write cannot close", Op::Close, 3, io::kInvalidHandle, 2},
   };
   const Bytes before = read_bytes(container);
   for (const auto& row : rows) {
@@ -158,7 +165,7 @@ TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
   }
 }
 
-TEST_F(BlankContainer, ADiskWithoutRoomForTheProbeIsInsufficientDiskSpace) {
+TEST_F(BlankContainer, ADiskWithoutRoomIsInsufficientDiskSpace) {
   ScopedTmpfs disk(64 << 10);
   if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
   fs::current_path(disk.path());

@@ -39,7 +39,7 @@ void fill_disk_leaving(int64_t keep) {
   ::close(fd);
 }
 
-TEST_F(ExportTest, FullDiskFailsTheProbeWithInsufficientSpace) {
+TEST_F(ExportTest, AFullDiskIsInsufficientSpace) {
   ScopedTmpfs disk(256 * 1024);
   if (!disk.available()) GTEST_SKIP() << "cannot mount a tmpfs here";
   store({stored("BIG.TXT", sample_text(300000))});
@@ -50,6 +50,22 @@ TEST_F(ExportTest, FullDiskFailsTheProbeWithInsufficientSpace) {
   EXPECT_EQ(files(), Names{});
 }
 
+// The room is reserved in the output before the copy: a disk that fills up
+// meanwhile takes none of it.
+TEST_F(ExportTest, RoomReservedBeforeTheCopyIsNotLostToADiskFillingUp) {
+  ScopedTmpfs disk(1024 * 1024);
+  if (!disk.available()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const Stored a = stored("A.TXT", sample_text(300000, 5));
+  store({a});
+  InDirectory in(disk.path());
+  write_bytes("A.TXT", sample_text(100000, 6));
+  terminal.on_poll = [] { fill_disk_leaving(4096); };  // after the room was reserved
+  EXPECT_TRUE(run(1, 1));
+  expect_exported("A.TXT", a);
+}
+
+// Without an allocation call the room is only proven, not kept, and the disk
+// may fill before the copy is done.
 TEST_F(ExportTest, DiskFillingDuringTheCopyLeavesTheFileOnDiskIntact) {
   ScopedTmpfs disk(1024 * 1024);
   if (!disk.available()) GTEST_SKIP() << "cannot mount a tmpfs here";
@@ -57,7 +73,8 @@ TEST_F(ExportTest, DiskFillingDuringTheCopyLeavesTheFileOnDiskIntact) {
   InDirectory in(disk.path());
   const Bytes old = sample_text(100000, 6);
   write_bytes("A.TXT", old);
-  terminal.on_poll = [] { fill_disk_leaving(100 * 1024); };  // after the probe passed
+  fault::fail_nth(fault::Op::Reserve, 1, EOPNOTSUPP);
+  terminal.on_poll = [] { fill_disk_leaving(100 * 1024); };  // after the room was proven
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(err_msg, 5);
   EXPECT_EQ(lines(), Lines{"A.TXT already on disk"});

@@ -2,6 +2,8 @@
 // from a crafted record, and failures met for real. Whatever fails, a file
 // that was already on disk stays exactly as it was and nothing else is left.
 #include "export_fixture.h"
+#include <cerrno>
+
 #include "platform/files/io_result.h"
 
 namespace zelmor::test {
@@ -13,11 +15,10 @@ using Names = std::set<std::string>;
 const Bytes kOld = text_bytes("the user's own file");
 
 // One entry A.TXT over an existing A.TXT. The calls the run makes, in order:
-// the probe opens twice (its first choice, then its exclusive create's
-// look-up), creates, writes one block, closes and erases; the existence test
-// opens and closes; the temporary output is created; the container is
-// opened (open 4) and positioned; the copy reads and writes; the output is
-// stamped and closed (close 3); at the end the container is closed (close 4).
+// the temporary output is created and its room reserved; the existence of
+// A.TXT was told by the look-up; the container is opened and positioned;
+// the copy reads and writes one block; the output is stamped and closed
+// (close 1); at the end the container is closed (close 2).
 struct FaultRow {
   const char* name;
   fault::Op op;
@@ -44,21 +45,21 @@ TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ExportFaultTest,
     ::testing::Values(
-        FaultRow{"ProbeDiskFull", fault::Op::Write, 1, io::kDiskWriteError, 205, false},
-        FaultRow{"ProbeOtherWriteFailure", fault::Op::Write, 1, io::kWriteProtected, 2, false},
-        FaultRow{"OutputCannotBeCreated", fault::Op::Create, 2, io::kAccessDenied, 2, true},
-        FaultRow{"ContainerCannotBeOpened", fault::Op::Open, 4, io::kFileNotFound, 1, true},
+        FaultRow{"NoRoom", fault::Op::Reserve, 1, ENOSPC, 205, false},
+        FaultRow{"RoomCannotBeReservedOtherwise", fault::Op::Reserve, 1, EIO, 2, false},
+        FaultRow{"OutputCannotBeCreated", fault::Op::Create, 1, io::kAccessDenied, 2, true},
+        FaultRow{"ContainerCannotBeOpened", fault::Op::Open, 1, io::kFileNotFound, 1, true},
         FaultRow{"PositioningFails", fault::Op::Seek, 1, io::kSeekError, 1, true},
         FaultRow{"BlockReadFails", fault::Op::Read, 1, io::kDiskReadError, 1, true},
-        FaultRow{"BlockWriteDiskFull", fault::Op::Write, 2, io::kDiskWriteError, 5, true},
-        FaultRow{"BlockWriteOtherFailure", fault::Op::Write, 2, io::kGeneralFailure, 2, true},
-        FaultRow{"OutputCannotBeClosed", fault::Op::Close, 3, io::kGeneralFailure, 2, true}),
+        FaultRow{"BlockWriteDiskFull", fault::Op::Write, 1, io::kDiskWriteError, 5, true},
+        FaultRow{"BlockWriteOtherFailure", fault::Op::Write, 1, io::kGeneralFailure, 2, true},
+        FaultRow{"OutputCannotBeClosed", fault::Op::Close, 1, io::kGeneralFailure, 2, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
   store({stored("A.TXT", sample_text(100000))});
   write_bytes("A.TXT", kOld);
-  fault::short_write_nth(3, 10);  // probe blocks 1 and 2, then the copy's first write
+  fault::short_write_nth(1, 10);  // the copy's first block
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(err_msg, 5);
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
@@ -69,7 +70,7 @@ TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
   const Stored a = stored("A.TXT", sample_text(1000));
   store({a});
   write_bytes("A.TXT", kOld);
-  fault::fail_nth(fault::Op::Close, 4, io::kGeneralFailure);
+  fault::fail_nth(fault::Op::Close, 2, io::kGeneralFailure);
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(err_msg, 2);
   expect_exported("A.TXT", a);

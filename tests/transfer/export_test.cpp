@@ -118,7 +118,8 @@ TEST_F(ExportTest, TwoEntriesOfOneNameTheSecondReplacesTheFirst) {
 }
 
 // Sizes around the block of 60000 bytes; `reads` is the number of block
-// reads the copy takes, shown by a read failure armed just beyond them.
+// reads the copy takes, shown by a read failure armed just beyond them (an
+// empty entry takes none).
 struct SizeCase {
   size_t size;
   int reads;
@@ -141,13 +142,13 @@ TEST_P(ExportSizeTest, CopiesExactlyTheEntryInBlocksOfAtMost60000) {
 TEST_P(ExportSizeTest, ReadCountIsNoLargerThanNeeded) {
   const SizeCase c = GetParam();
   store({stored("ENTRY.TXT", sample_text(c.size, 8))});
-  fault::fail_nth(fault::Op::Read, c.reads, 100);
-  EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 1);
+  fault::fail_nth(fault::Op::Read, std::max(c.reads, 1), 100);
+  EXPECT_EQ(run(1, 1), c.reads == 0);
+  EXPECT_EQ(err_msg, c.reads == 0 ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
-                         ::testing::Values(SizeCase{0, 1}, SizeCase{1, 1}, SizeCase{59999, 1},
+                         ::testing::Values(SizeCase{0, 0}, SizeCase{1, 1}, SizeCase{59999, 1},
                                            SizeCase{60000, 1}, SizeCase{60001, 2},
                                            SizeCase{120001, 3}),
                          [](const auto& row) { return "Size" + std::to_string(row.param.size); });

@@ -3,6 +3,7 @@
 // entry must still read back byte for byte behind whatever the failed file
 // left at the end of the container.
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,21 +16,22 @@ namespace {
 using fault::Op;
 
 // E is stored before the run; A (one block) goes in, then B (three blocks)
-// fails. Operations of the run, in order, as the seam counts them:
-//   Open:  1 record reload; A 2 inspect, 3-4 probe, 5 reopen, 6 container;
-//          B 7 inspect, 8-9 probe, 10 reopen, 11 container; 12 record write
+// fails. Operations of the run, in order, as the seam counts them (the copy
+// asks for a read and a write per block of 60000 bytes):
+//   Open:  1 record reload; A 2 inspect, 3 reopen, 4 container;
+//          B 5 inspect, 6 reopen, 7 container; 8 record write
 //   Size:  1 reload; A 2 inspect, 3 container; B 4 inspect, 5 container
 //   Seek:  1 reload; A 2; B 3
+//   Reserve: A 1; B 2
 //   Read:  1 reload; A 2; B 3-5
-//   Write: A 1 probe, 2 copy; B 3-5 probe, 6-8 copy; 9 record
-//   Close: 1 reload; A 2 inspect, 3 probe, 4 source, 5 container;
-//          B 6 inspect, 7 probe, 8 source, 9 container; 10 record
-//   Create: A 1 probe; B 2 probe
+//   Write: A 1 copy; B 2-4 copy; 5 record
+//   Close: 1 reload; A 2 inspect, 3 source, 4 container;
+//          B 5 inspect, 6 source, 7 container; 8 record
 struct FailureRow {
   const char* what;
   Op op;
   int nth;
-  int16_t io_code;       // injected I/O result (0: a short write instead)
+  int16_t io_code;       // injected I/O result or errno (0: a short write instead)
   uint32_t short_bytes;  // bytes a short write lets through
   int16_t code;          // the run's code
   int64_t appended;      // bytes of B left at the end, belonging to no entry
@@ -40,24 +42,24 @@ const int64_t kA = 1000;
 const int64_t kB = 2 * kBufferSize + 500;
 
 const FailureRow kRows[] = {
-    {"source cannot be opened", Op::Open, 7, io::kAccessDenied, 0, 1, 0, false},
+    {"source cannot be opened", Op::Open, 5, io::kAccessDenied, 0, 1, 0, false},
     {"source size cannot be taken", Op::Size, 4, io::kDiskReadError, 0, 1, 0, false},
     {"source time cannot be read", Op::GetTime, 2, io::kInvalidHandle, 0, 1, 0, false},
-    {"source cannot be closed", Op::Close, 6, io::kInvalidHandle, 0, 2, 0, false},
-    {"probe file cannot be created", Op::Create, 2, io::kAccessDenied, 0, 2, 0, false},
-    {"probe finds the disk full", Op::Write, 4, io::kDiskWriteError, 0, 205, 0, false},
-    {"probe write fails otherwise", Op::Write, 3, io::kWriteProtected, 0, 2, 0, false},
-    {"source cannot be reopened", Op::Open, 10, io::kAccessDenied, 0, 2, 0, false},
-    {"container cannot be opened", Op::Open, 11, io::kAccessDenied, 0, 1, 0, false},
+    {"source cannot be closed", Op::Close, 5, io::kInvalidHandle, 0, 2, 0, false},
+    {"source cannot be reopened", Op::Open, 6, io::kAccessDenied, 0, 2, 0, false},
+    {"container cannot be opened", Op::Open, 7, io::kAccessDenied, 0, 1, 0, false},
     {"container size cannot be taken", Op::Size, 5, io::kDiskReadError, 0, 1, 0, false},
     {"container cannot be positioned", Op::Seek, 3, io::kSeekError, 0, 1, 0, false},
+    {"no room for the file", Op::Reserve, 2, ENOSPC, 0, 205, 0, false},
+    {"no room within the quota", Op::Reserve, 2, EDQUOT, 0, 205, 0, false},
+    {"room cannot be reserved otherwise", Op::Reserve, 2, EIO, 0, 2, 0, false},
     {"first source read fails", Op::Read, 3, io::kDiskReadError, 0, 90, 0, true},
     {"later source read fails", Op::Read, 5, io::kDiskReadError, 0, 90, 2 * kBufferSize, true},
-    {"container write fails", Op::Write, 7, io::kWriteProtected, 0, 90, kBufferSize, true},
-    {"disk fills before a block", Op::Write, 7, io::kDiskWriteError, 0, 5, kBufferSize, true},
-    {"write stops short mid-file", Op::Write, 7, 0, 1234, 5, kBufferSize + 1234, true},
-    {"source cannot be closed after the copy", Op::Close, 8, io::kInvalidHandle, 0, 1, kB, true},
-    {"container cannot be closed", Op::Close, 9, io::kInvalidHandle, 0, 90, kB, true},
+    {"container write fails", Op::Write, 3, io::kWriteProtected, 0, 90, kBufferSize, true},
+    {"disk fills before a block", Op::Write, 3, io::kDiskWriteError, 0, 5, kBufferSize, true},
+    {"write stops short mid-file", Op::Write, 3, 0, 1234, 5, kBufferSize + 1234, true},
+    {"source cannot be closed after the copy", Op::Close, 6, io::kInvalidHandle, 0, 1, kB, true},
+    {"container cannot be closed", Op::Close, 7, io::kInvalidHandle, 0, 90, kB, true},
 };
 
 class ImportFailure : public ImportRun, public ::testing::WithParamInterface<FailureRow> {};
@@ -97,7 +99,7 @@ TEST_F(ImportRun, AFailureOnTheFirstFileWritesTheRecordUnchanged) {
   const Bytes e = sample_text(700, 1);
   make_container_with({{"E.TXT", e}});
   put("src/a.txt", sample_text(kA, 2));
-  fault::short_write_nth(2, 10);  // the copy's first block
+  fault::short_write_nth(1, 10);  // the copy's first block
 
   EXPECT_EQ(import({"src/a.txt"}), 5);
   expect_entries({{"E.TXT", e}});
@@ -117,7 +119,7 @@ TEST_F(ImportRun, AReadOnlySourceIsStored) {
 // The record is written before the key wait, so its failure comes first.
 TEST_F(ImportRun, TheFinalRecordWriteReportsAFullDisk) {
   put("a.txt", text_bytes("abc"));
-  fault::fail_nth(Op::Write, 3, io::kDiskWriteError);  // probe, copy, record
+  fault::fail_nth(Op::Write, 2, io::kDiskWriteError);  // copy, record
   EXPECT_EQ(import({"a.txt"}), 5);
   EXPECT_FALSE(printed("Press any key to continue..."));
 }

@@ -173,6 +173,21 @@ int16_t DosFile::Rewrite() {
   return open_host(r.host, OpenMode::ReadWrite, O_CREAT | O_EXCL);
 }
 
+int16_t DosFile::CreateNew() {
+  signals::check();
+  drop();
+  mode_ = OpenMode::ReadWrite;
+  if (const int16_t code = fault::take(fault::Op::Create)) return fail(code);
+  const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    return fail(error == EEXIST ? io::kFileExists : io::from_errno(error, true), error, name_);
+  }
+  fd_ = fd;
+  host_ = name_;
+  return io::kOk;
+}
+
 int16_t DosFile::BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read) {
   num_read = 0;
   signals::check();

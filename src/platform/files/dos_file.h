@@ -45,6 +45,11 @@ class DosFile {
   // meets a file being executed; ReadWrite is the DOS default.
   int16_t Reset(OpenMode mode = OpenMode::ReadWrite);
   int16_t Rewrite();  // create, or empty an existing file; reading and writing
+  // Creates the file of the bound name spelt exactly as the host spells it,
+  // never through the DOS view, open for reading and writing, only when no
+  // file of that spelling exists (kFileExists otherwise). It passes the
+  // fault seam as a create.
+  int16_t CreateNew();
   bool writable() const { return fd_ >= 0 && mode_ == OpenMode::ReadWrite; }
 
   // Reads up to count bytes; a short count is no failure (0 at the end).
@@ -55,6 +60,25 @@ class DosFile {
   // number that did reach the file, also on failure.
   int16_t BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* written = nullptr);
   int16_t Seek(int64_t position);  // past the end is allowed
+
+  // What CopyTo moved, and which side failed.
+  struct Copied {
+    int16_t code = 0;            // the I/O result; the failure is recorded on its side
+    bool target_failed = false;  // the failure was in writing, not reading
+    int64_t bytes = 0;           // bytes that reached the target, also on failure
+  };
+  // Copies up to `count` bytes from this file's position to `target`'s
+  // position, moving both; fewer only at this file's end (no failure). The
+  // copy runs inside the kernel where it can, else through a buffer. The
+  // fault seam is asked unit by unit, as a loop of `unit`-byte block reads
+  // and writes would ask it, so an injected failure or short write stops the
+  // copy behind the units before it, exactly as such a loop would.
+  Copied CopyTo(DosFile& target, int64_t count, uint32_t unit);
+
+  // Reserves room on disk for `bytes` more bytes behind the open file's end,
+  // leaving its size and position as they are: kDiskWriteError when the
+  // disk (or the user's quota) has no room for them.
+  int16_t ReserveRoom(int64_t bytes);
   int16_t FileSize(int64_t& size);
   int16_t Close();  // 103 when not open
   int16_t Erase();  // the file of the bound name; 5 for a read-only file

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
+#include "platform/files/directory_view.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/io_result.h"
 
@@ -76,19 +77,24 @@ bool read_view(const std::string& host_dir, std::vector<DirEntry>& view) {
   view.clear();
   DIR* dir = opendir(host_dir.empty() ? "." : host_dir.c_str());
   if (!dir) return false;
-  std::vector<std::pair<std::string, Kind>> entries;
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     const Kind kind = kind_from_type(entry->d_type, host_dir, entry->d_name);
-    if (kind == Kind::File || kind == Kind::Directory) entries.emplace_back(entry->d_name, kind);
+    if (kind == Kind::File || kind == Kind::Directory) view.push_back({entry->d_name, "", kind});
   }
   closedir(dir);
-  std::sort(entries.begin(), entries.end());
-  std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.first);
-  const std::vector<std::string> dos = dosnames::assign_dos_names(names);
-  for (size_t i = 0; i < names.size(); ++i) view.push_back({names[i], dos[i], entries[i].second});
+  name_view(view);
   return true;
+}
+
+void name_view(std::vector<DirEntry>& view) {
+  std::sort(view.begin(), view.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.host < b.host; });
+  std::vector<std::string> names;
+  names.reserve(view.size());
+  for (const auto& entry : view) names.push_back(entry.host);
+  const std::vector<std::string> dos = dosnames::assign_dos_names(names);
+  for (size_t i = 0; i < view.size(); ++i) view[i].dos = dos[i];
 }
 
 bool has_drive_letter(const std::string& path) {
@@ -108,13 +114,13 @@ DirEntry find_component(const std::string& host_dir, const std::string& componen
   const Kind exact = kind_of(join(host_dir, name));
   if (exact != Kind::Missing) return {name, "", exact};
   if (name[0] == '.') return {"", "", Kind::Missing};  // dot-names have no DOS name
-  std::vector<DirEntry> view;
-  if (!read_view(host_dir, view)) return {"", "", Kind::Missing};
+  const std::vector<DirEntry>* view = current_view(host_dir);
+  if (!view) return {"", "", Kind::Missing};
   const std::string wanted = dosnames::lookup_form(name);
-  for (const auto& entry : view) {
+  for (const auto& entry : *view) {
     if (entry.dos == wanted) return entry;
   }
-  for (const auto& entry : view) {
+  for (const auto& entry : *view) {
     if (strcasecmp(entry.host.c_str(), name.c_str()) == 0) return entry;
   }
   return {"", "", Kind::Missing};

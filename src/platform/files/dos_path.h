@@ -28,6 +28,9 @@ struct DirEntry {
 // Returns false when the directory cannot be read.
 bool read_view(const std::string& host_dir, std::vector<DirEntry>& view);
 
+// Gives the entries of a view, in any order, their DOS names and sorts them.
+void name_view(std::vector<DirEntry>& view);
+
 bool has_drive_letter(const std::string& path);
 
 struct Split {

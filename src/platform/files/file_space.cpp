@@ -1,12 +1,10 @@
-// Reservation uses fallocate rather than posix_fallocate: the latter quietly
-// emulates itself by writing zeros, while we want to know when the file
-// system has no allocation call so that we write our own buffer instead.
-//
-// An allocation costs a fixed few milliseconds on a journalling file system
-// (and as much again when the file is deleted), while writing costs per
-// byte; small reservations are therefore written, large ones allocated in
-// one call. Both prove the room: a delayed-allocation file system charges
-// written blocks against its free space at write time.
+// Room is reserved with fallocate and FALLOC_FL_KEEP_SIZE behind the file's
+// end, where the bytes are about to go, so the reservation is the file's
+// own and nothing else is created. fallocate rather than posix_fallocate:
+// the latter quietly emulates itself, while we want to know when the file
+// system has no allocation call, and then write zeros behind the end and
+// cut them off again, which proves the room as well (a delayed-allocation
+// file system charges written blocks against its free space at write time).
 #include "platform/files/file_space.h"
 
 #include <fcntl.h>
@@ -15,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/files/io_result.h"
 #include "platform/process/fault.h"
@@ -23,80 +22,60 @@
 namespace zelmor {
 namespace {
 
-constexpr uint64_t kAllocateFrom = 256u << 10;
+constexpr size_t kZeroBlock = size_t{1} << 20;
 
-int16_t write_error(int err) {
-  return err == ENOSPC || err == EDQUOT ? io::kDiskWriteError : io::from_errno(err, true);
+// Only a full disk or quota means "no room"; anything else (EIO included)
+// is some other failure of the reservation.
+int16_t reservation_error(int err) {
+  if (err == ENOSPC || err == EDQUOT) return io::kDiskWriteError;
+  const int16_t code = io::from_errno(err, false);
+  return code == io::kDiskWriteError || code == io::kDiskReadError ? io::kGeneralFailure : code;
 }
 
 bool allocation_unsupported(int err) {
   return err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
 }
 
-// Writes `bytes` at fd's position, block_size bytes of fill at a time.
-int16_t write_blocks(int fd, const uint8_t* fill, uint32_t block_size, uint64_t bytes) {
-  uint64_t done = 0;
-  while (done < bytes) {
-    const uint64_t in_block = done % block_size;
-    const size_t want =
-        static_cast<size_t>(std::min<uint64_t>(block_size - in_block, bytes - done));
-    const ssize_t n = ::write(fd, fill + in_block, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return write_error(errno);
-    if (n == 0) return io::kDiskWriteError;
-    done += static_cast<uint64_t>(n);
-  }
-  return io::kOk;
-}
-
-// Reserves `bytes` at fd's position and moves the position behind them.
-int16_t reserve_bytes(int fd, const uint8_t* fill, uint32_t block_size, uint64_t bytes) {
-  if (bytes < kAllocateFrom) return write_blocks(fd, fill, block_size, bytes);
-  const off_t at = ::lseek(fd, 0, SEEK_CUR);
-  if (at < 0) return write_error(errno);
+int allocate_behind(int fd, off_t end, off_t bytes) {
+  if (const int err = fault::take(fault::Op::Reserve)) return err;
   int rc;
   do {
-    rc = ::fallocate(fd, 0, at, static_cast<off_t>(bytes));
+    rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, bytes);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    if (allocation_unsupported(errno)) return write_blocks(fd, fill, block_size, bytes);
-    return write_error(errno);
+  return rc == 0 ? 0 : errno;
+}
+
+// Zeros written behind `end` and cut off again: the errno of the first
+// failure, 0 when all of them went in.
+int write_and_cut(int fd, off_t end, off_t bytes) {
+  const std::vector<uint8_t> zeros(static_cast<size_t>(std::min<off_t>(bytes, kZeroBlock)), 0);
+  int err = 0;
+  for (off_t done = 0; done < bytes && err == 0;) {
+    const auto want = static_cast<size_t>(std::min<off_t>(bytes - done, kZeroBlock));
+    const ssize_t n = ::pwrite(fd, zeros.data(), want, end + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n == 0) err = ENOSPC;
+    if (n > 0) done += n;
   }
-  if (::lseek(fd, at + static_cast<off_t>(bytes), SEEK_SET) < 0) return write_error(errno);
-  return io::kOk;
+  while (::ftruncate(fd, end) != 0 && errno == EINTR) {
+  }
+  return err;
 }
 
 }  // namespace
 
-int16_t ReserveBlocks(DosFile& file, const uint8_t* fill, uint32_t block_size, int32_t blocks) {
+int16_t DosFile::ReserveRoom(int64_t bytes) {
   signals::check();
-  if (!file.is_open()) return io::kFileNotOpen;
-  // The seam is asked block by block, as a loop of block writes would ask
-  // it (both counts advance on every block, as for DosFile::BlockWrite);
-  // the blocks before the first failing one are then reserved together.
-  uint64_t bytes = 0;
-  int16_t injected = io::kOk;
-  for (int32_t x = 1; x <= blocks && injected == io::kOk; ++x) {
-    injected = fault::take(fault::Op::Write);
-    const uint32_t limit = fault::take_write_limit(block_size);
-    if (injected != io::kOk) break;
-    bytes += limit;
-    if (limit < block_size) injected = io::kDiskWriteError;
-  }
-  const int16_t code = reserve_bytes(file.native_handle(), fill, block_size, bytes);
-  return code != io::kOk ? code : injected;
-}
-
-int16_t RewriteNew(DosFile& file) {
-  // The DOS view decides what "exists" means (case-insensitive names,
-  // aliases), so ask the binding itself before creating.
-  const int16_t probe = file.Reset();
-  if (probe == io::kOk) {
-    file.Close();
-    return kFileExists;
-  }
-  if (probe != io::kFileNotFound) return probe;
-  return file.Rewrite();
+  if (fd_ < 0) return fail(io::kFileNotOpen);
+  if (mode_ == OpenMode::Read) return fail(io::kAccessDenied);
+  if (bytes <= 0) return io::kOk;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return fail(io::from_errno(errno, true), errno, host_);
+  int err = allocate_behind(fd_, st.st_size, static_cast<off_t>(bytes));
+  if (allocation_unsupported(err)) err = write_and_cut(fd_, st.st_size, static_cast<off_t>(bytes));
+  if (err != 0) return fail(reservation_error(err), err, host_);
+  return io::kOk;
 }
 
 int16_t make_executable(DosFile& file) {

@@ -14,6 +14,7 @@ constexpr int16_t kInvalidHandle = 6;
 constexpr int16_t kNotEnoughMemory = 8;
 constexpr int16_t kNotSameDevice = 17;
 constexpr int16_t kNoMoreFiles = 18;
+constexpr int16_t kFileExists = 80;  // the name is already taken
 constexpr int16_t kDiskReadError = 100;
 constexpr int16_t kDiskWriteError = 101;  // disk full, or a short write
 constexpr int16_t kFileNotAssigned = 102;

@@ -1,8 +1,8 @@
-// The temporary file is created exclusively under a name of its own and
-// then bound with DosFile::Rewrite, which finds it by its exact spelling;
-// so it passes the fault seam as a create and can never be a file that was
-// there before. The target is resolved through the DOS view once, at Begin:
-// a directory look-up costs a read of the whole directory.
+// The temporary file is created exclusively under a name of its own by its
+// exact spelling (DosFile::CreateNew), so it passes the fault seam as a
+// create and can never be a file that was there before. The target is
+// resolved through the DOS view once, at Choose: a look-up of a missing
+// name costs a read of the whole directory.
 #include "platform/files/replace_file.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/files/directory_view.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/io_result.h"
 #include "platform/files/system.h"
@@ -25,8 +26,9 @@ constexpr int kNameAttempts = 100;
 // given no alias.
 std::string temp_name() {
   static uint64_t counter = 0;
+  static const auto pid = static_cast<uint64_t>(::getpid());
   uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-               (static_cast<uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+               (pid << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
   x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9ull;
   constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string name = "ZL";
@@ -34,16 +36,15 @@ std::string temp_name() {
   return name + ".TMP";
 }
 
-// Creates a new file under a fresh name; EEXIST only means the name was taken.
-int16_t create_exclusive(std::string& name) {
+// Creates a new file under a fresh name, bound to `file`; a name that is
+// taken only means another try.
+int16_t create_exclusive(DosFile& file) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = temp_name();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return io::kOk;
-    }
-    if (errno != EEXIST) return io::from_errno(errno, true);
+    file.Assign(temp_name());
+    dospath::OwnChange change("");
+    const int16_t rc = file.CreateNew();
+    if (rc == io::kOk) change.added(file.name());
+    if (rc != io::kFileExists) return rc;
   }
   return io::kAccessDenied;
 }
@@ -67,38 +68,55 @@ ReplaceFile::~ReplaceFile() {
 
 void ReplaceFile::remove_temp() noexcept {
   if (temp_path_.empty()) return;
-  ::unlink(temp_path_.c_str());
+  dospath::OwnChange change("");
+  if (::unlink(temp_path_.c_str()) == 0) change.removed(temp_name_);
   temp_path_.clear();
 }
 
-int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
+int16_t ReplaceFile::Choose(const std::string& target) {
   remove_temp();
+  target_host_.clear();
+  target_exists_ = target_on_disk_ = false;
   if (target.find_first_of("/\\:") != std::string::npos) return io::kPathNotFound;
   const dospath::Resolved r = dospath::resolve(target);
   if (const int16_t rc = replaceable(r)) return rc;
-  std::string name;
-  if (const int16_t rc = create_exclusive(name)) return rc;
-  temp_path_ = absolute_host_path(name);
-  // Found by its exact spelling, so the binding opens the file just created.
-  file.Assign(name);
-  if (const int16_t rc = file.Rewrite()) {
-    remove_temp();
-    return rc;
-  }
+  target_exists_ = r.kind == dospath::Kind::File;
+  target_on_disk_ = target_exists_ && ::access(r.host.c_str(), W_OK) == 0;
   target_host_ = absolute_host_path(r.host);
+  target_name_ = r.host;
   return io::kOk;
+}
+
+int16_t ReplaceFile::Begin(DosFile& file) {
+  remove_temp();
+  if (target_host_.empty()) return io::kFileNotAssigned;
+  if (const int16_t rc = create_exclusive(file)) return rc;
+  // Beside the target, whose directory is the current one.
+  temp_name_ = file.name();
+  temp_path_ = target_host_.substr(0, target_host_.size() - target_name_.size()) + temp_name_;
+  return io::kOk;
+}
+
+int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
+  if (const int16_t rc = Choose(target)) return rc;
+  return Begin(file);
 }
 
 int16_t ReplaceFile::Commit() {
   if (!active()) return io::kFileNotOpen;
   const std::string& host = target_host_;
   struct stat st {};
-  if (::stat(host.c_str(), &st) == 0) ::chmod(temp_path_.c_str(), st.st_mode & 07777);
+  if (target_exists_ && ::stat(host.c_str(), &st) == 0) {
+    ::chmod(temp_path_.c_str(), st.st_mode & 07777);
+  }
+  dospath::OwnChange change("");
   if (::rename(temp_path_.c_str(), host.c_str()) != 0) {
     const int err = errno;
     remove_temp();
     return io::from_errno(err, true);
   }
+  change.removed(temp_name_);
+  change.added(target_name_);
   temp_path_.clear();
   return io::kOk;
 }

@@ -24,10 +24,20 @@ class ReplaceFile {
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
-  // Checks that the bare DOS name `target` could be created or emptied as a
-  // Rewrite would (an existing target must be a writable ordinary file),
-  // then creates the temporary file and binds `file` to it, open for reading
-  // and writing. I/O result; on failure nothing is left on disk.
+  // Resolves the bare DOS name `target` through the DOS view, once, and
+  // checks that it could be created or emptied as a Rewrite would (an
+  // existing target must be a writable ordinary file). I/O result.
+  int16_t Choose(const std::string& target);
+  // After Choose: the target exists (as a file this user may write).
+  bool target_exists() const { return target_exists_; }
+  bool target_on_disk() const { return target_on_disk_; }
+  // After Choose: the host path the target resolved to.
+  const std::string& target_host() const { return target_host_; }
+
+  // After Choose: creates the temporary file and binds `file` to it, open
+  // for reading and writing. I/O result; on failure nothing is left on disk.
+  int16_t Begin(DosFile& file);
+  // Choose, then Begin.
   int16_t Begin(const std::string& target, DosFile& file);
 
   // Moves the temporary file, closed by the caller, over the target as its
@@ -44,8 +54,12 @@ class ReplaceFile {
  private:
   void remove_temp() noexcept;
 
-  std::string target_host_;
+  std::string target_host_;  // absolute
+  std::string target_name_;  // its name in the current directory
+  bool target_exists_ = false;
+  bool target_on_disk_ = false;
   std::string temp_path_;  // host path; empty when there is none
+  std::string temp_name_;  // its name in the current directory
 };
 
 }  // namespace zelmor

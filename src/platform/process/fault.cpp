@@ -17,13 +17,27 @@ struct Armed {
 
 struct ShortWrite {
   int remaining;
-  uint32_t bytes;
+  uint64_t bytes;
 };
 
-constexpr size_t kOps = static_cast<size_t>(Op::Truncate) + 1;
+constexpr size_t kOps = static_cast<size_t>(Op::kCount);
 
 std::array<std::vector<Armed>, kOps> armed;
 std::vector<ShortWrite> short_writes;
+std::vector<ShortWrite> short_kernel_copies;
+
+uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
+  uint64_t limit = count;
+  for (auto it = list.begin(); it != list.end();) {
+    if (--it->remaining == 0) {
+      limit = std::min(limit, it->bytes);
+      it = list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return limit;
+}
 
 }  // namespace
 
@@ -37,9 +51,15 @@ void short_write_nth(int n, uint32_t bytes) {
   short_writes.push_back({n, bytes});
 }
 
+void short_kernel_copy_nth(int n, uint64_t bytes) {
+  if (n < 1) return;
+  short_kernel_copies.push_back({n, bytes});
+}
+
 void reset() {
   for (auto& list : armed) list.clear();
   short_writes.clear();
+  short_kernel_copies.clear();
 }
 
 int16_t take(Op op) {
@@ -57,16 +77,11 @@ int16_t take(Op op) {
 }
 
 uint32_t take_write_limit(uint32_t count) {
-  uint32_t limit = count;
-  for (auto it = short_writes.begin(); it != short_writes.end();) {
-    if (--it->remaining == 0) {
-      limit = std::min(limit, it->bytes);
-      it = short_writes.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return limit;
+  return static_cast<uint32_t>(take_limit(short_writes, count));
+}
+
+uint64_t take_kernel_copy_limit(uint64_t count) {
+  return take_limit(short_kernel_copies, count);
 }
 
 }  // namespace zelmor::fault

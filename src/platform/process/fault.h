@@ -30,12 +30,18 @@ enum class Op {
   Rename,
   Unlink,
   Truncate,
+  Reserve,     // reserving room for a file's bytes
+  KernelCopy,  // one copy call inside the kernel (copy_file_range, sendfile)
+  kCount
 };
 
 // The n-th (1 = next) call of `op` fails with `code` and does nothing.
 void fail_nth(Op op, int n, int16_t code);
 // The n-th write writes only `bytes` of its data and reports 101.
 void short_write_nth(int n, uint32_t bytes);
+// The n-th copy call inside the kernel is asked for at most `bytes`, so it
+// returns short as the kernel may; it is no failure.
+void short_kernel_copy_nth(int n, uint64_t bytes);
 void reset();
 
 // Called by the file layer: returns the injected code for this call, or 0.
@@ -43,5 +49,7 @@ int16_t take(Op op);
 // Called by the file layer for a write of `count` bytes: the number to write
 // (count when no short write is injected for this call).
 uint32_t take_write_limit(uint32_t count);
+// Called by the file layer before a copy inside the kernel of `count` bytes.
+uint64_t take_kernel_copy_limit(uint64_t count);
 
 }  // namespace zelmor::fault

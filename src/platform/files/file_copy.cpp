@@ -1,0 +1,147 @@
+// DosFile::CopyTo. Bytes move inside the kernel where it can: copy_file_range
+// first, then sendfile where the file systems refuse it (EXDEV, EINVAL,
+// ENOSYS, EOPNOTSUPP and the like), then a read/write loop through a buffer
+// of its own. A kernel call that fails in any other way, or that stops
+// short of what the file's size promised, hands the rest to the loop, whose
+// plain reads and writes tell which side failed and what the end of the
+// source really is.
+//
+// The copy goes in stretches, each planned unit by unit against the fault
+// seam first; a pending signal is let through between stretches.
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/files/dos_file.h"
+#include "platform/files/io_result.h"
+#include "platform/process/fault.h"
+#include "platform/process/signals.h"
+
+namespace zelmor {
+namespace {
+
+constexpr int64_t kStretch = int64_t{16} << 20;
+constexpr size_t kLoopBuffer = size_t{1} << 20;
+
+enum class Method { CopyFileRange, SendFile, Loop };
+
+// A stretch as the fault seam lets it run: how many bytes, then what stops
+// the copy behind them (code 0 when nothing does).
+struct Plan {
+  int64_t bytes = 0;
+  int16_t code = io::kOk;
+  bool target_failed = false;
+};
+
+Plan plan_stretch(int64_t remaining, uint32_t unit) {
+  Plan plan;
+  while (plan.bytes < kStretch && plan.bytes < remaining) {
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(unit, remaining - plan.bytes));
+    if (const int16_t code = fault::take(fault::Op::Read)) return {plan.bytes, code, false};
+    const int16_t injected = fault::take(fault::Op::Write);
+    const uint32_t limit = fault::take_write_limit(want);
+    if (injected) return {plan.bytes, injected, true};
+    plan.bytes += limit;
+    if (limit < want) return {plan.bytes, io::kDiskWriteError, true};
+  }
+  return plan;
+}
+
+bool kernel_refuses(int err) {
+  return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
+         err == EPERM || err == ETXTBSY || err == EOVERFLOW;
+}
+
+// One kernel call of at most `count` bytes: the bytes moved, or -1 with errno.
+ssize_t kernel_copy(Method method, int from, int to, int64_t count) {
+  if (const int err = fault::take(fault::Op::KernelCopy)) {
+    errno = err;
+    return -1;
+  }
+  const auto asked = static_cast<size_t>(fault::take_kernel_copy_limit(static_cast<uint64_t>(count)));
+  if (method == Method::CopyFileRange) return ::copy_file_range(from, nullptr, to, nullptr, asked, 0);
+  return ::sendfile(to, from, nullptr, asked);
+}
+
+// What a stretch of the plain loop did: the bytes moved, then the errno of
+// a failed read or write (0 when none).
+struct LoopResult {
+  int64_t bytes = 0;
+  int error = 0;
+  bool target_failed = false;
+  bool short_write = false;
+};
+
+LoopResult loop_copy(int from, int to, int64_t count) {
+  static std::vector<uint8_t> buffer;
+  if (buffer.empty()) buffer.resize(kLoopBuffer);
+  LoopResult result;
+  while (result.bytes < count) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(kLoopBuffer, count - result.bytes));
+    const ssize_t got = ::read(from, buffer.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {result.bytes, errno, false, false};
+    if (got == 0) return result;  // the end of the source
+    ssize_t put = 0;
+    while (put < got) {
+      const ssize_t n = ::write(to, buffer.data() + put, static_cast<size_t>(got - put));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return {result.bytes + put, errno, true, false};
+      if (n == 0) return {result.bytes + put, 0, true, true};
+      put += n;
+    }
+    result.bytes += got;
+  }
+  return result;
+}
+
+}  // namespace
+
+DosFile::Copied DosFile::CopyTo(DosFile& target, int64_t count, uint32_t unit) {
+  Copied copied;
+  if (fd_ < 0) return {fail(io::kFileNotOpen), false, 0};
+  if (target.fd_ < 0) return {target.fail(io::kFileNotOpen), true, 0};
+  if (target.mode_ == OpenMode::Read) return {target.fail(io::kAccessDenied), true, 0};
+  Method method = Method::CopyFileRange;
+  while (copied.bytes < count) {
+    signals::check();
+    const Plan plan = plan_stretch(count - copied.bytes, std::max<uint32_t>(unit, 1));
+    int64_t moved = 0;
+    while (moved < plan.bytes && method != Method::Loop) {
+      const ssize_t n = kernel_copy(method, fd_, target.fd_, plan.bytes - moved);
+      if (n > 0) {
+        moved += n;
+      } else if (n < 0 && errno == EINTR) {
+        signals::check();
+      } else if (n < 0 && method == Method::CopyFileRange && kernel_refuses(errno)) {
+        method = Method::SendFile;
+      } else {
+        method = Method::Loop;  // any other failure, or an end the loop is to confirm
+      }
+    }
+    if (moved < plan.bytes) {
+      const LoopResult loop = loop_copy(fd_, target.fd_, plan.bytes - moved);
+      moved += loop.bytes;
+      copied.bytes += moved;
+      if (loop.short_write) return {target.fail(io::kDiskWriteError), true, copied.bytes};
+      if (loop.error != 0) {
+        DosFile& side = loop.target_failed ? target : *this;
+        return {side.fail(io::from_errno(loop.error, loop.target_failed), loop.error, side.host_),
+                loop.target_failed, copied.bytes};
+      }
+      if (moved < plan.bytes) return copied;  // the source ended early
+    } else {
+      copied.bytes += moved;
+    }
+    if (plan.code != io::kOk) {
+      DosFile& side = plan.target_failed ? target : *this;
+      return {side.fail(plan.code), plan.target_failed, copied.bytes};
+    }
+  }
+  return copied;
+}
+
+}  // namespace zelmor
