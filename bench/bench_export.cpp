@@ -152,9 +152,7 @@ int main(int argc, char** argv) {
     build_container(set);
   }
 
-  std::printf(
-      "best of %d, warm cache             cp MB/s   export MB/s   export/cp\n",
-      runs);
+  std::printf("best of %d, warm cache             cp MB/s   export MB/s   export/cp\n", runs);
   for (const Set& set : sets) {
     const double cp = best_of(runs, [&] { return time_cp(set, work / "out-cp"); });
     const double ex = best_of(runs, [&] { return time_export(set, work / "out-export"); });

@@ -1,7 +1,7 @@
 // Import throughput of the whole program, side by side with `cat` appending
 // the same files to one file (the anchor): 100 files of 1 MB, and one file
 // of 200 MB. Each zelmor run imports into a fresh copy of the empty
-// container, probe, lock and record write included; peak memory is the
+// container, room reservation, lock and record write included; peak memory is the
 // child's ru_maxrss. Best of several runs after one warming pass.
 //
 // Then the rollback journal's cost: the import of 99 files of 1 MB run in

@@ -1,7 +1,6 @@
-// The 60000-byte block through which every copy between files passes: the
-// template's image, an import's source, an export's entry, the disk probe's
-// reservation and the viewer's blocks. One is allocated per run, before the
-// container is read, so a run short of memory fails before it touches files.
+// The 60000-byte block of the template's image copy and of the viewer's
+// blocks; imports and exports copy inside the kernel, in the same units. One is allocated per run,
+// before the container is read, so a run short of memory fails before it touches files.
 #pragma once
 
 #include <cstdint>

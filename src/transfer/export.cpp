@@ -115,7 +115,8 @@ void export_entry(EntryExport& e) {
   // cannot be written is refused after it is named.
   if (ready == io::kOk) {
     const int64_t in_container = e.container.size() - e.container.data_start(e.x);
-    const int64_t room = std::clamp<int64_t>(record[e.x].size, 0, std::max<int64_t>(in_container, 0));
+    const int64_t room =
+        std::clamp<int64_t>(record[e.x].size, 0, std::max<int64_t>(in_container, 0));
     if (const auto code = reserve_disk_room(outfile, room)) {
       fail_output(output, outfile, *code, outfile.last_failure());
     }

@@ -46,7 +46,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
             const CommandLine& command_line, ExitCode& pending, ImportNotices& notices) {
-  // Before anything is searched, probed or appended.
+  // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
   lock_container(lock, container.path(), FileLock::Mode::Exclusive,

@@ -71,8 +71,8 @@ expect_eq "import into a read-only library: report" "$out" \
   "$(printf 'Zelmor\ncannot store files: library is read-only')"
 expect_eq "import into a read-only library: reason" "$(cat "$E2E_WORK/err")" \
   "zelmor: $ro/zelmor: Permission denied"
-ls "$ro" | grep -q '\.x[12]r$' && fail "the refused import left a probe file" ||
-  pass "the refused import probed nothing"
+ls "$ro" | grep -q '\.TMP$' && fail "the refused import left a scratch file" ||
+  pass "the refused import left nothing behind"
 tpl="$E2E_WORK/rotpl"
 mkdir -p "$tpl"
 (cd "$tpl" && ../ro/zelmor template </dev/null >/dev/null 2>&1)

@@ -67,14 +67,16 @@ TEST_F(FileCopy, EveryPathCopiesTheSameBytes) {
       {"a short kernel copy goes on", 0, 0, 12345},
   };
   const Bytes head = test::text_bytes("head");
-  for (const size_t size : {size_t{0}, size_t{1}, size_t{kUnit}, size_t{kUnit + 1},
-                            size_t{(17u << 20) + 7}}) {
+  for (const size_t size :
+       {size_t{0}, size_t{1}, size_t{kUnit}, size_t{kUnit + 1}, size_t{(17u << 20) + 7}}) {
     const Bytes data = test::sample_text(size, static_cast<uint32_t>(size));
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(row.path) + ", " + std::to_string(size) + " bytes");
       open_both(data, head);
-      if (row.first_error) fault::fail_nth(Op::KernelCopy, 1, static_cast<int16_t>(row.first_error));
-      if (row.second_error) fault::fail_nth(Op::KernelCopy, 2, static_cast<int16_t>(row.second_error));
+      if (row.first_error)
+        fault::fail_nth(Op::KernelCopy, 1, static_cast<int16_t>(row.first_error));
+      if (row.second_error)
+        fault::fail_nth(Op::KernelCopy, 2, static_cast<int16_t>(row.second_error));
       if (row.short_copy) fault::short_kernel_copy_nth(1, row.short_copy);
       const DosFile::Copied copied = source.CopyTo(target, static_cast<int64_t>(size), kUnit);
       EXPECT_EQ(copied.code, io::kOk);
@@ -100,7 +102,7 @@ TEST_F(FileCopy, StartsAtTheSourcesPositionAndStopsAtItsEnd) {
 TEST_F(FileCopy, InjectedFailuresStopBehindTheUnitsBeforeThem) {
   const struct {
     const char* what;
-    Op op;          // Read or Write (Write with code 0: a short write of 100)
+    Op op;  // Read or Write (Write with code 0: a short write of 100)
     int16_t code;
     bool target_failed;
     int16_t result;

@@ -105,11 +105,6 @@ class KillTrials : public ::testing::Test {
     chmod(lib.c_str(), 0755);
     fs::remove(journal);
     fs::remove(journal + "-new");
-    // A probe killed half-way leaves its scratch file, and with both names
-    // taken the next import cannot probe: not the library's state, so each
-    // trial starts without them.
-    fs::remove(dir.file("chvtxlo.x1r"));
-    fs::remove(dir.file("chrqpnv.x2r"));
   }
 
   RecordBytes record_of(const Bytes& bytes) const {

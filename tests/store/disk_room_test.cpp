@@ -2,6 +2,8 @@
 // leaves of the file, how a full disk and other failures are reported (through
 // the fault seam and on a real tmpfs), and the fall-back for file systems
 // without an allocation call.
+#include "store/disk_room.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include "platform/files/io_result.h"
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
-#include "store/disk_room.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"

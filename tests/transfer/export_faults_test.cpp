@@ -1,9 +1,9 @@
 // Every failure row of the export through the fault seam, damaged entries
 // from a crafted record, and failures met for real. Whatever fails, a file
 // that was already on disk stays exactly as it was and nothing else is left.
-#include "export_fixture.h"
 #include <cerrno>
 
+#include "export_fixture.h"
 #include "platform/files/io_result.h"
 
 namespace zelmor::test {

@@ -28,7 +28,8 @@
 namespace zelmor::test {
 
 // The scripted terminal, with a hook run when the export polls the keyboard
-// (after an entry's disk-space probe, before its output is created): the
+// (after an entry's room is reserved in its temporary output, before anything
+// is said of it): the
 // place where a test lets "another program" change the disk.
 class PollingTerminal : public HeadlessTerminal {
  public:

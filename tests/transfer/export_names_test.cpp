@@ -1,6 +1,8 @@
 // Stored names from a crafted record: only a plain file name of the current
 // directory is ever written; anything else ends the run with "file write
 // error" before anything at all is created for that entry.
+#include <cerrno>
+
 #include "export_fixture.h"
 #include "transfer/export_name.h"
 
@@ -20,8 +22,8 @@ class ExportHostileNameTest : public ExportTest,
 TEST_P(ExportHostileNameTest, EndsWithWriteErrorBeforeCreatingAnything) {
   store({stored("GOOD.TXT", text_bytes("good")), Stored{GetParam().raw, text_bytes("evil")}});
   const Bytes container = read_bytes(container_path());
-  // Were the probe to run, its first block would fail with "disk full".
-  fault::fail_nth(fault::Op::Write, 1, 101);
+  // Were room reserved for it, that would fail with "disk full".
+  fault::fail_nth(fault::Op::Reserve, 1, ENOSPC);
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(err_msg, 2);
   EXPECT_TRUE(lines().empty());

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
                                            SizeCase{120001, 3}),
                          [](const auto& row) { return "Size" + std::to_string(row.param.size); });
 
-TEST_F(ExportTest, EscapeBetweenEntriesEndsTheRunAfterTheNextProbe) {
+TEST_F(ExportTest, EscapeBetweenEntriesEndsTheRunBeforeTheNextOutput) {
   const Stored a = stored("A.TXT", text_bytes("a"));
   store({a, stored("B.TXT", text_bytes("b")), stored("C.TXT", text_bytes("c"))});
   terminal.type({'x', keys::kEscape});
@@ -161,7 +161,7 @@ TEST_F(ExportTest, EscapeBetweenEntriesEndsTheRunAfterTheNextProbe) {
   EXPECT_EQ(err_msg, 0);
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting A.TXT"}));
   expect_exported("A.TXT", a);
-  EXPECT_EQ(files(), (Names{"A.TXT"}));  // no probe file, no temporary file
+  EXPECT_EQ(files(), (Names{"A.TXT"}));  // no temporary file
 }
 
 TEST_F(ExportTest, CtrlCBetweenEntriesEndsTheRunAsEscapeDoes) {

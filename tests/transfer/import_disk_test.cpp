@@ -1,5 +1,5 @@
 // The import against a disk that really fills: a small tmpfs holding the
-// container, the sources and the probe file. Skipped where mounting is not
+// container and the sources. Skipped where mounting is not
 // permitted.
 #include <filesystem>
 
@@ -42,7 +42,7 @@ TEST_F(ImportOnTmpfs, FilesInTurnGiveTheSameLayoutAsOnTheOrdinaryDisk) {
   EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size());
 }
 
-TEST_F(ImportOnTmpfs, AProbeOnAFullDiskEndsTheRunAfterTheEarlierFiles) {
+TEST_F(ImportOnTmpfs, NoRoomOnAFullDiskEndsTheRunAfterTheEarlierFiles) {
   ScopedTmpfs disk(2 << 20);
   if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
   on(disk);
@@ -52,13 +52,12 @@ TEST_F(ImportOnTmpfs, AProbeOnAFullDiskEndsTheRunAfterTheEarlierFiles) {
   std::filesystem::create_directory("src");
   write_bytes("src/a.txt", a);
   write_bytes("src/b.txt", b);
-  write_bytes("src/c.txt", c);  // its probe asks for 720000 bytes, more than is left
+  write_bytes("src/c.txt", c);  // 700000 bytes: more than is left
 
   EXPECT_EQ(import({"src/*.txt"}), 205);
   EXPECT_TRUE(ended);
   expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
   EXPECT_FALSE(printed("Importing src/C.TXT"));
-  EXPECT_FALSE(std::filesystem::exists("chvtxlo.x1r"));
 }
 
 }  // namespace

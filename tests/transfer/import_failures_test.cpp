@@ -3,9 +3,10 @@
 // entry must still read back byte for byte behind whatever the failed file
 // left at the end of the container.
 #include <fcntl.h>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "import_fixture.h"
 #include "platform/files/io_result.h"

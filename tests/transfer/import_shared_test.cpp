@@ -2,6 +2,7 @@
 // once, and the record is on disk before the run waits for its key.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -14,18 +15,17 @@ namespace {
 
 using ImportShared = ImportRun;
 
-TEST_F(ImportShared, AReadOnlyLibraryRefusesBeforeAnythingIsProbedOrAppended) {
+TEST_F(ImportShared, AReadOnlyLibraryRefusesBeforeAnythingIsReservedOrAppended) {
   make_container_with({{"E.TXT", text_bytes("e")}});
   put("a.txt", text_bytes("abc"));
   chmod(container.c_str(), 0555);  // no write bit: read-only for everyone
   the_container().read();
   const Bytes before = bytes();
-  fault::fail_nth(fault::Op::Create, 1, io::kAccessDenied);  // a probe would fail with 2
+  fault::fail_nth(fault::Op::Reserve, 1, ENOSPC);  // reserving room would fail with 205
 
   EXPECT_EQ(import({"a.txt"}), code_value(ExitCode::kReadOnlyLibrary));
   EXPECT_EQ(bytes(), before);
   EXPECT_TRUE(lines().size() == 1 && lines()[0].empty()) << "not a line printed";
-  EXPECT_FALSE(std::filesystem::exists(dir.file("chvtxlo.x1r")));
 }
 
 TEST_F(ImportShared, TheRecordIsWrittenAndTheLockFreeBeforeTheKeyWait) {

@@ -61,8 +61,10 @@ ssize_t kernel_copy(Method method, int from, int to, int64_t count) {
     errno = err;
     return -1;
   }
-  const auto asked = static_cast<size_t>(fault::take_kernel_copy_limit(static_cast<uint64_t>(count)));
-  if (method == Method::CopyFileRange) return ::copy_file_range(from, nullptr, to, nullptr, asked, 0);
+  const auto asked =
+      static_cast<size_t>(fault::take_kernel_copy_limit(static_cast<uint64_t>(count)));
+  if (method == Method::CopyFileRange)
+    return ::copy_file_range(from, nullptr, to, nullptr, asked, 0);
   return ::sendfile(to, from, nullptr, asked);
 }
 
