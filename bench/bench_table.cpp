@@ -245,6 +245,8 @@ Row import_row(const Setup& setup, const std::string& work, const std::string& a
         fresh_copy(setup.empty, theirs);
         return expect_status(bench::run(cat), 0, "cat");
       });
+  fs::remove(ours);
+  fs::remove(theirs);
   return make_row(work, anchor, samples, {false, 0.8}, false);
 }
 
@@ -270,6 +272,8 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
         expect_contents(theirs, set, "cp");
         return outcome;
       });
+  fs::remove_all(ours);
+  fs::remove_all(theirs);
   return make_row(work, anchor, samples, {false, 1.1}, false);
 }
 
