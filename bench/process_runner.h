@@ -31,7 +31,7 @@ struct Command {
 struct Outcome {
   double seconds = 0;  // from just before the fork to the child's end (or its marker)
   long peak_kb = 0;
-  int status = -1;  // exit status; -1 when it did not exit (killed, or never started)
+  int status = -1;  // exit status; 127: no exec; -1: killed, or no fork
 };
 
 Outcome run(const Command& command);
