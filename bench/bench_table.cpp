@@ -1,0 +1,478 @@
+// The program's speed in one table, every row beside a plain system command
+// doing the same work on the same data (its anchor): the import and the
+// export of 99 files of 1 MB and of one file of 200 MB beside cat and cp,
+// the start-up of an empty library beside /bin/true, and the catalogue's
+// first screen beside the first screen of less, both on an 80x25
+// pseudo-terminal. Every run is a separate process of the real container,
+// and each Zelmor run is followed by its anchor's, so a change in the
+// machine's load falls on both sides; one untimed round of each row warms
+// the page cache. The figures are medians; the resets between runs (fresh
+// copies of the container, emptied directories, a sync) are not timed.
+// Each run's outcome is checked (exit status, bytes stored or written), so
+// a fast failure never passes for a fast run.
+//
+// Usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] [-z CONTAINER]
+//   RUNS per row (default 9); START_UP_RUNS for the start-up (default 200);
+//   the data go into a new directory under DIRECTORY (default $TMPDIR or
+//   /tmp), removed at the end; CONTAINER is the program measured (default:
+//   this build's), whose `template` makes the empty library.
+#include <sys/statfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace fs = std::filesystem;
+using bench::Command;
+using bench::Outcome;
+
+namespace {
+
+constexpr int64_t kMB = 1 << 20;
+// The end of the catalogue's bottom keys line, the last text its first screen draws.
+constexpr const char* kCatalogueMarker = "zelmor --help = all keys";
+
+fs::path g_work;  // removed on every way out
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "bench_table: %s\n", why.c_str());
+  if (!g_work.empty()) fs::remove_all(g_work);
+  std::exit(1);
+}
+
+struct Settings {
+  int runs = 9;
+  int startup_runs = 200;
+  std::string directory;
+  std::string container = ZELMOR_CONTAINER;
+};
+
+// The data and the programs every row uses.
+struct Setup {
+  Settings settings;
+  std::string empty;  // the empty library written by `zelmor template`
+  std::string cat, cp, truth, less, term;
+};
+
+struct TextSet {
+  std::string pattern;             // as given to the import, relative to the work directory
+  std::vector<std::string> files;  // the same files by absolute path
+  int64_t bytes = 0;
+  std::string library;  // a container holding exactly these files
+};
+
+struct Samples {
+  std::vector<double> ours, anchor;
+  long peak_kb = 0, anchor_peak_kb = 0;
+};
+
+struct Goal {
+  bool difference;  // Zelmor minus the anchor, else Zelmor divided by the anchor
+  double limit;     // at most this; a difference in seconds
+};
+
+struct Row {
+  std::string work, anchor;
+  double ours, theirs;  // medians, seconds
+  Goal goal;
+  bool milliseconds;
+  long peak_kb;
+};
+
+std::string on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  fail(name + " is not on the PATH");
+}
+
+// A terminal type both the program and less find in the terminfo here.
+std::string pick_term() {
+  for (const char* term : {"tmux-256color", "screen", "xterm"}) {
+    for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
+      if (fs::exists(fs::path(dir) / std::string(1, term[0]) / term)) return term;
+    }
+  }
+  return "xterm";
+}
+
+std::string file_system(const fs::path& dir) {
+  struct statfs info {};
+  if (statfs(dir.c_str(), &info) != 0) return "an unknown file system";
+  const std::pair<unsigned long, const char*> known[] = {
+      {0xEF53, "ext2/3/4"},      {0x58465342, "xfs"}, {0x9123683E, "btrfs"}, {0x01021994, "tmpfs"},
+      {0x794C7630, "overlayfs"}, {0x2FC12FC1, "zfs"}, {0x6969, "nfs"}};
+  for (const auto& [magic, name] : known) {
+    if (static_cast<unsigned long>(info.f_type) == magic) return name;
+  }
+  char other[40];
+  std::snprintf(other, sizeof other, "file system 0x%lx", static_cast<unsigned long>(info.f_type));
+  return other;
+}
+
+// Text lines of 63 letters, written in small blocks: a large buffer here
+// would be counted in every child's peak memory.
+void write_text(const std::string& path, int64_t bytes) {
+  std::string block(64 << 10, ' ');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = i % 64 == 63 ? '\n' : 'a' + i % 26;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) fail("cannot write " + path);
+  for (int64_t done = 0; done < bytes; done += static_cast<int64_t>(block.size())) {
+    std::fwrite(block.data(), 1, static_cast<size_t>(std::min<int64_t>(block.size(), bytes - done)),
+                out);
+  }
+  if (std::fclose(out) != 0) fail("cannot write " + path);
+}
+
+TextSet make_texts(const std::string& subdirectory, int count, int64_t bytes) {
+  fs::create_directory(g_work / subdirectory);
+  TextSet set;
+  set.pattern = subdirectory + "/*.txt";
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, count == 1 ? "big.txt" : "f%03d.txt", i);
+    set.files.push_back(g_work / subdirectory / name);
+    write_text(set.files.back(), bytes);
+    set.bytes += bytes;
+  }
+  return set;
+}
+
+// The directory's files: how many, and their bytes together.
+std::pair<size_t, int64_t> contents(const fs::path& dir) {
+  std::pair<size_t, int64_t> found{0, 0};
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    ++found.first;
+    found.second += static_cast<int64_t>(entry.file_size());
+  }
+  return found;
+}
+
+Outcome expect_status(Outcome outcome, int status, const std::string& what) {
+  if (outcome.status != status) {
+    fail(what + " ended with status " + std::to_string(outcome.status) + ", not " +
+         std::to_string(status));
+  }
+  return outcome;
+}
+
+void expect_size(const fs::path& file, int64_t bytes, const std::string& what) {
+  if (static_cast<int64_t>(fs::file_size(file)) != bytes) {
+    fail(what + ": " + file.string() + " holds " + std::to_string(fs::file_size(file)) +
+         " bytes, not " + std::to_string(bytes));
+  }
+}
+
+void expect_contents(const fs::path& dir, const TextSet& set, const std::string& what) {
+  const auto [count, bytes] = contents(dir);
+  if (count != set.files.size() || bytes != set.bytes) {
+    fail(what + " left " + std::to_string(count) + " files of " + std::to_string(bytes) +
+         " bytes together in " + dir.string());
+  }
+}
+
+void fresh_copy(const std::string& from, const fs::path& to) {
+  fs::remove(to);
+  fs::copy_file(from, to);
+  sync();  // every timed run starts with nothing left to write back
+}
+
+void empty_directory(const fs::path& dir) {
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  sync();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One untimed round, then `runs` rounds of Zelmor followed by its anchor.
+Samples interleaved(int runs, const std::function<Outcome()>& ours,
+                    const std::function<Outcome()>& anchor) {
+  ours();
+  anchor();
+  Samples samples;
+  for (int i = 0; i < runs; ++i) {
+    const Outcome mine = ours();
+    samples.ours.push_back(mine.seconds);
+    samples.peak_kb = std::max(samples.peak_kb, mine.peak_kb);
+    const Outcome theirs = anchor();
+    samples.anchor.push_back(theirs.seconds);
+    samples.anchor_peak_kb = std::max(samples.anchor_peak_kb, theirs.peak_kb);
+  }
+  return samples;
+}
+
+Row make_row(const std::string& work, const std::string& anchor, const Samples& samples, Goal goal,
+             bool milliseconds) {
+  return Row{work, anchor,       median(samples.ours), median(samples.anchor),
+             goal, milliseconds, samples.peak_kb};
+}
+
+Row import_row(const Setup& setup, const std::string& work, const std::string& anchor,
+               const TextSet& set) {
+  const fs::path ours = g_work / "lib", theirs = g_work / "cat-copy";
+  const int64_t full = static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes;
+  const Command zelmor{{ours, set.pattern}, g_work};
+  Command cat{{setup.cat}, g_work};
+  cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
+  cat.output = theirs;
+  const Samples samples = interleaved(
+      setup.settings.runs,
+      [&] {
+        fresh_copy(setup.empty, ours);
+        const Outcome outcome = expect_status(bench::run(zelmor), 0, "the import");
+        expect_size(ours, full, "the import");
+        return outcome;
+      },
+      [&] {
+        fresh_copy(setup.empty, theirs);
+        return expect_status(bench::run(cat), 0, "cat");
+      });
+  fs::remove(ours);
+  fs::remove(theirs);
+  return make_row(work, anchor, samples, {false, 0.8}, false);
+}
+
+Row export_row(const Setup& setup, const std::string& work, const std::string& anchor,
+               const TextSet& set) {
+  const fs::path ours = g_work / "export-zelmor", theirs = g_work / "export-cp";
+  Command zelmor{{set.library, "export"}, ours};
+  zelmor.feed = "y";
+  Command cp{{setup.cp}, g_work};
+  cp.argv.insert(cp.argv.end(), set.files.begin(), set.files.end());
+  cp.argv.push_back(theirs);
+  const Samples samples = interleaved(
+      setup.settings.runs,
+      [&] {
+        empty_directory(ours);
+        const Outcome outcome = expect_status(bench::run(zelmor), 0, "the export");
+        expect_contents(ours, set, "the export");
+        return outcome;
+      },
+      [&] {
+        empty_directory(theirs);
+        const Outcome outcome = expect_status(bench::run(cp), 0, "cp");
+        expect_contents(theirs, set, "cp");
+        return outcome;
+      });
+  fs::remove_all(ours);
+  fs::remove_all(theirs);
+  return make_row(work, anchor, samples, {false, 1.1}, false);
+}
+
+// Also returns, through `floor_kb`, the peak memory /bin/true shows when
+// measured the same way: the least any child can show.
+Row startup_row(const Setup& setup, const std::string& library, long& floor_kb) {
+  const Command zelmor{{library}, g_work};
+  const Command truth{{setup.truth}, g_work};
+  const Samples samples = interleaved(
+      setup.settings.startup_runs,
+      // An empty library ends with status 3 after its "No Files" screen;
+      // any other status means the run did not take that way.
+      [&] { return expect_status(bench::run(zelmor), 3, "the start-up"); },
+      [&] { return expect_status(bench::run(truth), 0, "/bin/true"); });
+  floor_kb = samples.anchor_peak_kb;
+  return make_row("start-up, empty library, stdin at end of input", "`/bin/true`", samples,
+                  {true, 0.0015}, true);
+}
+
+Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
+  const auto shown = [&](const std::vector<std::string>& argv, const std::string& marker) {
+    const Outcome outcome = bench::run_until_shown({argv, g_work}, marker, setup.term, 25, 80);
+    if (outcome.seconds < 0) fail(argv[0] + " never showed \"" + marker + "\"");
+    return outcome;
+  };
+  const Samples samples = interleaved(
+      setup.settings.runs, [&] { return shown({set.library}, kCatalogueMarker); },
+      [&] {
+        return shown({setup.less, long_text}, long_text);
+      });
+  return make_row("catalogue first screen, 80x25, " + std::to_string(set.files.size()) + " texts",
+                  "`less` first screen of the 200 MB text", samples, {false, 1.0}, true);
+}
+
+std::string format_time(double seconds, bool milliseconds) {
+  char text[32];
+  if (milliseconds) {
+    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%.3f s", seconds);
+  }
+  return text;
+}
+
+std::vector<std::string> cells(const Row& row) {
+  char compare[32], goal[32];
+  bool met;
+  if (row.goal.difference) {
+    const double difference = row.ours - row.theirs;
+    std::snprintf(compare, sizeof compare, "%+.2f ms", difference * 1000);
+    std::snprintf(goal, sizeof goal, "<= %+.1f ms", row.goal.limit * 1000);
+    met = difference <= row.goal.limit;
+  } else {
+    const double ratio = row.ours / row.theirs;
+    std::snprintf(compare, sizeof compare, "%.2f", ratio);
+    std::snprintf(goal, sizeof goal, "<= %.1f", row.goal.limit);
+    met = ratio <= row.goal.limit;
+  }
+  return {row.work,
+          format_time(row.ours, row.milliseconds),
+          row.anchor + ": " + format_time(row.theirs, row.milliseconds),
+          compare,
+          goal,
+          met ? "yes" : "no",
+          std::to_string(row.peak_kb) + " KB"};
+}
+
+void print_table(const std::vector<Row>& rows) {
+  std::vector<std::vector<std::string>> lines{
+      {"work", "Zelmor", "anchor", "ratio", "goal", "met?", "Zelmor peak memory"}};
+  for (const Row& row : rows) lines.push_back(cells(row));
+  std::vector<size_t> widths(lines[0].size(), 3);
+  for (const auto& line : lines) {
+    for (size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], line[i].size());
+  }
+  const auto print_line = [&](const std::vector<std::string>& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      std::printf("| %-*s ", static_cast<int>(widths[i]), line[i].c_str());
+    }
+    std::printf("|\n");
+  };
+  print_line(lines[0]);
+  std::vector<std::string> rule;
+  for (size_t width : widths) rule.push_back(std::string(width, '-'));
+  print_line(rule);
+  for (size_t i = 1; i < lines.size(); ++i) print_line(lines[i]);
+}
+
+Settings parse(int argc, char** argv) {
+  Settings settings;
+  for (int option; (option = getopt(argc, argv, "n:s:d:z:")) != -1;) {
+    switch (option) {
+      case 'n':
+        settings.runs = std::max(1, std::atoi(optarg));
+        break;
+      case 's':
+        settings.startup_runs = std::max(1, std::atoi(optarg));
+        break;
+      case 'd':
+        settings.directory = optarg;
+        break;
+      case 'z':
+        settings.container = optarg;
+        break;
+      default:
+        std::fprintf(stderr,
+                     "usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] "
+                     "[-z CONTAINER]\n");
+        std::exit(2);
+    }
+  }
+  if (settings.directory.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    settings.directory = tmp && *tmp ? tmp : "/tmp";
+  }
+  return settings;
+}
+
+// An empty library from the program's own `template`, and one copy of it
+// filled with `set` by an untimed import.
+std::string make_empty_library(const Settings& settings) {
+  std::error_code error;
+  const fs::path container = fs::canonical(settings.container, error);
+  if (error) fail("no container at " + settings.container);
+  expect_status(bench::run({{container, "template"}, g_work}), 0, "zelmor template");
+  const fs::path written = g_work / "ZELMOR.EXE";
+  if (!fs::exists(written)) fail("zelmor template wrote no ZELMOR.EXE");
+  return written;
+}
+
+void fill_library(const Setup& setup, TextSet& set, const std::string& name) {
+  set.library = g_work / name;
+  fresh_copy(setup.empty, set.library);
+  expect_status(bench::run({{set.library, set.pattern}, g_work}), 0, "the import");
+  expect_size(set.library, static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes,
+              "the import");
+}
+
+void print_heading(const Setup& setup) {
+  utsname system{};
+  uname(&system);
+  std::printf(
+      "Zelmor beside plain commands on the same data, each Zelmor run followed by its anchor's;\n"
+      "medians of %d runs (start-up: %d). %ld cores, Linux %s, work directory on %s.\n"
+      "The catalogue and less run on a pseudo-terminal of 80x25 (TERM=%s), not through tmux.\n\n",
+      setup.settings.runs, setup.settings.startup_runs, sysconf(_SC_NPROCESSORS_ONLN),
+      system.release, file_system(g_work).c_str(), setup.term.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Setup setup;
+  setup.settings = parse(argc, argv);
+  std::string pattern = setup.settings.directory + "/zelmor-table-XXXXXX";
+  if (!mkdtemp(pattern.data())) fail("cannot make a directory under " + setup.settings.directory);
+  g_work = pattern;
+  setup.cat = on_path("cat");
+  setup.cp = on_path("cp");
+  setup.truth = on_path("true");
+  setup.less = on_path("less");
+  setup.term = pick_term();
+
+  std::fprintf(stderr, "writing the texts and the libraries in %s\n", g_work.c_str());
+  setup.empty = make_empty_library(setup.settings);
+  const std::string empty_library = g_work / "lib-empty";
+  fresh_copy(setup.empty, empty_library);
+  TextSet many = make_texts("many", 99, kMB);
+  TextSet one = make_texts("one", 1, 200 * kMB);
+  fill_library(setup, many, "lib-many");
+  fill_library(setup, one, "lib-one");
+
+  std::vector<Row> rows;
+  long floor_kb = 0;
+  const auto step = [&](const char* what, const std::function<Row()>& measure) {
+    std::fprintf(stderr, "%s\n", what);
+    rows.push_back(measure());
+  };
+  step("import of many", [&] {
+    return import_row(setup, "import 99 files of 1 MB",
+                      "`cat` of the same >> a copy of the container", many);
+  });
+  step("import of one",
+       [&] { return import_row(setup, "import one 200 MB file", "`cat big >> copy`", one); });
+  step("export of many", [&] {
+    return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`)",
+                      "`cp` of the same into an empty directory", many);
+  });
+  step("export of one",
+       [&] { return export_row(setup, "export one 200 MB file", "`cp big dir/`", one); });
+  step("start-up", [&] { return startup_row(setup, empty_library, floor_kb); });
+  step("catalogue", [&] { return catalogue_row(setup, many, "one/big.txt"); });
+
+  print_heading(setup);
+  print_table(rows);
+  std::printf(
+      "\nPeak memory: the largest ru_maxrss of Zelmor's runs in the row, both images of its\n"
+      "re-execution included; /bin/true shows %ld KB measured the same way.\n",
+      floor_kb);
+  fs::remove_all(g_work);
+  return 0;
+}
