@@ -44,10 +44,12 @@ void poll_keyboard(Console& console) {
 }
 
 // The run ends with `code` after the output is removed; `why` is copied
-// first, as removing the output may record a failure of its own.
+// first, as removing the output may record a failure of its own. A failure
+// of the temporary file is told as one of the file it stands for.
 [[noreturn]] void fail_output(ReplaceFile& output, DosFile& outfile, ExitCode code,
                               const FailureReason& why) {
-  const FailureReason reason = why;
+  FailureReason reason = why;
+  if (!outfile.name().empty() && reason.path == outfile.name()) reason.path = output.target_host();
   output.Discard(outfile);
   end_run(code, reason);
 }
