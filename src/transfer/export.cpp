@@ -136,7 +136,7 @@ void export_entry(EntryExport& e) {
   if (outfile.Close() != io::kOk) {
     fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
   }
-  require_ok(output.Commit(), ExitCode::kWriteError);
+  require_ok(output.Commit(), ExitCode::kWriteError, output.commit_failure());
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ TEST_F(ReplaceFileTest, FailedCommitRemovesTheTemporaryFile) {
   write_bytes("A.TXT/INSIDE", kOld);
   EXPECT_NE(replace.Commit(), 0);
   EXPECT_FALSE(replace.active());
+  EXPECT_TRUE(replace.commit_failure().path.ends_with("/A.TXT"));
+  EXPECT_NE(replace.commit_failure().error, 0);
   EXPECT_EQ(files(), Names{"A.TXT"});
   EXPECT_EQ(read_bytes("A.TXT/INSIDE"), kOld);
 }

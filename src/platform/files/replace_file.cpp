@@ -103,7 +103,10 @@ int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
 }
 
 int16_t ReplaceFile::Commit() {
-  if (!active()) return io::kFileNotOpen;
+  if (!active()) {
+    commit_failure_ = {target_host_, io::to_errno(io::kFileNotOpen)};
+    return io::kFileNotOpen;
+  }
   const std::string& host = target_host_;
   struct stat st {};
   if (target_exists_ && ::stat(host.c_str(), &st) == 0) {
@@ -112,6 +115,7 @@ int16_t ReplaceFile::Commit() {
   dospath::OwnChange change("");
   if (::rename(temp_path_.c_str(), host.c_str()) != 0) {
     const int err = errno;
+    commit_failure_ = {host, err};
     remove_temp();
     return io::from_errno(err, true);
   }

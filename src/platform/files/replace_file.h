@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/files/dos_file.h"
+#include "platform/files/failure_reason.h"
 
 namespace zelmor {
 
@@ -42,8 +43,10 @@ class ReplaceFile {
 
   // Moves the temporary file, closed by the caller, over the target as its
   // name resolved at Begin; an existing target's permission bits carry over.
-  // I/O result; on failure the temporary file is removed.
+  // I/O result; on failure the temporary file is removed and the target
+  // and the system's reason are recorded (commit_failure).
   int16_t Commit();
+  const FailureReason& commit_failure() const { return commit_failure_; }
 
   // Closes `file` and removes the temporary file; results are not looked at.
   void Discard(DosFile& file);
@@ -60,6 +63,7 @@ class ReplaceFile {
   bool target_on_disk_ = false;
   std::string temp_path_;  // host path; empty when there is none
   std::string temp_name_;  // its name in the current directory
+  FailureReason commit_failure_;
 };
 
 }  // namespace zelmor
