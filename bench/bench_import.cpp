@@ -30,7 +30,6 @@
 #include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
-#include "store/run_notices.h"
 #include "transfer/import.h"
 
 namespace {
@@ -176,7 +175,6 @@ double import_in_process(const std::string& container, const std::string& dir,
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   zelmor::fault::reset();
-  zelmor::take_notices();
   unsetenv("ZELMOR_SYNC");
   unlink(copy.c_str());
   return seconds;

@@ -13,7 +13,6 @@
 #include "platform/process/run_end.h"
 #include "platform/process/signals.h"
 #include "shell/exit_report.h"
-#include "store/run_notices.h"
 
 namespace zelmor {
 namespace {
@@ -54,8 +53,9 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   RunOutcome outcome;
   outcome.err_msg = code_value(run.pending);
   outcome.report = exit_report(run.pending);
-  for (const std::string& line : take_notices()) outcome.notices += line + "\n";
-  for (const std::string& line : run.notices.lines()) outcome.notices += line;
+  if (run.container) {
+    for (const std::string& line : run.container->notices().take()) outcome.notices += line + "\n";
+  }
   outcome.status = exit_status(run.pending);
   if (!reason.empty() && outcome.status != 0) outcome.reason_line = "zelmor: " + reason + "\n";
   if (unexpected && outcome.status == 0) outcome.status = 1;

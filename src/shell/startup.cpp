@@ -55,7 +55,7 @@ void dispatch(RunState& run) {
     }
     showit(run.console, container, run.buffer, run.command_line);
   } else {
-    makeit(run.console, container, run.buffer, run.command_line, run.pending, run.notices);
+    makeit(run.console, container, run.buffer, run.command_line, run.pending);
   }
 }
 

@@ -13,7 +13,6 @@
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
-#include "transfer/import_notices.h"
 
 namespace zelmor {
 
@@ -36,8 +35,6 @@ struct RunState {
   // The code the run ends with unless the end names another; read by the
   // exit procedure.
   ExitCode pending = ExitCode::kNone;
-  // For standard error, once the terminal is given back.
-  ImportNotices notices;
 };
 
 // The start-up steps up to the dispatch. Ends the run on failure; pends

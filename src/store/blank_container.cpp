@@ -7,6 +7,8 @@
 #include "store/blank_container.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
@@ -69,6 +71,7 @@ void create_template(Container& container, CopyBuffer& buffer) {
 
   Container blank(kTemplateName, container.magic_production_exe_size());
   blank.write_new();  // a new container's record is blank
+  for (std::string& line : blank.notices().take()) container.notices().add(std::move(line));
 }
 
 }  // namespace zelmor

@@ -81,6 +81,8 @@ class Container {
   // True when an interrupted change could not be rolled back and the
   // container is read as it was before it: such a run never changes it.
   bool reading_through_journal() const { return journal_.reading_through(); }
+  // Lines for standard error once the terminal is given back.
+  Notices& notices() { return journal_.notices(); }
 
   // `appended` bytes were added behind the stored texts: every entry in use
   // now lies that much further from the end, and the container is larger.

@@ -14,17 +14,16 @@
 #include "platform/files/host_file.h"
 #include "platform/files/write_access.h"
 #include "store/exit_code.h"
-#include "store/run_notices.h"
 
 namespace zelmor {
 namespace {
 
-void say(const std::string& path, const std::string& text) {
-  add_notice("zelmor: " + path + ": " + text);
+void say(Notices& notices, const std::string& path, const std::string& text) {
+  notices.add("zelmor: " + path + ": " + text);
 }
 
-void say_error(const std::string& path, int error) {
-  add_notice("zelmor: " + FailureReason{path, error}.describe());
+void say_error(Notices& notices, const std::string& path, int error) {
+  notices.add("zelmor: " + FailureReason{path, error}.describe());
 }
 
 bool journal_present(const std::string& path) {
@@ -69,18 +68,19 @@ void ContainerJournal::recover_locked() {
     case JournalFound::Kind::None:
       return;  // the writer committed while this run waited for the lock
     case JournalFound::Kind::Unreadable:
-      say_error(journal_.path(), found.error);
-      say(journal_.path(), "journal left alone; the library is read as it stands");
+      say_error(notices_, journal_.path(), found.error);
+      say(notices_, journal_.path(), "journal left alone; the library is read as it stands");
       return;
     case JournalFound::Kind::Damaged:
-      say(journal_.path(), "damaged journal left alone; the library is read as it stands");
+      say(notices_, journal_.path(),
+          "damaged journal left alone; the library is read as it stands");
       return;
     case JournalFound::Kind::Valid:
       if (may_restore()) {
         restore(found.image);
       } else {
         view_ = view_before_change(found.image);
-        say(journal_.container(),
+        say(notices_, journal_.container(),
             "an interrupted change is shown undone; the library needs a run with write access "
             "to finish its recovery");
       }
@@ -97,11 +97,11 @@ void ContainerJournal::restore(const JournalImage& image) {
   if (const int err = journal_.restore(image, durable_)) {
     // Restoring again is harmless, so the journal stays for the next run;
     // until then the container is read as it describes it.
-    say_error(journal_.path(), err);
+    say_error(notices_, journal_.path(), err);
     view_ = view_before_change(image);
     return;
   }
-  say(journal_.container(), "an interrupted change was rolled back");
+  say(notices_, journal_.container(), "an interrupted change was rolled back");
 }
 
 void ContainerJournal::read_through(int64_t& size, RecordBytes& record) const {
@@ -124,7 +124,7 @@ void ContainerJournal::before_change(int64_t size, const RecordBytes& record) {
       return;
     case JournalBegin::NotProtected:
       if (!unprotected_said_) {
-        say(directory_of(journal_.path()),
+        say(notices_, directory_of(journal_.path()),
             "cannot keep a journal there; this change is not protected against a crash");
         unprotected_said_ = true;
       }
@@ -148,18 +148,18 @@ void ContainerJournal::after_record_write() {
     const int closed = container.is_open() ? container.close() : 0;
     if (err == 0) err = closed;
     if (err != 0) {
-      say(journal_.path(), "kept: the next run rolls this change back");
+      say(notices_, journal_.path(), "kept: the next run rolls this change back");
       end_run(ExitCode::kWriteError, FailureReason{journal_.container(), err});
     }
   }
   if ((err = journal_.commit(false)) != 0) {
-    say(journal_.path(), "kept: the next run rolls this change back");
+    say(notices_, journal_.path(), "kept: the next run rolls this change back");
     end_run(ExitCode::kWriteError, FailureReason{journal_.path(), err});
   }
   // The change is made; a removal that may not survive a power cut is only
   // worth a word.
   if (durable_ && (err = host::sync_directory(directory_of(journal_.path()))) != 0) {
-    say_error(directory_of(journal_.path()), err);
+    say_error(notices_, directory_of(journal_.path()), err);
   }
 }
 

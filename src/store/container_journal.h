@@ -20,6 +20,7 @@
 #include <string>
 
 #include "store/journal.h"
+#include "store/notices.h"
 
 namespace zelmor {
 
@@ -46,6 +47,9 @@ class ContainerJournal {
   void after_record_write();
 
   bool reading_through() const { return view_.has_value(); }
+  // What the journal had to say: recoveries, journals left alone, changes
+  // that could not be protected.
+  Notices& notices() { return notices_; }
   const std::string& journal_path() const { return journal_.path(); }
 
  private:
@@ -58,6 +62,7 @@ class ContainerJournal {
   bool begun_ = false;
   bool unprotected_said_ = false;
   std::optional<ContainerView> view_;
+  Notices notices_;
 };
 
 // Whether the journal's steps are synced to the disk (ZELMOR_SYNC=1).

@@ -40,12 +40,6 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
             const CommandLine& command_line, ExitCode& pending) {
-  ImportNotices unheard;
-  makeit(console, container, buffer, command_line, pending, unheard);
-}
-
-void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line, ExitCode& pending, ImportNotices& notices) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -53,6 +47,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
                  LockWaitAtConsole(console).policy(), ExitCode::kReadError);
   container.reload();
 
+  ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
   bool found_any = false;
   const std::vector<std::string> requests = import_requests(command_line);

@@ -7,16 +7,13 @@
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
-#include "transfer/import_notices.h"
 
 namespace zelmor {
 
 // A run that meets "Files full to 100" sets `pending` to kFilesFull and goes
 // on to write its record: the run then ends with that code however it ends.
 // A request that matches no file, and a file passed over by the exclusion
-// rule, are told in `notices`; the overload without them drops them.
-void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line, ExitCode& pending, ImportNotices& notices);
+// rule, are told in the container's notices.
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
             const CommandLine& command_line, ExitCode& pending);
 

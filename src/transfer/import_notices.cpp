@@ -3,12 +3,12 @@
 namespace zelmor {
 
 void ImportNotices::no_match(const std::string& request) {
-  lines_.push_back("no file matches " + request + "\n");
+  out_.add("no file matches " + request);
 }
 
 void ImportNotices::passed_over(const std::string& path) {
   if (!passed_over_.insert(path).second) return;
-  lines_.push_back("zelmor: " + path + ": passed over (program or image file)\n");
+  out_.add("zelmor: " + path + ": passed over (program or image file)");
 }
 
 }  // namespace zelmor

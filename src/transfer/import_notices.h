@@ -7,20 +7,20 @@
 
 #include <set>
 #include <string>
-#include <vector>
+
+#include "store/notices.h"
 
 namespace zelmor {
 
 class ImportNotices {
  public:
+  explicit ImportNotices(Notices& out) : out_(out) {}
+
   void no_match(const std::string& request);
   void passed_over(const std::string& path);
 
-  // Each a whole line, ending in a line end, in the order met.
-  const std::vector<std::string>& lines() const { return lines_; }
-
  private:
-  std::vector<std::string> lines_;
+  Notices& out_;
   std::set<std::string> passed_over_;
 };
 

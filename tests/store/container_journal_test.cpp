@@ -18,7 +18,6 @@
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "store/container.h"
-#include "store/run_notices.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -45,13 +44,9 @@ class ContainerJournaling : public ::testing::Test {
 
   void SetUp() override {
     fault::reset();
-    take_notices();
     test::write_bytes(path, original);
   }
-  void TearDown() override {
-    fault::reset();
-    take_notices();
-  }
+  void TearDown() override { fault::reset(); }
 
   JournalImage before_image() const {
     JournalImage image{static_cast<int64_t>(kImage), static_cast<int64_t>(original.size()), {}};
@@ -116,7 +111,7 @@ TEST_F(ContainerJournaling, AnInterruptedChangeIsRolledBackWhenTheContainerIsOpe
     EXPECT_FALSE(fs::exists(journal_file));
     EXPECT_EQ(lib.no_files, 2);
     EXPECT_EQ(read_entry(lib, 2), second);
-    EXPECT_TRUE(noted(take_notices(), "rolled back"));
+    EXPECT_TRUE(noted(lib.notices().take(), "rolled back"));
   }
 }
 
@@ -124,7 +119,7 @@ TEST_F(ContainerJournaling, WithoutAJournalOpeningSaysNothingAndChangesNothing) 
   Container lib(path, kImage);
   lib.read();
   EXPECT_EQ(lib.no_files, 2);
-  EXPECT_TRUE(take_notices().empty());
+  EXPECT_TRUE(lib.notices().take().empty());
   EXPECT_EQ(test::read_bytes(path), original);
 }
 
@@ -139,7 +134,7 @@ TEST_F(ContainerJournaling, ARunThatCannotWriteReadsAsTheJournalSaysAndChangesNo
   EXPECT_EQ(read_entry(lib, 1), first);
   EXPECT_EQ(read_entry(lib, 2), second);
   EXPECT_TRUE(lib.reading_through_journal());
-  EXPECT_TRUE(noted(take_notices(), "needs a run with write access"));
+  EXPECT_TRUE(noted(lib.notices().take(), "needs a run with write access"));
 
   EXPECT_FALSE(lib.writable());
   EXPECT_TRUE(test::ends_run([&] { lib.before_change(); }, ExitCode::kWriteError));
@@ -165,7 +160,7 @@ TEST_F(ContainerJournaling, ADamagedJournalIsNamedLeftAloneAndStopsEveryChange) 
   Container lib(path, kImage);
   lib.read();
   EXPECT_EQ(lib.no_files, 3) << "read as it stands";
-  EXPECT_TRUE(noted(take_notices(), journal_file + ": damaged journal left alone"));
+  EXPECT_TRUE(noted(lib.notices().take(), journal_file + ": damaged journal left alone"));
 
   lib.file_record[1].description.assign("changed");
   EXPECT_TRUE(test::ends_run([&] { lib.write_changes(); }, ExitCode::kWriteError));
@@ -191,7 +186,8 @@ TEST_F(ContainerJournaling, AChangeIsJournaledFromItsFirstStepToItsRecordWrite) 
   Container again(path, kImage);
   again.read();
   EXPECT_EQ(again.file_record[2].description.str(), "kept");
-  EXPECT_TRUE(take_notices().empty());
+  EXPECT_TRUE(lib.notices().take().empty());
+  EXPECT_TRUE(again.notices().take().empty());
 }
 
 TEST_F(ContainerJournaling, TheCataloguesWriteIsJournaledToo) {
@@ -216,7 +212,7 @@ TEST_F(ContainerJournaling, WhereNoJournalCanBeKeptTheChangeGoesOnAndSaysSoOnce)
   lib.file_record[1].description.assign("unprotected");
   lib.write();
   lib.write();
-  const std::vector<std::string> notices = take_notices();
+  const std::vector<std::string> notices = lib.notices().take();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "zelmor: " + dir.path() +
                             ": cannot keep a journal there; this change is not protected against "
@@ -245,7 +241,7 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeRemovedLeavesTheChangeToBeRolled
   lib.file_record[1].description.assign("undone");
   fault::fail_nth(fault::Op::Unlink, 2, EIO);  // the first removes no leftover temporary journal
   EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
-  EXPECT_TRUE(noted(take_notices(), "the next run rolls this change back"));
+  EXPECT_TRUE(noted(lib.notices().take(), "the next run rolls this change back"));
   Container next(path, kImage);
   next.read();
   EXPECT_EQ(test::read_bytes(path), original);

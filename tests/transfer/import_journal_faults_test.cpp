@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "import_fixture.h"
-#include "store/run_notices.h"
 
 namespace zelmor::test {
 namespace {
@@ -28,7 +27,6 @@ class ImportJournalFaults : public ImportRun {
   }
   void TearDown() override {
     unsetenv("ZELMOR_SYNC");
-    take_notices();
     ImportRun::TearDown();
   }
 
@@ -69,7 +67,6 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
                        (sync ? " synced" : ""));
           const Bytes now = import_then_reopen(
               sync, [&] { fault::fail_nth(op, nth, static_cast<int16_t>(error)); });
-          take_notices();
           EXPECT_FALSE(std::filesystem::exists(dir.file(".zelmor.zelmor-journal")));
           EXPECT_FALSE(std::filesystem::exists(dir.file(".zelmor.zelmor-journal-new")));
           if (now == before) {
