@@ -13,7 +13,8 @@
 // being executed (busy) tries again for up to 2 seconds, the moment another
 // run needs to start from it. Every operation first lets a pending signal end
 // the run, then consults the fault seam; every failure is recorded with the
-// file and the system's reason (last_failure).
+// file and the system's reason (last_failure). CopyTo lives in file_copy.cpp
+// and ReserveRoom in file_space.cpp.
 #pragma once
 
 #include <cstdint>
