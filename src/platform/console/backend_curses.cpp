@@ -289,11 +289,6 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   }
   palette_ = choose_palette();
   if (palette_ != Palette::kMonochrome) define_pairs(palette_);
-  // Until a screen has once been left and resumed, the library writes out
-  // its buffer after every cursor move: dozens of writes per screen. Leaving
-  // and resuming before anything is drawn makes every refresh one write.
-  endwin();
-  refresh();
   for (auto& row : wanted_) row.fill(screen_cell_record{' ', 7});
 }
 
