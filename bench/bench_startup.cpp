@@ -4,7 +4,8 @@
 //
 // Start-up rows, each with standard input, output and error on /dev/null:
 //   /bin/true                 the anchor
-//   reexec_floor              a tiny static program that only re-executes
+//   reexec_floor --exit       a tiny static program that exits at once
+//   reexec_floor              the same program, which only re-executes
 //                             itself from a memfd, as the container does: the
 //                             floor of any re-executing start on this machine
 //   zelmor --version          no re-execution, no container access
@@ -170,18 +171,20 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows = {
       {"/bin/true (anchor)", {"/bin/true"}, {}},
+      {"tiny static program (reexec_floor --exit)", {sibling("reexec_floor"), "--exit"}, {}},
       {"bare re-execution (reexec_floor)", {sibling("reexec_floor")}, {}},
       {"zelmor --version", {empty, "--version"}, {}},
       {"zelmor, empty library, stdin at end", {empty}, {}},
       {"zelmor nomatch*.none, empty library", {empty, "nomatch*.none"}, {}},
   };
   measure_interleaved(rows, rounds, [](const Row& row) { return run_once(row.args); });
-  std::printf("start-up, whole process, %d rounds      median ms   vs /bin/true\n", rounds);
+  std::printf("start-up, whole process, %d rounds         median ms   vs /bin/true\n", rounds);
   const double anchor = median(rows.front().times);
   for (const Row& row : rows) {
     const double m = median(row.times);
-    std::printf("%-38s %9.3f   %+8.3f ms\n", row.title.c_str(), m, m - anchor);
+    std::printf("%-41s %9.3f   %+8.3f ms\n", row.title.c_str(), m, m - anchor);
   }
+  std::printf("goal: the empty library with stdin at its end at most 1.5 ms over /bin/true\n");
 
   if (chdir((dir + "/library").c_str()) != 0) return 1;
   std::vector<Row> screens = {
@@ -194,10 +197,10 @@ int main(int argc, char** argv) {
   });
   const double catalogue = median(screens[0].times);
   const double less = median(screens[1].times);
-  std::printf("first screen in an 80x25 pty            median ms\n");
-  std::printf("%-38s %9.3f\n", screens[0].title.c_str(), catalogue);
-  std::printf("%-38s %9.3f\n", screens[1].title.c_str(), less);
-  std::printf("%-38s %9.3f   (goal: at most 1.0)\n", "ratio catalogue / less", catalogue / less);
+  std::printf("first screen in an 80x25 pty               median ms\n");
+  std::printf("%-41s %9.3f\n", screens[0].title.c_str(), catalogue);
+  std::printf("%-41s %9.3f\n", screens[1].title.c_str(), less);
+  std::printf("%-41s %9.3f   (goal: at most 1.0)\n", "ratio catalogue / less", catalogue / less);
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

@@ -3,6 +3,9 @@
 // copied into a memfd by sendfile, then fexecve), and exits in the copy. Timed
 // beside /bin/true by bench_startup, it shows what two execs and the copy cost
 // on this machine with nothing else around them.
+//
+//   reexec_floor          re-execute once, then exit
+//   reexec_floor --exit   exit at once: the same static program started once
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
@@ -27,8 +30,9 @@ bool copy_all(int in, int out, off_t size) {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   if (environ[0] != nullptr && std::strcmp(environ[0], kMarker) == 0) return 0;
+  if (argc > 1 && std::strcmp(argv[1], "--exit") == 0) return 0;
   const int self = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (self < 0 || fstat(self, &st) != 0) return 1;
