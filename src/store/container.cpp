@@ -69,7 +69,8 @@ void Container::write_open_record() {
 void Container::read(const LockWait& wait) {
   journal_.recover();
   FileLock lock;
-  lock_container(lock, host_path_, FileLock::Mode::Shared, wait, ExitCode::kReadError);
+  lock_container(lock, host_path_, FileLock::Mode::Shared, wait, ExitCode::kReadError,
+                 PathForm::kHost);
   read_record_bytes();
   lock.release();
   read_only_reason_ = {};
@@ -110,7 +111,8 @@ bool Container::changed() const {
 void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
   if (!writable_ || !changed()) return;
   FileLock lock;
-  lock_container(lock, host_path_, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError);
+  lock_container(lock, host_path_, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError,
+                 PathForm::kHost);
   const file_record_type as_read = decode_record(record_on_disk_);
   const file_record_type mine = file_record;
   const int16_t my_count = no_files;

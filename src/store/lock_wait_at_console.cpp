@@ -35,9 +35,9 @@ bool LockWaitAtConsole::keys_end_the_wait() {
   return false;
 }
 
-void lock_container(FileLock& lock, const std::string& host_path, FileLock::Mode mode,
-                    const LockWait& wait, ExitCode code) {
-  const int16_t io_result = lock.acquire(host_path, mode, wait, PathForm::kHost);
+void lock_container(FileLock& lock, const std::string& path, FileLock::Mode mode,
+                    const LockWait& wait, ExitCode code, PathForm form) {
+  const int16_t io_result = lock.acquire(path, mode, wait, form);
   if (io_result == io::kWaitAbandoned) end_the_run();
   require_ok(io_result, code, lock.last_failure());
 }
