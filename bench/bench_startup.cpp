@@ -1,9 +1,28 @@
-// Whole-process start-up of an empty container, side by side with /bin/true.
-// Rows: /bin/true (the anchor); zelmor --version (no re-execution, no
-// container access); zelmor with a request that matches nothing (re-execution
-// from the in-memory image, record read under its lock, exit report).
-// Usage: bench_startup [CONTAINER] [RUNS]
+// Whole-process start-up, side by side with its anchors, the rows run in
+// turn within every round so that a busy moment of the machine falls on all
+// of them alike. Medians in ms.
+//
+// Start-up rows, each with standard input, output and error on /dev/null:
+//   /bin/true                 the anchor
+//   reexec_floor --exit       a tiny static program that exits at once
+//   reexec_floor              the same program, which only re-executes
+//                             itself from a memfd, as the container does: the
+//                             floor of any re-executing start on this machine
+//   zelmor --version          no re-execution, no container access
+//   zelmor                    empty library, standard input at its end: the
+//                             re-execution, the record under its lock, the
+//                             teletype and the exit report
+//   zelmor nomatch*.none      the same with an import request matching nothing
+//
+// The catalogue row: a library of five texts started in an 80x25
+// pseudo-terminal (TERM=xterm-256color), timed until the catalogue's last
+// row has been written, beside `less` on one of those texts until its prompt.
+//
+// Usage: bench_startup [CONTAINER] [ROUNDS]   (default: the build's, 200)
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,63 +39,168 @@ extern char** environ;
 
 namespace {
 
-double run_once(const std::vector<std::string>& argv_strings) {
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::vector<char*> argv_of(const std::vector<std::string>& strings) {
   std::vector<char*> argv;
-  for (const auto& s : argv_strings) argv.push_back(const_cast<char*>(s.c_str()));
+  for (const auto& s : strings) argv.push_back(const_cast<char*>(s.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
+
+double run_once(const std::vector<std::string>& args) {
+  std::vector<char*> argv = argv_of(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
+  const double ms = ms_since(start);
   posix_spawn_file_actions_destroy(&actions);
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  return ms;
 }
 
-struct Figures {
-  double median, mean;
+// Runs args in an 80x25 pseudo-terminal until `marker` has been written,
+// then sends `leave`; the time to the marker in ms, or -1.
+double pty_until(const std::vector<std::string>& args, const std::string& marker,
+                 const std::string& leave) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const auto start = Clock::now();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LESS");
+    unsetenv("LESSOPEN");
+    unsetenv("LESSCLOSE");
+    std::vector<char*> argv = argv_of(args);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string seen;
+  double ms = -1;
+  char chunk[65536];
+  while (ms_since(start) < 10000) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0) break;
+    seen.append(chunk, static_cast<size_t>(n));
+    if (seen.find(marker) != std::string::npos) {
+      ms = ms_since(start);
+      break;
+    }
+  }
+  if (write(master, leave.data(), leave.size()) < 0) kill(pid, SIGTERM);
+  // Drain until the program has gone, so that it never blocks on its output.
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0 || read(master, chunk, sizeof chunk) <= 0) break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return ms;
+}
+
+struct Row {
+  std::string title;
+  std::vector<std::string> args;
+  std::vector<double> times;
 };
 
-Figures measure(const std::vector<std::string>& argv, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) times.push_back(run_once(argv));
+double median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  double sum = 0;
-  for (double t : times) sum += t;
-  return {times[times.size() / 2], sum / static_cast<double>(times.size())};
+  return times[times.size() / 2];
+}
+
+// Every round runs each row once, starting at a different row each time.
+void measure_interleaved(std::vector<Row>& rows, int rounds, double (*run)(const Row&)) {
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      Row& row = rows[(i + static_cast<size_t>(round)) % rows.size()];
+      row.times.push_back(run(row));
+    }
+  }
+}
+
+// A program built beside this one.
+std::string sibling(const std::string& name) {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return name;
+  const std::string self(path, static_cast<size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+bool make_library_of_texts(const std::string& dir, const std::string& container) {
+  for (int i = 1; i <= 5; ++i) {
+    std::ofstream text(dir + "/text" + std::to_string(i) + ".txt");
+    for (int line = 1; line <= 2000; ++line) text << "line " << line << " of text " << i << "\n";
+  }
+  const std::string cmd =
+      "cd '" + dir + "' && '" + container + "' 'text*.txt' </dev/null >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string container = argc > 1 ? argv[1] : ZELMOR_CONTAINER;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 200;
+  const std::string built = argc > 1 ? argv[1] : ZELMOR_CONTAINER;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 200;
   char dir_template[] = "/tmp/zelmor-bench-XXXXXX";
   const std::string dir = mkdtemp(dir_template);
-  const std::string copy = dir + "/zelmor";
-  if (std::system(("cp '" + container + "' '" + copy + "'").c_str()) != 0) return 1;
-  if (chdir(dir.c_str()) != 0) return 1;
+  const std::string empty = dir + "/empty/zelmor";
+  const std::string library = dir + "/library/zelmor";
+  const std::string setup = "mkdir '" + dir + "/empty' '" + dir + "/library' && cp '" + built +
+                            "' '" + empty + "' && cp '" + built + "' '" + library + "'";
+  if (std::system(setup.c_str()) != 0 || chdir((dir + "/empty").c_str()) != 0) return 1;
+  if (!make_library_of_texts(dir + "/library", library)) return 1;
 
-  const Figures anchor = measure({"/bin/true"}, runs);
-  const Figures version = measure({copy, "--version"}, runs);
-  const Figures full = measure({copy, "nomatch*.none"}, runs);
+  std::vector<Row> rows = {
+      {"/bin/true (anchor)", {"/bin/true"}, {}},
+      {"tiny static program (reexec_floor --exit)", {sibling("reexec_floor"), "--exit"}, {}},
+      {"bare re-execution (reexec_floor)", {sibling("reexec_floor")}, {}},
+      {"zelmor --version", {empty, "--version"}, {}},
+      {"zelmor, empty library, stdin at end", {empty}, {}},
+      {"zelmor nomatch*.none, empty library", {empty, "nomatch*.none"}, {}},
+  };
+  measure_interleaved(rows, rounds, [](const Row& row) { return run_once(row.args); });
+  std::printf("start-up, whole process, %d rounds         median ms   vs /bin/true\n", rounds);
+  const double anchor = median(rows.front().times);
+  for (const Row& row : rows) {
+    const double m = median(row.times);
+    std::printf("%-41s %9.3f   %+8.3f ms\n", row.title.c_str(), m, m - anchor);
+  }
+  std::printf("goal: the empty library with stdin at its end at most 1.5 ms over /bin/true\n");
 
-  std::printf(
-      "start-up, whole process, %d runs each     median ms   mean ms   overhead vs /bin/true\n",
-      runs);
-  std::printf("/bin/true (anchor)                        %9.3f %9.3f\n", anchor.median,
-              anchor.mean);
-  std::printf("zelmor --version                          %9.3f %9.3f   %+.3f ms\n", version.median,
-              version.mean, version.median - anchor.median);
-  std::printf(
-      "zelmor, empty container, re-executed      %9.3f %9.3f   %+.3f ms  (goal: under 3 ms)\n",
-      full.median, full.mean, full.median - anchor.median);
+  if (chdir((dir + "/library").c_str()) != 0) return 1;
+  std::vector<Row> screens = {
+      {"zelmor catalogue, 5 texts", {library}, {}},
+      {"less, first screen (anchor)", {"less", "-Ps LESS-TOP", "text1.txt"}, {}},
+  };
+  measure_interleaved(screens, std::max(5, rounds / 10), [](const Row& row) {
+    return row.args.size() == 1 ? pty_until(row.args, "all keys", "\033")
+                                : pty_until(row.args, "LESS-TOP", "q");
+  });
+  const double catalogue = median(screens[0].times);
+  const double less = median(screens[1].times);
+  std::printf("first screen in an 80x25 pty               median ms\n");
+  std::printf("%-41s %9.3f\n", screens[0].title.c_str(), catalogue);
+  std::printf("%-41s %9.3f\n", screens[1].title.c_str(), less);
+  std::printf("%-41s %9.3f   (goal: at most 1.0)\n", "ratio catalogue / less", catalogue / less);
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

@@ -27,7 +27,8 @@ Container::Container(std::string exe_name, int64_t magic_production_exe_size)
     : exe_name_(std::move(exe_name)),
       magic_production_exe_size_(magic_production_exe_size),
       thisfile_(exe_name_),
-      journal_(host_path_or_name(thisfile_), magic_production_exe_size) {}
+      host_path_(host_path_or_name(thisfile_)),
+      journal_(host_path_, magic_production_exe_size) {}
 
 // Reads size and record of the container; closes it.
 void Container::read_record_bytes() {
@@ -68,11 +69,12 @@ void Container::write_open_record() {
 void Container::read(const LockWait& wait) {
   journal_.recover();
   FileLock lock;
-  lock_container(lock, exe_name_, FileLock::Mode::Shared, wait, ExitCode::kReadError);
+  lock_container(lock, host_path_, FileLock::Mode::Shared, wait, ExitCode::kReadError,
+                 PathForm::kHost);
   read_record_bytes();
   lock.release();
   read_only_reason_ = {};
-  writable_ = can_write_file(exe_name_, &read_only_reason_);
+  writable_ = can_write_file(host_path_, &read_only_reason_, PathForm::kHost);
   if (writable_ && journal_.reading_through()) {
     // An interrupted change this run could not roll back: its appends would
     // land behind bytes the record it reads does not count.
@@ -109,7 +111,8 @@ bool Container::changed() const {
 void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
   if (!writable_ || !changed()) return;
   FileLock lock;
-  lock_container(lock, exe_name_, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError);
+  lock_container(lock, host_path_, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError,
+                 PathForm::kHost);
   const file_record_type as_read = decode_record(record_on_disk_);
   const file_record_type mine = file_record;
   const int16_t my_count = no_files;

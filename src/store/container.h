@@ -103,6 +103,9 @@ class Container {
   bool writable_ = true;                   // decided by read()
   FailureReason read_only_reason_;
   DosFile thisfile_;
+  // The container's file as the host names it, looked up once through the
+  // DOS view: the locks and the write check use it as it stands.
+  std::string host_path_;
   ContainerJournal journal_;
 };
 

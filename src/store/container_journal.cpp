@@ -52,8 +52,8 @@ void ContainerJournal::recover() {
   // The common case costs one stat: no journal, no lock.
   if (!journal_present(journal_.path())) return;
   FileLock lock;
-  require_ok(lock.acquire(journal_.container(), FileLock::Mode::Exclusive), ExitCode::kReadError,
-             lock.last_failure());
+  require_ok(lock.acquire(journal_.container(), FileLock::Mode::Exclusive, PathForm::kHost),
+             ExitCode::kReadError, lock.last_failure());
   recover_locked();
 }
 
@@ -89,7 +89,7 @@ void ContainerJournal::recover_locked() {
 }
 
 bool ContainerJournal::may_restore() const {
-  return can_write_file(journal_.container()) &&
+  return can_write_file(journal_.container(), nullptr, PathForm::kHost) &&
          host::directory_writable(directory_of(journal_.path())) == 0;
 }
 

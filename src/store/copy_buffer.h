@@ -1,11 +1,15 @@
 // The 60000-byte block of the template's image copy and of the viewer's
-// blocks; imports and exports copy inside the kernel, in the same units. One is allocated per run,
-// before the container is read, so a run short of memory fails before it touches files.
+// blocks; imports and exports copy inside the kernel, in the same units. One
+// is allocated per run, before the container is read, so a run short of
+// memory fails before it touches files. Its pages come zeroed from the
+// system and are not touched at allocation: a run that copies nothing never
+// pays for them.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <vector>
+
+#include "platform/process/zeroed_pages.h"
 
 namespace zelmor {
 
@@ -14,13 +18,13 @@ constexpr uint32_t kBufferSize = 60000;
 class CopyBuffer {
  public:
   // Empty until allocated: a viewer given no buffer reports "not enough memory".
-  void allocate() { bytes_.assign(kBufferSize, 0); }
+  void allocate() { bytes_.allocate(kBufferSize); }
   bool allocated() const { return bytes_.size() >= kBufferSize; }
   uint8_t* data() { return allocated() ? bytes_.data() : nullptr; }
   std::span<uint8_t> span() { return {data(), allocated() ? kBufferSize : 0}; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  ZeroedPages bytes_;
 };
 
 }  // namespace zelmor

@@ -36,8 +36,8 @@ bool LockWaitAtConsole::keys_end_the_wait() {
 }
 
 void lock_container(FileLock& lock, const std::string& path, FileLock::Mode mode,
-                    const LockWait& wait, ExitCode code) {
-  const int16_t io_result = lock.acquire(path, mode, wait);
+                    const LockWait& wait, ExitCode code, PathForm form) {
+  const int16_t io_result = lock.acquire(path, mode, wait, form);
   if (io_result == io::kWaitAbandoned) end_the_run();
   require_ok(io_result, code, lock.last_failure());
 }

@@ -34,10 +34,10 @@ class LockWaitAtConsole {
   LockWait policy_;
 };
 
-// Takes `lock` on the container at `path` waiting as `wait` says. A wait the
-// user ended ends the run as it stands; any other failure ends it with `code`
-// and the lock's reason.
+// Takes `lock` on the container at `path` (a DOS or host path as `form`
+// says) waiting as `wait` says. A wait the user ended ends the run as it
+// stands; any other failure ends it with `code` and the lock's reason.
 void lock_container(FileLock& lock, const std::string& path, FileLock::Mode mode,
-                    const LockWait& wait, ExitCode code);
+                    const LockWait& wait, ExitCode code, PathForm form = PathForm::kDos);
 
 }  // namespace zelmor

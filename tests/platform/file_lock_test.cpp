@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/files/io_result.h"
 #include "support/test_support.h"
 
@@ -75,6 +77,34 @@ TEST_F(FileLockTest, AReadOnlyFileCanBeLocked) {
   chmod(path.c_str(), 0555);
   FileLock lock;
   EXPECT_EQ(lock.acquire(path, FileLock::Mode::Exclusive), 0);
+}
+
+// A host path is locked as spelt, with no DOS lookup, and only a regular
+// file is ever locked.
+TEST_F(FileLockTest, AHostPathIsTakenAsSpelt) {
+  mkfifo(dir.file("fifo").c_str(), 0644);
+  struct Case {
+    std::string path;
+    PathForm form;
+    int16_t code;
+    int error;
+  };
+  const Case cases[] = {
+      {"ZELMOR", PathForm::kDos, io::kOk, 0},
+      {"ZELMOR", PathForm::kHost, io::kFileNotFound, ENOENT},
+      {path, PathForm::kHost, io::kOk, 0},
+      {dir.path(), PathForm::kHost, io::kAccessDenied, EISDIR},
+      {dir.file("fifo"), PathForm::kHost, io::kAccessDenied, EINVAL},
+  };
+  for (const Case& c : cases) {
+    FileLock lock;
+    EXPECT_EQ(lock.acquire(c.path, FileLock::Mode::Exclusive, c.form), c.code) << c.path;
+    EXPECT_EQ(lock.held(), c.code == io::kOk) << c.path;
+    EXPECT_EQ(lock.last_failure().error, c.error) << c.path;
+    if (lock.held()) {
+      EXPECT_FALSE(could_lock(path, LOCK_SH)) << c.path;
+    }
+  }
 }
 
 TEST_F(FileLockTest, NothingToLock) {

@@ -66,6 +66,29 @@ TEST_F(WriteAccessTest, AgreesWithAWriteOpen) {
   }
 }
 
+// A host path is asked about as spelt: no DOS lookup finds another spelling.
+TEST_F(WriteAccessTest, AHostPathIsTakenAsSpelt) {
+  test::write_bytes(dir.file("plain.txt"), test::text_bytes("x"));
+  mkdir("folder", 0755);
+  struct Case {
+    std::string path;
+    PathForm form;
+    bool writable;
+    int error;
+  };
+  const Case cases[] = {
+      {"PLAIN.TXT", PathForm::kDos, true, 0},
+      {"PLAIN.TXT", PathForm::kHost, false, ENOENT},
+      {dir.file("plain.txt"), PathForm::kHost, true, 0},
+      {dir.file("folder"), PathForm::kHost, false, EISDIR},
+  };
+  for (const Case& c : cases) {
+    FailureReason why;
+    EXPECT_EQ(can_write_file(c.path, &why, c.form), c.writable) << c.path;
+    EXPECT_EQ(why.error, c.error) << c.path;
+  }
+}
+
 TEST_F(WriteAccessTest, TheKernelDecidesForEachUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to see files as another user";
   chmod(dir.path().c_str(), 0755);

@@ -70,14 +70,11 @@ Stopped stop_run(const test::TempDir& dir, const char* argument, const std::stri
   if (read_until(child.from_child, stopped.seen, prompt)) {
     kill(child.pid, sig);
     if (!after.empty()) {
-      // The run may already have ended on the signal: a write to its closed
-      // input must not end this test with SIGPIPE.
-      struct sigaction ignore {
-      }, old{};
-      ignore.sa_handler = SIG_IGN;
-      sigaction(SIGPIPE, &ignore, &old);
+      // The run may be gone before it reads this: a write to its closed
+      // input must fail, not end the test process.
+      const auto previous = std::signal(SIGPIPE, SIG_IGN);
       [[maybe_unused]] const ssize_t n = write(child.to_child, after.data(), after.size());
-      sigaction(SIGPIPE, &old, nullptr);
+      std::signal(SIGPIPE, previous);
     }
     if (!read_until(child.from_child, stopped.seen, report)) {
       kill(child.pid, SIGKILL);  // never leave the suite waiting

@@ -1,8 +1,9 @@
 // Words wrap whole where they can, so the sizes stay readable on a terminal
-// only a few columns wide.
+// only a few columns wide. Split by hand: a string stream would draw the
+// whole stream and locale library into an image copied at every start.
 #include "platform/console/size_notice.h"
 
-#include <sstream>
+#include <algorithm>
 
 namespace zelmor {
 
@@ -12,10 +13,12 @@ std::vector<std::string> size_notice(int columns, int rows) {
   std::vector<std::string> lines;
   if (columns < 1 || rows < 1) return lines;
   const auto width = static_cast<size_t>(columns);
-  std::istringstream words(text);
-  std::string word;
   std::string line;
-  while (words >> word) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
     if (!line.empty() && line.size() + 1 + word.size() > width) {
       lines.push_back(line);
       line.clear();

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,17 @@ namespace {
 
 int flock_operation(FileLock::Mode mode) {
   return mode == FileLock::Mode::Shared ? LOCK_SH : LOCK_EX;
+}
+
+// Why a path that names no regular file cannot be locked.
+struct Refusal {
+  int16_t code;
+  int error;
+};
+
+Refusal not_a_regular_file(dospath::Kind kind) {
+  if (kind == dospath::Kind::Missing) return {io::kFileNotFound, ENOENT};
+  return {io::kAccessDenied, kind == dospath::Kind::Directory ? EISDIR : EINVAL};
 }
 
 // The descriptor of a lock being waited for; closed unless kept, also when
@@ -51,24 +63,37 @@ int16_t FileLock::fail(int16_t code, int error, const std::string& path) {
   return code;
 }
 
-int16_t FileLock::open_for_lock(const std::string& path, int& fd) {
+int16_t FileLock::open_for_lock(const std::string& path, PathForm form, int& fd) {
   fd = -1;
-  const dospath::Resolved r = dospath::resolve(path);
-  if (r.code != io::kOk) return fail(r.code, io::to_errno(r.code), path);
-  if (r.kind != dospath::Kind::File) {
-    if (r.kind == dospath::Kind::Missing) return fail(io::kFileNotFound, ENOENT, r.host);
-    return fail(io::kAccessDenied, r.kind == dospath::Kind::Directory ? EISDIR : EINVAL, r.host);
+  std::string host = path;
+  if (form == PathForm::kDos) {
+    const dospath::Resolved r = dospath::resolve(path);
+    if (r.code != io::kOk) return fail(r.code, io::to_errno(r.code), path);
+    if (r.kind != dospath::Kind::File) {
+      const Refusal no = not_a_regular_file(r.kind);
+      return fail(no.code, no.error, r.host);
+    }
+    host = r.host;
   }
-  fd = open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(io::from_errno(errno), errno, r.host);
-  host_ = r.host;
+  const int opened = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (opened < 0) return fail(io::from_errno(errno), errno, host);
+  PendingLock pending(opened);
+  // A host path was not looked at before: the descriptor tells what it names.
+  struct stat st {};
+  if (form == PathForm::kHost && (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode))) {
+    const Refusal no =
+        not_a_regular_file(S_ISDIR(st.st_mode) ? dospath::Kind::Directory : dospath::Kind::Other);
+    return fail(no.code, no.error, host);
+  }
+  fd = pending.keep();
+  host_ = host;
   return io::kOk;
 }
 
-int16_t FileLock::acquire(const std::string& path, Mode mode) {
+int16_t FileLock::acquire(const std::string& path, Mode mode, PathForm form) {
   release();
   int fd = -1;
-  if (const int16_t code = open_for_lock(path, fd)) return code;
+  if (const int16_t code = open_for_lock(path, form, fd)) return code;
   PendingLock pending(fd);
   while (flock(fd, flock_operation(mode)) != 0) {
     if (errno != EINTR) return fail(io::from_errno(errno), errno, host_);
@@ -78,10 +103,10 @@ int16_t FileLock::acquire(const std::string& path, Mode mode) {
   return io::kOk;
 }
 
-int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wait) {
+int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wait, PathForm form) {
   release();
   int fd = -1;
-  if (const int16_t code = open_for_lock(path, fd)) return code;
+  if (const int16_t code = open_for_lock(path, form, fd)) return code;
   PendingLock pending(fd);
   const auto notice_at = std::chrono::steady_clock::now() + wait.notice_after;
   bool noticed = false;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/files/failure_reason.h"
+#include "platform/files/path_form.h"
 
 namespace zelmor {
 
@@ -34,12 +35,13 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Waits for the lock on the file at the DOS or host path. Returns the I/O
-  // result (0 = locked).
-  int16_t acquire(const std::string& path, Mode mode);
+  // Waits for the lock on the file at the path, a DOS or host path as `form`
+  // says. Returns the I/O result (0 = locked).
+  int16_t acquire(const std::string& path, Mode mode, PathForm form = PathForm::kDos);
   // The same, waiting as `wait` says: io::kWaitAbandoned when should_give_up
   // ended the wait.
-  int16_t acquire(const std::string& path, Mode mode, const LockWait& wait);
+  int16_t acquire(const std::string& path, Mode mode, const LockWait& wait,
+                  PathForm form = PathForm::kDos);
   void release();
   bool held() const { return fd_ >= 0; }
 
@@ -48,7 +50,7 @@ class FileLock {
   const FailureReason& last_failure() const { return failure_; }
 
  private:
-  int16_t open_for_lock(const std::string& path, int& fd);
+  int16_t open_for_lock(const std::string& path, PathForm form, int& fd);
   int16_t fail(int16_t code, int error, const std::string& path);
 
   int fd_ = -1;

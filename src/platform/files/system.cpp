@@ -58,8 +58,14 @@ std::string absolute_host_path(const std::string& host_path) {
   return here.empty() ? host_path : here + "/" + host_path;
 }
 
+// The current directory is on the current directory's file system by
+// definition: C: whenever it can be looked at, with no second look through
+// its path.
 std::string current_directory_dos() {
-  return dos_form_of_path(current_directory_host());
+  const std::string here = current_directory_host();
+  if (here.empty()) return "";
+  dev_t device = 0;
+  return std::string(1, device_of(".", device) ? 'C' : 'D') + ":" + backslashed(here);
 }
 
 std::string dos_form_of_path(const std::string& host_path) {

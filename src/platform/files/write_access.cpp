@@ -22,17 +22,21 @@ bool refuse(FailureReason* why, const std::string& path, int error) {
 
 }  // namespace
 
-bool can_write_file(const std::string& path, FailureReason* why) {
-  const dospath::Resolved r = dospath::resolve(path);
-  if (r.code != io::kOk) return refuse(why, path, io::to_errno(r.code));
-  if (r.kind == dospath::Kind::Missing) return refuse(why, r.host, ENOENT);
-  struct stat st {};
-  if (stat(r.host.c_str(), &st) != 0) return refuse(why, r.host, errno);
-  if (!S_ISREG(st.st_mode)) return refuse(why, r.host, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  if (faccessat(AT_FDCWD, r.host.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
-    return refuse(why, r.host, errno);
+bool can_write_file(const std::string& path, FailureReason* why, PathForm form) {
+  std::string host = path;
+  if (form == PathForm::kDos) {
+    const dospath::Resolved r = dospath::resolve(path);
+    if (r.code != io::kOk) return refuse(why, path, io::to_errno(r.code));
+    if (r.kind == dospath::Kind::Missing) return refuse(why, r.host, ENOENT);
+    host = r.host;
   }
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse(why, r.host, EACCES);
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0) return refuse(why, host, errno);
+  if (!S_ISREG(st.st_mode)) return refuse(why, host, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+    return refuse(why, host, errno);
+  }
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse(why, host, EACCES);
   return true;
 }
 

@@ -16,6 +16,8 @@
 #include <cstring>
 
 extern char** environ;
+// The linker's name for the ELF header at the start of the running image.
+extern "C" const Elf64_Ehdr __ehdr_start __attribute__((visibility("hidden")));
 
 // Newer kernels want memfds that will be executed to say so; older headers
 // do not know the flag, and older kernels reject it with EINVAL.
@@ -47,9 +49,7 @@ std::string started_file_path() {
 
 // The image is this program's own, so its header is in the machine's byte
 // order; anything else is no image of ours.
-int64_t elf_size_of_fd(int fd) {
-  Elf64_Ehdr header{};
-  if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
+int64_t elf_size_of_header(const Elf64_Ehdr& header) {
   constexpr unsigned char kNativeData =
       std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
@@ -59,6 +59,19 @@ int64_t elf_size_of_fd(int fd) {
   const uint64_t size = shoff + uint64_t{header.e_shentsize} * header.e_shnum;
   if (shoff == 0 || size > (1ull << 40)) return -1;
   return static_cast<int64_t>(size);
+}
+
+int64_t elf_size_of_fd(int fd) {
+  Elf64_Ehdr header{};
+  if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
+  return elf_size_of_header(header);
+}
+
+// The running image's size from its own header, which the loader maps with
+// the first segment: no need to open the file again to read it.
+int64_t running_image_size() {
+  const int64_t size = elf_size_of_header(__ehdr_start);
+  return size > 0 ? size : elf_image_size(kSelfExe);
 }
 
 // Copies the first n bytes of in_fd to out_fd.
@@ -136,7 +149,7 @@ bool runs_from_file_copy(const std::string& copy, const struct stat& self) {
   if (copy.compare(slash + 1, std::strlen(kCopyPrefix), kCopyPrefix) != 0) return false;
   struct stat st {};
   if (lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !same_file(st, self)) return false;
-  return st.st_nlink == 1 && st.st_uid == geteuid() && st.st_size == elf_image_size(kSelfExe);
+  return st.st_nlink == 1 && st.st_uid == geteuid() && st.st_size == running_image_size();
 }
 
 Origin running_origin(const std::string& copy) {
@@ -195,18 +208,20 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   // here inherits a hand-over meant for this run alone.
   const std::string told = take_variable(kContainerVar);
   const std::string copy = take_variable(kImageCopyVar);
-  const Origin origin = running_origin(copy);
+  // Without either variable there is no hand-over to check and no copy to
+  // remove: a run a user started goes straight on.
+  const Origin origin = told.empty() && copy.empty() ? Origin::Started : running_origin(copy);
   if (origin == Origin::FileCopy) unlink(copy.c_str());
   if (origin != Origin::Started && !told.empty() && told.front() == '/') {
     launch.container_path = told;
-    launch.image_size = elf_image_size(kSelfExe);
+    launch.image_size = running_image_size();
     return launch;
   }
 
   launch.container_path = started_file_path();
   const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
   if (image_fd < 0) return launch;
-  launch.image_size = elf_size_of_fd(image_fd);
+  launch.image_size = running_image_size();
   if (!worth_reexecuting(image_fd, launch)) {
     close(image_fd);
     return launch;
