@@ -50,7 +50,9 @@ Bytes joined(Bytes a, const Bytes& b) {
   return a;
 }
 
-// Every way the kernel may refuse or cut a copy short ends in the same bytes.
+// Every way the kernel may refuse or cut a copy short ends in the same bytes,
+// from the start of a file (the kernel's copy) and from behind a short head
+// (the loop's, taken at once off page boundaries).
 TEST_F(FileCopy, EveryPathCopiesTheSameBytes) {
   const struct {
     const char* path;
@@ -66,23 +68,27 @@ TEST_F(FileCopy, EveryPathCopiesTheSameBytes) {
       {"loop after another failure midway", EIO, 0, 0},
       {"a short kernel copy goes on", 0, 0, 12345},
   };
-  const Bytes head = test::text_bytes("head");
   for (const size_t size :
        {size_t{0}, size_t{1}, size_t{kUnit}, size_t{kUnit + 1}, size_t{(17u << 20) + 7}}) {
     const Bytes data = test::sample_text(size, static_cast<uint32_t>(size));
-    for (const auto& row : rows) {
-      SCOPED_TRACE(std::string(row.path) + ", " + std::to_string(size) + " bytes");
-      open_both(data, head);
-      if (row.first_error)
-        fault::fail_nth(Op::KernelCopy, 1, static_cast<int16_t>(row.first_error));
-      if (row.second_error)
-        fault::fail_nth(Op::KernelCopy, 2, static_cast<int16_t>(row.second_error));
-      if (row.short_copy) fault::short_kernel_copy_nth(1, row.short_copy);
-      const DosFile::Copied copied = source.CopyTo(target, static_cast<int64_t>(size), kUnit);
-      EXPECT_EQ(copied.code, io::kOk);
-      EXPECT_EQ(copied.bytes, static_cast<int64_t>(size));
-      EXPECT_EQ(result(), joined(head, data));
-      fault::reset();
+    for (const Bytes& head : {Bytes{}, test::text_bytes("head")}) {
+      for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + ", " + std::to_string(size) + " bytes behind " +
+                     std::to_string(head.size()));
+        open_both(data, head);
+        if (row.first_error) {
+          fault::fail_nth(Op::KernelCopy, 1, static_cast<int16_t>(row.first_error));
+        }
+        if (row.second_error) {
+          fault::fail_nth(Op::KernelCopy, 2, static_cast<int16_t>(row.second_error));
+        }
+        if (row.short_copy) fault::short_kernel_copy_nth(1, row.short_copy);
+        const DosFile::Copied copied = source.CopyTo(target, static_cast<int64_t>(size), kUnit);
+        EXPECT_EQ(copied.code, io::kOk);
+        EXPECT_EQ(copied.bytes, static_cast<int64_t>(size));
+        EXPECT_EQ(result(), joined(head, data));
+        fault::reset();
+      }
     }
   }
 }

@@ -1,10 +1,12 @@
-// DosFile::CopyTo. Bytes move inside the kernel where it can: copy_file_range
-// first, then sendfile where the file systems refuse it (EXDEV, EINVAL,
-// ENOSYS, EOPNOTSUPP and the like), then a read/write loop through a buffer
-// of its own. A kernel call that fails in any other way, or that stops
-// short of what the file's size promised, hands the rest to the loop, whose
-// plain reads and writes tell which side failed and what the end of the
-// source really is.
+// DosFile::CopyTo. Bytes move inside the kernel where that is fastest:
+// copy_file_range first, then sendfile where the file systems refuse it
+// (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP and the like), then a read/write loop
+// through a 1 MiB buffer of its own. The kernel copies through its internal
+// pipe a page at a time, which only pays when both positions are on page
+// boundaries: from or to any other position (an entry inside the container,
+// the container's end) the loop is faster, and is taken from the start. A kernel call that fails in
+// any other way, or that stops short of what the file's size promised, hands the rest to the loop,
+// whose plain reads and writes tell which side failed and what the end of the source really is.
 //
 // The copy goes in stretches, each planned unit by unit against the fault
 // seam first; a pending signal is let through between stretches.
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int64_t kStretch = int64_t{16} << 20;
 constexpr size_t kLoopBuffer = size_t{1} << 20;
+constexpr off_t kPage = 4096;
 
 enum class Method { CopyFileRange, SendFile, Loop };
 
@@ -48,6 +51,15 @@ Plan plan_stretch(int64_t remaining, uint32_t unit) {
     if (limit < want) return {plan.bytes, io::kDiskWriteError, true};
   }
   return plan;
+}
+
+// Where the copy starts: in the kernel when both positions are on page
+// boundaries (or cannot be told), else in the loop.
+Method first_method(int from, int to) {
+  const off_t at_from = ::lseek(from, 0, SEEK_CUR);
+  const off_t at_to = ::lseek(to, 0, SEEK_CUR);
+  if (at_from < 0 || at_to < 0) return Method::CopyFileRange;
+  return at_from % kPage == 0 && at_to % kPage == 0 ? Method::CopyFileRange : Method::Loop;
 }
 
 bool kernel_refuses(int err) {
@@ -107,7 +119,7 @@ DosFile::Copied DosFile::CopyTo(DosFile& target, int64_t count, uint32_t unit) {
   if (fd_ < 0) return {fail(io::kFileNotOpen), false, 0};
   if (target.fd_ < 0) return {target.fail(io::kFileNotOpen), true, 0};
   if (target.mode_ == OpenMode::Read) return {target.fail(io::kAccessDenied), true, 0};
-  Method method = Method::CopyFileRange;
+  Method method = count > 0 ? first_method(fd_, target.fd_) : Method::Loop;
   while (copied.bytes < count) {
     signals::check();
     const Plan plan = plan_stretch(count - copied.bytes, std::max<uint32_t>(unit, 1));
