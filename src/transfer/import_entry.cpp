@@ -53,11 +53,15 @@ bool too_large(const Container& container, int64_t size) {
 
 // Source reopened for reading, container open for writing and positioned at
 // its end, with room for `size` bytes reserved behind it. From here on the
-// container is being changed: its journal is in place first.
+// container is being changed: its journal is in place first, before the
+// container is opened for writing, because while it is open so no other run
+// can start from it (the system refuses to execute a file open for writing).
 void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   if (text_file.Reset(OpenMode::Read) != io::kOk) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
+  walk.hold_signals();
+  walk.container.before_change();
   DosFile& container = walk.container.file();
   int64_t end = 0;
   int16_t io_result = container.Reset();
@@ -68,8 +72,6 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
     container.Close();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
-  walk.hold_signals();
-  walk.container.before_change();
   if (const auto code = reserve_disk_room(container, size)) {
     const FailureReason why = container.last_failure();
     container.Close();

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <memory>
 
 #include "platform/files/dos_file.h"
 #include "platform/files/io_result.h"
@@ -89,19 +89,36 @@ struct LoopResult {
   bool short_write = false;
 };
 
-LoopResult loop_copy(int from, int to, int64_t count) {
-  static std::vector<uint8_t> buffer;
-  if (buffer.empty()) buffer.resize(kLoopBuffer);
+// The loop's buffer: made at the first use, no larger than the whole copy
+// and never cleared, so a small text costs no megabyte of page faults.
+class LoopBuffer {
+ public:
+  explicit LoopBuffer(int64_t whole)
+      : size_(static_cast<size_t>(std::min<int64_t>(kLoopBuffer, whole))) {}
+  uint8_t* get() {
+    if (!bytes_) bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size_);
+    return bytes_.get();
+  }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_;
+  std::unique_ptr<uint8_t[]> bytes_;
+};
+
+LoopResult loop_copy(int from, int to, int64_t count, LoopBuffer& loop_buffer) {
+  uint8_t* const buffer = loop_buffer.get();
+  const size_t size = loop_buffer.size();
   LoopResult result;
   while (result.bytes < count) {
-    const auto want = static_cast<size_t>(std::min<int64_t>(kLoopBuffer, count - result.bytes));
-    const ssize_t got = ::read(from, buffer.data(), want);
+    const auto want = static_cast<size_t>(std::min<int64_t>(size, count - result.bytes));
+    const ssize_t got = ::read(from, buffer, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return {result.bytes, errno, false, false};
     if (got == 0) return result;  // the end of the source
     ssize_t put = 0;
     while (put < got) {
-      const ssize_t n = ::write(to, buffer.data() + put, static_cast<size_t>(got - put));
+      const ssize_t n = ::write(to, buffer + put, static_cast<size_t>(got - put));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return {result.bytes + put, errno, true, false};
       if (n == 0) return {result.bytes + put, 0, true, true};
@@ -120,6 +137,7 @@ DosFile::Copied DosFile::CopyTo(DosFile& target, int64_t count, uint32_t unit) {
   if (target.fd_ < 0) return {target.fail(io::kFileNotOpen), true, 0};
   if (target.mode_ == OpenMode::Read) return {target.fail(io::kAccessDenied), true, 0};
   Method method = count > 0 ? first_method(fd_, target.fd_) : Method::Loop;
+  LoopBuffer loop_buffer(count);
   while (copied.bytes < count) {
     signals::check();
     const Plan plan = plan_stretch(count - copied.bytes, std::max<uint32_t>(unit, 1));
@@ -137,7 +155,7 @@ DosFile::Copied DosFile::CopyTo(DosFile& target, int64_t count, uint32_t unit) {
       }
     }
     if (moved < plan.bytes) {
-      const LoopResult loop = loop_copy(fd_, target.fd_, plan.bytes - moved);
+      const LoopResult loop = loop_copy(fd_, target.fd_, plan.bytes - moved, loop_buffer);
       moved += loop.bytes;
       copied.bytes += moved;
       if (loop.short_write) return {target.fail(io::kDiskWriteError), true, copied.bytes};
