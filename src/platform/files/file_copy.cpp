@@ -89,21 +89,27 @@ struct LoopResult {
   bool short_write = false;
 };
 
-// The loop's buffer: made at the first use, no larger than the whole copy
-// and never cleared, so a small text costs no megabyte of page faults.
+// The loop's buffer: made at the first use, no larger than the largest copy
+// so far (at most kLoopBuffer) and never cleared, so a small text costs no
+// megabyte of page faults; kept for the run, so a run of many texts pays
+// for its pages once.
 class LoopBuffer {
  public:
   explicit LoopBuffer(int64_t whole)
       : size_(static_cast<size_t>(std::min<int64_t>(kLoopBuffer, whole))) {}
   uint8_t* get() {
-    if (!bytes_) bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size_);
-    return bytes_.get();
+    static std::unique_ptr<uint8_t[]> kept;
+    static size_t kept_size = 0;
+    if (kept_size < size_) {
+      kept = std::make_unique_for_overwrite<uint8_t[]>(size_);
+      kept_size = size_;
+    }
+    return kept.get();
   }
   size_t size() const { return size_; }
 
  private:
   size_t size_;
-  std::unique_ptr<uint8_t[]> bytes_;
 };
 
 LoopResult loop_copy(int from, int to, int64_t count, LoopBuffer& loop_buffer) {
