@@ -171,6 +171,15 @@ class KillTrials : public ::testing::Test {
   }
 };
 
+// Under AddressSanitizer a run is several times slower and the release pass
+// has already run every trial: there the point is the sanitizers' view of
+// the same paths, which a quarter of the trials gives.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kTrialShare = 4;
+#else
+constexpr int kTrialShare = 1;
+#endif
+
 TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   std::printf("kill trials: seed %u\n", kSeed);
   std::mt19937 random(kSeed);
@@ -198,7 +207,7 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0);
       const Bytes after = test::read_bytes(lib);
       ASSERT_TRUE(entries_read_back(after, set));
-      const int count = set.label == "small" ? 70 : 30;
+      const int count = (set.label == "small" ? 70 : 30) / kTrialShare;
       std::printf("  %s files%s: an import takes %lld us; %d trials\n", set.label.c_str(),
                   sync ? ", ZELMOR_SYNC=1" : "", static_cast<long long>(took.count()), count);
       std::uniform_int_distribution<long long> delay(startup / 2, took.count() * 13 / 10);

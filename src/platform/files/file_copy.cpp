@@ -1,12 +1,13 @@
 // DosFile::CopyTo. Bytes move inside the kernel where that is fastest:
 // copy_file_range first, then sendfile where the file systems refuse it
 // (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP and the like), then a read/write loop
-// through a 1 MiB buffer of its own. The kernel copies through its internal
-// pipe a page at a time, which only pays when both positions are on page
+// through a buffer of at most 1 MiB. The kernel copies through its internal
+// pipe a page at a time, which pays only when both positions are on page
 // boundaries: from or to any other position (an entry inside the container,
-// the container's end) the loop is faster, and is taken from the start. A kernel call that fails in
-// any other way, or that stops short of what the file's size promised, hands the rest to the loop,
-// whose plain reads and writes tell which side failed and what the end of the source really is.
+// the container's end) the loop is faster, and is taken from the start. A
+// kernel call that fails in any other way, or that stops short of what the
+// file's size promised, hands the rest to the loop, whose plain reads and
+// writes tell which side failed and where the source really ends.
 //
 // The copy goes in stretches, each planned unit by unit against the fault
 // seam first; a pending signal is let through between stretches.
@@ -75,8 +76,9 @@ ssize_t kernel_copy(Method method, int from, int to, int64_t count) {
   }
   const auto asked =
       static_cast<size_t>(fault::take_kernel_copy_limit(static_cast<uint64_t>(count)));
-  if (method == Method::CopyFileRange)
+  if (method == Method::CopyFileRange) {
     return ::copy_file_range(from, nullptr, to, nullptr, asked, 0);
+  }
   return ::sendfile(to, from, nullptr, asked);
 }
 
@@ -89,35 +91,26 @@ struct LoopResult {
   bool short_write = false;
 };
 
-// The loop's buffer: made at the first use, no larger than the largest copy
-// so far (at most kLoopBuffer) and never cleared, so a small text costs no
-// megabyte of page faults; kept for the run, so a run of many texts pays
-// for its pages once.
-class LoopBuffer {
- public:
-  explicit LoopBuffer(int64_t whole)
-      : size_(static_cast<size_t>(std::min<int64_t>(kLoopBuffer, whole))) {}
-  uint8_t* get() {
-    static std::unique_ptr<uint8_t[]> kept;
-    static size_t kept_size = 0;
-    if (kept_size < size_) {
-      kept = std::make_unique_for_overwrite<uint8_t[]>(size_);
-      kept_size = size_;
-    }
-    return kept.get();
+// The loop's buffer, at least `size` bytes: kept for the run and grown only
+// to the largest copy so far (at most kLoopBuffer), never cleared, so a small
+// text costs no megabyte of page faults and a run of many texts pays for its
+// pages once.
+uint8_t* loop_buffer(size_t size) {
+  static std::unique_ptr<uint8_t[]> kept;
+  static size_t kept_size = 0;
+  if (kept_size < size) {
+    kept = std::make_unique_for_overwrite<uint8_t[]>(size);
+    kept_size = size;
   }
-  size_t size() const { return size_; }
+  return kept.get();
+}
 
- private:
-  size_t size_;
-};
-
-LoopResult loop_copy(int from, int to, int64_t count, LoopBuffer& loop_buffer) {
-  uint8_t* const buffer = loop_buffer.get();
-  const size_t size = loop_buffer.size();
+// Copies up to `count` bytes in blocks of `block` bytes.
+LoopResult loop_copy(int from, int to, int64_t count, size_t block) {
+  uint8_t* const buffer = loop_buffer(block);
   LoopResult result;
   while (result.bytes < count) {
-    const auto want = static_cast<size_t>(std::min<int64_t>(size, count - result.bytes));
+    const auto want = static_cast<size_t>(std::min<int64_t>(block, count - result.bytes));
     const ssize_t got = ::read(from, buffer, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return {result.bytes, errno, false, false};
@@ -143,7 +136,7 @@ DosFile::Copied DosFile::CopyTo(DosFile& target, int64_t count, uint32_t unit) {
   if (target.fd_ < 0) return {target.fail(io::kFileNotOpen), true, 0};
   if (target.mode_ == OpenMode::Read) return {target.fail(io::kAccessDenied), true, 0};
   Method method = count > 0 ? first_method(fd_, target.fd_) : Method::Loop;
-  LoopBuffer loop_buffer(count);
+  const auto block = static_cast<size_t>(std::min<int64_t>(kLoopBuffer, count));
   while (copied.bytes < count) {
     signals::check();
     const Plan plan = plan_stretch(count - copied.bytes, std::max<uint32_t>(unit, 1));
@@ -161,7 +154,7 @@ DosFile::Copied DosFile::CopyTo(DosFile& target, int64_t count, uint32_t unit) {
       }
     }
     if (moved < plan.bytes) {
-      const LoopResult loop = loop_copy(fd_, target.fd_, plan.bytes - moved, loop_buffer);
+      const LoopResult loop = loop_copy(fd_, target.fd_, plan.bytes - moved, block);
       moved += loop.bytes;
       copied.bytes += moved;
       if (loop.short_write) return {target.fail(io::kDiskWriteError), true, copied.bytes};
