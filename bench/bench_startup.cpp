@@ -20,9 +20,6 @@
 //
 // Usage: bench_startup [CONTAINER] [ROUNDS]   (default: the build's, 200)
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +31,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "process_runner.h"
 
 extern char** environ;
 
@@ -69,50 +68,12 @@ double run_once(const std::vector<std::string>& args) {
   return ms;
 }
 
-// Runs args in an 80x25 pseudo-terminal until `marker` has been written,
-// then sends `leave`; the time to the marker in ms, or -1.
-double pty_until(const std::vector<std::string>& args, const std::string& marker,
-                 const std::string& leave) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  const auto start = Clock::now();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("LESS");
-    unsetenv("LESSOPEN");
-    unsetenv("LESSCLOSE");
-    std::vector<char*> argv = argv_of(args);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  std::string seen;
-  double ms = -1;
-  char chunk[65536];
-  while (ms_since(start) < 10000) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    const ssize_t n = read(master, chunk, sizeof chunk);
-    if (n <= 0) break;
-    seen.append(chunk, static_cast<size_t>(n));
-    if (seen.find(marker) != std::string::npos) {
-      ms = ms_since(start);
-      break;
-    }
-  }
-  if (write(master, leave.data(), leave.size()) < 0) kill(pid, SIGTERM);
-  // Drain until the program has gone, so that it never blocks on its output.
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 2000) <= 0 || read(master, chunk, sizeof chunk) <= 0) break;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  return ms;
+// Runs args in an 80x25 pseudo-terminal until `marker` has been written;
+// the time to the marker in ms, or -1.
+double pty_until(const std::vector<std::string>& args, const std::string& marker) {
+  const bench::Outcome shown =
+      bench::run_until_shown(bench::Command(args, ""), marker, "xterm-256color", 25, 80);
+  return shown.seconds < 0 ? -1 : shown.seconds * 1000;
 }
 
 struct Row {
@@ -192,8 +153,7 @@ int main(int argc, char** argv) {
       {"less, first screen (anchor)", {"less", "-Ps LESS-TOP", "text1.txt"}, {}},
   };
   measure_interleaved(screens, std::max(5, rounds / 10), [](const Row& row) {
-    return row.args.size() == 1 ? pty_until(row.args, "all keys", "\033")
-                                : pty_until(row.args, "LESS-TOP", "q");
+    return row.args.size() == 1 ? pty_until(row.args, "all keys") : pty_until(row.args, "LESS-TOP");
   });
   const double catalogue = median(screens[0].times);
   const double less = median(screens[1].times);

@@ -17,8 +17,6 @@
 //   less -Ps'?eLESS-END:LESS-TOP.' +G big.txt
 //
 //   bench_viewer [megabytes]   (default 200)
-#include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +33,7 @@
 
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
+#include "process_runner.h"
 #include "store/record.h"
 #include "viewer/container_text_source.h"
 #include "viewer/display_file.h"
@@ -45,10 +44,6 @@ using Clock = std::chrono::steady_clock;
 using zelmor::keys::KeyEvent;
 
 constexpr size_t kImageSize = 4096;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The letters of the UTF-8 text beside plain ones: two bytes one cell,
 // three bytes one cell, three bytes two cells, four bytes two cells.
@@ -215,44 +210,9 @@ double median_of(int n, const std::function<double()>& measure) {
 // Runs `less` in an 80x25 pseudo-terminal until its prompt shows `marker`;
 // the time to that moment in ms, or -1.
 double less_until(const std::vector<std::string>& args, const std::string& marker) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  const auto start = Clock::now();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setenv("TERM", "xterm", 1);
-    unsetenv("LESS");
-    unsetenv("LESSOPEN");
-    unsetenv("LESSCLOSE");
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  std::string seen;
-  double ms = -1;
-  char chunk[65536];
-  while (ms_since(start) < 120000) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    const ssize_t n = read(master, chunk, sizeof chunk);
-    if (n <= 0) break;
-    seen.append(chunk, static_cast<size_t>(n));
-    if (seen.find(marker) != std::string::npos) {
-      ms = ms_since(start);
-      break;
-    }
-    if (seen.size() > 8192) seen.erase(0, seen.size() - 4096);
-  }
-  if (write(master, "q", 1) < 0) kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  return ms;
+  const bench::Outcome shown =
+      bench::run_until_shown(bench::Command(args, ""), marker, "xterm", 25, 80);
+  return shown.seconds < 0 ? -1 : shown.seconds * 1000;
 }
 
 long peak_rss_kb() {

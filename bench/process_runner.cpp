@@ -28,7 +28,7 @@ double seconds_since(Clock::time_point start) {
   std::vector<char*> argv;
   for (const auto& arg : command.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv(argv[0], argv.data());
+  execvp(argv[0], argv.data());  // a name without a slash is looked up in PATH
   _exit(127);
 }
 
