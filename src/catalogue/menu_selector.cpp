@@ -48,7 +48,7 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
   cursor_to_line(console, m, progfunc);
   console.TextBackground(Black);
 
-  for (;;) {
+  for (bool first_key = true;; first_key = false) {
     const std::optional<MenuAction> action = bound_action(console.ReadKeyEvent());
     if (!action) {
       cursor_to_line(console, m, progfunc);
@@ -62,10 +62,12 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
         move_highlight(console, m, progfunc, -1);
         break;
       case MenuAction::kEditDescription:
-        if (m.descriptions_editable) return {*action, progfunc};
+      case MenuAction::kRemove:
+      case MenuAction::kRename:
+        if (m.descriptions_editable) return {*action, progfunc, first_key};
         break;
       default:
-        return {*action, progfunc};
+        return {*action, progfunc, first_key};
     }
     cursor_to_line(console, m, progfunc);
   }

@@ -28,6 +28,8 @@ enum class MenuAction : uint8_t {
   kSortBySize,
   kEditDescription,  // only where descriptions are editable
   kSearch,           // '/': the library search
+  kRemove,           // Delete, F8: only where descriptions are editable
+  kRename,           // F6: only where descriptions are editable
   kDown,             // moves the bar; never returned
   kUp,               // moves the bar; never returned
 };
@@ -54,13 +56,22 @@ constexpr KeyBinding kMenuKeys[] = {
     {keys::extended_press(keys::kUp), MenuAction::kUp},
     {keys::extended_press(keys::kRight), MenuAction::kEditDescription},
     {keys::plain_press('/'), MenuAction::kSearch},
+    {keys::extended_press(keys::kDelete), MenuAction::kRemove},
+    {keys::extended_press(keys::kF8), MenuAction::kRemove},
+    {keys::extended_press(keys::kF6), MenuAction::kRename},
 };
 
 // What the selector returns: the action and the line highlighted then.
+// first_key tells whether the key was the first one read in that call (no
+// key came between it and the previous command); it is not part of what
+// the command is.
 struct MenuCommand {
   MenuAction action;
   int16_t progfunc;
-  bool operator==(const MenuCommand&) const = default;
+  bool first_key = true;
+  bool operator==(const MenuCommand& other) const {
+    return action == other.action && progfunc == other.progfunc;
+  }
 };
 
 struct Menu {
@@ -69,7 +80,7 @@ struct Menu {
   int16_t starty;
   int16_t numberfunc;  // lines in use, 1..11
   const layout& functlist;
-  bool descriptions_editable;  // Right Arrow edits; otherwise it is ignored
+  bool descriptions_editable;  // Right Arrow, Delete, F8, F6 act; otherwise they are ignored
 };
 
 // Preconditions: 1 <= progfunc <= numberfunc <= 11; every line fits on its row.

@@ -13,6 +13,7 @@
 #include "shell/library_grep.h"
 #include "shell/options.h"
 #include "shell/run.h"
+#include "shell/tend_option.h"
 
 int main(int argc, char** argv) {
   const zelmor::Option option = zelmor::parse_option({argv + 1, argv + argc});
@@ -37,6 +38,14 @@ int main(int argc, char** argv) {
       return zelmor::grep_library(launch.container_path, launch.image_size, option.names.front(),
                                   stdout, stderr);
     }
+    case zelmor::OptionKind::kRemove:
+    case zelmor::OptionKind::kRename:
+    case zelmor::OptionKind::kCompact: {
+      const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+      return zelmor::run_tending_option(option, launch.container_path, launch.image_size);
+    }
+    case zelmor::OptionKind::kReplace:
+    case zelmor::OptionKind::kUpdate:
     case zelmor::OptionKind::kNone:
       break;
   }

@@ -13,7 +13,7 @@ namespace zelmor {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zelmor [export [--long-names] | template | PATTERN... | OPTION]\n"
+    "Usage: zelmor [export [--long-names] | template [NAME] | PATTERN... | OPTION]\n"
     "\n"
     "A self-contained text library: this file carries its own texts.\n"
     "  zelmor             show the catalogue of stored texts and read them\n"
@@ -21,23 +21,36 @@ constexpr const char* kUsage =
     "  zelmor export      write the stored texts back into this directory\n"
     "    --long-names     under the long names the import kept in their descriptions\n"
     "  zelmor template    write ZELMOR.EXE, an empty library, into this directory\n"
+    "  zelmor template NAME  the same under the name NAME\n"
     "  zelmor --list      list the stored texts: number, name, size, date, description\n"
     "  zelmor --list=tsv  the same, the fields separated by tabs\n"
     "  zelmor --cat NAME|NUMBER...\n"
     "                     print stored texts unchanged (name case ignored)\n"
     "  zelmor --grep TEXT every line of every stored text holding TEXT (case\n"
     "                     ignored), as NAME:LINE:text\n"
+    "  zelmor --remove NAME|NUMBER...\n"
+    "                     take entries out of the library (numbers as listed before)\n"
+    "  zelmor --rename OLD NEW\n"
+    "                     give an entry another 8.3 name\n"
+    "  zelmor --replace PATTERN...\n"
+    "                     store files in place of the entries of the same name\n"
+    "  zelmor --update PATTERN...\n"
+    "                     the same, only for files newer than the stored text\n"
+    "  zelmor --compact   give back the space removed and replaced texts held\n"
     "  zelmor -h, --help  show this help\n"
     "  zelmor --version   show the version\n"
     "\n"
-    "Options only read the library; they work on a read-only file too.\n"
+    "--list, --cat and --grep only read the library; they work on a read-only\n"
+    "file too. --remove, --rename, --replace, --update and --compact end with 8\n"
+    "on a library this user cannot write.\n"
     "Exit status: 0 done; 1 an entry not found (--grep: no line found) or a\n"
     "read error; 2 a misused option; 3 (--list) the library is empty.\n"
     "\n"
     "Keys in the catalogue:\n"
     "  Up, Down           move the highlight      PgUp, PgDn   previous, next page\n"
     "  Enter              read the text           Right Arrow  edit its description\n"
-    "  N, D, S            sort by name, date, size\n"
+    "  N, D, S            sort by name, date, size (the same key again: reversed)\n"
+    "  Delete, F8         remove the entry        F6           rename it\n"
     "  /                  search names, descriptions and texts\n"
     "  Escape, q, Ctrl-C  leave\n"
     "Keys in the reader:\n"
@@ -50,9 +63,9 @@ constexpr const char* kUsage =
     "  Escape, Alt-X, q, Ctrl-C  back to the catalogue (Ctrl-C twice: leave)\n";
 
 constexpr const char* kUsageLine =
-    "Usage: zelmor [export [--long-names] | template | PATTERN... | --list[=tsv] | --cat "
-    "NAME|NUMBER... | "
-    "--help | --version]\n";
+    "Usage: zelmor [export [--long-names] | template [NAME] | PATTERN... | --list[=tsv] | --cat "
+    "NAME|NUMBER... | --remove NAME|NUMBER... | --rename OLD NEW | --replace PATTERN... | "
+    "--update PATTERN... | --compact | --help | --version]\n";
 
 Option misused(const std::string& param) {
   Option option;
@@ -124,6 +137,17 @@ Option parse_option(const std::vector<std::string>& params) {
     option.names.assign(params.begin() + 1, params.end());
   } else if (first == "--grep" && params.size() == 2) {
     option.kind = OptionKind::kGrep;
+    option.names.assign(params.begin() + 1, params.end());
+  } else if (first == "--remove" && !alone) {
+    option.kind = OptionKind::kRemove;
+    option.names.assign(params.begin() + 1, params.end());
+  } else if (first == "--rename" && params.size() == 3) {
+    option.kind = OptionKind::kRename;
+    option.names.assign(params.begin() + 1, params.end());
+  } else if (first == "--compact" && alone) {
+    option.kind = OptionKind::kCompact;
+  } else if ((first == "--replace" || first == "--update") && !alone) {
+    option.kind = first == "--replace" ? OptionKind::kReplace : OptionKind::kUpdate;
     option.names.assign(params.begin() + 1, params.end());
   } else {
     return misused(first);

@@ -1,6 +1,8 @@
 // The command line's options: a first parameter that starts with "-" is an
 // option, never an import pattern, and is answered without the full-screen
-// console. Every option only reads the container.
+// console. --list, --cat and --grep only read the container; --remove,
+// --rename and --compact change it (see tend_option.h); --replace and
+// --update are imports and run as one.
 #pragma once
 
 #include <string>
@@ -17,13 +19,18 @@ enum class OptionKind {
   kList,     // --list, --list=tsv
   kCat,      // --cat NAME|NUMBER...
   kGrep,     // --grep TEXT
+  kRemove,   // --remove NAME|NUMBER...
+  kRename,   // --rename OLD NEW
+  kCompact,  // --compact
+  kReplace,  // --replace PATTERN... (an import; run with the console)
+  kUpdate,   // --update PATTERN... (an import; run with the console)
   kMisused,  // an unknown option, or a known one with the wrong parameters
 };
 
 struct Option {
   OptionKind kind = OptionKind::kNone;
   ListLayout layout = ListLayout::kColumns;
-  std::vector<std::string> names;  // --cat's entries, or --grep's text, as typed
+  std::vector<std::string> names;  // the option's parameters as typed
   std::string misused;             // the parameter that was not understood
 };
 

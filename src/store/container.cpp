@@ -9,7 +9,9 @@
 
 #include "platform/files/file_lock.h"
 #include "platform/files/io_result.h"
+#include "platform/files/rebuilt_file.h"
 #include "platform/files/write_access.h"
+#include "store/compaction.h"
 #include "store/exit_code.h"
 #include "store/lock_wait_at_console.h"
 
@@ -84,6 +86,8 @@ void Container::read(const LockWait& wait) {
 }
 
 void Container::reload() {
+  // Left alone when it cannot be removed: it is no part of the library.
+  remove_left_rebuild(compaction_path_for(host_path_));
   journal_.recover_locked();
   read_record_bytes();
 }
@@ -125,6 +129,7 @@ void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
     file_record = merge_changes({as_read, count_files(as_read)}, {mine, my_count},
                                 {file_record, no_files}, reorder);
   }
+  no_files = count_files(file_record);
   write();
 }
 

@@ -29,6 +29,8 @@ class Container {
   Container& operator=(const Container&) = delete;
 
   const std::string& path() const { return exe_name_; }
+  // The container's file as the host names it.
+  const std::string& host_path() const { return host_path_; }
   int64_t magic_production_exe_size() const { return magic_production_exe_size_; }
   int64_t size() const { return container_size_; }
   int64_t data_start(int k) const { return container_size_ - file_record[k].offset; }
@@ -52,8 +54,9 @@ class Container {
   bool changed() const;
 
   // Reads the record and the size again, without taking a lock: for a writer
-  // that already holds the container's exclusive lock. Ends the run with
-  // kReadError on failure.
+  // that already holds the container's exclusive lock. A compaction's new
+  // file left by a killed run is removed first (no compaction runs while
+  // the lock is held). Ends the run with kReadError on failure.
   void reload();
 
   // Writes the whole in-memory record at magic_production_exe_size and leaves
@@ -65,7 +68,8 @@ class Container {
   // The catalogue's write of what this run changed. Under the container's
   // exclusive lock (waiting as `wait` says) the current record is read; when
   // another run has changed the container meanwhile, this run's changes are
-  // merged into its record (merge_changes, made again in order by `reorder`)
+  // merged into its record (merge_changes, with this run's change to the
+  // list made again there by `reorder`)
   // and that is written and becomes the record in memory. Nothing is written
   // when nothing changed, nor into a container this run cannot write (the
   // changes then stay in memory only).
