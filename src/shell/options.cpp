@@ -82,13 +82,19 @@ bool write_out(const std::string& text) {
   return write_out(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-int list(const RecordSnapshot& snapshot, ListLayout layout) {
+int list(const RecordSnapshot& snapshot, int64_t image_size, ListLayout layout) {
   if (snapshot.no_files == 0) {
     std::fputs("zelmor: no files found\n", stderr);
     return kStatusNoFiles;
   }
   for (int k = 1; k <= snapshot.no_files; ++k) {
     if (!write_out(list_line(k, snapshot.file_record[k], layout))) return kStatusFailed;
+  }
+  // The tab layout stays one line per entry, for scripts.
+  if (layout == ListLayout::kColumns &&
+      !write_out(space_line(snapshot.file_record, snapshot.no_files, snapshot.container_size,
+                            image_size))) {
+    return kStatusFailed;
   }
   return kStatusListed;
 }
@@ -171,7 +177,7 @@ int run_library_option(const Option& option, const std::string& container_path,
     std::fputs("zelmor: file read error\n", stderr);
     return code_value(ExitCode::kReadError);
   }
-  const int status = option.kind == OptionKind::kList ? list(snapshot, option.layout)
+  const int status = option.kind == OptionKind::kList ? list(snapshot, image_size, option.layout)
                                                       : cat(container_path, snapshot, option.names);
   if (std::fflush(stdout) != 0) return kStatusFailed;
   return status;

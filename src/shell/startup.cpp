@@ -48,12 +48,19 @@ void dispatch(RunState& run) {
   Container& container = *run.container;
   const std::string& param = run.command_line.param;
   if (param == "template") {
-    create_template(container, run.buffer);
+    const std::vector<std::string>& params = run.command_line.params;
+    create_template(container, run.buffer, params.size() > 1 ? params[1] : kTemplateName);
   } else if (param.empty() || param == "export") {
     if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
       run.pending = code;
     }
     showit(run.console, container, run.buffer, run.command_line);
+  } else if (param == "--replace" || param == "--update") {
+    const std::vector<std::string>& params = run.command_line.params;
+    CommandLine patterns = CommandLine::parse({params.begin() + 1, params.end()});
+    patterns.current_directory_path = run.command_line.current_directory_path;
+    makeit(run.console, container, run.buffer, patterns, run.pending,
+           param == "--replace" ? ImportMode::kReplace : ImportMode::kUpdate);
   } else {
     makeit(run.console, container, run.buffer, run.command_line, run.pending);
   }

@@ -1,4 +1,4 @@
-// The "template" mode: ZELMOR.EXE in the current directory, the running
+// The "template" mode: ZELMOR.EXE (or the name given) in the current directory, the running
 // container's program image followed by a blank record. The image and the
 // record behind it are copied block by block through buf (the image is
 // larger than buf); the copied record is then overwritten by the blank one.
@@ -18,19 +18,18 @@
 namespace zelmor {
 namespace {
 
-constexpr const char* kTemplateName = "ZELMOR.EXE";
-
 int64_t blank_container_size(const Container& container) {
   return container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
 }
 
-// Creates ZELMOR.EXE, runnable at once, with room for `size` bytes; ends the
+// Creates `name`, runnable at once, with room for `size` bytes; ends the
 // run when it exists, or (removing it again) when the room is not there.
-void create_outfile(DosFile& outfile, int64_t size) {
-  outfile.Assign(kTemplateName);
+void create_outfile(DosFile& outfile, const std::string& name, int64_t size) {
+  outfile.Assign(name);
   if (outfile.Reset() == io::kOk) {
     outfile.Close();
-    end_run(ExitCode::kTemplateExists);
+    if (name == kTemplateName) end_run(ExitCode::kTemplateExists);
+    end_the_run(code_value(ExitCode::kTemplateExists), name + ": exists on disk");
   }
   require_ok(outfile.Rewrite(), ExitCode::kWriteError, outfile.last_failure());
   if (const auto code = reserve_disk_room(outfile, size)) {
@@ -60,16 +59,16 @@ void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
 
 }  // namespace
 
-void create_template(Container& container, CopyBuffer& buffer) {
+void create_template(Container& container, CopyBuffer& buffer, const std::string& name) {
   require_ok(container.file().Reset(OpenMode::Read), ExitCode::kReadError,
              container.file().last_failure());
   DosFile outfile;
-  create_outfile(outfile, blank_container_size(container));
+  create_outfile(outfile, name, blank_container_size(container));
   copy_image(container, buffer, outfile);
   require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
   require_ok(outfile.Close(), ExitCode::kWriteError, outfile.last_failure());
 
-  Container blank(kTemplateName, container.magic_production_exe_size());
+  Container blank(name, container.magic_production_exe_size());
   blank.write_new();  // a new container's record is blank
   for (std::string& line : blank.notices().take()) container.notices().add(std::move(line));
 }

@@ -11,6 +11,7 @@
 #include "store/lock_wait_at_console.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
+#include "transfer/tending.h"
 
 namespace zelmor {
 namespace {
@@ -24,13 +25,14 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
     return false;
   }
   do {
-    if (walk.container.no_files == kMaxFiles) {
+    // A replacing run may still replace in a full library.
+    if (walk.container.no_files == kMaxFiles && walk.mode == ImportMode::kAdd) walk.full = true;
+    if (!walk.full) import_entry(walk, srec.Name, srec.HostName);
+    if (walk.full) {
       walk.console.WriteLn("Files full to 100");
       pending = ExitCode::kFilesFull;
-      walk.full = true;
       return true;
     }
-    import_entry(walk, srec.Name, srec.HostName);
     dos_error = FindNext(srec);
   } while (dos_error == 0);
   return true;
@@ -39,7 +41,7 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
 }  // namespace
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line, ExitCode& pending) {
+            const CommandLine& command_line, ExitCode& pending, ImportMode mode) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -49,6 +51,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
 
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
+  walk.mode = mode;
   bool found_any = false;
   const std::vector<std::string> requests = import_requests(command_line);
   for (size_t i = 0; i < requests.size() && !walk.full; ++i) {
@@ -61,6 +64,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   container.write();
   walk.hold.reset();
   lock.release();
+  if (walk.replaced_any) suggest_compaction(container, container.notices());
   signals::check();
   console.WriteLn("Press any key to continue...");
   console.ReadKeyEvent();

@@ -7,6 +7,7 @@
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "transfer/import_replace.h"
 
 namespace zelmor {
 
@@ -14,7 +15,9 @@ namespace zelmor {
 // on to write its record: the run then ends with that code however it ends.
 // A request that matches no file, and a file passed over by the exclusion
 // rule, are told in the container's notices.
+// `mode` says whether a file replaces the entry of its name (see
+// import_replace.h).
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line, ExitCode& pending);
+            const CommandLine& command_line, ExitCode& pending, ImportMode mode = ImportMode::kAdd);
 
 }  // namespace zelmor

@@ -11,4 +11,13 @@ void ImportNotices::passed_over(const std::string& path) {
   out_.add("zelmor: " + path + ": passed over (program or image file)");
 }
 
+void ImportNotices::stored_again(const std::string& name) {
+  out_.add("zelmor: " + name + ": already stored; stored again (--replace replaces it)");
+}
+
+void ImportNotices::not_replaced(const std::string& name, int k) {
+  out_.add("zelmor: " + name + ": entry " + std::to_string(k) +
+           " bears this name too; only the first was replaced");
+}
+
 }  // namespace zelmor

@@ -18,6 +18,10 @@ class ImportNotices {
 
   void no_match(const std::string& request);
   void passed_over(const std::string& path);
+  // A file stored as another entry of a name the library already held.
+  void stored_again(const std::string& name);
+  // A replacing file whose name more entries bear than the one it replaced.
+  void not_replaced(const std::string& name, int k);
 
  private:
   Notices& out_;

@@ -15,6 +15,7 @@
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
 #include "transfer/import_notices.h"
+#include "transfer/import_replace.h"
 
 namespace zelmor {
 
@@ -32,6 +33,8 @@ struct ImportWalk {
   // signal in between would leave bytes the record on disk does not count.
   std::optional<signals::SignalHold> hold;
   bool full = false;  // "Files full to 100" was met; the walk is over
+  ImportMode mode = ImportMode::kAdd;
+  bool replaced_any = false;
 
   void hold_signals() {
     if (!hold) hold.emplace();
@@ -42,7 +45,9 @@ struct ImportWalk {
 };
 
 // One entry the search found: skipped, or appended and entered (its host
-// name as the description where the found name lost it). Ends the run
+// name as the description where the found name lost it), or appended in
+// place of the entry it stands for (--replace, --update). A file that would
+// need a 101st entry sets `full` and is not stored. Ends the run
 // itself on every failure, with the record written first.
 void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name);
 

@@ -22,6 +22,11 @@ enum class ListLayout { kColumns, kTabs };
 // separates them by single tabs for cut and awk.
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
+// The closing line of the column layout: the number of texts, the bytes
+// they hold, and the bytes a compaction would give back.
+std::string space_line(const file_record_type& record, int16_t count, int64_t container_size,
+                       int64_t image_size);
+
 // The entry a --cat argument names: a number 1..no_files, or else a stored
 // name compared ignoring ASCII case and trailing blanks. 0 when none.
 int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number);
