@@ -106,6 +106,8 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       break;
     case MenuAction::kRemove:
       remove_selected(console, container, state, LockWaitAtConsole(console).policy());
+      // The last entry gone: nothing is left to show.
+      if (container.no_files == 0) leave(console, container, state);
       break;
     case MenuAction::kRename:
       rename_selected(console, container, state, LockWaitAtConsole(console).policy());
