@@ -38,6 +38,8 @@ struct CatalogueState {
   // no sort), and whether it turned the order round.
   MenuAction last_sort = MenuAction::kChoose;
   bool sort_descending = false;
+  // A removal has said that --compact would give space back.
+  bool compaction_suggested = false;
 
   int selected() const { return top + progfunc - 1; }
 };

@@ -5,9 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "store/record_edit.h"
 #include "transfer/entry_names.h"
+#include "transfer/tending.h"
 #include "viewer/line_prompt.h"
 
 namespace zelmor {
@@ -40,6 +42,15 @@ void remove_selected(Console& console, Container& container, CatalogueState& sta
   remove_entry(container.file_record, container.no_files, k);
   --container.no_files;
   container.write_changes(wait, removal_of(ref));
+  if (!container.changed() && !state.compaction_suggested) {
+    // Said once the terminal is given back, and once a session.
+    Notices said;
+    suggest_compaction(container, said);
+    for (std::string& line : said.take()) {
+      container.notices().add(std::move(line));
+      state.compaction_suggested = true;
+    }
+  }
   keep_highlight_in_range(container, state);
   state.found_entry = 0;
 }
