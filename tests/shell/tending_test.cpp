@@ -123,7 +123,9 @@ TEST_F(Tending, RenameTakesOnlyANameTheImportCouldHaveStored) {
     EXPECT_EQ(result.status, c.status) << c.args;
     EXPECT_EQ(result.err, c.err) << c.args;
     EXPECT_EQ(names().front(), c.first) << c.args;
-    if (c.status != 0) EXPECT_EQ(test::read_bytes(lib), before) << c.args;
+    if (c.status != 0) {
+      EXPECT_EQ(test::read_bytes(lib), before) << c.args;
+    }
   }
   EXPECT_EQ(run("--cat readme").out, text(entries[0].data));
 }
