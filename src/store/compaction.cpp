@@ -28,7 +28,12 @@ void compact_container(Container& container) {
 
   RebuiltFile out;
   const auto require = [&out](int err) {
-    if (err != 0) end_run(ExitCode::kWriteError, FailureReason{out.failed_path(), err});
+    if (err == 0) return;
+    if (out.owner_refused()) {
+      end_the_run(code_value(ExitCode::kWriteError),
+                  out.failed_path() + ": its owner cannot be kept by this user; not compacted");
+    }
+    end_run(ExitCode::kWriteError, FailureReason{out.failed_path(), err});
   };
   const std::string& target = container.host_path();
   require(out.begin(target, compaction_path_for(target)));

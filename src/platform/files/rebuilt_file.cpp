@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 
 #include "platform/process/fault.h"
@@ -93,7 +92,10 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_path) 
   gid_ = st.st_gid;
   // An owner other than this user can be kept only by whoever may give files
   // away; asked before anything is written.
-  if (uid_ != geteuid() && geteuid() != 0) return fail(EPERM, target);
+  if (uid_ != geteuid() && geteuid() != 0) {
+    owner_refused_ = true;
+    return fail(EPERM, target);
+  }
   if (const int err = before(fault::Op::HostCreate)) return fail(err, temp_path);
   to_ = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (to_ < 0) return fail(errno, temp_path);
@@ -136,6 +138,7 @@ int RebuiltFile::finish() {
   if ((uid_ != geteuid() || gid_ != getegid()) && fchown(to_, uid_, gid_) != 0) {
     // A group this user is not in cannot be given; the owner was asked for
     // before anything was written.
+    owner_refused_ = true;
     return fail(errno, target_);
   }
   if (fchmod(to_, mode_) != 0) return fail(errno, temp_);

@@ -39,6 +39,8 @@ class RebuiltFile {
   int replace_target();
 
   const std::string& failed_path() const { return failed_; }
+  // The failure was that the target's owner or group cannot be kept.
+  bool owner_refused() const { return owner_refused_; }
 
  private:
   int fail(int err, const std::string& path);
@@ -53,6 +55,7 @@ class RebuiltFile {
   unsigned uid_ = 0;
   unsigned gid_ = 0;
   bool replaced_ = false;
+  bool owner_refused_ = false;
 };
 
 // Removes a new file a killed rebuild left at `temp_path`: 0 also when
