@@ -3,6 +3,7 @@
 // error, its status, the record it leaves and the bytes --cat gives back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <filesystem>
@@ -238,6 +239,33 @@ TEST_F(Tending, ImportingAHeldNameStoresItAgainAndSaysSo) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "zelmor: T4.TXT: already stored; stored again (--replace replaces it)\n");
   EXPECT_EQ(names().size(), 6u);
+}
+
+// A user who may write the library but does not own it: the record-only
+// changes work, and a compaction, which could not give the new file the
+// owner, is refused with the reason and leaves the library as it was.
+TEST_F(Tending, AUserWhoDoesNotOwnTheLibraryMayChangeButNotCompactIt) {
+  if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs the superuser to run as another user";
+  }
+  chmod(dir.path().c_str(), 0777);
+  chmod(lib.c_str(), 0777);
+  const auto as_nobody = [&](const std::string& args) {
+    return test::run_process("/usr/bin/setpriv",
+                             "--reuid=65534 --regid=65534 --clear-groups '" + lib + "' " + args,
+                             dir.path());
+  };
+  EXPECT_EQ(as_nobody("--remove 2").status, 0);
+  EXPECT_EQ(as_nobody("--rename 1 FIRST.TXT").status, 0);
+  const Bytes before = test::read_bytes(lib);
+  const auto refused = as_nobody("--compact");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("its owner cannot be kept"), std::string::npos) << refused.err;
+  EXPECT_EQ(test::read_bytes(lib), before);
+  EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-compact")));
+  struct stat st {};
+  ASSERT_EQ(stat(lib.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
 }
 
 TEST_F(Tending, TemplateTakesAName) {
