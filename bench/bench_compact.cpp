@@ -3,7 +3,7 @@
 // compact_container, against `cp` of a file holding exactly the live bytes
 // followed by `sync` of that file (a compaction syncs its new file; cp alone
 // does not). Page cache warm for both; the library is rebuilt before every
-// run, outside the timing; best of RUNS.
+// run and everything synced, outside the timing; best of RUNS.
 // Usage: bench_compact [RUNS] [WORK_DIR]
 #include <unistd.h>
 
@@ -72,6 +72,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 double time_compaction(const fs::path& pristine, const fs::path& library) {
   fs::copy_file(pristine, library, fs::copy_options::overwrite_existing);
+  // The copy's own write-back is no part of the compaction's time.
+  ::sync();
   Container container(library.string(), kImageSize);
   container.read();
   const auto start = std::chrono::steady_clock::now();
@@ -87,8 +89,24 @@ double time_compaction(const fs::path& pristine, const fs::path& library) {
 
 double time_cp_sync(const fs::path& live, const fs::path& copy) {
   fs::remove(copy);
+  ::sync();
   const std::string command =
       "cp '" + live.string() + "' '" + copy.string() + "' && sync '" + copy.string() + "'";
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) std::exit(1);
+  return seconds_since(start);
+}
+
+// The anchor and the removal of a file as large as the old library, which a
+// compaction also pays for: the old file's blocks are freed when its last
+// descriptor closes, after the rename.
+double time_cp_sync_rm(const fs::path& live, const fs::path& copy, const fs::path& pristine,
+                       const fs::path& old) {
+  fs::remove(copy);
+  fs::copy_file(pristine, old, fs::copy_options::overwrite_existing);
+  ::sync();
+  const std::string command = "cp '" + live.string() + "' '" + copy.string() + "' && sync '" +
+                              copy.string() + "' && rm '" + old.string() + "'";
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) std::exit(1);
   return seconds_since(start);
@@ -116,12 +134,19 @@ int main(int argc, char** argv) {
   const double cp = best_of(runs, [&] { return time_cp_sync(work / "live", work / "copy"); });
   const double compact =
       best_of(runs, [&] { return time_compaction(work / "pristine", work / "LIB.EXE"); });
+  const double cp_rm = best_of(runs, [&] {
+    return time_cp_sync_rm(work / "live", work / "copy", work / "pristine", work / "old");
+  });
   const double live_mb = static_cast<double>((kTexts + 1) / 2 * kMB) / kMB;
   std::printf("best of %d, warm cache; %d texts of 1 MB, every other one removed\n", runs, kTexts);
   std::printf("  anchor: cp + sync of the %.0f MB of live bytes   %8.3f s\n", live_mb, cp);
   std::printf("  zelmor --compact                              %8.3f s\n", compact);
   std::printf("  compact / anchor                              %8.2f   (goal <= 1.20)\n",
               compact / cp);
+  std::printf(
+      "  for reference: cp + sync + rm of a file as large as the old library  %8.3f s"
+      " (compact / this %.2f)\n",
+      cp_rm, compact / cp_rm);
   fs::remove_all(work);
   return 0;
 }
