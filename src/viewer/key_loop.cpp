@@ -111,7 +111,6 @@ std::optional<PageMove> Viewing::go_to_page(int32_t page) {
 std::optional<PageMove> Viewing::page_silently(const std::function<bool()>& go_on) {
   while (!pager_.at_end_of_file() && go_on()) {
     pager_.move(PageMove::kNext);
-    frame_.draw_page_number(pager_.page());
     if ((dos_error = pager_.render_page(nullptr)) != 0) return std::nullopt;
   }
   return PageMove::kSame;
