@@ -22,8 +22,8 @@ constexpr size_t kStep = 16;
 unsigned not_plain_mask(const uint8_t* p) {
   // Byte b is plain when b - 0x20 (wrapping) is at most 0x7E - 0x20, that is
   // when it equals its minimum with that span.
-  const __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                 _mm_set1_epi8(0x20));
+  const __m128i v =
+      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
   const __m128i span = _mm_set1_epi8(0x7E - 0x20);
   return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, span), v))) &
          0xFFFFu;

@@ -49,6 +49,7 @@ class Viewing {
   // holds and the file goes on. The page number is drawn once, for the page
   // reached: the screen is shown only when a key is read.
   std::optional<PageMove> page_silently(const std::function<bool()>& go_on);
+  bool resume_at_last_known_page();
 
   // Search (view_search.cpp).
   std::optional<PageMove> search_typed();

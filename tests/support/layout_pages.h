@@ -19,9 +19,8 @@ enum class Layout : uint8_t { kDrawing, kCounting };
 
 // Every page start from page 1 to the last page, at most `most_pages`;
 // empty when a block could not be read.
-inline std::vector<PageStart> layout_pages(const std::vector<uint8_t>& text,
-                                           TextEncoding encoding, Layout layout,
-                                           size_t most_pages = 1000) {
+inline std::vector<PageStart> layout_pages(const std::vector<uint8_t>& text, TextEncoding encoding,
+                                           Layout layout, size_t most_pages = 1000) {
   MemoryTextSource source(text);
   std::vector<uint8_t> buffer(kBlockSize);
   BlockLoader blocks(source, buffer, static_cast<int32_t>(text.size()));

@@ -20,14 +20,50 @@ namespace {
 // of every length and width, cut and invalid sequences, combining marks.
 const std::vector<std::string>& rule_pieces() {
   static const std::vector<std::string> pieces = {
-      "\r\n", "\n", "\r", "\n\r", "\r\r\n", "\xff", "\r\xff", "\x1c\x1d\x1e\x1f",
-      std::string("\x00\x01\x07\x0b\x0c\x0e\x1b", 7), "\t", "ab\t", "12345678\t",
-      std::string(74, 'x') + "\t", std::string(80, 'y'), std::string(79, 'z'),
-      std::string(81, 'w'), std::string(160, 'v'), "N\bN", "_\bu", "X\bX\bX", "a\bb", "\b",
-      "x \by", "\x82\b\x82", "\xC3\xA9", "\xC5\x99", "\xE2\x94\x80", "\xE6\xBC\xA2",
-      "\xF0\x9F\x98\x80", "e\xCC\x81", "\xC2\x85", "\xEF\xBB\xBF", "\xE2\x82", "\xC3", "\xC0\xAF",
-      "\xED\xA0\x80", "\xC4\xC4", "\xE2\x80\x8D", "\xEF\xB8\x8F", " ", "plain words here ",
-      "abc\r\ndef\r\n", "line\n", "caf\x82 \xc4\xc4 N\bN_\bx\r\n",
+      "\r\n",
+      "\n",
+      "\r",
+      "\n\r",
+      "\r\r\n",
+      "\xff",
+      "\r\xff",
+      "\x1c\x1d\x1e\x1f",
+      std::string("\x00\x01\x07\x0b\x0c\x0e\x1b", 7),
+      "\t",
+      "ab\t",
+      "12345678\t",
+      std::string(74, 'x') + "\t",
+      std::string(80, 'y'),
+      std::string(79, 'z'),
+      std::string(81, 'w'),
+      std::string(160, 'v'),
+      "N\bN",
+      "_\bu",
+      "X\bX\bX",
+      "a\bb",
+      "\b",
+      "x \by",
+      "\x82\b\x82",
+      "\xC3\xA9",
+      "\xC5\x99",
+      "\xE2\x94\x80",
+      "\xE6\xBC\xA2",
+      "\xF0\x9F\x98\x80",
+      "e\xCC\x81",
+      "\xC2\x85",
+      "\xEF\xBB\xBF",
+      "\xE2\x82",
+      "\xC3",
+      "\xC0\xAF",
+      "\xED\xA0\x80",
+      "\xC4\xC4",
+      "\xE2\x80\x8D",
+      "\xEF\xB8\x8F",
+      " ",
+      "plain words here ",
+      "abc\r\ndef\r\n",
+      "line\n",
+      "caf\x82 \xc4\xc4 N\bN_\bx\r\n",
       "x\tyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\r\n",
       "\xe6\xbc\xa2\xff\xc3(\t\b\b"};
   return pieces;
@@ -67,12 +103,11 @@ void expect_same_pages(const std::vector<uint8_t>& text, const std::string& what
     ASSERT_FALSE(drawn.empty());
     ASSERT_EQ(drawn.size(), counted.size()) << what << ", encoding " << int(encoding);
     for (size_t p = 0; p < drawn.size(); ++p) {
-      ASSERT_EQ(drawn[p], counted[p]) << what << ", encoding " << int(encoding) << ", page "
-                                      << p + 1 << ": block " << drawn[p].block << " position "
-                                      << drawn[p].position << " column " << int(drawn[p].column)
-                                      << " drawn; counted block " << counted[p].block
-                                      << " position " << counted[p].position << " column "
-                                      << int(counted[p].column);
+      ASSERT_EQ(drawn[p], counted[p])
+          << what << ", encoding " << int(encoding) << ", page " << p + 1 << ": block "
+          << drawn[p].block << " position " << drawn[p].position << " column "
+          << int(drawn[p].column) << " drawn; counted block " << counted[p].block << " position "
+          << counted[p].position << " column " << int(counted[p].column);
     }
   }
 }
