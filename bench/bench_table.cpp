@@ -441,7 +441,7 @@ std::vector<std::string> cells(const Row& row) {
           compare,
           goal,
           met ? "yes" : "no",
-          std::to_string(row.peak_kb) + " KB"};
+          row.peak_kb > 0 ? std::to_string(row.peak_kb) + " KB" : "(in this process)"};
 }
 
 void print_table(const std::vector<Row>& rows) {

@@ -44,7 +44,7 @@ printf '\x00\xd8\x00\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x94' > 
 # Layout seeds: the first byte picks the encoding (bit 0) and the length.
 printf '\x00abc\r\ndef\r\nN\bN_\bx\tyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n' \
   > "$work/layout/cp437"
-printf '\x81caf\xc3\xa9 \xe6\xbc\xa2\xf0\x9f\x98\x80 e\xcc\x81 \xe2\x82\xff\r\n\xc4\xc4plain words' \
+printf '\xe1caf\xc3\xa9 \xe6\xbc\xa2\xf0\x9f\x98\x80 e\xcc\x81 \xe2\x82\xff\r\n\xc4\xc4plain words' \
   > "$work/layout/utf8"
 for target in fuzz_key_decoder:keys fuzz_utf8:utf8 fuzz_layout:layout; do
   build/fuzz/fuzz/"${target%%:*}" -max_total_time="$share" -max_len=512 -timeout=10 \
