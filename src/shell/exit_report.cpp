@@ -19,6 +19,7 @@ constexpr Report kReports[] = {
     {ExitCode::kReadOnlyUnsaved, "changes not saved: library is read-only"},
     {ExitCode::kReadOnlyLibrary, "cannot store files: library is read-only"},
     {ExitCode::kTemplateExists, "file  ZELMOR.EXE exists on disk"},
+    {ExitCode::kWaitTimedOut, "library in use: gave up waiting"},
     {ExitCode::kFilesFull, "files full to 100"},
     {ExitCode::kInternalFile, "error internal file"},
     {ExitCode::kInsufficientDiskSpace, "insufficient disk space"},

@@ -28,14 +28,18 @@ int main(int argc, char** argv) {
                    option.misused.c_str(), zelmor::usage_line());
       return zelmor::kStatusMisused;
     case zelmor::OptionKind::kList:
-    case zelmor::OptionKind::kCat: {
-      const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
-      return zelmor::run_library_option(option, launch.container_path, launch.image_size);
-    }
+    case zelmor::OptionKind::kCat:
     case zelmor::OptionKind::kGrep: {
       const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
-      return zelmor::grep_library(launch.container_path, launch.image_size, option.names.front(),
-                                  stdout, stderr);
+      zelmor::OptionLibrary library;
+      library.path = launch.container_path;
+      library.image_size = launch.image_size;
+      library.started = launch.started;
+      library.wait_bound = option.wait_bound;
+      if (option.kind == zelmor::OptionKind::kGrep) {
+        return zelmor::grep_library(library, option.names.front(), stdout, stderr);
+      }
+      return zelmor::run_library_option(option, library);
     }
     case zelmor::OptionKind::kNone:
       break;
@@ -45,9 +49,11 @@ int main(int argc, char** argv) {
   zelmor::signals::install();
 
   zelmor::ProgramInputs inputs;
-  inputs.params.assign(argv + 1, argv + argc);
+  inputs.params.assign(argv + 1 + option.leading, argv + argc);
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;
+  inputs.started = launch.started;
+  inputs.wait_bound = option.wait_bound;
 
   zelmor::RunOutcome outcome;
   {

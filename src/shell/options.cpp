@@ -3,6 +3,7 @@
 // standard error, one line each, and the run goes on with the next entry.
 #include "shell/options.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "platform/process/self_image.h"
@@ -29,10 +30,14 @@ constexpr const char* kUsage =
     "                     ignored), as NAME:LINE:text\n"
     "  zelmor -h, --help  show this help\n"
     "  zelmor --version   show the version\n"
+    "  zelmor --wait=SECONDS ...\n"
+    "                     wait at most SECONDS for another run of this library\n"
+    "                     (before any of the above; the default waits on)\n"
     "\n"
     "Options only read the library; they work on a read-only file too.\n"
     "Exit status: 0 done; 1 an entry not found (--grep: no line found) or a\n"
-    "read error; 2 a misused option; 3 (--list) the library is empty.\n"
+    "read error; 2 a misused option; 3 (--list) the library is empty;\n"
+    "75 another run held the library longer than --wait allowed.\n"
     "\n"
     "Keys in the catalogue:\n"
     "  Up, Down           move the highlight      PgUp, PgDn   previous, next page\n"
@@ -50,9 +55,8 @@ constexpr const char* kUsage =
     "  Escape, Alt-X, q, Ctrl-C  back to the catalogue (Ctrl-C twice: leave)\n";
 
 constexpr const char* kUsageLine =
-    "Usage: zelmor [export [--long-names] | template | PATTERN... | --list[=tsv] | --cat "
-    "NAME|NUMBER... | "
-    "--help | --version]\n";
+    "Usage: zelmor [--wait=SECONDS] [export [--long-names] | template | PATTERN... | "
+    "--list[=tsv] | --cat NAME|NUMBER... | --grep TEXT | --help | --version]\n";
 
 Option misused(const std::string& param) {
   Option option;
@@ -69,24 +73,23 @@ bool write_out(const std::string& text) {
   return write_out(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-int list(const RecordSnapshot& snapshot, ListLayout layout) {
-  if (snapshot.no_files == 0) {
+int list(const LibraryReader& library, ListLayout layout) {
+  if (library.no_files == 0) {
     std::fputs("zelmor: no files found\n", stderr);
     return kStatusNoFiles;
   }
-  for (int k = 1; k <= snapshot.no_files; ++k) {
-    if (!write_out(list_line(k, snapshot.file_record[k], layout))) return kStatusFailed;
+  for (int k = 1; k <= library.no_files; ++k) {
+    if (!write_out(list_line(k, library.file_record[k], layout))) return kStatusFailed;
   }
   return kStatusListed;
 }
 
-int cat(const std::string& container_path, const RecordSnapshot& snapshot,
-        const std::vector<std::string>& names) {
+int cat(const LibraryReader& library, const std::vector<std::string>& names) {
   CopyBuffer buffer;
   buffer.allocate();
   int status = kStatusListed;
   for (const std::string& name : names) {
-    const int k = find_entry(snapshot, name);
+    const int k = find_entry(library.file_record, library.no_files, name);
     if (k == 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "zelmor: %s: no such entry\n", name.c_str());
@@ -94,7 +97,7 @@ int cat(const std::string& container_path, const RecordSnapshot& snapshot,
       continue;
     }
     const auto sink = [](std::span<const uint8_t> bytes) { return write_out(bytes); };
-    const PrintResult printed = print_entry(container_path, snapshot, k, buffer, sink);
+    const PrintResult printed = print_entry(library, k, buffer, sink);
     if (printed == PrintResult::kWriteFailed) return kStatusFailed;
     if (printed == PrintResult::kReadFailed) {
       std::fflush(stdout);
@@ -105,10 +108,30 @@ int cat(const std::string& container_path, const RecordSnapshot& snapshot,
   return status;
 }
 
+// SECONDS of --wait=SECONDS: a whole or decimal number of seconds, at most a day.
+std::optional<std::chrono::milliseconds> wait_seconds(std::string_view text) {
+  double seconds = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(seconds >= 0) ||
+      seconds > 86400) {
+    return std::nullopt;
+  }
+  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
+constexpr std::string_view kWaitOption = "--wait=";
+
 }  // namespace
 
-Option parse_option(const std::vector<std::string>& params) {
+Option parse_option(const std::vector<std::string>& all_params) {
   Option option;
+  if (!all_params.empty() && all_params.front().starts_with(kWaitOption)) {
+    option.wait_bound = wait_seconds(std::string_view(all_params.front()).substr(kWaitOption.size()));
+    if (!option.wait_bound) return misused(all_params.front());
+    option.leading = 1;
+  }
+  const std::vector<std::string> params(all_params.begin() + static_cast<long>(option.leading),
+                                        all_params.end());
   if (params.empty() || params.front().empty() || params.front().front() != '-') return option;
   const std::string& first = params.front();
   const bool alone = params.size() == 1;
@@ -126,7 +149,9 @@ Option parse_option(const std::vector<std::string>& params) {
     option.kind = OptionKind::kGrep;
     option.names.assign(params.begin() + 1, params.end());
   } else {
-    return misused(first);
+    Option wrong = misused(first);
+    wrong.wait_bound = option.wait_bound;
+    return wrong;
   }
   return option;
 }
@@ -139,16 +164,17 @@ const char* usage_line() {
   return kUsageLine;
 }
 
-int run_library_option(const Option& option, const std::string& container_path,
-                       int64_t image_size) {
-  RecordSnapshot snapshot;
-  if (container_path.empty() || !holds_program_image(container_path, image_size) ||
-      read_record_snapshot(container_path, image_size, snapshot) != 0) {
+int run_library_option(const Option& option, const OptionLibrary& library) {
+  if (library.path.empty() || !holds_program_image(library.path, library.image_size)) {
     std::fputs("zelmor: file read error\n", stderr);
     return code_value(ExitCode::kReadError);
   }
-  const int status = option.kind == OptionKind::kList ? list(snapshot, option.layout)
-                                                      : cat(container_path, snapshot, option.names);
+  LibraryReader reader(library.path, library.image_size, library.started);
+  if (const int failed = read_for_option(reader, library, stderr)) return failed;
+  // Said first: a listing read through a journal is not the library on disk.
+  say_notices(reader, stderr);
+  const int status =
+      option.kind == OptionKind::kList ? list(reader, option.layout) : cat(reader, option.names);
   if (std::fflush(stdout) != 0) return kStatusFailed;
   return status;
 }

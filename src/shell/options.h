@@ -3,9 +3,12 @@
 // console. Every option only reads the container.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/option_library.h"
 #include "transfer/library_print.h"
 
 namespace zelmor {
@@ -25,6 +28,11 @@ struct Option {
   ListLayout layout = ListLayout::kColumns;
   std::vector<std::string> names;  // --cat's entries, or --grep's text, as typed
   std::string misused;             // the parameter that was not understood
+  // --wait=SECONDS before everything else: the longest wait for another
+  // run's lock, for the option and for a run of any mode. `leading` counts
+  // the parameters it took; the mode's own parameters follow them.
+  std::optional<std::chrono::milliseconds> wait_bound;
+  size_t leading = 0;
 };
 
 // params: command-line parameters 1..n.
@@ -42,8 +50,9 @@ constexpr int kStatusFailed = 1;
 constexpr int kStatusMisused = 2;
 constexpr int kStatusNoFiles = 3;
 
-// Runs --list or --cat on the container; writes to standard output and
-// standard error and returns the exit status.
-int run_library_option(const Option& option, const std::string& container_path, int64_t image_size);
+// Runs --list or --cat on the library; writes to standard output and
+// standard error and returns the exit status (75 when the wait for the lock
+// reached --wait's bound).
+int run_library_option(const Option& option, const OptionLibrary& library);
 
 }  // namespace zelmor

@@ -34,7 +34,8 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   }
 
   run.buffer.allocate();
-  Container& container = run.container.emplace(inputs.exe_path, inputs.image_size);
+  Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
+  container.set_wait_bound(inputs.wait_bound);
   if (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size)) {
     end_run(ExitCode::kReadError);
   }

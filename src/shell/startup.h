@@ -3,6 +3,7 @@
 // dispatch to the mode the first parameter selects.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct ProgramInputs {
   std::string exe_path;             // the container; empty when the system gave none
   int64_t image_size = 0;           // size of the program image
   bool verify_image = true;         // check that exe_path holds this program
+  std::optional<FileIdentity> started;  // the file the user started, when known
+  // --wait=SECONDS: the longest wait for another run's lock; none waits on.
+  std::optional<std::chrono::milliseconds> wait_bound;
 };
 
 // Everything one run owns. Only the shell holds it whole; the modes get the

@@ -23,6 +23,7 @@ enum class ExitCode : int16_t {
   kReadOnlyUnsaved = 7,  // changes made in the session could not be written
   kReadOnlyLibrary = 8,  // an import into a container this user cannot write
   kTemplateExists = 20,
+  kWaitTimedOut = 75,  // the lock did not come within --wait (sysexits' EX_TEMPFAIL)
   kFilesFull = 50,
   kInternalFile = 90,
   kInsufficientDiskSpace = 205,

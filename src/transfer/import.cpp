@@ -43,8 +43,8 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  lock_container(lock, container.path(), FileLock::Mode::Exclusive,
-                 LockWaitAtConsole(console).policy(), ExitCode::kReadError);
+  container.lock(lock, FileLock::Mode::Exclusive, LockWaitAtConsole(console).policy(),
+                 ExitCode::kReadError);
   container.reload();
 
   ImportNotices notices(container.notices());

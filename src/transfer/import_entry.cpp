@@ -64,7 +64,7 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   walk.container.before_change();
   DosFile& container = walk.container.file();
   int64_t end = 0;
-  int16_t io_result = container.Reset();
+  int16_t io_result = walk.container.open_file(OpenMode::ReadWrite);
   if (io_result == io::kOk) io_result = container.FileSize(end);
   if (io_result == io::kOk) io_result = container.Seek(end);
   if (io_result != io::kOk) {
