@@ -126,7 +126,8 @@ constexpr std::string_view kWaitOption = "--wait=";
 Option parse_option(const std::vector<std::string>& all_params) {
   Option option;
   if (!all_params.empty() && all_params.front().starts_with(kWaitOption)) {
-    option.wait_bound = wait_seconds(std::string_view(all_params.front()).substr(kWaitOption.size()));
+    option.wait_bound =
+        wait_seconds(std::string_view(all_params.front()).substr(kWaitOption.size()));
     if (!option.wait_bound) return misused(all_params.front());
     option.leading = 1;
   }

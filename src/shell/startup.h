@@ -18,10 +18,10 @@
 namespace zelmor {
 
 struct ProgramInputs {
-  std::vector<std::string> params;  // command-line parameters 1..n
-  std::string exe_path;             // the container; empty when the system gave none
-  int64_t image_size = 0;           // size of the program image
-  bool verify_image = true;         // check that exe_path holds this program
+  std::vector<std::string> params;      // command-line parameters 1..n
+  std::string exe_path;                 // the container; empty when the system gave none
+  int64_t image_size = 0;               // size of the program image
+  bool verify_image = true;             // check that exe_path holds this program
   std::optional<FileIdentity> started;  // the file the user started, when known
   // --wait=SECONDS: the longest wait for another run's lock; none waits on.
   std::optional<std::chrono::milliseconds> wait_bound;

@@ -36,7 +36,9 @@ class ContainerJournal {
   void recover_locked();
   // The container's own file is opened and looked at through `file` (a
   // held descriptor's /proc/self/fd path), never through its path.
-  void open_container_through(std::string file) { journal_.open_container_through(std::move(file)); }
+  void open_container_through(std::string file) {
+    journal_.open_container_through(std::move(file));
+  }
   // The size and record a reader is to use in place of those on disk, when
   // an interrupted change could not be rolled back by this run.
   void read_through(int64_t& size, RecordBytes& record) const;

@@ -56,8 +56,7 @@ bool LibraryReader::follow_replacement() {
   return true;
 }
 
-void LibraryReader::lock(FileLock& lock, FileLock::Mode mode, const LockWait& wait,
-                         ExitCode code) {
+void LibraryReader::lock(FileLock& lock, FileLock::Mode mode, const LockWait& wait, ExitCode code) {
   hold();
   LockWait bounded = wait;
   if (wait_bound_) bounded.give_up_after = wait_bound_;

@@ -112,7 +112,7 @@ class LibraryReader {
   int64_t magic_production_exe_size_ = 0;  // size of the program image = record position
   std::optional<FileIdentity> started_;
   std::optional<std::chrono::milliseconds> wait_bound_;
-  int64_t container_size_ = 0;  // taken with the record, under its lock
+  int64_t container_size_ = 0;    // taken with the record, under its lock
   RecordBytes record_on_disk_{};  // the record as this run last read or wrote it
   bool writable_ = true;          // decided by read()
   FailureReason read_only_reason_;

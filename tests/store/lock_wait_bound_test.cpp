@@ -86,12 +86,12 @@ TEST_F(LockWaitBound, RecoveryWhileAnotherRunReadsWaitsByThePolicyToo) {
   RecordBytes record{};
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(image.size()), kRecordSize,
               record.begin());
-  ASSERT_EQ(RollbackJournal(path)
-                .begin({static_cast<int64_t>(image.size()), static_cast<int64_t>(bytes.size()),
-                        record},
-                       false)
-                .outcome,
-            JournalBegin::Written);
+  ASSERT_EQ(
+      RollbackJournal(path)
+          .begin({static_cast<int64_t>(image.size()), static_cast<int64_t>(bytes.size()), record},
+                 false)
+          .outcome,
+      JournalBegin::Written);
   another_run_locks(LOCK_SH);
   LibraryReader reader(path, static_cast<int64_t>(image.size()));
   run([&] { reader.read(policy(milliseconds(0))); });

@@ -48,9 +48,10 @@ class MovedLibrary : public ::testing::Test {
 
   void SetUp() override {
     for (const std::string& file : {path, moved}) std::filesystem::remove(file);
-    library_bytes = test::build_container(image, {test::stored_entry("Z.TXT       ", test::text_bytes("zzzz")),
-                                                  test::stored_entry("A.TXT       ", test::text_bytes("a"))})
-                        .bytes;
+    library_bytes =
+        test::build_container(image, {test::stored_entry("Z.TXT       ", test::text_bytes("zzzz")),
+                                      test::stored_entry("A.TXT       ", test::text_bytes("a"))})
+            .bytes;
     test::write_bytes(path, library_bytes);
     test::write_bytes(victim, victim_bytes);
     lib.emplace(path, static_cast<int64_t>(image.size()));
@@ -67,10 +68,9 @@ class MovedLibrary : public ::testing::Test {
   // compaction after its removal would), renamed over its path.
   void replace_with_library(uid_t owner) {
     const std::string fresh = dir.file("lib.new");
-    test::write_bytes(
-        fresh,
-        test::build_container(image, {test::stored_entry("A.TXT       ", test::text_bytes("a"))})
-            .bytes);
+    test::write_bytes(fresh, test::build_container(
+                                 image, {test::stored_entry("A.TXT       ", test::text_bytes("a"))})
+                                 .bytes);
     ASSERT_EQ(chown(fresh.c_str(), owner, static_cast<gid_t>(-1)), 0);
     ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
   }

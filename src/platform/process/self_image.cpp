@@ -227,9 +227,9 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   launch.image_size = running_image_size();
   struct stat started {};
   if (fstat(image_fd, &started) == 0) {
-    launch.started = FileIdentity{static_cast<uint64_t>(started.st_dev),
-                                  static_cast<uint64_t>(started.st_ino),
-                                  static_cast<uint32_t>(started.st_uid)};
+    launch.started =
+        FileIdentity{static_cast<uint64_t>(started.st_dev), static_cast<uint64_t>(started.st_ino),
+                     static_cast<uint32_t>(started.st_uid)};
   }
   if (!worth_reexecuting(image_fd, launch)) {
     close(image_fd);
