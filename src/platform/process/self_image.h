@@ -6,8 +6,8 @@
 //
 // The hand-over carries the container's identity (device and inode) beside
 // its path: the copy holds the library only while the path still names the
-// file the user started. It travels in the environment, which anyone can set, so it is
-// believed only by a run that really is such a copy: a memfd (no link left),
+// file the user started. It travels in the environment, which anyone can
+// set, so it is believed only by a run that really is such a copy: a memfd (no link left),
 // or a temporary copy that is the very file executing and holds the image
 // alone. Only that copy is ever removed. Any other run drops the variables
 // and treats its own executable as the container.
