@@ -170,6 +170,36 @@ TEST_F(LibraryOptions, StatusesAndUsage) {
   EXPECT_EQ(test::read_bytes(lib), before) << "no option is taken for an import pattern";
 }
 
+// An entry whose bytes would begin inside the program image or the record,
+// or whose size is negative, is a damaged record: --cat refuses it as the
+// reader, export and --grep do, and prints nothing of it.
+TEST_F(LibraryOptions, CatRefusesAnEntryThatWouldStartInsideTheProgramOrTheRecord) {
+  const Bytes data = test::text_bytes("0123456789");
+  file_record_type record = blank_record();
+  const int64_t after_record = static_cast<int64_t>(image.size() + kRecordSize);
+  const struct {
+    const char* name;
+    int32_t size;
+    int64_t offset;
+  } damaged[] = {{"INIMAGE.TXT ", 100, after_record + 10 + 1000},
+                 {"INRECORD.TXT", 10, 10 + 100},
+                 {"NEGATIVE.TXT", -5, 10},
+                 {"GOOD.TXT    ", 10, 10}};
+  for (int k = 1; k <= 4; ++k) {
+    record[k].name.assign(damaged[k - 1].name);
+    record[k].size = damaged[k - 1].size;
+    record[k].offset = static_cast<int32_t>(damaged[k - 1].offset);
+  }
+  test::write_bytes(lib, test::make_container(image, record, data));
+  for (const char* name : {"INIMAGE.TXT", "INRECORD.TXT", "NEGATIVE.TXT"}) {
+    const auto result = run(std::string("--cat ") + name);
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_EQ(result.err, std::string("zelmor: ") + name + ": file read error\n");
+  }
+  EXPECT_EQ(run("--cat GOOD.TXT").out, "0123456789");
+}
+
 TEST_F(LibraryOptions, HelpNamesTheAddedKeysAndOptions) {
   const std::string help = run("-h").out;
   for (const char* word : {"--list", "--list=tsv", "--cat NAME|NUMBER", "Ctrl-C", "Space",
