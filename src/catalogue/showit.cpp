@@ -34,11 +34,11 @@ void export_prompt(Console& console, Container& container, CopyBuffer& buffer, E
 }  // namespace
 
 void showit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line) {
+            const CatalogueRequest& request) {
   CatalogueState state;
-  state.export_mode = command_line.param == "export";
-  state.export_names = export_names_of(command_line);
-  state.descriptions_editable = command_line.ParamCount() == 0;
+  state.export_mode = request.export_mode;
+  state.export_names = request.export_names;
+  state.descriptions_editable = request.descriptions_editable;
   if (state.export_mode) export_prompt(console, container, buffer, state.export_names);
   for (;;) {
     build_page(container, state);

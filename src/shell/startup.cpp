@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include "catalogue/showit.h"
+#include "platform/ascii.h"
 #include "platform/files/system.h"
 #include "platform/process/self_image.h"
 #include "store/blank_container.h"
@@ -14,7 +15,7 @@ namespace zelmor {
 namespace {
 
 bool same_drive(const std::string& exe_dos, const std::string& current_dos) {
-  return Lowercase(exe_dos.substr(0, 3)) == Lowercase(current_dos.substr(0, 3));
+  return ascii::lower(exe_dos.substr(0, 3)) == ascii::lower(current_dos.substr(0, 3));
 }
 
 }  // namespace
@@ -25,11 +26,10 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   if ((DosVersion() & 0xFF) < 3) {
     run.console.WriteLn("This program has to be run under DOS Ver. 3.0 or higher");
   }
-  run.command_line = CommandLine::parse(inputs.params);
-  run.command_line.current_directory_path = current_directory_dos();
+  run.request = inputs.request;
 
   if (inputs.exe_path.empty() ||
-      !same_drive(dos_form_of_path(inputs.exe_path), run.command_line.current_directory_path)) {
+      !same_drive(dos_form_of_path(inputs.exe_path), current_directory_dos())) {
     end_run(ExitCode::kAcrossDrives);
   }
 
@@ -39,23 +39,31 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
     end_run(ExitCode::kReadError);
   }
   container.read(LockWaitAtConsole(run.console).policy());
-  if (run.command_line.ParamCount() == 0 && container.no_files == 0) {
+  const bool no_parameters =
+      run.request.mode == Mode::kCatalogue && run.request.catalogue.descriptions_editable;
+  if (no_parameters && container.no_files == 0) {
     run.pending = ExitCode::kNoFiles;
   }
 }
 
 void dispatch(RunState& run) {
   Container& container = *run.container;
-  const std::string& param = run.command_line.param;
-  if (param == "template") {
-    create_template(container, run.buffer);
-  } else if (param.empty() || param == "export") {
-    if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
-      run.pending = code;
-    }
-    showit(run.console, container, run.buffer, run.command_line);
-  } else {
-    makeit(run.console, container, run.buffer, run.command_line, run.pending);
+  switch (run.request.mode) {
+    case Mode::kTemplate:
+      create_template(container, run.buffer);
+      return;
+    case Mode::kCatalogue:
+    case Mode::kExport:
+      if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
+        run.pending = code;
+      }
+      showit(run.console, container, run.buffer, run.request.catalogue);
+    case Mode::kImport:
+      makeit(run.console, container, run.buffer, run.request.patterns, run.pending);
+      return;
+    default:
+      // The options are answered before a run starts.
+      return;
   }
 }
 

@@ -1,6 +1,6 @@
 // Start-up of a run: console set-up, the same-drive rule, the copy buffer,
 // the container binding and its record, and the command line; then the
-// dispatch to the mode the first parameter selects.
+// dispatch to the mode the request names.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "store/command_line.h"
+#include "shell/request.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
@@ -17,10 +17,10 @@
 namespace zelmor {
 
 struct ProgramInputs {
-  std::vector<std::string> params;  // command-line parameters 1..n
-  std::string exe_path;             // the container; empty when the system gave none
-  int64_t image_size = 0;           // size of the program image
-  bool verify_image = true;         // check that exe_path holds this program
+  Request request;           // the command line, as parse_request read it
+  std::string exe_path;      // the container; empty when the system gave none
+  int64_t image_size = 0;    // size of the program image
+  bool verify_image = true;  // check that exe_path holds this program
 };
 
 // Everything one run owns. Only the shell holds it whole; the modes get the
@@ -29,7 +29,7 @@ struct RunState {
   explicit RunState(Console& console_in) : console(console_in) {}
 
   Console& console;
-  CommandLine command_line;
+  Request request;
   std::optional<Container> container;  // bound once the same-drive rule holds
   CopyBuffer buffer;
   // The code the run ends with unless the end names another; read by the
@@ -41,7 +41,7 @@ struct RunState {
 // "no files found" for a run without parameters on an empty container.
 void housekeeping(RunState& run, const ProgramInputs& inputs);
 
-// Runs the mode that the first parameter selects.
+// Runs the mode the request names.
 void dispatch(RunState& run);
 
 }  // namespace zelmor

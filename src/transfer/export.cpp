@@ -141,13 +141,6 @@ void export_entry(EntryExport& e) {
 
 }  // namespace
 
-ExportNames export_names_of(const CommandLine& command_line) {
-  for (size_t i = 1; i < command_line.params.size(); ++i) {
-    if (Lowercase(command_line.params[i]) == kLongNamesOption) return ExportNames::kLongNames;
-  }
-  return ExportNames::kStored;
-}
-
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
               int16_t end_file, ExportNames names) {
   if (start_file != end_file) console.WriteLn("---Escape to exit---");

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "platform/console/console.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 
@@ -19,10 +18,6 @@ enum class ExportNames {
 
 // The option that asks for long names, after "export" on the command line.
 inline constexpr const char* kLongNamesOption = "--long-names";
-
-// kLongNames when a parameter after the first is the long-names option (any
-// letter case); other parameters are ignored, as they always were.
-ExportNames export_names_of(const CommandLine& command_line);
 
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
               int16_t end_file, ExportNames names = ExportNames::kStored);

@@ -39,7 +39,7 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
 }  // namespace
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line, ExitCode& pending) {
+            const std::vector<std::string>& requests, ExitCode& pending) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -50,10 +50,8 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
   bool found_any = false;
-  const std::vector<std::string> requests = import_requests(command_line);
   for (size_t i = 0; i < requests.size() && !walk.full; ++i) {
-    walk.request_directory =
-        i == 0 ? command_line.request_directory : request_directory_of(requests[i]);
+    walk.request_directory = request_directory_of(requests[i]);
     found_any = walk_request(walk, requests[i], pending) || found_any;
   }
   if (!found_any) end_run(ExitCode::kNoFiles);

@@ -8,11 +8,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/console/cp437.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
-#include "store/command_line.h"
 
 namespace zelmor {
 namespace {
@@ -61,9 +61,10 @@ std::string list_line(int k, const Entry& entry, ListLayout layout) {
 int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number) {
   const int number = number_of(name_or_number);
   if (number >= 1 && number <= snapshot.no_files) return number;
-  const std::string wanted = Lowercase(without_trailing_blanks(std::string(name_or_number)));
+  const std::string wanted = ascii::lower(without_trailing_blanks(std::string(name_or_number)));
   for (int k = 1; k <= snapshot.no_files; ++k) {
-    if (Lowercase(without_trailing_blanks(snapshot.file_record[k].name.str())) == wanted) return k;
+    if (ascii::lower(without_trailing_blanks(snapshot.file_record[k].name.str())) == wanted)
+      return k;
   }
   return 0;
 }

@@ -271,7 +271,8 @@ TEST_F(Import, ASignalAfterAppendingWaitsForTheRecordWrite) {
   put("a.txt", text_bytes("abc"));
 
   EXPECT_TRUE(ends_run([&] {
-    makeit(interrupted_console, the_container(), buffer, CommandLine::parse({"a.txt"}), pending);
+    makeit(interrupted_console, the_container(), buffer, std::vector<std::string>{"a.txt"},
+           pending);
   }));  // the signal ended the run after the record write
   EXPECT_FALSE(signals::pending());
   expect_entries({{"A.TXT", text_bytes("abc")}});

@@ -1,0 +1,29 @@
+// The command line read once, at the start of a run, into what it asks for:
+// a mode and that mode's options, patterns or entries. Nothing below the
+// shell sees the parameters as typed; each mode gets its part of the request.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalogue/showit.h"
+#include "shell/command_table.h"
+#include "transfer/library_print.h"
+
+namespace zelmor {
+
+struct Request {
+  Mode mode = Mode::kCatalogue;
+  CatalogueRequest catalogue;                // kCatalogue and kExport
+  std::vector<std::string> patterns;         // kImport: the requests as typed, in order
+  ListLayout layout = ListLayout::kColumns;  // kList
+  std::vector<std::string> entries;          // kCat: names or numbers as typed
+  std::string text;                          // kGrep
+  std::string misused;                       // kMisused: the parameter not understood
+};
+
+// params: command-line parameters 1..n. The mode words are compared
+// ignoring case; a first parameter starting with "-" is always an option.
+Request parse_request(const std::vector<std::string>& params);
+
+}  // namespace zelmor

@@ -1,0 +1,138 @@
+// Row labels stand in the first 20 columns (with their indent) and the
+// summaries start at column 22; a longer label takes a line of its own.
+#include "shell/usage.h"
+
+#include <string_view>
+
+#include "shell/command_table.h"
+
+namespace zelmor {
+namespace {
+
+constexpr size_t kSummaryColumn = 21;
+
+constexpr const char* kKeys =
+    "Keys in the catalogue:\n"
+    "  Up, Down           move the highlight      PgUp, PgDn   previous, next page\n"
+    "  Enter              read the text           Right Arrow  edit its description\n"
+    "  N, D, S            sort by name, date, size\n"
+    "  /                  search names, descriptions and texts\n"
+    "  Escape, q, Ctrl-C  leave\n"
+    "Keys in the reader:\n"
+    "  PgDn, Space, Down  next page               PgUp, b, Up  previous page\n"
+    "  Home, g            first page              End, G       last page\n"
+    "  : NUMBER Enter     go to that page         Enter        mark this page\n"
+    "  / TEXT Enter       search (case ignored)   n, N         next, previous match\n"
+    "  F1, F2             text, background colour\n"
+    "  F3                 switch between UTF-8 and code page 437\n"
+    "  Escape, Alt-X, q, Ctrl-C  back to the catalogue (Ctrl-C twice: leave)\n";
+
+std::string joined(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  if (b.empty()) return std::string(a);
+  return std::string(a) + " " + std::string(b);
+}
+
+// One label and its summary, continuation lines under the summary.
+std::string help_row(const std::string& label, std::string_view summary) {
+  std::string out = label;
+  if (out.size() < kSummaryColumn) {
+    out.resize(kSummaryColumn, ' ');
+  } else {
+    out += "\n" + std::string(kSummaryColumn, ' ');
+  }
+  for (char c : summary) {
+    out += c;
+    if (c == '\n') out += std::string(kSummaryColumn, ' ');
+  }
+  return out + "\n";
+}
+
+std::string statuses_of(const CommandRow& row) {
+  std::string text;
+  for (const StatusRow& s : row.statuses) {
+    if (!text.empty()) text += "; ";
+    text += std::to_string(s.status) + " " + s.meaning;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string wrapped(const std::string& text, const std::string& first, size_t indent,
+                    size_t width) {
+  std::string out = first;
+  size_t line_start = 0;
+  size_t pos = 0;
+  bool line_empty = true;
+  while (pos < text.size()) {
+    size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view word(text.data() + pos, end - pos);
+    const size_t column = out.size() - line_start;
+    if (!line_empty && column + 1 + word.size() > width) {
+      out += "\n";
+      line_start = out.size();
+      out += std::string(indent, ' ');
+      line_empty = true;
+    }
+    if (!line_empty) out += " ";
+    out += word;
+    line_empty = false;
+    pos = end + 1;
+  }
+  return out + "\n";
+}
+
+std::string usage_line() {
+  const std::string start = "Usage: zelmor [";
+  std::string line = start;
+  size_t line_start = 0;
+  bool first = true;
+  for (const CommandRow& row : kCommands) {
+    if (*row.usage == '\0') continue;
+    std::string form = row.usage;
+    for (const ModeOptionRow& option : kModeOptions) {
+      if (option.mode == row.mode) form += " [" + joined(option.words, option.arguments) + "]";
+    }
+    if (!first && line.size() - line_start + 3 + form.size() + 1 > 79) {
+      line += " |\n";
+      line_start = line.size();
+      line += std::string(start.size(), ' ');
+    } else if (!first) {
+      line += " | ";
+    }
+    line += form;
+    first = false;
+  }
+  return line + "]\n";
+}
+
+std::string help_text() {
+  std::string text = usage_line();
+  text += "\nA self-contained text library: this file carries its own texts.\n";
+  for (const CommandRow& row : kCommands) {
+    text += help_row("  " + joined("zelmor", joined(row.words, row.arguments)), row.summary);
+    for (const ModeOptionRow& option : kModeOptions) {
+      if (option.mode == row.mode) {
+        text += help_row("    " + joined(option.words, option.arguments), option.summary);
+      }
+    }
+  }
+  text += "\nOptions only read the library; they work on a read-only file too.\nExit status:\n";
+  const CommandRow* previous = nullptr;
+  for (const CommandRow& row : kCommands) {
+    if (row.statuses.empty()) continue;
+    if (previous && previous->mode == row.mode) continue;
+    previous = &row;
+    const std::string_view usage = row.usage;
+    std::string label = "  " + std::string(usage.substr(0, usage.find(' ')));
+    label.resize(16, ' ');
+    text += wrapped(statuses_of(row), label, 16);
+  }
+  text += "  a misused option or parameter: " + std::to_string(kStatusMisused) + "\n";
+  text += "  any other run: 0, or the code of the line its report ends with\n";
+  return text + "\n" + kKeys;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,21 @@
+// The usage line and the --help text, both made from the command table, so
+// a mode or option in the table is in both.
+#pragma once
+
+#include <string>
+
+namespace zelmor {
+
+// "Usage: zelmor [...]" with its line end: every mode and option.
+std::string usage_line();
+
+// The --help text: the usage line, one line for each row of the command
+// table and each mode's options, the statuses of the options and the keys.
+std::string help_text();
+
+// `text` cut into lines of at most `width` columns at its spaces; the first
+// line starts with `first`, the others with `indent` spaces.
+std::string wrapped(const std::string& text, const std::string& first, size_t indent,
+                    size_t width = 79);
+
+}  // namespace zelmor
