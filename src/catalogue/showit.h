@@ -21,7 +21,7 @@ inline ExitCode catalogue_pending_code(const Container& container) {
 struct CatalogueRequest {
   bool export_mode = false;           // "export": the prompt, and Enter exports
   bool descriptions_editable = true;  // a run started without parameters
-  ExportNames export_names = ExportNames::kStored;
+  ExportOptions export_options;
 };
 
 [[noreturn]] void showit(Console& console, Container& container, CopyBuffer& buffer,

@@ -44,10 +44,12 @@ struct CommandRow {
   // The words that select the row, separated by ", " ("-h, --help"); empty
   // for the modes selected by what the parameters are not.
   const char* words;
-  // What follows the words, in usage notation ("NAME|NUMBER..."); may be empty.
+  // What follows the words and the mode's options, in usage notation
+  // ("NAME|NUMBER..."); may be empty.
   const char* arguments;
-  // The row's part of the usage line; empty when the row before it already
-  // shows it ("--list[=tsv]" covers --list=tsv).
+  // The row's words as the usage line shows them, before its options and
+  // arguments; empty for a row the one before it already shows
+  // ("--list[=tsv]" covers --list=tsv) and for the modes without words.
   const char* usage;
   // What it does, for --help and the manual; "\n" starts a continuation line.
   const char* summary;
@@ -79,27 +81,31 @@ inline constexpr StatusRow kGrepStatuses[] = {
     {2, "the library or a stored text cannot be read"},
 };
 
+// Export with entries named on the command line; without, it ends as any
+// full-screen run.
+inline constexpr StatusRow kExportStatuses[] = {
+    {0, "every named entry written or kept"},
+    {1, "a named entry not found"},
+};
+
+// clang-format off
 inline constexpr CommandRow kCommands[] = {
-    {Mode::kCatalogue, "", "", "", "show the catalogue of stored texts and read them", {}},
-    {Mode::kImport,
-     "",
-     "PATTERN...",
-     "PATTERN...",
-     "store the matching text files (for example *.txt)",
-     {}},
-    {Mode::kExport, "export", "", "export", "write the stored texts back into this directory", {}},
-    {Mode::kTemplate,
-     "template",
-     "",
-     "template",
-     "write ZELMOR.EXE, an empty library, into this directory",
-     {}},
+    {Mode::kCatalogue, "", "", "",
+     "show the catalogue of stored texts and read them", {}},
+    {Mode::kImport, "", "PATTERN...", "",
+     "store the matching text files (for example *.txt)", {}},
+    {Mode::kExport, "export", "[NAME|NUMBER...]", "export",
+     "write the stored texts back into this directory (with\n"
+     "names or numbers: just those, without asking)", kExportStatuses},
+    {Mode::kTemplate, "template", "", "template",
+     "write ZELMOR.EXE, an empty library, into this directory", {}},
     {Mode::kList, "--list", "", "--list[=tsv]",
      "list the stored texts: number, name, size, date and\ndescription", kListStatuses},
-    {Mode::kList, "--list=tsv", "", "", "the same, the fields separated by tabs", kListStatuses},
-    {Mode::kCat, "--cat", "NAME|NUMBER...", "--cat NAME|NUMBER...",
+    {Mode::kList, "--list=tsv", "", "",
+     "the same, the fields separated by tabs", kListStatuses},
+    {Mode::kCat, "--cat", "NAME|NUMBER...", "--cat",
      "print stored texts unchanged (name case ignored)", kCatStatuses},
-    {Mode::kGrep, "--grep", "TEXT", "--grep TEXT",
+    {Mode::kGrep, "--grep", "TEXT", "--grep",
      "every line of every stored text holding TEXT (case\nignored), as NAME:LINE:text",
      kGrepStatuses},
     {Mode::kHelp, "-h, --help", "", "--help", "show this help", {}},
@@ -109,10 +115,16 @@ inline constexpr CommandRow kCommands[] = {
 inline constexpr ModeOptionRow kModeOptions[] = {
     {Mode::kExport, "--long-names", "",
      "under the long names the import kept in their descriptions"},
+    {Mode::kExport, "--no-clobber, -n", "",
+     "keep a file already on disk instead of replacing it"},
+    {Mode::kExport, "--into", "DIR",
+     "write into DIR instead of the current directory"},
 };
+// clang-format on
 
-// The status of a misused option or a parameter no row accepts.
-inline constexpr int kStatusMisused = 2;
+// The status of a misused option or a parameter its mode does not take
+// (sysexits' EX_USAGE: 2 is "file write error").
+inline constexpr int kStatusMisused = 64;
 
 // The row a word selects ("--list=tsv", "-h"); none for other words.
 const CommandRow* command_row(std::string_view word);

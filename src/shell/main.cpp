@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
       std::printf("Zelmor %s\n", ZELMOR_VERSION);
       return 0;
     case zelmor::Mode::kMisused:
-      std::fprintf(stderr, "zelmor: %s: unknown option or wrong parameters\n%s",
-                   request.misused.c_str(), zelmor::usage_line().c_str());
+      std::fputs(zelmor::misuse_text(request.misused, request.hint).c_str(), stderr);
       return zelmor::kStatusMisused;
     case zelmor::Mode::kList:
     case zelmor::Mode::kCat: {
@@ -57,11 +56,15 @@ int main(int argc, char** argv) {
 
   zelmor::RunOutcome outcome;
   {
-    auto terminal = zelmor::make_system_terminal();
+    // An export of named entries only writes its lines: kept in the
+    // terminal's scrollback, as a command's output is.
+    const bool lines_only = request.mode == zelmor::Mode::kExport && !request.entries.empty();
+    auto terminal = lines_only ? zelmor::make_line_terminal() : zelmor::make_system_terminal();
     outcome = zelmor::run_program(inputs, *terminal);
     terminal->restore();
   }
   std::fputs(outcome.notices.c_str(), stderr);
+  std::fputs(outcome.guide.c_str(), stdout);
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
   std::fputs(outcome.reason_line.c_str(), stderr);

@@ -1,6 +1,8 @@
-// The parser. Options are matched exactly; the mode words "export" and
-// "template" in any letter case; any other first parameter is an import
-// request, as is every parameter after it.
+// The parser. Options are matched exactly (export's --long-names in any
+// letter case, as it always was); the mode words "export" and "template" in
+// any letter case; any other first parameter is an import request, as is
+// every parameter after it. A parameter a mode does not take makes the
+// whole request a misuse: nothing is ever silently ignored.
 #include "shell/request.h"
 
 #include "platform/ascii.h"
@@ -8,11 +10,32 @@
 namespace zelmor {
 namespace {
 
-Request misused(const std::string& param) {
+constexpr const char* kEndOfOptions = "--";
+
+Request misused(const std::string& param, std::string hint = "") {
   Request request;
   request.mode = Mode::kMisused;
   request.misused = param;
+  request.hint = std::move(hint);
   return request;
+}
+
+bool is_option(const std::string& param) {
+  return param.size() > 1 && param.front() == '-';
+}
+
+// params[from..] without the first "--".
+std::vector<std::string> operands(const std::vector<std::string>& params, size_t from) {
+  std::vector<std::string> out;
+  bool ended = false;
+  for (size_t i = from; i < params.size(); ++i) {
+    if (!ended && params[i] == kEndOfOptions) {
+      ended = true;
+      continue;
+    }
+    out.push_back(params[i]);
+  }
+  return out;
 }
 
 Request parse_option(const std::vector<std::string>& params) {
@@ -24,22 +47,56 @@ Request parse_option(const std::vector<std::string>& params) {
   request.mode = row->mode;
   switch (row->mode) {
     case Mode::kHelp:
-      return request;
     case Mode::kVersion:
-      return alone ? request : misused(first);
     case Mode::kList:
-      request.layout = first == "--list" ? ListLayout::kColumns : ListLayout::kTabs;
-      return alone ? request : misused(first);
+      if (!alone) return misused(params[1]);
+      request.layout = first == "--list=tsv" ? ListLayout::kTabs : ListLayout::kColumns;
+      return request;
     case Mode::kCat:
-      request.entries.assign(params.begin() + 1, params.end());
-      return alone ? misused(first) : request;
+      request.entries = operands(params, 1);
+      return request.entries.empty() ? misused(first) : request;
     case Mode::kGrep:
-      if (params.size() != 2) return misused(first);
-      request.text = params[1];
+      request.entries = operands(params, 1);
+      if (request.entries.size() != 1) return misused(first);
+      request.text = request.entries.front();
+      request.entries.clear();
       return request;
     default:
       return misused(first);
   }
+}
+
+Request parse_export(const std::vector<std::string>& params) {
+  Request request;
+  request.mode = Mode::kExport;
+  request.catalogue.export_mode = true;
+  request.catalogue.descriptions_editable = false;
+  ExportOptions& options = request.catalogue.export_options;
+  bool ended = false;
+  for (size_t i = 1; i < params.size(); ++i) {
+    const std::string& param = params[i];
+    if (!ended && param == kEndOfOptions) {
+      ended = true;
+    } else if (!ended && is_option(param)) {
+      if (ascii::lower(param) == "--long-names") {
+        options.names = ExportNames::kLongNames;
+      } else if (param == "--no-clobber" || param == "-n") {
+        options.keep_existing = true;
+      } else if (param == "--into" && i + 1 < params.size()) {
+        request.into = params[++i];
+      } else if (param.rfind("--into=", 0) == 0 && param.size() > 7) {
+        request.into = param.substr(7);
+      } else {
+        return misused(param);
+      }
+    } else if (param.find('/') != std::string::npos) {
+      return misused(
+          param, "an entry name holds no \"/\"; to write into a directory, give --into " + param);
+    } else {
+      request.entries.push_back(param);
+    }
+  }
+  return request;
 }
 
 }  // namespace
@@ -48,22 +105,25 @@ Request parse_request(const std::vector<std::string>& params) {
   Request request;
   if (params.empty()) return request;
   const std::string& first = params.front();
-  if (!first.empty() && first.front() == '-') return parse_option(params);
+  if (first == kEndOfOptions) {
+    request.patterns = operands(params, 1);
+    if (!request.patterns.empty()) request.mode = Mode::kImport;
+    return request;
+  }
+  if (is_option(first)) return parse_option(params);
   const std::string word = ascii::lower(first);
+  if (word == "export") return parse_export(params);
   if (word == "template") {
+    if (params.size() > 1) return misused(params[1]);
     request.mode = Mode::kTemplate;
-  } else if (word.empty() || word == "export") {
-    request.mode = word.empty() ? Mode::kCatalogue : Mode::kExport;
-    request.catalogue.export_mode = !word.empty();
+  } else if (word.empty()) {
+    // An empty first parameter shows the catalogue, as one started with
+    // parameters does: descriptions are not edited.
+    if (params.size() > 1) return misused(params[1]);
     request.catalogue.descriptions_editable = false;
-    for (size_t i = 1; i < params.size(); ++i) {
-      if (ascii::lower(params[i]) == kLongNamesOption) {
-        request.catalogue.export_names = ExportNames::kLongNames;
-      }
-    }
   } else {
     request.mode = Mode::kImport;
-    request.patterns = params;
+    request.patterns = operands(params, 0);
   }
   return request;
 }

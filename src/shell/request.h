@@ -17,13 +17,18 @@ struct Request {
   CatalogueRequest catalogue;                // kCatalogue and kExport
   std::vector<std::string> patterns;         // kImport: the requests as typed, in order
   ListLayout layout = ListLayout::kColumns;  // kList
-  std::vector<std::string> entries;          // kCat: names or numbers as typed
-  std::string text;                          // kGrep
-  std::string misused;                       // kMisused: the parameter not understood
+  // kCat, and kExport when it names entries: names or numbers as typed.
+  std::vector<std::string> entries;
+  std::string into;     // kExport: the directory to write into; empty for the current one
+  std::string text;     // kGrep
+  std::string misused;  // kMisused: the parameter not understood
+  std::string hint;     // kMisused: what was probably meant, or empty
 };
 
 // params: command-line parameters 1..n. The mode words are compared
-// ignoring case; a first parameter starting with "-" is always an option.
+// ignoring case; a first parameter starting with "-" is always an option,
+// and "--" ends the options: every parameter after it is a pattern or an
+// entry.
 Request parse_request(const std::vector<std::string>& params);
 
 }  // namespace zelmor

@@ -1,4 +1,4 @@
-// Start-up of a run: console set-up, the same-drive rule, the copy buffer,
+// Start-up of a run: console set-up, the copy buffer,
 // the container binding and its record, and the command line; then the
 // dispatch to the mode the request names.
 #pragma once
@@ -35,6 +35,11 @@ struct RunState {
   // The code the run ends with unless the end names another; read by the
   // exit procedure.
   ExitCode pending = ExitCode::kNone;
+  // An entry named on the command line that the library does not hold: the
+  // run ends with status 1 unless a failure names another.
+  bool entry_missing = false;
+  // Text for standard output before the report (the first steps).
+  std::string guide;
 };
 
 // The start-up steps up to the dispatch. Ends the run on failure; pends

@@ -59,6 +59,19 @@ std::string statuses_of(const CommandRow& row) {
 
 }  // namespace
 
+std::string usage_form(const CommandRow& row, const char* word_separator) {
+  std::string form = row.usage;
+  for (const ModeOptionRow& option : kModeOptions) {
+    if (option.mode != row.mode) continue;
+    std::string words = option.words;
+    for (size_t at = words.find(", "); at != std::string::npos; at = words.find(", ")) {
+      words.replace(at, 2, word_separator);
+    }
+    form = joined(form, "[" + joined(words, option.arguments) + "]");
+  }
+  return joined(form, row.arguments);
+}
+
 std::string wrapped(const std::string& text, const std::string& first, size_t indent,
                     size_t width) {
   std::string out = first;
@@ -84,28 +97,23 @@ std::string wrapped(const std::string& text, const std::string& first, size_t in
   return out + "\n";
 }
 
+// One form a line, as a synopsis: "zelmor [PATTERN...]" stands for the
+// catalogue (no parameters) and the import.
 std::string usage_line() {
-  const std::string start = "Usage: zelmor [";
-  std::string line = start;
-  size_t line_start = 0;
-  bool first = true;
+  std::string text;
   for (const CommandRow& row : kCommands) {
-    if (*row.usage == '\0') continue;
-    std::string form = row.usage;
-    for (const ModeOptionRow& option : kModeOptions) {
-      if (option.mode == row.mode) form += " [" + joined(option.words, option.arguments) + "]";
-    }
-    if (!first && line.size() - line_start + 3 + form.size() + 1 > 79) {
-      line += " |\n";
-      line_start = line.size();
-      line += std::string(start.size(), ' ');
-    } else if (!first) {
-      line += " | ";
-    }
-    line += form;
-    first = false;
+    if (*row.usage == '\0' && *row.arguments == '\0') continue;
+    std::string form = usage_form(row, "|");
+    if (*row.words == '\0') form = "[" + form + "]";
+    text += wrapped(form, text.empty() ? "Usage: zelmor " : "       zelmor ", 14);
   }
-  return line + "]\n";
+  return text;
+}
+
+std::string misuse_text(const std::string& param, const std::string& hint) {
+  std::string text = "zelmor: " + param + ": unknown option or wrong parameters\n";
+  if (!hint.empty()) text += "zelmor: " + hint + "\n";
+  return text + usage_line();
 }
 
 std::string help_text() {
@@ -119,18 +127,19 @@ std::string help_text() {
       }
     }
   }
-  text += "\nOptions only read the library; they work on a read-only file too.\nExit status:\n";
+  text += "\nAfter -- no parameter is an option: zelmor -- -notes.txt stores -notes.txt.\n";
+  text += "Options only read the library; they work on a read-only file too.\nExit status:\n";
   const CommandRow* previous = nullptr;
   for (const CommandRow& row : kCommands) {
     if (row.statuses.empty()) continue;
     if (previous && previous->mode == row.mode) continue;
     previous = &row;
-    const std::string_view usage = row.usage;
-    std::string label = "  " + std::string(usage.substr(0, usage.find(' ')));
+    std::string label = "  " + std::string(row.usage);
     label.resize(16, ' ');
     text += wrapped(statuses_of(row), label, 16);
   }
-  text += "  a misused option or parameter: " + std::to_string(kStatusMisused) + "\n";
+  text += "  a misused option, or a parameter its mode does not take: " +
+          std::to_string(kStatusMisused) + "\n";
   text += "  any other run: 0, or the code of the line its report ends with\n";
   return text + "\n" + kKeys;
 }

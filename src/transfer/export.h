@@ -16,10 +16,17 @@ enum class ExportNames {
   kLongNames,  // the host name an entry's description gives back, else the stored name
 };
 
-// The option that asks for long names, after "export" on the command line.
-inline constexpr const char* kLongNamesOption = "--long-names";
+// How the entries are written.
+struct ExportOptions {
+  ExportOptions(ExportNames names_in = ExportNames::kStored, bool keep_existing_in = false)
+      : names(names_in), keep_existing(keep_existing_in) {}
+  ExportNames names;
+  // A file already on disk is kept ("NAME already on disk, kept", and named
+  // on standard error) rather than replaced.
+  bool keep_existing;
+};
 
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file, ExportNames names = ExportNames::kStored);
+              int16_t end_file, const ExportOptions& options = {});
 
 }  // namespace zelmor

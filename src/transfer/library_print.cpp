@@ -13,6 +13,7 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -58,15 +59,23 @@ std::string list_line(int k, const Entry& entry, ListLayout layout) {
   return line + '\n';
 }
 
-int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number) {
+int find_entry(const file_record_type& record, int no_files, std::string_view name_or_number) {
   const int number = number_of(name_or_number);
-  if (number >= 1 && number <= snapshot.no_files) return number;
+  if (number >= 1 && number <= no_files) return number;
   const std::string wanted = ascii::lower(without_trailing_blanks(std::string(name_or_number)));
-  for (int k = 1; k <= snapshot.no_files; ++k) {
-    if (ascii::lower(without_trailing_blanks(snapshot.file_record[k].name.str())) == wanted)
-      return k;
+  for (int k = 1; k <= no_files; ++k) {
+    if (ascii::lower(without_trailing_blanks(record[k].name.str())) == wanted) return k;
+  }
+  // Only where no stored name matched: a long name never hides a stored one.
+  for (int k = 1; k <= no_files; ++k) {
+    const std::optional<std::string> long_name = longname::restored_name(record[k]);
+    if (long_name && ascii::lower(*long_name) == wanted) return k;
   }
   return 0;
+}
+
+int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number) {
+  return find_entry(snapshot.file_record, snapshot.no_files, name_or_number);
 }
 
 PrintResult print_entry(const std::string& container_path, const RecordSnapshot& snapshot, int k,

@@ -64,15 +64,27 @@ TEST(CommandTable, EveryHandledModeHasARowTheParserAndTheHelpKnow) {
     EXPECT_TRUE(has_row) << "mode " << static_cast<int>(mode) << " has no row";
   }
   for (const ModeOptionRow& option : kModeOptions) {
-    EXPECT_NE(usage.find(option.words), std::string::npos) << option.words;
-    EXPECT_NE(help.find(option.words), std::string::npos) << option.words;
+    for (const std::string& word : split_words(option.words)) {
+      EXPECT_NE(usage.find(word), std::string::npos) << word;
+      EXPECT_NE(help.find(word), std::string::npos) << word;
+      std::vector<std::string> params{"export", word};
+      if (*option.arguments != '\0') params.push_back("X");
+      EXPECT_EQ(parse_request(params).mode, Mode::kExport) << word;
+    }
   }
 }
 
 TEST(CommandTable, UsageLineNamesEveryOptionAndEveryStatusIsInTheHelp) {
   EXPECT_EQ(usage_line(),
-            "Usage: zelmor [PATTERN... | export [--long-names] | template | --list[=tsv] |\n"
-            "               --cat NAME|NUMBER... | --grep TEXT | --help | --version]\n");
+            "Usage: zelmor [PATTERN...]\n"
+            "       zelmor export [--long-names] [--no-clobber|-n] [--into DIR]\n"
+            "              [NAME|NUMBER...]\n"
+            "       zelmor template\n"
+            "       zelmor --list[=tsv]\n"
+            "       zelmor --cat NAME|NUMBER...\n"
+            "       zelmor --grep TEXT\n"
+            "       zelmor --help\n"
+            "       zelmor --version\n");
   const std::string help = help_text();
   EXPECT_EQ(help.rfind(usage_line(), 0), 0u);
   EXPECT_NE(help.find("  --grep        0 some line holds TEXT; 1 no line holds TEXT; 2 the"),
@@ -82,7 +94,9 @@ TEST(CommandTable, UsageLineNamesEveryOptionAndEveryStatusIsInTheHelp) {
                       "                     ignored), as NAME:LINE:text\n"),
             std::string::npos)
       << help;
-  EXPECT_NE(help.find("  zelmor export      write the stored texts back into this directory\n"
+  EXPECT_NE(help.find("  zelmor export [NAME|NUMBER...]\n"
+                      "                     write the stored texts back into this directory (with\n"
+                      "                     names or numbers: just those, without asking)\n"
                       "    --long-names     under the long names"),
             std::string::npos)
       << help;
@@ -128,7 +142,7 @@ TEST(Request, LongNamesOnlyAfterTheModeInAnyCase) {
       {{"--long-names"}, ExportNames::kStored},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parse_request(c.params).catalogue.export_names, c.names) << c.params.back();
+    EXPECT_EQ(parse_request(c.params).catalogue.export_options.names, c.names) << c.params.back();
   }
 }
 

@@ -101,11 +101,12 @@ TEST_F(StartupRun, MissingContainerIsAReadError) {
   EXPECT_EQ(err_msg, 1);
 }
 
-TEST_F(StartupRun, EmptyProgramPathFailsTheSameDriveRule) {
+// Nowhere to read the library from; the same-drive rule (code 4) is gone.
+TEST_F(StartupRun, EmptyProgramPathIsAReadError) {
   ProgramInputs in = inputs({}, blank_record());
   in.exe_path = "";
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(err_msg, 4);
+  EXPECT_EQ(err_msg, 1);
   EXPECT_FALSE(run_state.buffer.allocated());  // ended before the buffer exists
 }
 
