@@ -17,7 +17,7 @@ namespace zelmor {
 namespace {
 
 constexpr const char* kFirstSteps =
-    "This library is empty, and you cannot store texts in it. To start one of your own:\n"
+    "This library is empty and not yours to write. To start one of your own:\n"
     "  zelmor template mylib && ./mylib *.txt\n"
     "Then run ./mylib to read them. zelmor --help lists everything it does.\n";
 
