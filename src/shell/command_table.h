@@ -84,8 +84,8 @@ inline constexpr StatusRow kGrepStatuses[] = {
 // Export with entries named on the command line; without, it ends as any
 // full-screen run.
 inline constexpr StatusRow kExportStatuses[] = {
-    {0, "every named entry written or kept"},
-    {1, "a named entry not found"},
+    {0, "with names: every one written or kept"},
+    {1, "with names: one not found (the others are written)"},
 };
 
 // clang-format off

@@ -30,7 +30,7 @@ struct RunState {
 
   Console& console;
   Request request;
-  std::optional<Container> container;  // bound once the same-drive rule holds
+  std::optional<Container> container;  // bound once the program path is known
   CopyBuffer buffer;
   // The code the run ends with unless the end names another; read by the
   // exit procedure.

@@ -1,5 +1,5 @@
 // Process-level services: the command line, the current directory in DOS
-// form, the same-drive rule, and the program's own image.
+// form, changing it, and the program's own image.
 #pragma once
 
 #include <cstdint>
