@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/menu_selector.h"
+#include "shell/exit_report.h"
+#include "shell/key_names.h"
+#include "shell/manual.h"
 #include "shell/request.h"
 #include "shell/usage.h"
+#include "viewer/view_keys.h"
 
 namespace zelmor {
 namespace {
@@ -144,6 +149,55 @@ TEST(Request, LongNamesOnlyAfterTheModeInAnyCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(parse_request(c.params).catalogue.export_options.names, c.names) << c.params.back();
   }
+}
+
+// roff writes "-" as "\\-"; the test reads the page as man would show it.
+std::string unescaped(std::string page) {
+  for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) {
+    page.erase(at, 1);
+  }
+  return page;
+}
+
+TEST(Manual, EveryRowKeyAndCodeIsOnThePage) {
+  const std::string page = unescaped(manual_page());
+  for (const CommandRow& row : kCommands) {
+    for (const std::string& word : split_words(row.words)) {
+      EXPECT_NE(page.find(word), std::string::npos) << word;
+    }
+  }
+  for (const ModeOptionRow& option : kModeOptions) {
+    for (const std::string& word : split_words(option.words)) {
+      EXPECT_NE(page.find(word), std::string::npos) << word;
+    }
+  }
+  for (const auto& binding : kViewKeys) {
+    EXPECT_NE(page.find(key_name(binding.key)), std::string::npos) << key_name(binding.key);
+  }
+  for (const auto& binding : kMenuKeys) {
+    EXPECT_NE(page.find(key_name(binding.key)), std::string::npos) << key_name(binding.key);
+  }
+  for (const ReportRow& row : report_rows()) {
+    EXPECT_NE(page.find("\n" + std::to_string(code_value(row.code)) + "\n\"" + row.text),
+              std::string::npos)
+        << row.text;
+  }
+  EXPECT_NE(page.find("\n64\n"), std::string::npos);
+  for (const char* section : {"ENVIRONMENT", "ZELMOR_SYNC", "NO_COLOR", "TERM", "FILES"}) {
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  }
+}
+
+TEST(Manual, CompletionOffersEveryOptionAndAsksTheLibraryForNames) {
+  const std::string script = bash_completion();
+  for (const CommandRow& row : kCommands) {
+    for (const std::string& word : split_words(row.words)) {
+      EXPECT_NE(script.find(word), std::string::npos) << word;
+    }
+  }
+  EXPECT_NE(script.find("--list=tsv"), std::string::npos);
+  EXPECT_NE(script.find("export|--cat) word="), std::string::npos) << script;
+  EXPECT_NE(script.find("complete -o default -F _zelmor zelmor"), std::string::npos);
 }
 
 }  // namespace
