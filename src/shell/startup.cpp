@@ -1,6 +1,7 @@
-// A library runs from any directory: nothing it does measures the current
-// directory's drive any more (room is reserved in the file being written),
-// so "cannot run across drives" (4) is never the end of a run.
+// Start-up and the dispatch to the mode the request names. A library runs
+// from any directory: nothing it does measures the current directory's
+// drive any more (room is reserved in the file being written), so "cannot
+// run across drives" (4) is never the end of a run.
 #include "shell/startup.h"
 
 #include "catalogue/showit.h"
