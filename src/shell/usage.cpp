@@ -140,7 +140,7 @@ std::string help_text() {
   }
   text += "  a misused option, or a parameter its mode does not take: " +
           std::to_string(kStatusMisused) + "\n";
-  text += "  any other run: 0, or the code of the line its report ends with\n";
+  text += "  any other run: 0, or the code of the line its report ends with (man zelmor)\n";
   return text + "\n" + kKeys;
 }
 
