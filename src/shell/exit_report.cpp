@@ -5,12 +5,7 @@
 namespace zelmor {
 namespace {
 
-struct Report {
-  ExitCode code;
-  const char* text;
-};
-
-constexpr Report kReports[] = {
+constexpr ReportRow kReports[] = {
     {ExitCode::kReadError, "file read error"},
     {ExitCode::kWriteError, "file write error"},
     {ExitCode::kNoFiles, "no files found"},
@@ -27,8 +22,12 @@ constexpr Report kReports[] = {
 
 }  // namespace
 
+std::span<const ReportRow> report_rows() {
+  return kReports;
+}
+
 std::optional<std::string> exit_message(ExitCode code) {
-  for (const Report& report : kReports) {
+  for (const ReportRow& report : kReports) {
     if (report.code == code) return report.text;
   }
   if (code_value(code) > 100)

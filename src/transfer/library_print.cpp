@@ -8,11 +8,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/console/cp437.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
-#include "store/command_line.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -61,9 +62,14 @@ std::string list_line(int k, const Entry& entry, ListLayout layout) {
 int find_entry(const file_record_type& record, int no_files, std::string_view name_or_number) {
   const int number = number_of(name_or_number);
   if (number >= 1 && number <= no_files) return number;
-  const std::string wanted = Lowercase(without_trailing_blanks(std::string(name_or_number)));
+  const std::string wanted = ascii::lower(without_trailing_blanks(std::string(name_or_number)));
   for (int k = 1; k <= no_files; ++k) {
-    if (Lowercase(without_trailing_blanks(record[k].name.str())) == wanted) return k;
+    if (ascii::lower(without_trailing_blanks(record[k].name.str())) == wanted) return k;
+  }
+  // Only where no stored name matched: a long name never hides a stored one.
+  for (int k = 1; k <= no_files; ++k) {
+    const std::optional<std::string> long_name = longname::restored_name(record[k]);
+    if (long_name && ascii::lower(*long_name) == wanted) return k;
   }
   return 0;
 }

@@ -23,8 +23,10 @@ enum class ListLayout { kColumns, kTabs };
 // separates them by single tabs for cut and awk.
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
-// The entry a --cat argument names: a number 1..no_files, or else a stored
-// name compared ignoring ASCII case and trailing blanks. 0 when none.
+// The entry a command-line argument names: a number 1..no_files, or else a
+// stored name compared ignoring ASCII case and trailing blanks, or else the
+// long name the import kept in the description of an entry stored under its
+// alias (see longname::restored_name), case ignored. 0 when none.
 int find_entry(const file_record_type& record, int no_files, std::string_view name_or_number);
 
 // Receives the bytes to print; false when they could not be written.

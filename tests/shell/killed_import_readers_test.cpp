@@ -16,7 +16,6 @@
 #include "platform/console/console.h"
 #include "platform/process/fault.h"
 #include "shell/process.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "support/test_support.h"
@@ -68,11 +67,11 @@ class KilledImportReaders : public ::testing::Test {
       buffer.allocate();
       Container container(lib, image_size);
       container.read();
-      const CommandLine command_line = CommandLine::parse({"big/*.txt"});
+      const std::vector<std::string> patterns = {"big/*.txt"};
       ExitCode pending = ExitCode::kNone;
       fault::crash_nth(fault::Op::Write, kCrashAtUnit);
       try {
-        makeit(console, container, buffer, command_line, pending);
+        makeit(console, container, buffer, patterns, pending);
       } catch (...) {
       }
       _exit(3);  // the crash point was never reached

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "shell/command_table.h"
 #include "shell/process.h"
 #include "support/test_support.h"
 
@@ -69,7 +70,7 @@ TEST_F(OptionWait, AFreeLibraryIsReadAndABadBoundIsMisused) {
   for (const char* args : {"--wait= --list", "--wait=x --list", "--wait=-1 --list",
                            "--wait=1 --bogus", "--wait=1s --list"}) {
     SCOPED_TRACE(args);
-    EXPECT_EQ(test::run_process(lib, args, dir.path()).status, 2);
+    EXPECT_EQ(test::run_process(lib, args, dir.path()).status, kStatusMisused);
   }
 }
 
