@@ -127,7 +127,7 @@ struct LeadingOptionRow {
   const char* word;      // as typed, up to its argument: "--wait="
   const char* argument;  // "SECONDS"
   const char* summary;
-  int status;            // the status a run ends with when the option decides it
+  int status;  // the status a run ends with when the option decides it
 };
 
 // clang-format off

@@ -55,7 +55,6 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names) {
   return status;
 }
 
-
 }  // namespace
 
 int run_library_option(const Request& request, const OptionLibrary& library) {

@@ -131,8 +131,8 @@ std::string help_text() {
     }
   }
   for (const LeadingOptionRow& option : kLeadingOptions) {
-    text += help_row("  zelmor " + std::string(option.word) + option.argument + " ...",
-                     option.summary);
+    text +=
+        help_row("  zelmor " + std::string(option.word) + option.argument + " ...", option.summary);
   }
   text += "\nAfter -- no parameter is an option: zelmor -- -notes.txt stores -notes.txt.\n";
   text += "Options only read the library; they work on a read-only file too.\nExit status:\n";
@@ -146,8 +146,8 @@ std::string help_text() {
     text += wrapped(statuses_of(row), label, 16);
   }
   for (const LeadingOptionRow& option : kLeadingOptions) {
-    text += "  a wait longer than " + std::string(option.word) + option.argument + " allows: " +
-            std::to_string(option.status) + "\n";
+    text += "  a wait longer than " + std::string(option.word) + option.argument +
+            " allows: " + std::to_string(option.status) + "\n";
   }
   text += "  a misused option, or a parameter its mode does not take: " +
           std::to_string(kStatusMisused) + "\n";
