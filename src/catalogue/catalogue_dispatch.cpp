@@ -72,7 +72,7 @@ void export_selected(Console& console, Container& container, CopyBuffer& buffer,
                      const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
   console.GotoXY(20, 25);
-  exportit(console, container, buffer, k, k, state.export_names);
+  exportit(console, container, buffer, k, k, state.export_options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
 }

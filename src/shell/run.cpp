@@ -57,6 +57,8 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
     for (const std::string& line : run.container->notices().take()) outcome.notices += line + "\n";
   }
   outcome.status = exit_status(run.pending);
+  outcome.guide = run.guide;
+  if (run.entry_missing && outcome.status == 0) outcome.status = 1;
   if (!reason.empty() && outcome.status != 0) outcome.reason_line = "zelmor: " + reason + "\n";
   if (unexpected && outcome.status == 0) outcome.status = 1;
   // Told to stop, the run says so as a shell would for a process the signal

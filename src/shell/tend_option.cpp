@@ -4,7 +4,6 @@
 #include "shell/tend_option.h"
 
 #include <cstdio>
-#include <optional>
 
 #include "platform/process/run_end.h"
 #include "platform/process/self_image.h"
@@ -17,13 +16,13 @@
 namespace zelmor {
 namespace {
 
-bool run(const Option& option, Container& container, Notices& notices) {
-  switch (option.kind) {
-    case OptionKind::kRemove:
-      return remove_entries(container, option.names, notices);
-    case OptionKind::kRename:
-      return rename_entry(container, option.names[0], option.names[1], notices);
-    case OptionKind::kCompact:
+bool run(const Request& request, Container& container, Notices& notices) {
+  switch (request.mode) {
+    case Mode::kRemove:
+      return remove_entries(container, request.entries, notices);
+    case Mode::kRename:
+      return rename_entry(container, request.entries[0], request.entries[1], notices);
+    case Mode::kCompact:
       compact_container(container);
       return true;
     default:
@@ -33,31 +32,26 @@ bool run(const Option& option, Container& container, Notices& notices) {
 
 }  // namespace
 
-int run_tending_option(const Option& option, const std::string& container_path,
-                       int64_t image_size) {
-  if (container_path.empty() || !holds_program_image(container_path, image_size)) {
+int run_tending_option(const Request& request, const OptionLibrary& library) {
+  if (library.path.empty() || !holds_program_image(library.path, library.image_size)) {
     std::fputs("zelmor: file read error\n", stderr);
     return code_value(ExitCode::kReadError);
   }
   signals::install();
-  std::optional<Container> container;
+  Container container(library.path, library.image_size, library.started);
+  container.set_wait_bound(library.wait_bound);
+  if (const int failed = read_for_option(container, library, stderr)) return failed;
   Notices said;
   int status = 0;
-  std::string reason;
   try {
-    container.emplace(container_path, image_size);
-    container->read();
-    status = run(option, *container, said) ? 0 : 1;
+    status = run(request, container, said) ? 0 : 1;
   } catch (const RunEnded& ended) {
     const auto code = static_cast<ExitCode>(ended.code.value_or(0));
     status = exit_status(code);
     if (const auto message = exit_message(code)) said.add("zelmor: " + *message);
     if (!ended.reason.empty()) said.add("zelmor: " + ended.reason);
   }
-  if (container) {
-    for (const std::string& line : container->notices().take())
-      std::fprintf(stderr, "%s\n", line.c_str());
-  }
+  say_notices(container, stderr);
   for (const std::string& line : said.take()) std::fprintf(stderr, "%s\n", line.c_str());
   if (const int sig = signals::stop_signal()) status = 128 + sig;
   return status;

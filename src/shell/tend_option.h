@@ -6,13 +6,11 @@
 // name was not found or refused, else 0.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "shell/options.h"
+#include "shell/option_library.h"
+#include "shell/request.h"
 
 namespace zelmor {
 
-int run_tending_option(const Option& option, const std::string& container_path, int64_t image_size);
+int run_tending_option(const Request& request, const OptionLibrary& library);
 
 }  // namespace zelmor

@@ -60,7 +60,7 @@ void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
 }  // namespace
 
 void create_template(Container& container, CopyBuffer& buffer, const std::string& name) {
-  require_ok(container.file().Reset(OpenMode::Read), ExitCode::kReadError,
+  require_ok(container.open_file(OpenMode::Read), ExitCode::kReadError,
              container.file().last_failure());
   DosFile outfile;
   create_outfile(outfile, name, blank_container_size(container));

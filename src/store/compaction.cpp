@@ -8,7 +8,6 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/rebuilt_file.h"
 #include "store/exit_code.h"
-#include "store/lock_wait_at_console.h"
 
 namespace zelmor {
 
@@ -22,8 +21,7 @@ std::string compaction_path_for(const std::string& container_host_path) {
 void compact_container(Container& container) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  lock_container(lock, container.host_path(), FileLock::Mode::Exclusive, {}, ExitCode::kWriteError,
-                 PathForm::kHost);
+  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
   container.reload();
 
   RebuiltFile out;
@@ -36,7 +34,7 @@ void compact_container(Container& container) {
     end_run(ExitCode::kWriteError, FailureReason{out.failed_path(), err});
   };
   const std::string& target = container.host_path();
-  require(out.begin(target, compaction_path_for(target)));
+  require(out.begin(target, compaction_path_for(target), container.held_path()));
 
   const int64_t texts_at =
       container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
@@ -65,6 +63,11 @@ void compact_container(Container& container) {
   require(out.write_at(container.magic_production_exe_size(), bytes.data(), bytes.size()));
   require(out.finish());
   require(out.replace_target());
+  // The held file is the old library now: hold the new one and lock it, as
+  // the runs waiting on the old one will once this lock is let go.
+  lock.release();
+  container.hold_own_rebuild(ExitCode::kWriteError);
+  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
   container.reload();
 }
 

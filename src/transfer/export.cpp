@@ -32,7 +32,7 @@ struct EntryExport {
   Container& container;
   CopyBuffer& buffer;
   int x;
-  ExportNames names;
+  const ExportOptions& options;
 };
 
 // At most one key per entry: Escape or Ctrl-C ends the run with the pending
@@ -79,7 +79,7 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
 void seek_entry(EntryExport& e) {
   DosFile& file = e.container.file();
   if (!file.is_open()) {
-    require_ok(file.Reset(OpenMode::Read), ExitCode::kReadError, file.last_failure());
+    require_ok(e.container.open_file(OpenMode::Read), ExitCode::kReadError, file.last_failure());
   }
   const int64_t start = e.container.data_start(e.x);
   if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
@@ -97,7 +97,7 @@ std::string output_name(const Entry& entry, ExportNames names) {
 
 void export_entry(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
-  const std::string out_name = output_name(record[e.x], e.names);
+  const std::string out_name = output_name(record[e.x], e.options.names);
   // Checked before anything is created: a hostile entry creates nothing.
   if (!is_plain_dos_name(out_name)) {
     end_the_run(code_value(ExitCode::kWriteError),
@@ -108,6 +108,12 @@ void export_entry(EntryExport& e) {
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Choose as read-only).
   int16_t ready = output.Choose(out_name);
+  if (e.options.keep_existing && output.target_on_disk()) {
+    poll_keyboard(e.console);
+    e.console.WriteLn(out_name + " already on disk, kept");
+    e.container.notices().add("zelmor: " + out_name + ": already on disk, kept");
+    return;
+  }
   if (ready == io::kOk && output.target_exists() &&
       same_host_file(output.target_host(), e.container.path())) {
     ready = io::kAccessDenied;
@@ -141,23 +147,17 @@ void export_entry(EntryExport& e) {
 
 }  // namespace
 
-ExportNames export_names_of(const CommandLine& command_line) {
-  for (size_t i = 1; i < command_line.params.size(); ++i) {
-    if (Lowercase(command_line.params[i]) == kLongNamesOption) return ExportNames::kLongNames;
-  }
-  return ExportNames::kStored;
-}
-
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file, ExportNames names) {
+              int16_t end_file, const ExportOptions& options) {
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, buffer, x, names};
+    EntryExport e{console, container, buffer, x, options};
     export_entry(e);
     opened_container = true;
   }
-  if (opened_container) {
+  // An entry kept on disk never opens the container.
+  if (opened_container && container.file().is_open()) {
     require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
   }
 }

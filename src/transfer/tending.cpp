@@ -8,7 +8,6 @@
 
 #include "platform/files/file_lock.h"
 #include "store/exit_code.h"
-#include "store/lock_wait_at_console.h"
 #include "store/record_edit.h"
 #include "transfer/entry_names.h"
 #include "transfer/library_print.h"
@@ -16,13 +15,9 @@
 namespace zelmor {
 namespace {
 
-RecordSnapshot snapshot_of(const Container& container) {
-  return {container.file_record, container.no_files, container.size()};
-}
-
 void lock_for_change(Container& container, FileLock& lock) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
-  lock_container(lock, container.path(), FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
+  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
   container.reload();
 }
 
@@ -35,11 +30,10 @@ void say(Notices& notices, const std::string& text) {
 bool remove_entries(Container& container, const std::vector<std::string>& names, Notices& notices) {
   FileLock lock;
   lock_for_change(container, lock);
-  const RecordSnapshot snapshot = snapshot_of(container);
   std::set<int> chosen;
   bool all_found = true;
   for (const std::string& name : names) {
-    const int k = find_entry(snapshot, name);
+    const int k = find_entry(container.file_record, container.no_files, name);
     if (k == 0) {
       say(notices, name + ": no such entry");
       all_found = false;
@@ -63,7 +57,7 @@ bool rename_entry(Container& container, const std::string& old_name, const std::
                   Notices& notices) {
   FileLock lock;
   lock_for_change(container, lock);
-  const int k = find_entry(snapshot_of(container), old_name);
+  const int k = find_entry(container.file_record, container.no_files, old_name);
   if (k == 0) {
     say(notices, old_name + ": no such entry");
     return false;

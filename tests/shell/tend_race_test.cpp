@@ -79,11 +79,10 @@ class TendRace : public ::testing::Test {
   }
 };
 
-// The import that waited on the old file's lock lands in the compacted one.
-// Disabled until a run that takes a lock checks that the path still names
-// the file it locked (and otherwise locks the file it names now): without
-// that check the import holds its lock on the replaced file.
-TEST_F(TendRace, DISABLED_AnImportWaitingDuringACompactionLandsInTheNewFile) {
+// The import that waited on the old file's lock lands in the compacted one:
+// after its lock comes, the path names another file, which it holds and
+// locks instead of writing into the replaced one.
+TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
   const Bytes added = test::text_bytes("added while the library was being compacted\n");
   test::write_bytes(dir.file("added.txt"), added);
   pid_t compaction = -1;

@@ -84,6 +84,7 @@ TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
 TEST_F(Compaction, KeepsAnOwnerOtherThanTheUserWhereThatIsAllowed) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file away";
   ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  bind();  // the reader holds the library as its owner now has it
   ASSERT_FALSE(test::end_code([&] { compact_container(*lib); }));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);

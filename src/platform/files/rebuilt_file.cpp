@@ -75,14 +75,16 @@ void RebuiltFile::discard() noexcept {
   temp_.clear();
 }
 
-int RebuiltFile::begin(const std::string& target, const std::string& temp_path) {
+int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
+                       const std::string& source) {
   target_ = target;
   const std::string directory = directory_of(target);
   if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return fail(errno, directory);
   }
   if (const int err = before(fault::Op::HostOpen)) return fail(err, target);
-  from_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  from_ = ::open((source.empty() ? target : source).c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat st {};
   if (from_ < 0) return fail(errno, target);
   if (fstat(from_, &st) != 0) return fail(errno, target);

@@ -25,10 +25,12 @@ class RebuiltFile {
   RebuiltFile(const RebuiltFile&) = delete;
   RebuiltFile& operator=(const RebuiltFile&) = delete;
 
-  // Opens the target (a host path) for reading and creates `temp_path`
-  // (beside it) for writing. 0 or the errno of the refusal or failure;
-  // failed_path() names the file it concerns.
-  int begin(const std::string& target, const std::string& temp_path);
+  // Opens the target (a host path) for reading, or `source` in its place
+  // when given (a path that opens the very file the caller holds), and
+  // creates `temp_path` (beside the target) for writing. 0 or the errno of
+  // the refusal or failure; failed_path() names the file it concerns.
+  int begin(const std::string& target, const std::string& temp_path,
+            const std::string& source = {});
   // Copies `count` bytes of the target from `from` to `to` in the new file.
   int copy(int64_t from, int64_t to, int64_t count);
   int write_at(int64_t position, const uint8_t* data, size_t count);

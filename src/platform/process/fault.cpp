@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <utility>
 #include <vector>
 
 namespace zelmor::fault {
@@ -25,6 +27,13 @@ constexpr size_t kOps = static_cast<size_t>(Op::kCount);
 std::array<std::vector<Armed>, kOps> armed;
 std::vector<ShortWrite> short_writes;
 std::vector<ShortWrite> short_kernel_copies;
+std::array<int, kOps> crash_at{};  // 0: no crash armed for the op
+
+struct Action {
+  int remaining;
+  std::function<void()> action;
+};
+std::array<std::vector<Action>, kOps> actions;
 
 uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
   uint64_t limit = count;
@@ -56,13 +65,38 @@ void short_kernel_copy_nth(int n, uint64_t bytes) {
   short_kernel_copies.push_back({n, bytes});
 }
 
+void crash_nth(Op op, int n) {
+  if (n < 1) return;
+  crash_at[static_cast<size_t>(op)] = n;
+}
+
+void call_nth(Op op, int n, std::function<void()> action) {
+  if (n < 1) return;
+  actions[static_cast<size_t>(op)].push_back({n, std::move(action)});
+}
+
 void reset() {
+  crash_at.fill(0);
+  for (auto& list : actions) list.clear();
   for (auto& list : armed) list.clear();
   short_writes.clear();
   short_kernel_copies.clear();
 }
 
 int16_t take(Op op) {
+  int& crash = crash_at[static_cast<size_t>(op)];
+  if (crash > 0 && --crash == 0) std::raise(SIGKILL);
+  std::vector<std::function<void()>> now;
+  auto& due = actions[static_cast<size_t>(op)];
+  for (auto it = due.begin(); it != due.end();) {
+    if (--it->remaining == 0) {
+      now.push_back(std::move(it->action));
+      it = due.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& action : now) action();  // after the list is settled: an action may arm more
   auto& list = armed[static_cast<size_t>(op)];
   int16_t code = 0;
   for (auto it = list.begin(); it != list.end();) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zelmor::fault {
 
@@ -42,6 +43,14 @@ void short_write_nth(int n, uint32_t bytes);
 // The n-th copy call inside the kernel is asked for at most `bytes`, so it
 // returns short as the kernel may; it is no failure.
 void short_kernel_copy_nth(int n, uint64_t bytes);
+// The n-th call of `op` from now kills the process with SIGKILL before it
+// does anything: a crash at a counted point, for tests that run the code in
+// a child process and look at what the crash left.
+void crash_nth(Op op, int n);
+// The n-th call of `op` from now first runs `action` (which may change the
+// world around the run, as another process could at that instant), then goes
+// on as armed.
+void call_nth(Op op, int n, std::function<void()> action);
 void reset();
 
 // Called by the file layer: returns the injected code for this call, or 0.
