@@ -46,6 +46,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   lock_container(lock, container.path(), FileLock::Mode::Exclusive,
                  LockWaitAtConsole(console).policy(), ExitCode::kReadError);
   container.reload();
+  console.terminal().keep_lines(true);
 
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
@@ -62,6 +63,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   walk.hold.reset();
   lock.release();
   signals::check();
+  console.terminal().keep_lines(false);
   console.WriteLn("Press any key to continue...");
   console.ReadKeyEvent();
   signals::check();  // a signal met while waiting for the key ends the run here
