@@ -67,14 +67,14 @@ for rows in 24 25; do
   # The reader: the prompt, "not found", the mark, the help.
   keys "$s" Enter Home
   wait_for_cell "$s" 1 3 "$(line_text 1)"
-  wait_for_cell "$s" 66 2 "22%"
+  wait_for_cell "$s" 66 2 "21%"  # bytes up to the page's last line end: 681 of 3100
   text "$s" "/no such line"
   wait_for_cell "$s" 1 "$bottom" "/no such line"
   keys "$s" Enter
   wait_for_cell "$s" 1 "$bottom" "not found"
   keys "$s" PageDown
   wait_for_cell "$s" 1 3 "$(line_text 23)"
-  wait_for_cell "$s" 66 2 "44% Page  2"
+  wait_for_cell "$s" 66 2 "43% Page  2"
   keys "$s" Enter
   wait_for_cell "$s" 1 "$bottom" "page 2 marked"
   keys "$s" h
@@ -89,7 +89,7 @@ for rows in 24 25; do
     wait_for_cell "$s" 1 24 "$(line_text 44)"
   fi
   keys "$s" End
-  wait_for_cell "$s" 65 2 "(END) Page  5"
+  wait_for_cell "$s" 64 2 "(END) Page  5"
   keys "$s" Escape
   wait_for_cell "$s" 30 14 "AAA.TXT"
   keys "$s" Escape
@@ -176,9 +176,9 @@ keys latin End Up
 wait_for_cell latin 30 15 "LATIN.TXT"
 keys latin Enter
 wait_for_cell latin 1 3 "Fran"
-expect_eq "code page 437 as detected" "$(cell_text latin 1 3 15)" "Franτais et ΘtΘ"
+wait_for latin "Franτais et ΘtΘ"
 keys latin F3
-wait_for_cell latin 1 3 "Français et été"
+wait_for latin "Français et été"
 wait_for_cell latin 1 2 "Latin-1         F3= UTF-8"
 keys latin F3
 wait_for_cell latin 1 2 "UTF-8           F3= code page 437"

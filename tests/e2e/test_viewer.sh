@@ -31,8 +31,9 @@ expect_eq "piped import of numbers.txt" "$?" "0"
 expected_page() {
   local page=$1 r n
   printf '%-14s%-35s%-31s\n' "NUMBERS.TXT" "F1= Foreground    F2= Background" "   Enter= mark page"
-  # The position left of the page number: 22 of the 100 lines a page.
-  local position="$((22 * page))%"
+  # The position left of the page number: the bytes up to the last line's
+  # CR (its LF begins the next page), 31 bytes a line, as a share of 3100.
+  local position="$(((22 * page * 31 - 1) * 100 / 3100))%"
   [ "$((22 * page))" -ge "$LINES_IN_FILE" ] && position="(END)"
   if [ "$page" -eq 1 ]; then
     printf '%68s%12s\n' "$position" ''
