@@ -333,12 +333,22 @@ std::optional<size_t> SearchPattern::shown_match_at(std::span<const uint8_t> tex
   return p - at;
 }
 
+size_t SearchPattern::cell_boundary_from(std::span<const uint8_t> text, size_t at) const {
+  if (!shown_differs(text)) return at;
+  std::u32string cell;
+  size_t p = 0;
+  while (p < at && p < text.size()) p = cell_at(text, p, encoding_, cell);
+  return std::max(p, at);
+}
+
 std::optional<size_t> SearchPattern::find_shown_in(std::span<const uint8_t> text, size_t from,
                                                    size_t* length) const {
   if (compared_.empty()) return std::nullopt;
-  for (size_t at = from; at < text.size();) {
+  // Cells are read from a little before `from`, so that a position inside a
+  // struck-over pair or after a letter's start is never taken for a cell.
+  for (size_t at = from > reach_ ? from - reach_ : 0; at < text.size();) {
     size_t next = at + 1;
-    if (const std::optional<size_t> n = shown_match_at(text, at, next)) {
+    if (const std::optional<size_t> n = shown_match_at(text, at, next); n && at >= from) {
       if (length != nullptr) *length = *n;
       return at;
     }
@@ -388,10 +398,11 @@ std::optional<int64_t> find_next(BlockLoader& blocks, const SearchPattern& patte
     if (hit < until) return hit;
     return std::nullopt;
   };
+  size_t continued = 0;  // bytes at the block's start that end a cell of the block before
   for (uint16_t block = block_of(from); text_offset(block, 1) < until; ++block) {
     if (block != blocks.block() && (error = blocks.load(block)) != 0) return std::nullopt;
     const int64_t base = text_offset(block, 1);
-    const auto start = static_cast<size_t>(std::max<int64_t>(from - base, 0));
+    const auto start = std::max(static_cast<size_t>(std::max<int64_t>(from - base, 0)), continued);
     // The first match whole in the block, and the first the block's end
     // cuts: a match read as shown may be cut though one after it is whole,
     // so the earlier of the two wins.
@@ -414,6 +425,7 @@ std::optional<int64_t> find_next(BlockLoader& blocks, const SearchPattern& patte
       found = seam_base + static_cast<int64_t>(*hit);
     }
     if (found) return before_until(*found);
+    continued = pattern.cell_boundary_from(seam->bytes, seam->tail) - seam->tail;
   }
   return std::nullopt;
 }

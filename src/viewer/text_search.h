@@ -57,6 +57,9 @@ class SearchPattern {
   // to `length` when given.
   std::optional<size_t> find_in(std::span<const uint8_t> text, size_t from = 0,
                                 size_t* length = nullptr) const;
+  // The first place at or after `at` where a cell begins, reading `text`'s
+  // cells from its start.
+  size_t cell_boundary_from(std::span<const uint8_t> text, size_t at) const;
   // The last match beginning before `before`.
   std::optional<size_t> find_last_in(std::span<const uint8_t> text, size_t before,
                                      size_t* length = nullptr) const;
