@@ -278,7 +278,9 @@ TEST_F(WholeTextSearch, ShownMatchCutByEveryPointOfABlockEnd) {
       EXPECT_EQ(next(w.typed, 0, w.encoding), at);
       // A search that begins exactly at a block's start cannot see the cell
       // the block before left open: from there on only.
-      if (at + 1 != 2 * kBlockSize) EXPECT_EQ(next(w.typed, at + 1, w.encoding), std::nullopt);
+      if (at + 1 != 2 * kBlockSize) {
+        EXPECT_EQ(next(w.typed, at + 1, w.encoding), std::nullopt);
+      }
       EXPECT_EQ(previous(w.typed, at + 1, w.encoding), at);
     }
   }
