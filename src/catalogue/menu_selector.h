@@ -72,7 +72,8 @@ constexpr bool each_menu_key_bound_once() {
   }
   return true;
 }
-static_assert(each_menu_key_bound_once(), "a key bound twice would act by whichever row comes first");
+static_assert(each_menu_key_bound_once(),
+              "a key bound twice would act by whichever row comes first");
 
 // What the help screen says an action does.
 constexpr const char* menu_action_help(MenuAction action) {

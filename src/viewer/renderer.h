@@ -8,13 +8,13 @@
 // A text is read as code page 437 or Latin-1, one byte a cell, or as UTF-8,
 // one character a cell (wide characters two; a combining mark none: it is
 // drawn in the cell of the character before it; joiners and other
-// zero-width characters none, so a joined emoji shows as its parts). The byte rules for line breaks, tabs and control bytes hold in
-// both, counted in cells; in UTF-8 each byte of an invalid sequence shows as
-// a replacement character, and a character cut by a block's end is completed
-// from the next block's first bytes, which the next pass or page then skips.
-// A struck-over pair (a printable character, byte 8, the same character or,
-// after '_', any character of the same width) takes the cell of the first
-// and shows the second in bold or underlined; any other byte 8 is a blank.
+// zero-width characters none, so a joined emoji shows as its parts). The byte rules for line
+// breaks, tabs and control bytes hold in both, counted in cells; in UTF-8 each byte of an invalid
+// sequence shows as a replacement character, and a character cut by a block's end is completed from
+// the next block's first bytes, which the next pass or page then skips. A struck-over pair (a
+// printable character, byte 8, the same character or, after '_', any character of the same width)
+// takes the cell of the first and shows the second in bold or underlined; any other byte 8 is a
+// blank.
 //
 // Characters are stored straight into the cells; attributes come from the
 // last clearing of the text window. With no screen (the silent run) nothing

@@ -52,7 +52,9 @@ uint8_t fold_cp437(uint8_t byte) {
 // byte-wise scan relies on it.
 char32_t fold_unicode(char32_t code) {
   const char32_t folded = unicode::fold(code);
-  const auto utf8_length = [](char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; };
+  const auto utf8_length = [](char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  };
   return utf8_length(folded) == utf8_length(code) ? folded : code;
 }
 
@@ -120,8 +122,8 @@ SearchPattern::SearchPattern(std::u32string_view typed_characters, TextEncoding 
   for (int b = 0; b < 256; ++b) byte_fold_[b] = fold_byte(static_cast<uint8_t>(b), encoding);
   for (const char32_t ch : characters) {
     if (encoding != TextEncoding::kUtf8) {
-      const std::optional<uint8_t> b = ch < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(ch))
-                                                 : byte_of(ch, encoding);
+      const std::optional<uint8_t> b =
+          ch < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(ch)) : byte_of(ch, encoding);
       if (!b) unmatchable_ = true;
       const uint8_t folded = byte_fold_[b.value_or('?')];
       units_.push_back(Unit{1, folded});

@@ -47,7 +47,7 @@ class SearchPattern {
 
   bool empty() const { return bytes_.empty() || unmatchable_; }
   size_t length() const { return bytes_.size(); }  // bytes a byte-wise match takes
-  size_t reach() const { return reach_; }           // bytes any match takes at most
+  size_t reach() const { return reach_; }          // bytes any match takes at most
   TextEncoding encoding() const { return encoding_; }
   const std::string& typed() const { return typed_; }
 
@@ -90,7 +90,7 @@ class SearchPattern {
   // Bytes that may stand at each position of a match: a quick filter, the
   // exact test is matches_at.
   std::vector<std::array<bool, 256>> may_stand_;
-  std::array<uint8_t, 256> byte_fold_{};  // a single-byte encoding's bytes, folded
+  std::array<uint8_t, 256> byte_fold_{};       // a single-byte encoding's bytes, folded
   std::array<uint32_t, 256> skip_forward_{};   // by the byte under the window's end
   std::array<uint32_t, 256> skip_backward_{};  // by the byte under the window's start
 };

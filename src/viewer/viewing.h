@@ -77,13 +77,13 @@ class Viewing {
   std::optional<SearchPattern> pattern_;
   int64_t last_match_ = -1;
   bool initial_search_pending_ = false;
-  int64_t page_end_ = 0;               // offset after the page on screen
+  int64_t page_end_ = 0;  // offset after the page on screen
   struct MatchSpan {
     int64_t start;
     int64_t end;
   };
   std::vector<MatchSpan> page_matches_;  // the matches on the page on screen, in order
-  std::string notice_;                 // row 25 text for the next page shown
+  std::string notice_;                   // row 25 text for the next page shown
 };
 
 }  // namespace zelmor

@@ -2,10 +2,10 @@
 // terminal's alternate screen. A terminal of 24 rows shows rows 1-24, with
 // row 25 in place of row 24 while it holds a prompt or notice the user must
 // see; a smaller terminal shows a notice of the size needed instead, and only
-// the keys that leave (Escape, Ctrl-C) pass until it is big enough. The screen is redrawn whole after a resize. Between presents
-// only changed cells are drawn. Cells are drawn by code point in a UTF-8
-// locale, else as ASCII and line pieces. This is the one file that talks to
-// the terminal library.
+// the keys that leave (Escape, Ctrl-C) pass until it is big enough. The screen is redrawn whole
+// after a resize. Between presents only changed cells are drawn. Cells are drawn by code point in a
+// UTF-8 locale, else as ASCII and line pieces. This is the one file that talks to the terminal
+// library.
 //
 // Invariants: `shown_` is what the terminal shows in the visible area unless
 // `redraw_all_` is set; once restored, the terminal is never touched again.

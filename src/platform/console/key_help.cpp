@@ -49,8 +49,7 @@ void show_key_help(Console& console, const std::string& title, std::span<const K
     ScreenRow& row = screen[static_cast<size_t>(kBoxTop + r)];
     const bool edge = r == 0 || r == rows + 1;
     put(row, kBoxLeft, edge ? (r == 0 ? kTopLeft : kBottomLeft) : kBoxVertical);
-    put(row, kBoxLeft + kBoxWidth - 1,
-        edge ? (r == 0 ? kTopRight : kBottomRight) : kBoxVertical);
+    put(row, kBoxLeft + kBoxWidth - 1, edge ? (r == 0 ? kTopRight : kBottomRight) : kBoxVertical);
     for (int c = 1; c <= inner; ++c) {
       uint8_t ch = edge ? kBoxHorizontal : ' ';
       if (!edge && c >= 2 && static_cast<size_t>(c - 2) < text[static_cast<size_t>(r - 1)].size()) {
