@@ -66,7 +66,7 @@ inline constexpr std::array kViewKeys{
 constexpr const char* view_action_help(ViewAction action) {
   switch (action) {
     case ViewAction::kMarkPage:
-      return "mark this page: the text opens here next time";
+      return "mark this page: the text opens here";
     case ViewAction::kLeave:
       return "back to the catalogue";
     case ViewAction::kNextForeground:
@@ -74,7 +74,7 @@ constexpr const char* view_action_help(ViewAction action) {
     case ViewAction::kNextBackground:
       return "next background colour";
     case ViewAction::kSwitchEncoding:
-      return "next character set (UTF-8, code page 437, Latin-1)";
+      return "next encoding: UTF-8, code page 437, Latin-1";
     case ViewAction::kPreviousPage:
       return "previous page";
     case ViewAction::kNextPage:
