@@ -65,6 +65,12 @@ void page_down(const Container& container, CatalogueState& state) {
   }
 }
 
+void last_entry(const Container& container, CatalogueState& state) {
+  if (container.no_files < 1) return;
+  state.top = static_cast<int16_t>(1 + (container.no_files - 1) / kLinesPerPage * kLinesPerPage);
+  state.progfunc = static_cast<int16_t>(container.no_files - state.top + 1);
+}
+
 void export_selected(Console& console, Container& container, CopyBuffer& buffer,
                      const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
@@ -116,9 +122,17 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
     case MenuAction::kSearch:
       search_catalogue(console, container, buffer, state);
       break;
+    case MenuAction::kFirstEntry:
+      state.top = 1;
+      state.progfunc = 1;
+      break;
+    case MenuAction::kLastEntry:
+      last_entry(container, state);
+      break;
     case MenuAction::kDown:
     case MenuAction::kUp:
-      break;  // the selector moves the bar itself
+    case MenuAction::kHelp:
+      break;  // the selector acts on these itself
   }
 }
 

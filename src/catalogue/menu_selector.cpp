@@ -4,6 +4,9 @@
 #include "catalogue/menu_selector.h"
 
 #include <optional>
+#include <span>
+
+#include "platform/console/key_help.h"
 
 namespace zelmor {
 namespace {
@@ -49,7 +52,11 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
   console.TextBackground(Black);
 
   for (;;) {
-    const std::optional<MenuAction> action = bound_action(console.ReadKeyEvent());
+    const keys::KeyPress key = console.ReadKeyEvent();
+    // A notice on row 25 has been seen: a terminal one row short shows row
+    // 24's entry again.
+    console.bottom_row_notice(false);
+    const std::optional<MenuAction> action = bound_action(key);
     if (!action) {
       cursor_to_line(console, m, progfunc);
       continue;
@@ -63,6 +70,10 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
         break;
       case MenuAction::kEditDescription:
         if (m.descriptions_editable) return {*action, progfunc};
+        break;
+      case MenuAction::kHelp:
+        show_key_help(console, "Keys of the catalogue",
+                      key_help_lines(std::span<const KeyBinding>(kMenuKeys), menu_action_help));
         break;
       default:
         return {*action, progfunc};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "platform/console/console.h"
@@ -30,6 +31,9 @@ enum class MenuAction : uint8_t {
   kSearch,           // '/': the library search
   kDown,             // moves the bar; never returned
   kUp,               // moves the bar; never returned
+  kFirstEntry,       // Home: the first entry of the catalogue
+  kLastEntry,        // End: the last entry of the catalogue
+  kHelp,             // ?, h: the keys, over the screen; never returned
 };
 
 struct KeyBinding {
@@ -54,7 +58,57 @@ constexpr KeyBinding kMenuKeys[] = {
     {keys::extended_press(keys::kUp), MenuAction::kUp},
     {keys::extended_press(keys::kRight), MenuAction::kEditDescription},
     {keys::plain_press('/'), MenuAction::kSearch},
+    {keys::extended_press(keys::kHome), MenuAction::kFirstEntry},
+    {keys::extended_press(keys::kEnd), MenuAction::kLastEntry},
+    {keys::plain_press('?'), MenuAction::kHelp},
+    {keys::plain_press('h'), MenuAction::kHelp},
 };
+
+constexpr bool each_menu_key_bound_once() {
+  for (size_t i = 0; i < std::size(kMenuKeys); ++i) {
+    for (size_t j = i + 1; j < std::size(kMenuKeys); ++j) {
+      if (kMenuKeys[i].key == kMenuKeys[j].key) return false;
+    }
+  }
+  return true;
+}
+static_assert(each_menu_key_bound_once(),
+              "a key bound twice would act by whichever row comes first");
+
+// What the help screen says an action does.
+constexpr const char* menu_action_help(MenuAction action) {
+  switch (action) {
+    case MenuAction::kChoose:
+      return "read (or export) the highlighted text";
+    case MenuAction::kLeave:
+      return "leave";
+    case MenuAction::kPageUp:
+      return "previous page of the catalogue";
+    case MenuAction::kPageDown:
+      return "next page of the catalogue";
+    case MenuAction::kSortByName:
+      return "sort by name";
+    case MenuAction::kSortByDate:
+      return "sort by date";
+    case MenuAction::kSortBySize:
+      return "sort by size";
+    case MenuAction::kEditDescription:
+      return "edit the description";
+    case MenuAction::kSearch:
+      return "search names, descriptions and texts";
+    case MenuAction::kDown:
+      return "next entry";
+    case MenuAction::kUp:
+      return "previous entry";
+    case MenuAction::kFirstEntry:
+      return "first entry";
+    case MenuAction::kLastEntry:
+      return "last entry";
+    case MenuAction::kHelp:
+      return "these keys";
+  }
+  return "";
+}
 
 // What the selector returns: the action and the line highlighted then.
 struct MenuCommand {

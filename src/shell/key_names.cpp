@@ -1,4 +1,4 @@
-// An action's text is written here once; its keys come from the tables. A
+// An action's text is the help screen's; its keys come from the tables. A
 // letter bound in both cases (n and N to sort by name) is named once.
 #include "shell/key_names.h"
 
@@ -12,64 +12,13 @@
 namespace zelmor {
 namespace {
 
+// The texts are the help screens' own, so the manual and the screens agree.
 const char* menu_action_text(MenuAction action) {
-  switch (action) {
-    case MenuAction::kChoose:
-      return "read the highlighted text (in export mode: write it to disk)";
-    case MenuAction::kLeave:
-      return "leave; descriptions, colours and marked pages are saved";
-    case MenuAction::kPageUp:
-      return "previous page";
-    case MenuAction::kPageDown:
-      return "next page";
-    case MenuAction::kSortByName:
-      return "sort by name";
-    case MenuAction::kSortByDate:
-      return "sort by date";
-    case MenuAction::kSortBySize:
-      return "sort by size";
-    case MenuAction::kEditDescription:
-      return "type a description (Enter keeps it, Escape cancels)";
-    case MenuAction::kSearch:
-      return "search names, descriptions and texts";
-    case MenuAction::kDown:
-      return "move the highlight down";
-    case MenuAction::kUp:
-      return "move the highlight up";
-  }
-  return "";
+  return menu_action_help(action);
 }
 
 const char* view_action_text(ViewAction action) {
-  switch (action) {
-    case ViewAction::kMarkPage:
-      return "mark this page: the text opens here next time";
-    case ViewAction::kLeave:
-      return "back to the catalogue (Ctrl-C twice: leave)";
-    case ViewAction::kNextForeground:
-      return "next text colour";
-    case ViewAction::kNextBackground:
-      return "next background colour";
-    case ViewAction::kPreviousPage:
-      return "previous page";
-    case ViewAction::kNextPage:
-      return "next page";
-    case ViewAction::kSwitchEncoding:
-      return "switch between UTF-8 and code page 437";
-    case ViewAction::kFirstPage:
-      return "first page";
-    case ViewAction::kLastPage:
-      return "last page";
-    case ViewAction::kGoToPage:
-      return "go to the page whose number follows (then Enter)";
-    case ViewAction::kSearch:
-      return "search for the text that follows (then Enter), case ignored";
-    case ViewAction::kNextMatch:
-      return "next match";
-    case ViewAction::kPreviousMatch:
-      return "previous match";
-  }
-  return "";
+  return view_action_help(action);
 }
 
 template <typename Action, typename Bindings, typename Text>

@@ -149,6 +149,7 @@ void export_entry(EntryExport& e) {
 
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
               int16_t end_file, const ExportOptions& options) {
+  console.terminal().keep_lines(true);
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   for (int x = start_file; x <= end_file; ++x) {
@@ -160,6 +161,7 @@ void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_
   if (opened_container && container.file().is_open()) {
     require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
   }
+  console.terminal().keep_lines(false);
 }
 
 }  // namespace zelmor

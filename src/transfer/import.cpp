@@ -73,6 +73,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   container.lock(lock, FileLock::Mode::Exclusive, LockWaitAtConsole(console).policy(),
                  ExitCode::kReadError);
   container.reload();
+  console.terminal().keep_lines(true);
 
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
@@ -105,6 +106,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   walk.hold.reset();
   lock.release();
   signals::check();
+  console.terminal().keep_lines(false);
   console.WriteLn("Press any key to continue...");
   console.ReadKeyEvent();
   signals::check();  // a signal met while waiting for the key ends the run here

@@ -51,7 +51,10 @@ void Viewing::show_pages() {
   for (;;) {
     dos_error = pager_.render_page(silent_run_ ? nullptr : &console_.total_screen());
     if (dos_error != 0) return;
-    if (!silent_run_) find_matches_on_page();
+    if (!silent_run_) {
+      find_matches_on_page();
+      frame_.draw_position(page_end_, blocks_.file_size(), pager_.at_end_of_file());
+    }
     if (dos_error != 0) return;
     if (!notice_.empty()) draw_row25(console_, notice_);
     notice_.clear();

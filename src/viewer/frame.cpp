@@ -4,6 +4,7 @@
 // wait, so rewriting it in place never shows a half-recoloured state.
 #include "viewer/frame.h"
 
+#include <string>
 #include <utility>
 
 namespace zelmor {
@@ -13,6 +14,10 @@ namespace {
 constexpr uint8_t kHeaderFore = White;
 constexpr uint8_t kHeaderBack = Black;
 constexpr int kTextTop = 3;
+constexpr size_t kEncodingKeyColumn = 17;  // where "F3=" stands on row 2
+constexpr size_t kEncodingWidth = 33;
+constexpr int kPositionColumn = 64;  // "(END)" ends one blank before "Page" at column 70
+constexpr size_t kPositionWidth = 5;
 constexpr uint8_t kLastForeground = 15;
 constexpr uint8_t kLastBackground = 7;
 
@@ -61,13 +66,40 @@ void Frame::draw_page_number(int32_t page) {
   console_.WriteLn();
 }
 
+void Frame::draw_position(int64_t page_end, int64_t file_size, bool last_page) {
+  if (!page_numbers_wanted_) return;
+  console_.Window(1, 1, kScreenColumns, kScreenRows);
+  console_.TextColor(kHeaderFore);
+  console_.TextBackground(kHeaderBack);
+  std::string position = "(END)";
+  if (!last_page && file_size > 0) position = std::to_string(page_end * 100 / file_size) + "%";
+  position.insert(0, kPositionWidth - position.size(), ' ');
+  console_.GotoXY(kPositionColumn, 2);
+  console_.Write(position);
+}
+
 void Frame::draw_encoding(TextEncoding encoding) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   console_.TextColor(kHeaderFore);
   console_.TextBackground(kHeaderBack);
   console_.GotoXY(1, 2);
-  console_.Write(encoding == TextEncoding::kUtf8 ? "UTF-8           F3= code page 437"
-                                                 : "code page 437   F3= UTF-8        ");
+  const auto name = [](TextEncoding e) {
+    switch (e) {
+      case TextEncoding::kUtf8:
+        return "UTF-8";
+      case TextEncoding::kCp437:
+        return "code page 437";
+      case TextEncoding::kLatin1:
+        break;
+    }
+    return "Latin-1";
+  };
+  std::string text = name(encoding);
+  text.resize(kEncodingKeyColumn - 1, ' ');
+  text += "F3= ";
+  text += name(next_encoding(encoding));
+  text.resize(kEncodingWidth, ' ');
+  console_.Write(text);
 }
 
 void Frame::clear_text_window() {
@@ -80,18 +112,24 @@ void Frame::clear_text_window() {
 void Frame::step_foreground() {
   if (console_.monochrome()) return;
   foreground_ = next_colour(foreground_, kLastForeground);
+  if (foreground_ == background_) foreground_ = next_colour(foreground_, kLastForeground);
   recolour(kTextTop);
 }
 
 void Frame::step_background() {
   if (console_.monochrome()) return;
   background_ = next_colour(background_, kLastBackground);
+  if (background_ == foreground_) background_ = next_colour(background_, kLastBackground);
   recolour(1);
 }
 
-void Frame::reverse_cell(int index) {
-  uint8_t& attr = console_.total_screen()[index / kScreenColumns][index % kScreenColumns].Attrib;
-  attr = static_cast<uint8_t>((attr & 0x07) << 4 | (attr >> 4 & 0x07));
+void Frame::reverse_cell(int index, bool standing_out) {
+  screen_cell_record& cell =
+      console_.total_screen()[index / kScreenColumns][index % kScreenColumns];
+  cell.Attrib = static_cast<uint8_t>((cell.Attrib & 0x07) << 4 | (cell.Attrib >> 4 & 0x07));
+  if (!standing_out) return;
+  cell.Attrib |= 0x08;
+  if (cell.overstrike == kPlain) cell.overstrike = kBold;
 }
 
 void Frame::recolour(int first_row) {

@@ -20,6 +20,9 @@ class Frame {
 
   void draw_header();
   void draw_page_number(int32_t page);
+  // Left of the page number: how far into the text the page on screen
+  // reaches, as a share of its bytes ("37%"), or "(END)" on the last page.
+  void draw_position(int64_t page_end, int64_t file_size, bool last_page);
   // Row 2 from column 1: the encoding the text is shown in and the key that
   // switches it. A code page 437 text shows nothing there until F3.
   void draw_encoding(TextEncoding encoding);
@@ -28,11 +31,14 @@ class Frame {
   void clear_text_window();
   // Colour screens only: the next text colour (0..15, round), recolouring
   // rows 3..25; the next background (0..7, round), recolouring rows 1..25.
+  // Either steps over the colour that would equal the other, so the text
+  // never turns invisible; colours stored that way are shown as they are.
   void step_foreground();
   void step_background();
   // Shows a cell in reverse video: its foreground and background swapped
-  // (the foreground's bright bit dropped, as a background has none).
-  void reverse_cell(int index);
+  // (the foreground's bright bit dropped, as a background has none). A cell
+  // `standing_out` is also bright and bold.
+  void reverse_cell(int index, bool standing_out = false);
 
   uint8_t foreground() const { return foreground_; }
   uint8_t background() const { return background_; }

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <span>
+#include <string>
 
+#include "platform/console/key_help.h"
 #include "platform/console/keys.h"
 #include "viewer/line_prompt.h"
 #include "viewer/view_keys.h"
@@ -31,9 +34,19 @@ std::optional<PageMove> Viewing::choose_move() {
   return silent_run_ ? silent_run_step() : wait_for_move();
 }
 
+// A notice on row 25 stands until the next key, which puts the row back
+// before it acts (a colour key then recolours the page's own row).
 std::optional<PageMove> Viewing::wait_for_move() {
+  std::optional<ScreenRow> under_notice;
+  bool notice_under_notice = false;  // the covered row held a notice of its own
   for (;;) {
-    const std::optional<ViewAction> action = view_action(console_.ReadKeyEvent());
+    const keys::KeyPress key = console_.ReadKeyEvent();
+    if (under_notice) {
+      console_.total_screen()[kScreenRows - 1] = *under_notice;
+      console_.bottom_row_notice(notice_under_notice);
+      under_notice.reset();
+    }
+    const std::optional<ViewAction> action = view_action(key);
     if (!action) continue;
     std::optional<PageMove> move;
     switch (*action) {
@@ -41,6 +54,9 @@ std::optional<PageMove> Viewing::wait_for_move() {
         // The marked page is stored in 16 bits; a deeper page cannot be marked.
         if (pager_.page() <= std::numeric_limits<int16_t>::max()) {
           format = static_cast<int16_t>(pager_.page());
+          under_notice = console_.total_screen()[kScreenRows - 1];
+          notice_under_notice = console_.bottom_row_notice();
+          draw_row25(console_, "page " + std::to_string(pager_.page()) + " marked");
         }
         break;
       case ViewAction::kLeave:
@@ -60,8 +76,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
         if (!pager_.at_end_of_file()) return PageMove::kNext;
         break;
       case ViewAction::kSwitchEncoding:
-        renderer_.set_encoding(renderer_.encoding() == TextEncoding::kUtf8 ? TextEncoding::kCp437
-                                                                           : TextEncoding::kUtf8);
+        renderer_.set_encoding(next_encoding(renderer_.encoding()));
         pager_.forget_later_pages();
         frame_.draw_encoding(renderer_.encoding());
         return PageMove::kSame;
@@ -82,6 +97,10 @@ std::optional<PageMove> Viewing::wait_for_move() {
         break;
       case ViewAction::kPreviousMatch:
         move = next_match(false);
+        break;
+      case ViewAction::kHelp:
+        show_key_help(console_, "Keys of the reader",
+                      key_help_lines(std::span<const ViewKeyBinding>(kViewKeys), view_action_help));
         break;
     }
     if (dos_error != 0) return std::nullopt;

@@ -17,6 +17,7 @@ void draw_row25(Console& console, std::string_view cp437_text) {
   console.GotoXY(1, kPromptRow);
   console.ClrEol();
   console.Write(cp437_text);
+  console.bottom_row_notice(true);
 }
 
 std::optional<std::string> read_prompt(Console& console, char lead, PromptAccepts accepts) {

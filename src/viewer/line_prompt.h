@@ -20,7 +20,8 @@ using PromptAccepts = bool (*)(uint8_t ch);
 
 std::optional<std::string> read_prompt(Console& console, char lead, PromptAccepts accepts);
 
-// Row 25 from column 1, in white on black, the rest of the row cleared.
+// Row 25 from column 1, in white on black, the rest of the row cleared;
+// the row counts as a notice the user must see until it is cleared.
 void draw_row25(Console& console, std::string_view cp437_text);
 
 inline bool printable_key(uint8_t ch) {

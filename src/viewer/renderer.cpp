@@ -8,6 +8,8 @@
 
 #include "platform/console/cell_width.h"
 #include "platform/console/cp437.h"
+#include "platform/console/unicode.h"
+#include "viewer/latin1.h"
 #include "viewer/plain_run.h"
 
 namespace zelmor {
@@ -60,7 +62,7 @@ void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstr
   if (screen_ == nullptr) return;
   screen_cell_record& cell = (*screen_)[index / kScreenColumns][index % kScreenColumns];
   note_offset(index);
-  if (!utf8_ || code < 0x80) {
+  if (!unicode_ || code < 0x80) {
     set_cp437(cell, static_cast<uint8_t>(code));
   } else {
     cell = screen_cell_record{glyph(code).cp437, cell.Attrib, code, width};
@@ -110,7 +112,14 @@ void Renderer::render_unicode(char32_t code) {
     return;
   }
   const Glyph& g = glyph(code);
-  if (g.width == 0) return;  // a combining mark: dropped
+  if (g.width == 0) {
+    // A mark goes on the character just drawn; with none (or a joiner or
+    // other zero-width character) it takes no cell at all.
+    if (screen_ != nullptr && struck_ != 0 && unicode::is_mark(code)) {
+      add_mark((*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns], code);
+    }
+    return;
+  }
   if (g.width == 2 && X == kFullRow) ++X;
   struck_ = code;
   struck_width_ = g.width;
@@ -127,7 +136,7 @@ void Renderer::render_unicode(char32_t code) {
 }
 
 uint8_t Renderer::width_of(char32_t code) {
-  if (code < 0x80 || !utf8_) return code >= 0x20 && code != kLineBreak255 ? 1 : 0;
+  if (code < 0x80 || !unicode_) return code >= 0x20 && code != kLineBreak255 ? 1 : 0;
   return code < kFirstAfterC1 ? 0 : glyph(code).width;
 }
 
@@ -152,7 +161,8 @@ void Renderer::strike_over(const TextChar& c) {
 
 Renderer::TextChar Renderer::next_char() {
   const uint8_t b = blocks_.bytes()[static_cast<size_t>(bufcounter - 1)];
-  if (b < 0x80 || !utf8_) return TextChar{b, 1};
+  if (b < 0x80 || encoding_ == TextEncoding::kCp437) return TextChar{b, 1};
+  if (encoding_ == TextEncoding::kLatin1) return TextChar{latin1::to_unicode(b), 1};
   return utf8_char();
 }
 
@@ -241,7 +251,7 @@ void Renderer::render_next() {
   consume(c.length);
   if (c.code == kBackspace && struck_ != 0) {
     pending_backspace_ = true;
-  } else if (c.code < 0x80 || !utf8_) {
+  } else if (c.code < 0x80 || !unicode_) {
     render_byte(static_cast<uint8_t>(c.code));
   } else {
     render_unicode(c.code);

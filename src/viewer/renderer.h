@@ -5,15 +5,16 @@
 // that goes on at (LastY, FinalX) on the same page, so where a block ends
 // never changes what is shown.
 //
-// A text is read as code page 437, one byte a cell, or as UTF-8, one
-// character a cell (wide characters two, combining marks none: they are
-// dropped). The byte rules for line breaks, tabs and control bytes hold in
-// both, counted in cells; in UTF-8 each byte of an invalid sequence shows as
-// a replacement character, and a character cut by a block's end is completed
-// from the next block's first bytes, which the next pass or page then skips.
-// A struck-over pair (a printable character, byte 8, the same character or,
-// after '_', any character of the same width) takes the cell of the first
-// and shows the second in bold or underlined; any other byte 8 is a blank.
+// A text is read as code page 437 or Latin-1, one byte a cell, or as UTF-8,
+// one character a cell (wide characters two; a combining mark none: it is
+// drawn in the cell of the character before it; joiners and other
+// zero-width characters none, so a joined emoji shows as its parts). The byte rules for line
+// breaks, tabs and control bytes hold in both, counted in cells; in UTF-8 each byte of an invalid
+// sequence shows as a replacement character, and a character cut by a block's end is completed from
+// the next block's first bytes, which the next pass or page then skips. A struck-over pair (a
+// printable character, byte 8, the same character or, after '_', any character of the same width)
+// takes the cell of the first and shows the second in bold or underlined; any other byte 8 is a
+// blank.
 //
 // Characters are stored straight into the cells; attributes come from the
 // last clearing of the text window. With no screen (the silent run, and
@@ -51,8 +52,11 @@ class Renderer {
  public:
   explicit Renderer(BlockLoader& blocks) : blocks_(blocks) {}
 
-  void set_encoding(TextEncoding encoding) { utf8_ = encoding == TextEncoding::kUtf8; }
-  TextEncoding encoding() const { return utf8_ ? TextEncoding::kUtf8 : TextEncoding::kCp437; }
+  void set_encoding(TextEncoding encoding) {
+    encoding_ = encoding;
+    unicode_ = encoding != TextEncoding::kCp437;
+  }
+  TextEncoding encoding() const { return encoding_; }
 
   // Renders the page beginning at `start` into `screen`, or nowhere when it
   // is null. `later_page`: the page is not the file's first. Returns 0 or
@@ -113,7 +117,8 @@ class Renderer {
 
   BlockLoader& blocks_;
   ScreenType* screen_ = nullptr;
-  bool utf8_ = false;
+  TextEncoding encoding_ = TextEncoding::kCp437;
+  bool unicode_ = false;  // cells hold code points: UTF-8 or Latin-1
   bool later_page_ = false;
   bool continuing_page_ = false;  // this pass goes on with a page begun in an earlier block
   bool just_had_13 = false;       // the byte rendered last was a carriage return

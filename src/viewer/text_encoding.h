@@ -3,7 +3,7 @@
 // UTF-8 holding at least one multi-byte sequence; a sequence cut short by
 // the block's end counts neither way. Anything else is code page 437, so a
 // text of plain ASCII, box drawing or lone accented code page 437 bytes
-// shows as it always has.
+// shows as it always has. Latin-1 is never detected: F3 reaches it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,20 @@
 
 namespace zelmor {
 
-enum class TextEncoding : uint8_t { kCp437, kUtf8 };
+enum class TextEncoding : uint8_t { kCp437, kUtf8, kLatin1 };
+
+// The encoding F3 switches to: UTF-8, code page 437, Latin-1, round.
+constexpr TextEncoding next_encoding(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return TextEncoding::kCp437;
+    case TextEncoding::kCp437:
+      return TextEncoding::kLatin1;
+    case TextEncoding::kLatin1:
+      break;
+  }
+  return TextEncoding::kUtf8;
+}
 
 TextEncoding detect_encoding(std::span<const uint8_t> first_block);
 

@@ -5,18 +5,25 @@
 #include "viewer/text_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "platform/console/cp437.h"
+#include "platform/console/unicode.h"
+#include "viewer/latin1.h"
 
 namespace zelmor {
 
 namespace {
 
 constexpr char32_t kMaxTwoByte = 0x7FF;
+constexpr size_t kReachPerByte = 8;
+constexpr size_t kReachSlack = 16;
+constexpr size_t kMostReach = 4096;
+constexpr uint8_t kBackspace = 8;
 
 // Code page 437 capitals and their small letters.
 constexpr std::array<std::pair<uint8_t, uint8_t>, 8> kCp437Pairs{{
@@ -45,21 +52,34 @@ uint8_t fold_cp437(uint8_t byte) {
   return byte;
 }
 
-// Latin Extended-A pairs capital and small letter as neighbours: the
-// capital on the even code in most runs, on the odd code in two of them.
+// A fold that would change the character's byte length is not made: the
+// byte-wise scan relies on it.
 char32_t fold_unicode(char32_t code) {
-  if (code >= 'A' && code <= 'Z') return code + ('a' - 'A');
-  if (code >= 0xC0 && code <= 0xDE && code != 0xD7) return code + 0x20;
-  if (code == 0x178) return 0xFF;  // Ÿ ÿ
-  const bool even_capital = (code >= 0x100 && code <= 0x12F) || (code >= 0x132 && code <= 0x137) ||
-                            (code >= 0x14A && code <= 0x177);
-  if (even_capital) return code | 1;
-  const bool odd_capital = (code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E);
-  if (odd_capital && (code & 1) != 0) return code + 1;
-  return code;
+  const char32_t folded = unicode::fold(code);
+  const auto utf8_length = [](char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  };
+  return utf8_length(folded) == utf8_length(code) ? folded : code;
 }
 
 namespace {
+
+// The byte of a single-byte encoding that shows `code`, if any.
+std::optional<uint8_t> byte_of(char32_t code, TextEncoding encoding) {
+  if (encoding == TextEncoding::kCp437) return cp437::from_unicode(code);
+  if (code >= 0xA0 && code <= 0xFF) return static_cast<uint8_t>(code);
+  for (size_t i = 0; i < latin1::kWindows1252High.size(); ++i) {
+    if (latin1::kWindows1252High[i] == code) return static_cast<uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+// A byte of a single-byte text, case folded within its encoding.
+uint8_t fold_byte(uint8_t byte, TextEncoding encoding) {
+  if (encoding == TextEncoding::kCp437) return fold_cp437(byte);
+  if (byte < 0x80) return fold_cp437(byte);
+  return byte_of(fold_unicode(latin1::to_unicode(byte)), encoding).value_or(byte);
+}
 
 std::u32string cp437_characters(std::string_view typed) {
   std::u32string characters;
@@ -94,14 +114,22 @@ SearchPattern::SearchPattern(std::string_view typed, TextEncoding encoding)
   typed_ = typed;
 }
 
-SearchPattern::SearchPattern(std::u32string_view characters, TextEncoding encoding)
+SearchPattern::SearchPattern(std::u32string_view typed_characters, TextEncoding encoding)
     : encoding_(encoding) {
+  const std::u32string characters = unicode::composed(typed_characters);
+  for (size_t i = 0; i < characters.size();) {
+    size_t end = i + 1;
+    while (end < characters.size() && unicode::is_mark(characters[end])) ++end;
+    unicode::append_compared_form(std::u32string_view(characters).substr(i, end - i), compared_);
+    i = end;
+  }
+  for (int b = 0; b < 256; ++b) byte_fold_[b] = fold_byte(static_cast<uint8_t>(b), encoding);
   for (const char32_t ch : characters) {
-    if (encoding == TextEncoding::kCp437) {
+    if (encoding != TextEncoding::kUtf8) {
       const std::optional<uint8_t> b =
-          ch < 0x80 ? static_cast<uint8_t>(ch) : cp437::from_unicode(ch);
+          ch < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(ch)) : byte_of(ch, encoding);
       if (!b) unmatchable_ = true;
-      const uint8_t folded = fold_cp437(b.value_or('?'));
+      const uint8_t folded = byte_fold_[b.value_or('?')];
       units_.push_back(Unit{1, folded});
       bytes_.push_back(folded);
       continue;
@@ -112,6 +140,8 @@ SearchPattern::SearchPattern(std::u32string_view characters, TextEncoding encodi
     units_.push_back(Unit{static_cast<uint8_t>(utf8.size()), folded});
     bytes_.insert(bytes_.end(), utf8.begin(), utf8.end());
   }
+  // A struck-over letter takes three bytes or more, each mark two or more.
+  reach_ = std::min<size_t>(bytes_.size() * kReachPerByte + kReachSlack, kMostReach);
   build_skip_tables();
 }
 
@@ -119,9 +149,8 @@ void SearchPattern::build_skip_tables() {
   may_stand_.assign(bytes_.size(), std::array<bool, 256>{});
   size_t at = 0;
   for (const Unit& unit : units_) {
-    if (encoding_ == TextEncoding::kCp437) {
-      for (int b = 0; b < 256; ++b)
-        may_stand_[at][b] = fold_cp437(static_cast<uint8_t>(b)) == unit.folded;
+    if (encoding_ != TextEncoding::kUtf8) {
+      for (int b = 0; b < 256; ++b) may_stand_[at][b] = byte_fold_[b] == unit.folded;
     } else if (unit.length == 1) {
       for (int b = 0; b < 0x80; ++b)
         may_stand_[at][b] = fold_unicode(static_cast<char32_t>(b)) == unit.folded;
@@ -164,7 +193,7 @@ void SearchPattern::build_skip_tables() {
 }
 
 bool SearchPattern::unit_matches(const Unit& unit, const uint8_t* text) const {
-  if (encoding_ == TextEncoding::kCp437) return fold_cp437(text[0]) == unit.folded;
+  if (encoding_ != TextEncoding::kUtf8) return byte_fold_[text[0]] == unit.folded;
   if (unit.length == 1) return text[0] < 0x80 && fold_unicode(text[0]) == unit.folded;
   if (unit.length == 2) {
     const std::optional<char32_t> code = two_byte_code(text);
@@ -190,9 +219,13 @@ bool SearchPattern::matches_at(std::span<const uint8_t> text, size_t at) const {
 // match allow it (as grep and memchr do), each candidate then tested whole;
 // the last positions, and patterns whose ends may be many bytes, by the
 // skip tables.
-std::optional<size_t> SearchPattern::find_in(std::span<const uint8_t> text, size_t from) const {
+std::optional<size_t> SearchPattern::find_in(std::span<const uint8_t> text, size_t from,
+                                             size_t* length) const {
   const size_t m = bytes_.size();
-  if (m == 0 || text.size() < m) return std::nullopt;
+  if (empty() || from >= text.size()) return std::nullopt;
+  if (shown_differs(text.subspan(from))) return find_shown_in(text, from, length);
+  if (length != nullptr) *length = m;
+  if (text.size() < m) return std::nullopt;
   const std::array<bool, 256>& last = may_stand_[m - 1];
   const uint8_t* data = text.data();
 #if defined(__SSE2__)
@@ -226,10 +259,25 @@ std::optional<size_t> SearchPattern::find_in(std::span<const uint8_t> text, size
   return std::nullopt;
 }
 
-std::optional<size_t> SearchPattern::find_last_in(std::span<const uint8_t> text,
-                                                  size_t before) const {
+std::optional<size_t> SearchPattern::find_last_in(std::span<const uint8_t> text, size_t before,
+                                                  size_t* length) const {
   const size_t m = bytes_.size();
-  if (m == 0 || text.size() < m || before == 0) return std::nullopt;
+  if (empty() || before == 0) return std::nullopt;
+  if (shown_differs(text)) {
+    std::optional<size_t> last;
+    size_t last_length = 0;
+    for (size_t at = 0, n = 0; at < before;) {
+      const std::optional<size_t> hit = find_shown_in(text, at, &n);
+      if (!hit || *hit >= before) break;
+      last = hit;
+      last_length = n;
+      at = *hit + 1;
+    }
+    if (last && length != nullptr) *length = last_length;
+    return last;
+  }
+  if (length != nullptr) *length = m;
+  if (text.size() < m) return std::nullopt;
   const std::array<bool, 256>& first = may_stand_[0];
   size_t pos = std::min(before - 1, text.size() - m);
   for (;;) {
@@ -238,6 +286,120 @@ std::optional<size_t> SearchPattern::find_last_in(std::span<const uint8_t> text,
     if (pos < skip_backward_[start]) return std::nullopt;
     pos -= skip_backward_[start];
   }
+}
+
+bool SearchPattern::shown_differs(std::span<const uint8_t> text) const {
+  if (encoding_ != TextEncoding::kUtf8) {
+    return std::memchr(text.data(), kBackspace, text.size()) != nullptr;
+  }
+  bool differs = false;  // one pass without branches: the compiler makes it wide
+  for (const uint8_t b : text) differs |= (b == kBackspace) | ((b & 0xFE) == 0xCC);
+  return differs;
+}
+
+namespace {
+
+struct Decoded {
+  char32_t code;
+  size_t length;
+};
+
+Decoded decode_at(std::span<const uint8_t> text, size_t at, TextEncoding encoding) {
+  const uint8_t b = text[at];
+  if (b < 0x80) return {b, 1};
+  if (encoding == TextEncoding::kCp437) return {cp437::to_unicode(b), 1};
+  if (encoding == TextEncoding::kLatin1) return {latin1::to_unicode(b), 1};
+  const std::string_view rest(reinterpret_cast<const char*>(text.data() + at),
+                              std::min<size_t>(text.size() - at, 4));
+  const cp437::Utf8Char c = cp437::decode_utf8(rest);
+  if (c.status == cp437::Utf8Char::Status::kOk) return {c.ch, static_cast<size_t>(c.length)};
+  return {0xFFFD, 1};
+}
+
+// A character that takes a cell, so that a byte 8 after it may strike it over.
+bool strikable(char32_t code) {
+  return code >= 0x20 && code != 0x7F && (code < 0x80 || code >= 0xA0) && !unicode::is_mark(code);
+}
+
+// What one cell shows, from `at`: a character, struck over by the ones after
+// byte 8s as the reader draws it, and the marks drawn on it; its compared
+// form goes to `compared`. Returns where the cell's bytes end.
+size_t cell_at(std::span<const uint8_t> text, size_t at, TextEncoding encoding,
+               std::u32string& compared) {
+  Decoded c = decode_at(text, at, encoding);
+  size_t end = at + c.length;
+  if (strikable(c.code)) {
+    while (end + 1 < text.size() && text[end] == kBackspace) {
+      const Decoded d = decode_at(text, end + 1, encoding);
+      if (!strikable(d.code) || (d.code != c.code && c.code != '_')) break;
+      c.code = d.code;
+      end += 1 + d.length;
+    }
+  }
+  compared.clear();
+  if (encoding != TextEncoding::kUtf8 || end >= text.size() || (text[end] & 0xFE) != 0xCC ||
+      c.code < 0x20) {
+    const char32_t single[] = {c.code};
+    unicode::append_compared_form(std::u32string_view(single, 1), compared);
+    return end;
+  }
+  std::u32string cluster(1, c.code);
+  while (end < text.size()) {
+    const Decoded m = decode_at(text, end, encoding);
+    if (!unicode::is_mark(m.code)) break;
+    cluster.push_back(m.code);
+    end += m.length;
+  }
+  unicode::append_compared_form(cluster, compared);
+  return end;
+}
+
+}  // namespace
+
+// A match begins at a cell and ends with one; `first_end` is where the
+// cell at `at` ends, the next place a match may begin.
+std::optional<size_t> SearchPattern::shown_match_at(std::span<const uint8_t> text, size_t at,
+                                                    size_t& first_end) const {
+  std::u32string cell;
+  size_t matched = 0;
+  size_t p = at;
+  first_end = at + 1;
+  while (matched < compared_.size()) {
+    if (p >= text.size()) return std::nullopt;
+    const size_t end = cell_at(text, p, encoding_, cell);
+    if (p == at) first_end = end;
+    if (cell.size() > compared_.size() - matched ||
+        compared_.compare(matched, cell.size(), cell) != 0) {
+      return std::nullopt;
+    }
+    matched += cell.size();
+    p = end;
+  }
+  return p - at;
+}
+
+size_t SearchPattern::cell_boundary_from(std::span<const uint8_t> text, size_t at) const {
+  if (!shown_differs(text)) return at;
+  std::u32string cell;
+  size_t p = 0;
+  while (p < at && p < text.size()) p = cell_at(text, p, encoding_, cell);
+  return std::max(p, at);
+}
+
+std::optional<size_t> SearchPattern::find_shown_in(std::span<const uint8_t> text, size_t from,
+                                                   size_t* length) const {
+  if (compared_.empty()) return std::nullopt;
+  // Cells are read from a little before `from`, so that a position inside a
+  // struck-over pair or after a letter's start is never taken for a cell.
+  for (size_t at = from > reach_ ? from - reach_ : 0; at < text.size();) {
+    size_t next = at + 1;
+    if (const std::optional<size_t> n = shown_match_at(text, at, next); n && at >= from) {
+      if (length != nullptr) *length = *n;
+      return at;
+    }
+    at = next;
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -253,6 +415,7 @@ struct Seam {
   size_t tail = 0;  // bytes from the block in hand
 };
 
+// `pattern_length`: the most bytes a match may take.
 std::optional<Seam> seam_after_block(BlockLoader& blocks, size_t pattern_length, int16_t& error) {
   Seam seam;
   if (pattern_length < 2 || blocks.is_last_block()) return seam;
@@ -271,7 +434,7 @@ std::optional<Seam> seam_after_block(BlockLoader& blocks, size_t pattern_length,
 }  // namespace
 
 std::optional<int64_t> find_next(BlockLoader& blocks, const SearchPattern& pattern, int64_t from,
-                                 int16_t& error, int64_t until) {
+                                 int16_t& error, int64_t until, size_t* length) {
   error = 0;
   if (pattern.empty()) return std::nullopt;
   from = std::max<int64_t>(from, 0);
@@ -280,43 +443,58 @@ std::optional<int64_t> find_next(BlockLoader& blocks, const SearchPattern& patte
     if (hit < until) return hit;
     return std::nullopt;
   };
+  size_t continued = 0;  // bytes at the block's start that end a cell of the block before
   for (uint16_t block = block_of(from); text_offset(block, 1) < until; ++block) {
     if (block != blocks.block() && (error = blocks.load(block)) != 0) return std::nullopt;
     const int64_t base = text_offset(block, 1);
-    const auto start = static_cast<size_t>(std::max<int64_t>(from - base, 0));
-    if (const auto hit = pattern.find_in(blocks.bytes(), start)) {
-      return before_until(base + static_cast<int64_t>(*hit));
+    const auto start = std::max(static_cast<size_t>(std::max<int64_t>(from - base, 0)), continued);
+    // The first match whole in the block, and the first the block's end
+    // cuts: a match read as shown may be cut though one after it is whole,
+    // so the earlier of the two wins.
+    std::optional<int64_t> found;
+    if (const auto hit = pattern.find_in(blocks.bytes(), start, length)) {
+      found = base + static_cast<int64_t>(*hit);
     }
-    const std::optional<Seam> seam = seam_after_block(blocks, pattern.length(), error);
+    const int64_t block_end = base + static_cast<int64_t>(blocks.bytes().size());
+    if (found && *found + static_cast<int64_t>(pattern.reach()) < block_end) {
+      return before_until(*found);
+    }
+    const std::optional<Seam> seam = seam_after_block(blocks, pattern.reach(), error);
     if (!seam) return std::nullopt;
-    const int64_t seam_base = base + static_cast<int64_t>(blocks.bytes().size() - seam->tail);
+    const int64_t seam_base = block_end - static_cast<int64_t>(seam->tail);
     const auto seam_start = static_cast<size_t>(std::max<int64_t>(from - seam_base, 0));
-    if (const auto hit = pattern.find_in(seam->bytes, seam_start); hit && *hit < seam->tail) {
-      return before_until(seam_base + static_cast<int64_t>(*hit));
+    size_t seam_length = 0;
+    if (const auto hit = pattern.find_in(seam->bytes, seam_start, &seam_length);
+        hit && *hit < seam->tail && (!found || seam_base + static_cast<int64_t>(*hit) < *found)) {
+      if (length != nullptr) *length = seam_length;
+      found = seam_base + static_cast<int64_t>(*hit);
     }
+    if (found) return before_until(*found);
+    continued = pattern.cell_boundary_from(seam->bytes, seam->tail) - seam->tail;
   }
   return std::nullopt;
 }
 
 std::optional<int64_t> find_previous(BlockLoader& blocks, const SearchPattern& pattern,
-                                     int64_t before, int16_t& error) {
+                                     int64_t before, int16_t& error, size_t* length) {
   error = 0;
   before = std::min<int64_t>(before, blocks.file_size());
   if (pattern.empty() || before <= 0) return std::nullopt;
   for (uint16_t block = block_of(before - 1); block >= 1; --block) {
     if (block != blocks.block() && (error = blocks.load(block)) != 0) return std::nullopt;
     const int64_t base = text_offset(block, 1);
-    const std::optional<Seam> seam = seam_after_block(blocks, pattern.length(), error);
+    const std::optional<Seam> seam = seam_after_block(blocks, pattern.reach(), error);
     if (!seam) return std::nullopt;
     const int64_t seam_base = base + static_cast<int64_t>(blocks.bytes().size() - seam->tail);
     const int64_t seam_limit = std::min<int64_t>(before - seam_base, seam->tail);
     if (seam_limit > 0) {
-      if (const auto hit = pattern.find_last_in(seam->bytes, static_cast<size_t>(seam_limit))) {
+      if (const auto hit =
+              pattern.find_last_in(seam->bytes, static_cast<size_t>(seam_limit), length)) {
         return seam_base + static_cast<int64_t>(*hit);
       }
     }
     const auto limit = static_cast<size_t>(std::min<int64_t>(before - base, kBlockSize));
-    if (const auto hit = pattern.find_last_in(blocks.bytes(), limit)) {
+    if (const auto hit = pattern.find_last_in(blocks.bytes(), limit, length)) {
       return base + static_cast<int64_t>(*hit);
     }
   }

@@ -25,6 +25,7 @@ enum class ViewAction : uint8_t {
   kSearch,          // '/' then the text and Enter: the next match from the page's top
   kNextMatch,       // n
   kPreviousMatch,   // N
+  kHelp,            // ?, h: the keys of this screen, over it
 };
 
 constexpr uint8_t kCtrlC = 3;
@@ -57,7 +58,44 @@ inline constexpr std::array kViewKeys{
     ViewKeyBinding{keys::plain_press('/'), ViewAction::kSearch},
     ViewKeyBinding{keys::plain_press('n'), ViewAction::kNextMatch},
     ViewKeyBinding{keys::plain_press('N'), ViewAction::kPreviousMatch},
+    ViewKeyBinding{keys::plain_press('?'), ViewAction::kHelp},
+    ViewKeyBinding{keys::plain_press('h'), ViewAction::kHelp},
 };
+
+// What the help screen says an action does.
+constexpr const char* view_action_help(ViewAction action) {
+  switch (action) {
+    case ViewAction::kMarkPage:
+      return "mark this page: the text opens here";
+    case ViewAction::kLeave:
+      return "back to the catalogue";
+    case ViewAction::kNextForeground:
+      return "next text colour";
+    case ViewAction::kNextBackground:
+      return "next background colour";
+    case ViewAction::kSwitchEncoding:
+      return "next encoding: UTF-8, code page 437, Latin-1";
+    case ViewAction::kPreviousPage:
+      return "previous page";
+    case ViewAction::kNextPage:
+      return "next page";
+    case ViewAction::kFirstPage:
+      return "first page";
+    case ViewAction::kLastPage:
+      return "last page";
+    case ViewAction::kGoToPage:
+      return "go to a page: type its number, then Enter";
+    case ViewAction::kSearch:
+      return "search: type the text, then Enter";
+    case ViewAction::kNextMatch:
+      return "next match";
+    case ViewAction::kPreviousMatch:
+      return "previous match";
+    case ViewAction::kHelp:
+      return "these keys";
+  }
+  return "";
+}
 
 constexpr bool each_key_bound_once() {
   for (size_t i = 0; i < kViewKeys.size(); ++i) {

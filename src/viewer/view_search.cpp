@@ -68,11 +68,11 @@ std::optional<PageMove> Viewing::go_to_match(int64_t match) {
   return page_silently([&] { return pager_.next_offset() <= match; });
 }
 
-std::optional<int64_t> Viewing::find(int64_t at, bool forward, int64_t until) {
+std::optional<int64_t> Viewing::find(int64_t at, bool forward, int64_t until, size_t* length) {
   const uint16_t in_hand = blocks_.block();
   int16_t error = 0;
-  std::optional<int64_t> match = forward ? find_next(blocks_, pattern(), at, error, until)
-                                         : find_previous(blocks_, pattern(), at, error);
+  std::optional<int64_t> match = forward ? find_next(blocks_, pattern(), at, error, until, length)
+                                         : find_previous(blocks_, pattern(), at, error, length);
   if (error == 0 && blocks_.block() != in_hand) error = blocks_.load(in_hand);
   dos_error = error;
   if (error != 0) return std::nullopt;
@@ -92,28 +92,33 @@ void Viewing::find_matches_on_page() {
   page_end_ = pager_.at_end_of_file() ? blocks_.file_size() : pager_.next_offset();
   page_matches_.clear();
   if (!search_active()) return;
-  const auto reach_back = static_cast<int64_t>(pattern().length()) - 1;
+  const auto reach_back = static_cast<int64_t>(pattern().reach()) - 1;
   int64_t at = std::max<int64_t>(pager_.shown_offset() - reach_back, 0);
   while (page_matches_.size() < kMostMatchesShown) {
-    const std::optional<int64_t> match = find(at, true, page_end_);
+    size_t length = 0;
+    const std::optional<int64_t> match = find(at, true, page_end_, &length);
     if (!match) break;
-    page_matches_.push_back(*match);
+    if (*match + static_cast<int64_t>(length) > pager_.shown_offset()) {
+      page_matches_.push_back({*match, *match + static_cast<int64_t>(length)});
+    }
     at = *match + 1;
   }
   show_matches();
 }
 
-// Matches are all as long as the pattern, so a cell lies in some match
-// exactly when it lies in the last match that begins at or before it.
+// A cell lies in some match exactly when it lies in the last match that
+// begins at or before it (matches follow one another). The match n or N
+// reached last stands out from the others on the page.
 void Viewing::show_matches() {
   if (page_matches_.empty()) return;
-  const auto length = static_cast<int64_t>(pattern().length());
   for (int index = 0; index < kScreenRows * kScreenColumns; ++index) {
     const int64_t offset = renderer_.cell_offset(index);
     if (offset < 0) continue;
-    const auto after = std::upper_bound(page_matches_.begin(), page_matches_.end(), offset);
-    if (after != page_matches_.begin() && offset < *std::prev(after) + length) {
-      frame_.reverse_cell(index);
+    const auto after =
+        std::upper_bound(page_matches_.begin(), page_matches_.end(), offset,
+                         [](int64_t at, const MatchSpan& match) { return at < match.start; });
+    if (after != page_matches_.begin() && offset < std::prev(after)->end) {
+      frame_.reverse_cell(index, std::prev(after)->start == last_match_);
     }
   }
 }

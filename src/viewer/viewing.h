@@ -56,7 +56,7 @@ class Viewing {
   std::optional<PageMove> next_match(bool forward);
   std::optional<PageMove> search_from(int64_t at, bool forward);
   std::optional<PageMove> go_to_match(int64_t match);
-  std::optional<int64_t> find(int64_t at, bool forward, int64_t until);
+  std::optional<int64_t> find(int64_t at, bool forward, int64_t until, size_t* length = nullptr);
   const SearchPattern& pattern();
   bool search_active() const { return !search_text_.empty(); }
   bool last_match_on_page() const;
@@ -79,9 +79,13 @@ class Viewing {
   std::optional<SearchPattern> pattern_;
   int64_t last_match_ = -1;
   bool initial_search_pending_ = false;
-  int64_t page_end_ = 0;               // offset after the page on screen
-  std::vector<int64_t> page_matches_;  // starts of the matches on the page on screen
-  std::string notice_;                 // row 25 text for the next page shown
+  int64_t page_end_ = 0;  // offset after the page on screen
+  struct MatchSpan {
+    int64_t start;
+    int64_t end;
+  };
+  std::vector<MatchSpan> page_matches_;  // the matches on the page on screen, in order
+  std::string notice_;                   // row 25 text for the next page shown
 };
 
 }  // namespace zelmor

@@ -223,7 +223,7 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   type(f, {kDown, 13, kF1, kPgDn, 13, 27});
   f.run_showit();
   const file_record_type r = f.record_on_disk();
-  EXPECT_EQ(r[2].fore, 0) << "white wraps to black";
+  EXPECT_EQ(r[2].fore, 1) << "white wraps round, over black (the background), to blue";
   EXPECT_EQ(r[2].format, 2);
   EXPECT_EQ(r[1].fore, 15);
   EXPECT_EQ(r[1].format, 1);

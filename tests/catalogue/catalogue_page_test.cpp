@@ -97,7 +97,7 @@ TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
                             "F" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".TXT"));
   }
   rows.push_back(file_row("1234567890", "00-00-1980", "F11.TXT"));
-  rows.push_back(at(10, "q Ctrl-C = Exit   / = Search   zelmor --help = all keys"));
+  rows.push_back(at(10, "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys"));
   expect_rows(f, rows);
   expect_colours(f, attribute(White, Blue), 11, 1);
   EXPECT_EQ(f.err_msg, 0);
@@ -114,7 +114,7 @@ TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
   rows.push_back(at(20, "pg 2/2"));
   rows.push_back(file_row("      1200", "00-00-1980", "F12.TXT"));
   for (int r = 15; r <= 24; ++r) rows.push_back(pad(""));
-  rows.push_back(at(10, "q Ctrl-C = Exit   / = Search   zelmor --help = all keys"));
+  rows.push_back(at(10, "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys"));
   expect_rows(f, rows);
   expect_colours(f, attribute(White, Blue), 1, 1);
 }

@@ -95,7 +95,10 @@ TEST(CatalogueSearch, StoredTextFoundAndEnterOpensTheReaderOnTheMatch) {
   ASSERT_EQ(screen_text(reader, 1, 1, 7), "F07.TXT");
   int reversed = 0;
   for (int r = 3; r <= 25; ++r) {
-    for (const auto& cell : reader[r - 1]) reversed += cell.Attrib == attribute(Black, LightGray);
+    // The match the search reached stands out: reversed and bright.
+    for (const auto& cell : reader[r - 1]) {
+      reversed += cell.Attrib == attribute(DarkGray, LightGray);
+    }
   }
   EXPECT_GE(reversed, 8);
 }

@@ -85,8 +85,8 @@ expect_eq "row 11: commands" "$(row_at view1 10 11 53)" \
 expect_eq "row 12: Right Arrow hint" "$(row_at view1 50 12 21)" "Right Arrow = phrases"
 expect_eq "row 14: size, date and name" "$(row_at view1 1 14 41)" \
   "$(printf '%10d   03-05-2024      M01.TXT     ' "$m01_size")"
-expect_eq "row 25: the added keys" "$(row_at view1 10 25 55)" \
-  "q Ctrl-C = Exit   / = Search   zelmor --help = all keys"
+expect_eq "row 25: the added keys" "$(row_at view1 10 25 66)" \
+  "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys"
 wait_for_colours view1 30 14 "$BLACK $LIGHT_GREY"
 wait_for_colours view1 30 15 "$YELLOW $BLUE"
 wait_for_colours view1 1 1 "$WHITE $BLUE"

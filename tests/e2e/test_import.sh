@@ -30,7 +30,10 @@ screen import | grep -qF "[status " && fail "the import ended without waiting fo
   pass "the import waits for a key"
 keys import x
 expect_eq "import status" "$(status_of import)" "0"
-expect_eq "import report" "$(screen import | sed -n 1,2p)" "$(printf 'Zelmor\n[status 0]')"
+# The import's lines stay on the terminal once its full screen is gone, then
+# the report.
+expect_eq "import report" "$(screen import | sed -n 1,5p)" \
+  "$(printf 'Importing A.TXT\nImporting sub/B.TXT\nImporting sub/RELEAS~1.TXT\nZelmor\n[status 0]')"
 
 start view "$lib" ./zelmor
 wait_for_cell view 30 16 "RELEAS~1.TXT"

@@ -24,14 +24,22 @@ for ((n = 1; n <= LINES_IN_FILE; n++)); do printf '%s\r\n' "$(line_text "$n")"; 
 (cd "$lib" && ./zelmor numbers.txt </dev/null >/dev/null 2>&1)
 expect_eq "piped import of numbers.txt" "$?" "0"
 
-# The whole screen while page PAGE is shown: the header on row 1, the page
-# number on row 2 (drawn at page changes only, so none on the page 1 a
-# viewing opens at), lines 22 * (PAGE - 1) + 1 onwards on rows 3 to 24, row
+# The whole screen while page PAGE is shown: the header on row 1, the
+# position in the text and the page number on row 2 (the number drawn at page
+# changes only, so none on the page 1 a viewing opens at), lines 22 * (PAGE - 1) + 1 onwards on rows 3 to 24, row
 # 25 empty.
 expected_page() {
   local page=$1 r n
   printf '%-14s%-35s%-31s\n' "NUMBERS.TXT" "F1= Foreground    F2= Background" "   Enter= mark page"
-  if [ "$page" -eq 1 ]; then printf '%80s\n' ''; else printf '%69s%-11s\n' '' "Page  $page"; fi
+  # The position left of the page number: the bytes up to the last line's
+  # CR (its LF begins the next page), 31 bytes a line, as a share of 3100.
+  local position="$(((22 * page * 31 - 1) * 100 / 3100))%"
+  [ "$((22 * page))" -ge "$LINES_IN_FILE" ] && position="(END)"
+  if [ "$page" -eq 1 ]; then
+    printf '%68s%12s\n' "$position" ''
+  else
+    printf '%68s %-11s\n' "$position" "Page  $page"
+  fi
   for ((r = 3; r <= 25; r++)); do
     n=$((22 * (page - 1) + r - 2))
     if [ "$r" -le 24 ] && [ "$n" -le "$LINES_IN_FILE" ]; then
@@ -59,7 +67,7 @@ wait_for_page() {
 }
 
 # ANSI colour numbers as the terminal shows the PC palette.
-BLACK=0 GREEN=2 BLUE=4 WHITE=15
+BLACK=0 GREEN=2 BLUE=4 LIGHT_BLUE=12 WHITE=15
 
 # --- First viewing: paging, colours, the marked page.
 start view1 "$lib" ./zelmor
@@ -83,9 +91,10 @@ wait_for_page view1 4
 keys view1 PageUp
 wait_for_page view1 3
 
-# F1 steps the text colour 15 -> 0 -> 1 -> 2 and leaves the header white on
-# black; F2 steps the background 0 -> 1 and recolours the header as well.
-keys view1 F1 F1 F1
+# F1 steps the text colour 15 -> 1 -> 2 (over 0, the background: text never
+# turns invisible) and leaves the header white on black; F2 steps the
+# background 0 -> 1 and recolours the header as well.
+keys view1 F1 F1
 wait_for_colours view1 1 3 "$GREEN $BLACK"
 wait_for_colours view1 1 24 "$GREEN $BLACK"
 wait_for_colours view1 15 1 "$WHITE $BLACK"
@@ -121,8 +130,8 @@ keys view2 Escape
 expect_eq "leaving the catalogue after Alt-X" "$(status_of view2)" "0"
 
 # --- The reader's keys: G to the last page, ':' and a page number, a search
-# ignoring case with the match in reverse video (green on blue turns blue
-# on green), "not found" on row 25, q back to the catalogue.
+# ignoring case with the match reached in reverse video and bright (green on
+# blue turns light blue on green), "not found" on row 25, q back to the catalogue.
 start view3 "$lib" ./zelmor
 wait_for_cell view3 30 14 "NUMBERS.TXT"
 keys view3 Enter
@@ -136,8 +145,8 @@ wait_for_page view3 2
 text view3 "/LINE 070"
 keys view3 Enter
 wait_for_page view3 4
-wait_for_colours view3 1 6 "$BLUE $GREEN"
-wait_for_colours view3 8 6 "$BLUE $GREEN"
+wait_for_colours view3 1 6 "$LIGHT_BLUE $GREEN"
+wait_for_colours view3 8 6 "$LIGHT_BLUE $GREEN"
 wait_for_colours view3 9 6 "$GREEN $BLUE"
 wait_for_colours view3 1 5 "$GREEN $BLUE"
 text view3 "/no such line"

@@ -35,21 +35,23 @@ TEST_F(ViewerTest, ColourHeaderAndColours) {
   EXPECT_EQ(screen_text(s, 1, 1, 14), "F1.TXT        ");
   EXPECT_EQ(screen_text(s, 1, 15, 46), "F1= Foreground    F2= Background");
   EXPECT_EQ(screen_text(s, 1, 50, 68), "   Enter= mark page");
-  EXPECT_EQ(row_text(s, 2), "");
+  EXPECT_EQ(row_text(s, 2), std::string(63, ' ') + "(END)");  // one page: no "Page  1"
   expect_rows_attr(s, 1, 2, attribute(White, Black));
   expect_rows_attr(s, 3, 25, attribute(Yellow, Blue));
   EXPECT_EQ(fore, Yellow);
   EXPECT_EQ(back, Blue);
 }
 
-TEST_F(ViewerTest, F1SixteenTimesStepsTheTextColourRoundToItsStart) {
+// Blue, the background, is stepped over: the text never turns invisible.
+TEST_F(ViewerTest, F1FifteenTimesStepsTheTextColourRoundToItsStart) {
   store(rows_text(3));
-  for (int i = 0; i < 16; ++i) term.type({kF1});
+  for (int i = 0; i < 15; ++i) term.type({kF1});
   view();
-  ASSERT_EQ(term.screens.size(), 17u);
-  for (int k = 0; k <= 16; ++k) {
+  ASSERT_EQ(term.screens.size(), 16u);
+  for (int k = 0; k <= 15; ++k) {
     SCOPED_TRACE(k);
-    const auto expected_fore = static_cast<uint8_t>((Yellow + k) % 16);
+    // Yellow (14), 15, 0, then 2 up to 14 again.
+    const auto expected_fore = static_cast<uint8_t>(k < 3 ? (Yellow + k) % 16 : k - 1);
     expect_rows_attr(shot(k), 3, 25, attribute(expected_fore, Blue));
     expect_rows_attr(shot(k), 1, 2, attribute(White, Black));
     EXPECT_EQ(page_rows(k), rows_page(3, 1));
@@ -68,7 +70,8 @@ TEST_F(ViewerTest, F2RecoloursTheHeaderUntilThePageNumberIsRedrawn) {
   const ScreenType& s = shot(2);
   EXPECT_EQ(page_label(s), "Page  2");
   for (int c = 70; c <= 80; ++c) EXPECT_EQ(s[1][c - 1].Attrib, attribute(White, Black));
-  for (int c = 1; c < 70; ++c) EXPECT_EQ(s[1][c - 1].Attrib, attribute(Yellow, Green));
+  for (int c = 64; c < 69; ++c) EXPECT_EQ(s[1][c - 1].Attrib, attribute(White, Black));
+  for (int c = 1; c < 64; ++c) EXPECT_EQ(s[1][c - 1].Attrib, attribute(Yellow, Green));
   expect_rows_attr(s, 1, 1, attribute(Yellow, Green));
   expect_rows_attr(s, 3, 25, attribute(Yellow, Green));
   EXPECT_EQ(page_rows(2), rows_page(30, 2));

@@ -14,6 +14,7 @@ constexpr keys::KeyEvent kBackspace = keys::kBackspace;
 // The fixture's colours, yellow on blue, in reverse video.
 constexpr uint8_t kNormal = attribute(Yellow, Blue);
 constexpr uint8_t kReversed = attribute(Blue, Brown);
+constexpr uint8_t kStandingOut = attribute(LightBlue, Brown);  // the match n or N reached
 
 // 100 lines "row i", with words put into chosen lines.
 Bytes rows_with(const std::map<int, std::string>& words) {
@@ -30,7 +31,17 @@ Bytes rows_with(const std::map<int, std::string>& words) {
 std::vector<int> reversed_columns(const ScreenType& screen, int row) {
   std::vector<int> columns;
   for (int c = 0; c < kScreenColumns; ++c) {
-    if (screen[row - 1][c].Attrib == kReversed) columns.push_back(c + 1);
+    const uint8_t a = screen[row - 1][c].Attrib;
+    if (a == kReversed || a == kStandingOut) columns.push_back(c + 1);
+  }
+  return columns;
+}
+
+// Columns (from 1) of the cells of the match reached, on a screen row.
+std::vector<int> standing_out_columns(const ScreenType& screen, int row) {
+  std::vector<int> columns;
+  for (int c = 0; c < kScreenColumns; ++c) {
+    if (screen[row - 1][c].Attrib == kStandingOut) columns.push_back(c + 1);
   }
   return columns;
 }
@@ -96,6 +107,11 @@ TEST_F(ReaderSearch, NGoesOnAndBigNGoesBack) {
   }
   EXPECT_EQ(row_text(shot(first + 6), 25), "");
   EXPECT_EQ(row_text(shot(first + 7), 25), "not found");
+  // On the page of line 70 (screen row 6) n reaches the second match before
+  // the page turns, and N comes back to the first: the one reached stands out.
+  EXPECT_EQ(standing_out_columns(shot(first + 2), 6), columns(8, 6));
+  EXPECT_EQ(standing_out_columns(shot(first + 3), 6), columns(19, 6));
+  EXPECT_EQ(standing_out_columns(shot(first + 4), 6), columns(8, 6));
 }
 
 TEST_F(ReaderSearch, NotFoundLeavesThePageAndSaysSoOnRow25) {
@@ -247,7 +263,8 @@ TEST_F(ReaderSearch, ColourKeysKeepTheMatchesReversed) {
   term.type({kF1});
   view();
   EXPECT_EQ(reversed_columns(term.screens[term.screens.size() - 2], 5), columns(7, 6));
-  const uint8_t reversed_after_f1 = attribute(Blue, White & 7);  // yellow + 1 = white
+  // yellow + 1 = white; the match reached stands out, bright
+  const uint8_t reversed_after_f1 = attribute(LightBlue, White & 7);
   EXPECT_EQ(last()[4][6].Attrib, reversed_after_f1);
   EXPECT_EQ(last()[4][5].Attrib, attribute(White, Blue));
 }

@@ -196,3 +196,95 @@ TEST_F(WholeTextSearch, ShortReadIsADiskReadError) {
 
 }  // namespace
 }  // namespace zelmor::test
+
+namespace zelmor::test {
+namespace {
+
+// The search reads the text as the reader shows it: struck-over pairs as
+// the letter shown, a letter and its accent mark as the composed letter,
+// every script's case folded. `typed` is given as Unicode (as --grep takes
+// it); `first` and `length` are the match's bytes in the text.
+struct ShownCase {
+  const char* name;
+  const char32_t* typed;
+  TextEncoding encoding;
+  const char* text;
+  std::optional<size_t> first;
+  size_t length;
+};
+
+class ShownTextCases : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownTextCases, MatchesWhatIsShown) {
+  const ShownCase& c = GetParam();
+  const SearchPattern pattern(std::u32string_view(c.typed), c.encoding);
+  size_t length = 0;
+  const std::string text(c.text);
+  EXPECT_EQ(pattern.find_in(span_of(text), 0, &length), c.first);
+  if (c.first) {
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(pattern.find_last_in(span_of(text), text.size(), &length), c.first);
+    EXPECT_LE(length, pattern.reach());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shown, ShownTextCases,
+    ::testing::Values(
+        // Overstrike: bold (X BS X) and underline (_ BS X), in each encoding.
+        ShownCase{"Bold", U"description", k437, "D\bDE\bES\bSC\bCR\bRI\bIP\bPT\bTI\bIO\bON\bN", 0,
+                  33},
+        ShownCase{"Underlined", U"file", kUtf8, "a _\bf_\bi_\bl_\be b", 2, 12},
+        ShownCase{"BoldThenUnderlined", U"ab", k437, "_\ba\bab\bb", 0, 8},
+        ShownCase{"NotStruckOver", U"ab", k437, "a\bxb", std::nullopt, 0},
+        ShownCase{"BoldUtf8Letter", U"é", kUtf8, "x\xC3\xA9\b\xC3\xA9y", 1, 5},
+        ShownCase{"BoldLatin1", U"É", TextEncoding::kLatin1, "\xE9\b\xE9", 0, 3},
+        // Decomposed accents match the precomposed letter, both ways.
+        ShownCase{"DecomposedText", U"été", kUtf8, "l'e\xCC\x81te\xCC\x81", 2, 7},
+        ShownCase{"DecomposedCapital", U"ÉTÉ", kUtf8, "e\xCC\x81te\xCC\x81", 0, 7},
+        ShownCase{"DecomposedPattern", U"e\u0301t\u00e9", kUtf8, "\xC3\xA9t\xC3\xA9", 0, 5},
+        ShownCase{"AccentIsNotTheBareLetter", U"ete", kUtf8, "e\xCC\x81te\xCC\x81", std::nullopt,
+                  0},
+        ShownCase{"BareLetterMissesTheAccented", U"e", kUtf8, "e\xCC\x81", std::nullopt, 0},
+        // Greek and Cyrillic, two-byte letters: found byte-wise, case folded.
+        ShownCase{"GreekCapitals", U"σοφία", kUtf8, "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91", 0,
+                  10},
+        ShownCase{"GreekFinalSigma", U"ΛΌΓΟΣ", kUtf8, "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", 0,
+                  10},
+        ShownCase{"Cyrillic", U"МИР", kUtf8, "\xD0\xBC\xD0\xB8\xD1\x80", 0, 6},
+        ShownCase{"CyrillicWithAccent", U"мир", kUtf8, "\xD0\xBC\xD0\xB8\xCC\x81\xD1\x80",
+                  std::nullopt, 0},
+        // A joiner stays in the text: the joined sequence is found as written.
+        ShownCase{"Joiner", U"\U0001F468\u200D\U0001F469", kUtf8,
+                  "x\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 1, 11}),
+    [](const ::testing::TestParamInfo<ShownCase>& row) { return std::string(row.param.name); });
+
+// Read as shown across a block's end: the struck-over word and the
+// decomposed accent are cut at every point.
+TEST_F(WholeTextSearch, ShownMatchCutByEveryPointOfABlockEnd) {
+  struct Word {
+    std::string bytes;
+    std::string typed;  // code page 437
+    TextEncoding encoding;
+  };
+  const Word words[] = {{"N\bNA\bAM\bME\bE", "name", k437},
+                        {"e\xCC\x81t\xC3\xA9", "\x90t\x82", kUtf8}};
+  for (const Word& w : words) {
+    for (size_t cut = 1; cut < w.bytes.size(); ++cut) {
+      SCOPED_TRACE(w.typed + " cut " + std::to_string(cut));
+      std::fill(text.begin(), text.end(), '.');
+      const int64_t at = 2 * kBlockSize - static_cast<int64_t>(cut);
+      put(at, w.bytes);
+      EXPECT_EQ(next(w.typed, 0, w.encoding), at);
+      // A search that begins exactly at a block's start cannot see the cell
+      // the block before left open: from there on only.
+      if (at + 1 != 2 * kBlockSize) {
+        EXPECT_EQ(next(w.typed, at + 1, w.encoding), std::nullopt);
+      }
+      EXPECT_EQ(previous(w.typed, at + 1, w.encoding), at);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelmor::test

@@ -270,29 +270,35 @@ TEST_F(ViewerTest, Utf8PagesAcrossABlockBoundaryForwardsAndBack) {
   EXPECT_GE(cut_letters, 3);
 }
 
-// F3 lays the page out again in the other encoding and says so in row 2.
-TEST_F(ViewerTest, F3SwitchesAUtf8TextToCodePage437AndBack) {
+// F3 lays the page out again in the next encoding (UTF-8, code page 437,
+// Latin-1, round) and row 2 names it and the one after it.
+TEST_F(ViewerTest, F3CyclesAUtf8TextThroughCodePage437AndLatin1) {
   store(text_bytes("caf\xC3\xA9 \xE2\x94\x80\r\n"));
+  term.type({kF3, kF3, kF3});
+  view();
+  ASSERT_EQ(term.screens.size(), 4u);
+  EXPECT_EQ(page_chars(0), std::vector<std::string>{"café ─"});
+  EXPECT_EQ(screen_text(shot(0), 2, 1, 33), "UTF-8           F3= code page 437");
+  EXPECT_EQ(page_rows(1), std::vector<std::string>{"caf\xC3\xA9 \xE2\x94\x80"});
+  EXPECT_EQ(page_chars(1), std::vector<std::string>{"caf├⌐ ΓöÇ"});
+  EXPECT_EQ(screen_text(shot(1), 2, 1, 33), "code page 437   F3= Latin-1      ");
+  // Latin-1 with the Windows-1252 signs in 0x80-0x9F: 0x94 is ”, 0x80 €.
+  EXPECT_EQ(page_chars(2), std::vector<std::string>{"cafÃ© â”€"});
+  EXPECT_EQ(screen_text(shot(2), 2, 1, 33), "Latin-1         F3= UTF-8        ");
+  EXPECT_EQ(page_chars(3), page_chars(0));
+  EXPECT_EQ(screen_text(shot(3), 2, 1, 33), "UTF-8           F3= code page 437");
+}
+
+TEST_F(ViewerTest, F3ShowsACodePage437TextAsLatin1ThenUtf8) {
+  store(text_bytes("caf\x82 \xC3\xA9"));
   term.type({kF3, kF3});
   view();
   ASSERT_EQ(term.screens.size(), 3u);
-  EXPECT_EQ(page_chars(0), std::vector<std::string>{"café ─"});
-  EXPECT_EQ(row_text(shot(0), 2), "UTF-8           F3= code page 437");
-  EXPECT_EQ(page_rows(1), std::vector<std::string>{"caf\xC3\xA9 \xE2\x94\x80"});
-  EXPECT_EQ(page_chars(1), std::vector<std::string>{"caf├⌐ ΓöÇ"});
-  EXPECT_EQ(row_text(shot(1), 2).substr(0, 25), "code page 437   F3= UTF-8");
-  EXPECT_EQ(page_chars(2), page_chars(0));
-  EXPECT_EQ(screen_text(shot(2), 2, 1, 33), "UTF-8           F3= code page 437");
-}
-
-TEST_F(ViewerTest, F3ShowsACodePage437TextAsUtf8) {
-  store(text_bytes("caf\x82 \xC3\xA9"));
-  term.type({kF3});
-  view();
-  ASSERT_EQ(term.screens.size(), 2u);
-  EXPECT_EQ(row_text(shot(0), 2), "");
-  EXPECT_EQ(page_chars(1), std::vector<std::string>{"caf\uFFFD é"});
-  EXPECT_EQ(screen_text(shot(1), 2, 1, 5), "UTF-8");
+  EXPECT_EQ(screen_text(shot(0), 2, 1, 33), std::string(33, ' '));
+  EXPECT_EQ(page_chars(1), std::vector<std::string>{"caf‚ Ã©"});
+  EXPECT_EQ(screen_text(shot(1), 2, 1, 7), "Latin-1");
+  EXPECT_EQ(page_chars(2), std::vector<std::string>{"caf\uFFFD é"});
+  EXPECT_EQ(screen_text(shot(2), 2, 1, 5), "UTF-8");
 }
 
 // Lines of 41 two-byte letters take one row in UTF-8 and two in code page
@@ -309,9 +315,9 @@ TEST_F(ViewerTest, F3RecomputesThePagesAfterTheOneOnScreen) {
   }
   text += "tail\r\n";
   store(text_bytes(text));
-  term.type({kPgDn, kPgUp, kF3, kPgDn, kF3, kPgUp, kPgDn});
+  term.type({kPgDn, kPgUp, kF3, kPgDn, kF3, kF3, kPgUp, kPgDn});  // UTF-8, 437, Latin-1, UTF-8
   view();
-  ASSERT_EQ(term.screens.size(), 8u);
+  ASSERT_EQ(term.screens.size(), 9u);
   auto utf8_page = [&](size_t from, size_t to) {
     std::vector<std::string> rows;
     for (size_t i = from; i < to; ++i) rows.push_back(lines[i]);
@@ -336,9 +342,9 @@ TEST_F(ViewerTest, F3RecomputesThePagesAfterTheOneOnScreen) {
   EXPECT_EQ(page_label(shot(4)), "Page  2");
   std::vector<std::string> utf8_two = utf8_page(11, 22);
   utf8_two.push_back("tail");
-  EXPECT_EQ(page_chars(5), utf8_two);  // F3: page 2 from its new start
-  EXPECT_EQ(page_chars(6), utf8_one);
-  EXPECT_EQ(page_chars(7), std::vector<std::string>{"tail"});
+  EXPECT_EQ(page_chars(6), utf8_two);  // F3 twice: page 2 from its new start
+  EXPECT_EQ(page_chars(7), utf8_one);
+  EXPECT_EQ(page_chars(8), std::vector<std::string>{"tail"});
 }
 
 }  // namespace

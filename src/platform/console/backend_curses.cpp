@@ -1,10 +1,11 @@
 // The full screen: the 80x25 virtual screen drawn at the top-left of the
-// terminal's alternate screen; a smaller terminal shows a notice of the size
-// needed instead, and only the keys that leave (Escape, Ctrl-C) pass until it
-// is big enough. The screen is redrawn whole after a resize. Between presents
-// only changed cells are drawn. Cells are drawn by code point in a UTF-8
-// locale, else as ASCII and line pieces. This is the one file that talks to
-// the terminal library.
+// terminal's alternate screen. A terminal of 24 rows shows rows 1-24, with
+// row 25 in place of row 24 while it holds a prompt or notice the user must
+// see; a smaller terminal shows a notice of the size needed instead, and only
+// the keys that leave (Escape, Ctrl-C) pass until it is big enough. The screen is redrawn whole
+// after a resize. Between presents only changed cells are drawn. Cells are drawn by code point in a
+// UTF-8 locale, else as ASCII and line pieces. This is the one file that talks to the terminal
+// library.
 //
 // Invariants: `shown_` is what the terminal shows in the visible area unless
 // `redraw_all_` is set; once restored, the terminal is never touched again.
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <optional>
 #include <string>
@@ -245,6 +247,12 @@ class CursesTerminal : public Terminal {
   void present(const ScreenType& screen, const CursorState& cursor) override;
   keys::KeyEvent wait_key() override;
   bool key_waiting() override;
+  void bottom_row_notice(bool shown) override { bottom_row_notice_ = shown; }
+  void keep_lines(bool on) override { keeping_lines_ = on; }
+  void text_out(std::string_view cp437_bytes) override;
+  void line_end() override {
+    if (keeping_lines_) kept_lines_ += '\n';
+  }
   void restore() override;
   // A line for standard error once the screen is given back.
   void say_when_restored(std::string line) { restored_note_ = std::move(line); }
@@ -255,6 +263,7 @@ class CursesTerminal : public Terminal {
   void set_cursor_visibility(int visibility);
   void place_cursor();
   bool too_small() const;
+  bool one_row_short() const { return LINES < kScreenRows; }
   void draw_size_notice();
   void drop_keys_while_too_small();
   int read(wint_t& ch, bool wait);
@@ -267,14 +276,35 @@ class CursesTerminal : public Terminal {
   bool active_ = true;
   bool utf8_ = false;
   Palette palette_ = Palette::kMonochrome;
-  ScreenType wanted_{};
+  ScreenType wanted_{};  // as the terminal's rows show it: row 25 may stand in for row 24
+  ScreenType given_{};   // as the console gave it
+  bool bottom_row_notice_ = false;
   ScreenType shown_{};
   CursorState cursor_{};
   bool redraw_all_ = true;
   int cursor_visibility_ = -1;        // as last set; -1 before the first present
   std::deque<keys::KeyEvent> ahead_;  // keys read while looking ahead
   std::string restored_note_;
+  bool keeping_lines_ = false;
+  std::string kept_lines_;  // UTF-8 (or ASCII), written to standard output once restored
 };
+
+// Control bytes are dropped: the lines are written again as plain text.
+void CursesTerminal::text_out(std::string_view cp437_bytes) {
+  if (!keeping_lines_) return;
+  for (const char c : cp437_bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte == 10) {
+      kept_lines_ += '\n';
+    } else if (byte < 32) {
+      continue;
+    } else if (utf8_) {
+      cp437::append_utf8(kept_lines_, cp437::glyph(byte));
+    } else {
+      kept_lines_ += ascii_glyph(byte).ascii;
+    }
+  }
+}
 
 CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -306,6 +336,11 @@ void CursesTerminal::restore() {
   curs_set(1);
   endwin();
   delscreen(screen_);
+  if (!kept_lines_.empty()) {
+    if (kept_lines_.back() != '\n') kept_lines_ += '\n';
+    std::fputs(kept_lines_.c_str(), stdout);
+    std::fflush(stdout);
+  }
   if (!restored_note_.empty()) std::fputs(restored_note_.c_str(), stderr);
 }
 
@@ -320,7 +355,15 @@ void CursesTerminal::draw_cell(int row, int column, const ScreenRow& cells) {
   if (g.kind == ShownGlyph::Kind::kPiece) {
     mvaddch(row, column, line_piece(g.piece) | attributes | COLOR_PAIR(style.pair));
   } else if (utf8_) {
-    const wchar_t text[2] = {static_cast<wchar_t>(g.ch), L'\0'};
+    // Marks go with the character only where the C library agrees they take
+    // no column, so the row never shifts.
+    wchar_t text[4] = {static_cast<wchar_t>(g.ch), L'\0', L'\0', L'\0'};
+    size_t n = 1;
+    for (const char32_t mark : cell.marks) {
+      if (mark != 0 && ::wcwidth(static_cast<wchar_t>(mark)) == 0) {
+        text[n++] = static_cast<wchar_t>(mark);
+      }
+    }
     cchar_t wide;
     setcchar(&wide, text, attributes, static_cast<short>(style.pair), nullptr);
     mvadd_wch(row, column, &wide);
@@ -337,7 +380,8 @@ bool has_wide(const ScreenRow& row) {
 
 void CursesTerminal::draw() {
   if (redraw_all_) erase();
-  for (int r = 0; r < kScreenRows; ++r) {
+  const int rows = std::min(LINES, kScreenRows);
+  for (int r = 0; r < rows; ++r) {
     const ScreenRow& wanted = wanted_[static_cast<size_t>(r)];
     const ScreenRow& shown = shown_[static_cast<size_t>(r)];
     const bool whole = redraw_all_ || (!(wanted == shown) && (has_wide(wanted) || has_wide(shown)));
@@ -358,13 +402,24 @@ void CursesTerminal::set_cursor_visibility(int visibility) {
   cursor_visibility_ = visibility;
 }
 
+// On a terminal one row short the cursor follows row 25 onto row 24 when
+// that row stands in; on a row not shown it is hidden.
 void CursesTerminal::place_cursor() {
-  set_cursor_visibility(cursor_.visible ? 1 : 0);
-  if (cursor_.visible) move(cursor_.row - 1, cursor_.column - 1);
+  int row = cursor_.row;
+  bool visible = cursor_.visible;
+  if (one_row_short() && row >= kScreenRows - 1) {
+    if (bottom_row_notice_ == (row == kScreenRows)) {
+      row = kScreenRows - 1;
+    } else {
+      visible = false;
+    }
+  }
+  set_cursor_visibility(visible ? 1 : 0);
+  if (visible) move(row - 1, cursor_.column - 1);
 }
 
 bool CursesTerminal::too_small() const {
-  return LINES < kScreenRows || COLS < kScreenColumns;
+  return LINES < kScreenRows - 1 || COLS < kScreenColumns;
 }
 
 // The screen is drawn whole once the terminal is big enough again.
@@ -378,7 +433,9 @@ void CursesTerminal::draw_size_notice() {
 
 void CursesTerminal::present(const ScreenType& screen, const CursorState& cursor) {
   if (!active_) return;
+  given_ = screen;
   wanted_ = screen;
+  if (one_row_short() && bottom_row_notice_) wanted_[kScreenRows - 2] = screen[kScreenRows - 1];
   cursor_ = cursor;
   if (too_small()) {
     draw_size_notice();
@@ -468,7 +525,7 @@ void CursesTerminal::take(int status, wint_t ch) {
     const int code = static_cast<int>(ch);
     if (code == KEY_RESIZE) {
       redraw_all_ = true;
-      present(wanted_, cursor_);
+      present(given_, cursor_);
     } else if (auto k = named_code(code)) {
       ahead_.push_back(*k);
     } else if (auto f = function_code(code)) {

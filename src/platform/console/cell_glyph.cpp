@@ -61,6 +61,9 @@ std::string row_as_text(const ScreenRow& row, bool utf8) {
     const ShownGlyph g = shown_glyph(row, column, utf8);
     if (g.kind == ShownGlyph::Kind::kSkip) continue;
     cp437::append_utf8(text, g.ch);
+    for (const char32_t mark : row[static_cast<size_t>(column)].marks) {
+      if (utf8 && mark != 0 && terminal_width(mark) == 0) cp437::append_utf8(text, mark);
+    }
     if (g.ch != U' ') shown = text.size();
   }
   text.resize(shown);

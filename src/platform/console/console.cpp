@@ -42,6 +42,7 @@ void Console::ClrScr() {
   for (int row = win_y1_; row <= win_y2_; ++row) {
     for (int col = win_x1_; col <= win_x2_; ++col) screen_[row - 1][col - 1] = {' ', text_attr_};
   }
+  if (win_y2_ == kScreenRows) bottom_row_notice_ = false;
   cursor_x_ = 1;
   cursor_y_ = 1;
 }
@@ -194,6 +195,7 @@ void Console::cursor(bool on) {
 }
 
 void Console::flush() {
+  terminal_.bottom_row_notice(bottom_row_notice_);
   terminal_.present(screen_,
                     CursorState{cursor_visible_, win_x1_ + cursor_x_ - 1, win_y1_ + cursor_y_ - 1});
 }

@@ -54,6 +54,11 @@ class Console {
   void cursor(bool on);
   bool cursor_visible() const { return cursor_visible_; }
 
+  // Row 25 holds a prompt or a notice the user must see, until this is said
+  // again with false or a clearing takes in row 25; see Terminal.
+  void bottom_row_notice(bool shown) { bottom_row_notice_ = shown; }
+  bool bottom_row_notice() const { return bottom_row_notice_; }
+
   // Shows the screen now (the console does it before every key wait).
   void flush();
 
@@ -74,6 +79,7 @@ class Console {
   int cursor_x_ = 1, cursor_y_ = 1;
   uint8_t text_attr_ = 7;
   bool cursor_visible_ = true;
+  bool bottom_row_notice_ = false;
   int pending_scan_ = -1;  // second byte of an extended key not yet read
   int flow_end_ = 0;       // cells (row-major) the text has reached since the screen was cleared
 };

@@ -1,7 +1,8 @@
 // The 80x25 text screen as the program sees it: 25 rows of 80 cells, each a
 // character and an attribute byte (background * 16 + foreground, bit 7
 // blink). Rows and columns count from 1 in the console API; the array is
-// indexed from 0.
+// indexed from 0. A cell may carry up to two marks (accents written as
+// separate characters) drawn on its character; further ones are dropped.
 //
 // A cell's character is a code page 437 byte (`Charactr`) unless `unicode`
 // names a code point: text written as bytes stays code page 437, and a cell
@@ -26,8 +27,20 @@ struct screen_cell_record {
   char32_t unicode = 0;  // 0: the cell shows Charactr as code page 437
   uint8_t span = 1;      // cells the character takes: 1, 2, or 0 for a wide one's right half
   uint8_t overstrike = kPlain;
+  std::array<char32_t, 2> marks{};  // non-spacing marks on the character; 0: none
   bool operator==(const screen_cell_record&) const = default;
 };
+
+// Adds a mark to a cell's character; false when the cell holds two already.
+inline bool add_mark(screen_cell_record& cell, char32_t mark) {
+  for (char32_t& slot : cell.marks) {
+    if (slot == 0) {
+      slot = mark;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Puts a code page 437 character into a cell, keeping its attribute.
 inline void set_cp437(screen_cell_record& cell, uint8_t c) {

@@ -43,6 +43,15 @@ class Terminal {
   virtual void line_end() {}
   // Said whenever the console draws by position; see Drawing.
   virtual void drawing(Drawing /*how*/) {}
+  // While on, a terminal that hides the text it showed once restored (the
+  // full screen) keeps the lines written and writes them again, as plain
+  // lines, when it is restored: a transfer's log stays behind it.
+  virtual void keep_lines(bool /*on*/) {}
+
+  // Whether row 25 holds something the user must see now (a prompt, a
+  // notice); a terminal one row short shows it in place of row 24 then.
+  // Said before every present.
+  virtual void bottom_row_notice(bool /*shown*/) {}
 
   // Shows the virtual screen; called before every wait for a key.
   virtual void present(const ScreenType& screen, const CursorState& cursor) = 0;

@@ -17,7 +17,11 @@ void WaitNotice::show(std::string_view text) {
     return;
   }
   ScreenRow& row = console_.total_screen()[kScreenRows - 1];
-  if (!covered_) covered_ = row;
+  if (!covered_) {
+    covered_ = row;
+    covered_notice_ = console_.bottom_row_notice();
+  }
+  console_.bottom_row_notice(true);
   row.fill(screen_cell_record{' ', 7});
   for (size_t i = 0; i < text.size() && i < row.size(); ++i) {
     set_cp437(row[i], static_cast<uint8_t>(text[i]));
@@ -26,7 +30,9 @@ void WaitNotice::show(std::string_view text) {
 }
 
 WaitNotice::~WaitNotice() {
-  if (covered_) console_.total_screen()[kScreenRows - 1] = *covered_;
+  if (!covered_) return;
+  console_.total_screen()[kScreenRows - 1] = *covered_;
+  console_.bottom_row_notice(covered_notice_);
 }
 
 }  // namespace zelmor

@@ -26,6 +26,7 @@ class WaitNotice {
   Console& console_;
   bool shown_ = false;
   std::optional<ScreenRow> covered_;  // the bottom row as it was under the notice
+  bool covered_notice_ = false;       // whether that row held a notice itself
 };
 
 }  // namespace zelmor
