@@ -1,7 +1,11 @@
 // Armed faults, counted per operation from the moment they are armed. Several
 // may be armed at once; each fires once and is then gone. Every write call
 // advances the short-write count, whether or not another fault failed it.
+// The crash point counts every operation of both families together, as the
+// order of calls on the disk is what a crash cuts.
 #include "platform/process/fault.h"
+
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +29,8 @@ constexpr size_t kOps = static_cast<size_t>(Op::kCount);
 std::array<std::vector<Armed>, kOps> armed;
 std::vector<ShortWrite> short_writes;
 std::vector<ShortWrite> short_kernel_copies;
+int operations = 0;
+int die_at = 0;
 
 uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
   uint64_t limit = count;
@@ -56,13 +62,25 @@ void short_kernel_copy_nth(int n, uint64_t bytes) {
   short_kernel_copies.push_back({n, bytes});
 }
 
+void die_at_operation(int n) {
+  operations = 0;
+  die_at = n > 0 ? n : 0;
+}
+
+int operations_seen() {
+  return operations;
+}
+
 void reset() {
+  operations = 0;
+  die_at = 0;
   for (auto& list : armed) list.clear();
   short_writes.clear();
   short_kernel_copies.clear();
 }
 
 int16_t take(Op op) {
+  if (++operations == die_at) raise(SIGKILL);
   auto& list = armed[static_cast<size_t>(op)];
   int16_t code = 0;
   for (auto it = list.begin(); it != list.end();) {
