@@ -41,8 +41,7 @@ int error_for_kind(mode_t mode) {
 }
 
 // open(2), retried while a write-open meets a file being executed.
-int open_waiting_while_busy(const std::string& host, int flags,
-                            std::chrono::milliseconds window) {
+int open_waiting_while_busy(const std::string& host, int flags, std::chrono::milliseconds window) {
   const auto deadline = std::chrono::steady_clock::now() + window;
   for (;;) {
     const int fd = open(host.c_str(), flags, 0666);
@@ -66,9 +65,8 @@ Opened open_regular(const std::string& host, OpenMode mode, int extra_flags,
   const bool creating = (extra_flags & O_CREAT) != 0;
   const bool writing = mode == OpenMode::ReadWrite;
   const int access = writing ? O_RDWR : O_RDONLY;
-  const int fd =
-      open_waiting_while_busy(host, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags,
-                              busy_window);
+  const int fd = open_waiting_while_busy(
+      host, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags, busy_window);
   if (fd < 0) return {-1, io::from_errno(errno), errno};
   struct stat st {};
   int error = 0;
