@@ -4,14 +4,21 @@
 // larger than buf); the copied record is then overwritten by the blank one.
 // The running container is only read, and opened for reading only, so a
 // container this user cannot write still makes a template.
+//
+// It is all written into a temporary file beside it, which takes the name
+// ZELMOR.EXE only once it is whole and only while no file has that name: a
+// run that fails or is killed half-way never leaves a ZELMOR.EXE that is no
+// container (and that the next template run would refuse to replace).
 #include "store/blank_container.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
+#include "platform/files/replace_file.h"
 #include "store/disk_room.h"
 #include "store/exit_code.h"
 
@@ -24,36 +31,60 @@ int64_t blank_container_size(const Container& container) {
   return container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
 }
 
-// Creates ZELMOR.EXE, runnable at once, with room for `size` bytes; ends the
-// run when it exists, or (removing it again) when the room is not there.
-void create_outfile(DosFile& outfile, int64_t size) {
+// The run ends with `code`; a failure of the temporary file is told as one
+// of ZELMOR.EXE, which it stands for.
+[[noreturn]] void fail_template(ReplaceFile& output, DosFile& outfile, ExitCode code,
+                                const FailureReason& why) {
+  FailureReason reason = why;
+  if (reason.path == outfile.name() || reason.path == output.temp_path()) {
+    reason.path = output.target_host();
+  }
+  output.Discard(outfile);
+  end_run(code, reason);
+}
+
+void require_template_ok(int16_t io_result, ReplaceFile& output, DosFile& outfile, ExitCode code,
+                         const FailureReason& why) {
+  if (io_result != io::kOk) fail_template(output, outfile, code, why);
+}
+
+// Begins ZELMOR.EXE's temporary file, runnable at once, with room for `size`
+// bytes; ends the run when ZELMOR.EXE exists, or (removing the temporary
+// file) when the room is not there.
+void create_outfile(ReplaceFile& output, DosFile& outfile, int64_t size) {
   outfile.Assign(kTemplateName);
   if (outfile.Reset() == io::kOk) {
     outfile.Close();
     end_run(ExitCode::kTemplateExists);
   }
-  require_ok(outfile.Rewrite(), ExitCode::kWriteError, outfile.last_failure());
-  if (const auto code = reserve_disk_room(outfile, size)) {
-    const FailureReason why = outfile.last_failure();
-    outfile.Close();
-    outfile.Erase();
-    end_run(*code, why);
+  const int16_t begun = output.Begin(kTemplateName, outfile);
+  if (begun != io::kOk) {
+    FailureReason why = outfile.last_failure();
+    if (why.path.empty() || why.path == outfile.name()) why.path = kTemplateName;
+    end_run(ExitCode::kWriteError, why);
   }
-  require_ok(make_executable(outfile), ExitCode::kWriteError, outfile.last_failure());
+  if (const auto code = reserve_disk_room(outfile, size)) {
+    fail_template(output, outfile, *code, outfile.last_failure());
+  }
+  require_template_ok(make_executable(outfile), output, outfile, ExitCode::kWriteError,
+                      outfile.last_failure());
 }
 
 // Copies the image and record from the start of the running container; a
 // container that ends early is copied as far as it goes.
-void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
+void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, DosFile& outfile) {
   int64_t remaining = blank_container_size(container);
   while (remaining > 0) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, remaining));
     uint32_t numread = 0;
-    require_ok(container.file().BlockRead(buffer.data(), want, numread), ExitCode::kReadError,
-               container.file().last_failure());
+    if (container.file().BlockRead(buffer.data(), want, numread) != io::kOk) {
+      const FailureReason why = container.file().last_failure();
+      output.Discard(outfile);
+      end_run(ExitCode::kReadError, why);
+    }
     if (numread == 0) return;
-    require_ok(outfile.BlockWrite(buffer.data(), numread), ExitCode::kWriteError,
-               outfile.last_failure());
+    require_template_ok(outfile.BlockWrite(buffer.data(), numread), output, outfile,
+                        ExitCode::kWriteError, outfile.last_failure());
     remaining -= numread;
   }
 }
@@ -64,14 +95,34 @@ void create_template(Container& container, CopyBuffer& buffer) {
   require_ok(container.open_file(OpenMode::Read), ExitCode::kReadError,
              container.file().last_failure());
   DosFile outfile;
-  create_outfile(outfile, blank_container_size(container));
-  copy_image(container, buffer, outfile);
-  require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
-  require_ok(outfile.Close(), ExitCode::kWriteError, outfile.last_failure());
+  ReplaceFile output;  // declared after outfile: removes the temporary file first
+  create_outfile(output, outfile, blank_container_size(container));
+  copy_image(container, buffer, output, outfile);
+  if (container.file().Close() != io::kOk) {
+    const FailureReason why = container.file().last_failure();
+    output.Discard(outfile);
+    end_run(ExitCode::kWriteError, why);
+  }
+  require_template_ok(outfile.Close(), output, outfile, ExitCode::kWriteError,
+                      outfile.last_failure());
 
-  Container blank(kTemplateName, container.magic_production_exe_size());
-  blank.write_new();  // a new container's record is blank
+  Container blank(outfile.name(), container.magic_production_exe_size());
+  try {
+    blank.write_new();  // a new container's record is blank
+  } catch (RunEnded& ended) {
+    for (const std::string& temp : {output.temp_path(), outfile.name()}) {
+      if (ended.reason.starts_with(temp + ":")) {
+        ended.reason.replace(0, temp.size(), output.target_host());
+        break;
+      }
+    }
+    throw;  // the temporary file goes with `output`
+  }
   for (std::string& line : blank.notices().take()) container.notices().add(std::move(line));
+  require_ok(
+      output.CommitNew(),
+      output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists : ExitCode::kWriteError,
+      output.commit_failure());
 }
 
 }  // namespace zelmor

@@ -96,21 +96,41 @@ keys viewer Escape
 status_of viewer >/dev/null
 
 # --- Imports started at one instant: every run succeeds, every file once.
-# Each run waits on a fifo; opening it for writing and closing it lets all go.
+# Each run waits for a line on a fifo the script holds open (so no open of
+# it blocks); once every run is waiting, one write lets all go. A run that
+# comes late still finds its line.
 concurrent_trials() {
-  local writers=$1 trials=$2 t w ok=0 lost=0 failed=0
+  local writers=$1 trials=$2 t w ok=0 lost=0 failed=0 busy=0
   for ((t = 1; t <= trials; t++)); do
     local dir="$E2E_WORK/together-$writers-$t"
     new_library "$dir"
     for ((w = 1; w <= writers; w++)); do printf 'text %d\r\n' "$w" >"$dir/f$w.txt"; done
     mkfifo "$dir/go"
+    exec 3<>"$dir/go"
     local pids=()
     for ((w = 1; w <= writers; w++)); do
-      (cd "$dir" && read -r _ <go; exec ./zelmor "f$w.txt" </dev/null >"out$w" 2>&1) &
+      (
+        exec 3>&-
+        cd "$dir" && : >"ready$w" && read -r _ <go
+        # The system refuses to start a file that another run holds open
+        # for writing (it appends, or writes the record); such a start is
+        # tried again, and counted.
+        for ((try = 1; ; try++)); do
+          ./zelmor "f$w.txt" </dev/null >"out$w" 2>&1
+          status=$?
+          if [ "$status" -eq 126 ] && [ "$try" -lt 100 ] && grep -q "Text file busy" "out$w"; then
+            echo >>"busy-starts"
+            sleep 0.05
+            continue
+          fi
+          exit "$status"
+        done
+      ) &
       pids+=($!)
     done
-    sleep 0.05
-    echo go >"$dir/go"
+    all_ready() { [ "$(ls "$dir" | grep -c '^ready')" -eq "$writers" ]; }
+    eventually all_ready || echo "    trial $t: not every run came to the start"
+    printf '\n%.0s' $(seq "$writers") >&3
     local statuses=""
     for pid in "${pids[@]}"; do
       wait "$pid"
@@ -128,49 +148,62 @@ concurrent_trials() {
     else
       ok=$((ok + 1))
     fi
+    [ -f "$dir/busy-starts" ] && busy=$((busy + $(wc -l <"$dir/busy-starts")))
+    exec 3>&-
     rm -rf "$dir"
   done
-  echo "    $writers imports at once: $ok of $trials trials clean, $failed with a failed run, $lost with files missing or twice"
+  echo "    $writers imports at once: $ok of $trials trials clean, $failed with a failed run, $lost with files missing or twice; $busy starts met a busy file and were tried again"
   expect_eq "$writers imports at once, $trials trials" "$ok" "$trials"
 }
 concurrent_trials 2 20
 concurrent_trials 4 20
 
-# --- A catalogue started while an import waits at its key shows at once,
-# with the import's files.
+# --- A catalogue started while an import waits at its key shows while the
+# import still waits, with the import's files.
 both="$E2E_WORK/both"
 new_library "$both" a.txt
 printf 'new\r\n' >"$both/new.txt"
 start importer "$both" ./zelmor new.txt
 wait_for_cell importer 1 2 "Press any key to continue..."
 start reader "$both" ./zelmor
-E2E_TIMEOUT=2 wait_for_cell reader 30 15 "NEW.TXT" &&
-  pass "the catalogue shows at once, with the waiting import's file"
+wait_for_cell reader 30 15 "NEW.TXT" &&
+  pass "the catalogue shows while the import waits, with its file"
 shows reader "$WAITING" && fail "the catalogue waited for the import"
 keys reader Escape
 status_of reader >/dev/null
 keys importer x
 expect_eq "the waiting import ends well" "$(status_of importer)" "0"
 
-# --- Waiting for another run's lock: the notice, then on by itself; Escape
-# while waiting ends the run with status 0. The lock is held by flock(1), as
-# a writing run holds it.
+# --- Waiting for another run's lock: the notice, then on by itself once the
+# lock is free; Escape while waiting ends the run with status 0. The lock is
+# held by flock(1), as a writing run holds it, and let go only once the
+# waiting run has said that it waits.
 lk="$E2E_WORK/lock"
 new_library "$lk" a.txt
-if command -v flock >/dev/null 2>&1; then
-  flock -x "$lk/zelmor" sleep 2 &
+# hold_lock: takes the library's exclusive lock and returns once it is held;
+# release_lock lets it go and returns once it is gone.
+hold_lock() {
+  rm -f "$E2E_WORK/let-go"
+  mkfifo "$E2E_WORK/let-go"
+  flock -x "$lk/zelmor" sh -c 'read -r _ <"$1"' sh "$E2E_WORK/let-go" &
   holder=$!
-  sleep 0.2
+  lock_taken() { ! flock -n -s "$lk/zelmor" true; }
+  eventually lock_taken || fail "the lock was never taken"
+}
+release_lock() {
+  echo >"$E2E_WORK/let-go"
+  wait "$holder"
+}
+if command -v flock >/dev/null 2>&1; then
+  hold_lock
   start waiter "$lk" ./zelmor
   wait_for_cell waiter 1 25 "$WAITING"
+  release_lock
   wait_for_cell waiter 30 14 "A.TXT" && pass "the catalogue comes once the lock is free"
   keys waiter Escape
   status_of waiter >/dev/null
-  wait "$holder"
 
-  flock -x "$lk/zelmor" sleep 5 &
-  holder=$!
-  sleep 0.2
+  hold_lock
   start giveup "$lk" ./zelmor
   wait_for_cell giveup 1 25 "$WAITING"
   keys giveup Escape
@@ -178,10 +211,14 @@ if command -v flock >/dev/null 2>&1; then
   expect_eq "Escape while waiting: report" "$(screen giveup | sed -n 1,2p)" \
     "$(printf 'Zelmor\n[status 0]')"
 
-  out=$(cd "$lk" && ./zelmor </dev/null 2>"$E2E_WORK/err")
+  (cd "$lk" && exec ./zelmor </dev/null >/dev/null 2>"$E2E_WORK/err") &
+  piped=$!
+  says_it_waits() { grep -qF "$WAITING" "$E2E_WORK/err"; }
+  eventually says_it_waits || fail "the piped run never said that it waits"
+  release_lock
+  wait "$piped"
   expect_eq "a piped run waits and goes on" "$?" "0"
   expect_eq "a piped run says on standard error that it waits" "$(cat "$E2E_WORK/err")" "$WAITING"
-  wait "$holder"
 else
   echo "SKIP: flock(1) is not installed; lock waits not tried"
 fi

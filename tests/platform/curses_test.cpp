@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +88,10 @@ class PtyRun {
     drain_ = std::thread([this] {
       char buffer[4096];
       ssize_t n;
-      while ((n = read(master_, buffer, sizeof buffer)) > 0) output_.append(buffer, size_t(n));
+      while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+        const std::lock_guard<std::mutex> hold(output_lock_);
+        output_.append(buffer, size_t(n));
+      }
     });
   }
   ~PtyRun() { finish(); }
@@ -111,6 +116,19 @@ class PtyRun {
     if (read(report_, &value, sizeof value) != sizeof value) return std::nullopt;
     return value;
   }
+  // Waits until `text` has been written to the terminal behind the first
+  // `after`; false when it has not come within 10 seconds.
+  bool wait_for_output(const std::string& text, const std::string& after) {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        const std::lock_guard<std::mutex> hold(output_lock_);
+        const size_t from = output_.find(after);
+        if (from != std::string::npos && output_.find(text, from) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   void resize(unsigned short columns, unsigned short rows) {
     winsize size{};
     size.ws_row = rows;
@@ -126,6 +144,7 @@ class PtyRun {
   int master_ = -1;
   int report_ = -1;
   std::thread drain_;
+  std::mutex output_lock_;
   std::string output_;
 };
 
@@ -204,8 +223,8 @@ TEST(CursesTerminal, ASmallTerminalShowsTheSizeNeededAndLetsOnlyLeavingKeysThrou
   run.type("y\x1b");
   EXPECT_EQ(run.report(), keys::kEscape);
   run.resize(80, 25);
-  // The resize arrives before the key that follows it.
-  usleep(200000);
+  // The key is typed once the screen has been drawn again at the new size.
+  ASSERT_TRUE(run.wait_for_output("café", "Zelmor needs an 80x25 terminal; this one is 60x20."));
   run.type("z");
   EXPECT_EQ(run.report(), 'z');
   const std::string& shown = run.finish();

@@ -1,6 +1,8 @@
 // A file being executed: opening it for writing waits while another run is
 // starting from it, and gives up with "access denied" once the wait is
-// longer than any start-up; reading is never in the way.
+// longer than any start-up; reading is never in the way. The window is set
+// per binding, so the tests never wait out the default: a long one where the
+// open must outlast the program, a short one where it must give up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,25 +23,31 @@
 namespace zelmor {
 namespace {
 
-// A copy of sleep(1) at `path`, running for `seconds`; the file is busy from
-// the constructor's return until the program ends.
+using namespace std::chrono_literals;
+
+// A copy of sleep(1) at `path`; the file is busy from the constructor's
+// return until end() or the destructor.
 class RunningProgram {
  public:
-  RunningProgram(const std::string& path, const char* seconds) : path_(path) {
+  explicit RunningProgram(const std::string& path) : path_(path) {
     if (access(path.c_str(), X_OK) != 0) {
       test::write_bytes(path, test::read_bytes("/bin/sleep"));
       chmod(path.c_str(), 0755);
     }
     pid_ = fork();
     if (pid_ == 0) {
-      execl(path.c_str(), "sleep", seconds, static_cast<char*>(nullptr));
+      execl(path.c_str(), "sleep", "600", static_cast<char*>(nullptr));
       _exit(127);
     }
     wait_until_started();
   }
-  ~RunningProgram() {
+  ~RunningProgram() { end(); }
+  // Ends the program and waits for it: the file is no longer busy on return.
+  void end() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -75,6 +84,9 @@ class DosFileBusyTest : public ::testing::Test {
   std::string path = dir.file("zelmor");
 };
 
+// The program ends while the open waits; the open is had after that and
+// not before (a window far longer than any test, so only the program's end
+// can let it through).
 TEST_F(DosFileBusyTest, AWriteOpenWaitsForAStartToFinish) {
   struct Case {
     const char* what;
@@ -85,34 +97,50 @@ TEST_F(DosFileBusyTest, AWriteOpenWaitsForAStartToFinish) {
       {"Rewrite", [](DosFile& f) { return f.Rewrite(); }},
   };
   for (const auto& c : cases) {
-    RunningProgram program(path, "0.3");
+    RunningProgram program(path);
     ASSERT_TRUE(busy(path)) << c.what;
+    std::atomic<bool> ended{false};
+    std::thread ender([&] {
+      std::this_thread::sleep_for(50ms);  // most often the open is waiting by now
+      program.end();
+      ended = true;
+    });
     DosFile f("ZELMOR");
+    f.set_busy_window(1h);
     EXPECT_EQ(c.open(f), io::kOk) << c.what;
+    EXPECT_TRUE(ended) << c.what << ": opened while the program still ran";
+    ender.join();
     EXPECT_TRUE(f.writable()) << c.what;
   }
 }
 
+// With a window longer than any test, a read that waited would never end.
 TEST_F(DosFileBusyTest, ReadingNeverWaits) {
-  RunningProgram program(path, "30");
+  RunningProgram program(path);
   ASSERT_TRUE(busy(path));
   DosFile f("ZELMOR");
-  const auto start = std::chrono::steady_clock::now();
+  f.set_busy_window(1h);
   EXPECT_EQ(f.Reset(OpenMode::Read), io::kOk);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
-      << "far from the wait of a writer";
+  EXPECT_TRUE(busy(path)) << "read while the program runs";
 }
 
-TEST_F(DosFileBusyTest, AFileBusyForLongerIsRefused) {
-  RunningProgram program(path, "30");
+// The steady clock is read before the call, and the open gives up only once
+// the window has passed since its own start: the lower bound holds however
+// loaded the machine is. The last case is the default window, 2 seconds.
+TEST_F(DosFileBusyTest, AFileBusyForLongerThanTheWindowIsRefused) {
+  RunningProgram program(path);
   ASSERT_TRUE(busy(path));
-  DosFile f("ZELMOR");
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(f.Reset(OpenMode::ReadWrite), io::kAccessDenied);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
-  EXPECT_FALSE(f.is_open());
-  EXPECT_EQ(f.last_failure().error, ETXTBSY);
-  EXPECT_EQ(f.last_failure().path, "zelmor");
+  for (const auto window : {0ms, 100ms, 2000ms}) {
+    DosFile f("ZELMOR");
+    if (window != 2000ms) f.set_busy_window(window);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.Reset(OpenMode::ReadWrite), io::kAccessDenied);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, window);
+    EXPECT_FALSE(f.is_open());
+    EXPECT_EQ(f.last_failure().error, ETXTBSY);
+    EXPECT_EQ(f.last_failure().path, "zelmor");
+  }
+  EXPECT_TRUE(busy(path)) << "refused while the program still runs";
 }
 
 }  // namespace

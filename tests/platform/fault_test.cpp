@@ -4,6 +4,8 @@
 #include "platform/process/fault.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/files/dos_file.h"
@@ -40,6 +42,32 @@ TEST(FaultCounter, CountsFromArmingAndFiresOnce) {
   fault::fail_nth(fault::Op::Close, 1, 2);
   fault::reset();
   EXPECT_EQ(fault::take(fault::Op::Close), 0);
+}
+
+// A crash point counts operations of every kind together and kills the
+// process at its call, before the call does anything: the third operation
+// here is the second write, so only the first reaches the file.
+TEST_F(FaultTest, ACrashPointKillsTheProcessAtItsOperation) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    fault::die_at_operation(3);
+    DosFile f("DATA.BIN");
+    f.Reset();                                                // 1
+    f.BlockWrite(reinterpret_cast<const uint8_t*>("ab"), 2);  // 2
+    f.BlockWrite(reinterpret_cast<const uint8_t*>("cd"), 2);  // 3: dies
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(test::read_bytes(dir.file("DATA.BIN")), test::text_bytes("ab23456789"));
+
+  fault::die_at_operation(5);
+  EXPECT_EQ(fault::take(fault::Op::Seek), 0);
+  EXPECT_EQ(fault::take(fault::Op::HostWrite), 0);
+  EXPECT_EQ(fault::operations_seen(), 2) << "both families count";
+  fault::reset();
+  EXPECT_EQ(fault::operations_seen(), 0);
 }
 
 // Each operation fails on its armed call with the code given, and the call

@@ -1,6 +1,8 @@
 // Waiting for another run's lock: the caller hears of a wait only once it
 // has lasted half a second, may end it, and has the lock as soon as the
-// other run lets go. The other run is a child process holding a flock.
+// other run lets go. The other run is a child process holding a flock; it
+// lets go at a chosen event of the wait (a poll, the notice), never after a
+// sleep.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -105,40 +107,54 @@ TEST_F(FileLockWaitTest, OnlyAConflictingLockMakesAWait) {
   }
 }
 
+// The steady clock is read before the call and the notice comes only once
+// notice_after has passed since the wait began, so the lower bound holds
+// however loaded the machine is. The lock is had at the first attempt after
+// the release: no poll comes between them.
 TEST_F(FileLockWaitTest, ALongWaitIsToldOnceAndEndsWhenTheLockIsFree) {
   LockHolder holder(path, LOCK_EX);
   ASSERT_TRUE(holder.locked());
   int notices = 0;
+  int polls_after_release = 0;
+  bool released = false;
   Clock::time_point noticed;
   LockWait wait;
   wait.on_long_wait = [&] {
     ++notices;
     noticed = Clock::now();
     holder.release();
+    released = true;
+  };
+  wait.should_give_up = [&] {
+    polls_after_release += released;
+    return false;
   };
   FileLock lock;
   const auto start = Clock::now();
   ASSERT_EQ(lock.acquire(path, FileLock::Mode::Exclusive, wait), io::kOk);
-  const auto acquired = Clock::now();
   EXPECT_TRUE(lock.held());
   EXPECT_EQ(notices, 1);
   EXPECT_GE(noticed - start, milliseconds(500)) << "no notice before half a second";
-  EXPECT_LT(acquired - noticed, milliseconds(500)) << "had at the next polls after the release";
+  EXPECT_EQ(polls_after_release, 0) << "had at the next attempt after the release";
 }
 
+// The other run lets go at the third poll; the notice is set far off, so
+// only a notice given at the start of the wait could show.
 TEST_F(FileLockWaitTest, AShortWaitIsNotTold) {
   LockHolder holder(path, LOCK_EX);
   ASSERT_TRUE(holder.locked());
   int notices = 0;
-  const auto start = Clock::now();
+  int polls = 0;
   LockWait wait;
+  wait.notice_after = std::chrono::hours(1);
   wait.on_long_wait = [&] { ++notices; };
   wait.should_give_up = [&] {
-    if (Clock::now() - start > milliseconds(100)) holder.release();
+    if (++polls == 3) holder.release();
     return false;
   };
   FileLock lock;
   ASSERT_EQ(lock.acquire(path, FileLock::Mode::Shared, wait), io::kOk);
+  EXPECT_EQ(polls, 3);
   EXPECT_EQ(notices, 0);
 }
 

@@ -1,10 +1,13 @@
 // Waiting for another run's lock as the user sees it: silent for a moment,
 // then the notice on the bottom row (standard error on a teletype), the wait
-// going on by itself, and Escape ending the run cleanly.
+// going on by itself, and Escape ending the run cleanly. The other run lets
+// go at a chosen event of the wait (a poll, the notice), never after a sleep,
+// and the notice's delay is set per test, so no outcome rests on the clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "platform/console/backend_headless.h"
 #include "platform/console/console.h"
@@ -39,34 +42,42 @@ class LockWaitAtConsoleTest : public ::testing::Test {
 TEST_F(LockWaitAtConsoleTest, SaysItWaitsAndGoesOnWhenTheLockIsFree) {
   console.GotoXY(1, 25);
   console.Write("under the notice");
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(900ms);
-    other_run.release();
-  });
   Container container(path, static_cast<int64_t>(image.size()));
-  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::string> events;
   {
     LockWaitAtConsole wait(console);
-    EXPECT_FALSE(test::end_code([&] { container.read(wait.policy()); }));
+    LockWait policy = wait.policy();
+    policy.notice_after = 1ms;
+    policy.on_long_wait = [&, show = policy.on_long_wait] {
+      show();
+      events.push_back(wait.noticed() ? "notice shown" : "no notice");
+      other_run.release();
+      events.push_back("released");
+    };
+    EXPECT_FALSE(test::end_code([&] { container.read(policy); }));
+    events.push_back("read ended");
     EXPECT_TRUE(wait.noticed());
   }
-  releaser.join();
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);
+  EXPECT_EQ(events, (std::vector<std::string>{"notice shown", "released", "read ended"}));
   ASSERT_FALSE(terminal.screens.empty());
   EXPECT_EQ(bottom_row_shown(0).substr(0, std::string(kWaitingNotice).size()), kWaitingNotice);
   EXPECT_EQ(screen_text(console.total_screen(), 25).substr(0, 16), "under the notice")
       << "the row is put back once the lock has come";
 }
 
+// The other run lets go at the third poll, long before the notice is due.
 TEST_F(LockWaitAtConsoleTest, NoNoticeForAShortWait) {
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(100ms);
-    other_run.release();
-  });
   Container container(path, static_cast<int64_t>(image.size()));
   LockWaitAtConsole wait(console);
-  container.read(wait.policy());
-  releaser.join();
+  LockWait policy = wait.policy();
+  policy.notice_after = 1h;
+  int polls = 0;
+  policy.should_give_up = [&, keys_end_it = policy.should_give_up] {
+    if (++polls == 3) other_run.release();
+    return keys_end_it();
+  };
+  container.read(policy);
+  EXPECT_EQ(polls, 3);
   EXPECT_FALSE(wait.noticed());
   EXPECT_TRUE(terminal.screens.empty());
 }
@@ -75,33 +86,48 @@ TEST_F(LockWaitAtConsoleTest, EscapeWhileWaitingEndsTheRunWithoutAReport) {
   terminal.type({keys::kEscape});
   Container container(path, static_cast<int64_t>(image.size()));
   LockWaitAtConsole wait(console);
-  EXPECT_EQ(test::end_code([&] { container.read(wait.policy()); }), 0);
+  LockWait policy = wait.policy();
+  policy.notice_after = 1ms;
+  EXPECT_EQ(test::end_code([&] { container.read(policy); }), 0);
   EXPECT_TRUE(wait.noticed());
   EXPECT_EQ(terminal.keys_left(), 0u);
 }
 
+// The keys are read at the polls after the notice; the other run lets go
+// only once they are all read, so the wait has outlived them.
 TEST_F(LockWaitAtConsoleTest, OtherKeysDoNotEndTheWait) {
   terminal.type({'x', 'y'});
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(800ms);
-    other_run.release();
-  });
   Container container(path, static_cast<int64_t>(image.size()));
   LockWaitAtConsole wait(console);
-  EXPECT_FALSE(test::end_code([&] { container.read(wait.policy()); }));
-  releaser.join();
+  LockWait policy = wait.policy();
+  policy.notice_after = 1ms;
+  bool released_after_the_keys = false;
+  policy.should_give_up = [&, keys_end_it = policy.should_give_up] {
+    const bool give_up = keys_end_it();
+    if (wait.noticed() && terminal.keys_left() == 0 && !released_after_the_keys) {
+      other_run.release();
+      released_after_the_keys = true;
+    }
+    return give_up;
+  };
+  EXPECT_FALSE(test::end_code([&] { container.read(policy); }));
+  EXPECT_TRUE(released_after_the_keys);
 }
 
+// Escape typed at once; the other run lets go at the first poll, before the
+// notice is due.
 TEST_F(LockWaitAtConsoleTest, KeysTypedBeforeTheNoticeAreLeftForTheScreen) {
   terminal.type({keys::kEscape});
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(200ms);
-    other_run.release();
-  });
   Container container(path, static_cast<int64_t>(image.size()));
   LockWaitAtConsole wait(console);
-  EXPECT_FALSE(test::end_code([&] { container.read(wait.policy()); }));
-  releaser.join();
+  LockWait policy = wait.policy();
+  policy.notice_after = 1h;
+  policy.should_give_up = [&, keys_end_it = policy.should_give_up] {
+    other_run.release();
+    return keys_end_it();
+  };
+  EXPECT_FALSE(test::end_code([&] { container.read(policy); }));
+  EXPECT_FALSE(wait.noticed());
   EXPECT_EQ(terminal.keys_left(), 1u);
 }
 

@@ -27,8 +27,8 @@ namespace {
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // A file being started is "busy" for writers only for the moment the other
-// run needs to copy itself away and re-execute; a write-open waits that out.
-constexpr auto kBusyWindow = std::chrono::seconds(2);
+// run needs to copy itself away and re-execute; a write-open waits that out
+// (DosFile::set_busy_window).
 constexpr auto kBusyStep = std::chrono::milliseconds(10);
 
 // The DOS read-only attribute: no write bit at all, whoever asks.
@@ -42,8 +42,8 @@ int error_for_kind(mode_t mode) {
 }
 
 // open(2), retried while a write-open meets a file being executed.
-int open_waiting_while_busy(const std::string& host, int flags) {
-  const auto deadline = std::chrono::steady_clock::now() + kBusyWindow;
+int open_waiting_while_busy(const std::string& host, int flags, std::chrono::milliseconds window) {
+  const auto deadline = std::chrono::steady_clock::now() + window;
   for (;;) {
     const int fd = open(host.c_str(), flags, 0666);
     if (fd >= 0 || errno != ETXTBSY || std::chrono::steady_clock::now() >= deadline) return fd;
@@ -61,12 +61,13 @@ struct Opened {
 // Opens a regular file. O_NONBLOCK keeps a FIFO that slipped in between the
 // check and the open from blocking; it is cleared once the descriptor is
 // known to be a regular file.
-Opened open_regular(const std::string& host, OpenMode mode, int extra_flags) {
+Opened open_regular(const std::string& host, OpenMode mode, int extra_flags,
+                    std::chrono::milliseconds busy_window) {
   const bool creating = (extra_flags & O_CREAT) != 0;
   const bool writing = mode == OpenMode::ReadWrite;
   const int access = writing ? O_RDWR : O_RDONLY;
-  const int fd =
-      open_waiting_while_busy(host, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags);
+  const int fd = open_waiting_while_busy(
+      host, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags, busy_window);
   if (fd < 0) return {-1, io::from_errno(errno), errno};
   struct stat st {};
   int error = 0;
@@ -133,7 +134,7 @@ int16_t DosFile::fail_unusable(const dospath::Resolved& r) {
 }
 
 int16_t DosFile::open_host(const std::string& host, OpenMode mode, int extra_flags) {
-  const Opened opened = open_regular(host, mode, extra_flags);
+  const Opened opened = open_regular(host, mode, extra_flags, busy_window_);
   if (opened.fd < 0) return fail(opened.code, opened.error, host);
   fd_ = opened.fd;
   mode_ = mode;

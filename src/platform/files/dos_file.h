@@ -10,13 +10,14 @@
 // DOS read-only attribute was; only regular files are ever opened. A file
 // opened for reading only needs only read permission, and nothing written
 // through such a binding reaches the file (5). A write-open that meets a file
-// being executed (busy) tries again for up to 2 seconds, the moment another
-// run needs to start from it. Every operation first lets a pending signal end
-// the run, then consults the fault seam; every failure is recorded with the
-// file and the system's reason (last_failure). CopyTo lives in file_copy.cpp
-// and ReserveRoom in file_space.cpp.
+// being executed (busy) tries again for up to 2 seconds (set_busy_window),
+// the moment another run needs to start from it. Every operation first lets a
+// pending signal end the run, then consults the fault seam; every failure is
+// recorded with the file and the system's reason (last_failure). CopyTo lives
+// in file_copy.cpp and ReserveRoom in file_space.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,10 @@ class DosFile {
   // fault seam as a create.
   int16_t CreateNew();
   bool writable() const { return fd_ >= 0 && mode_ == OpenMode::ReadWrite; }
+
+  // How long a write-open tries again while the file is being executed;
+  // tests set it short (or long) instead of waiting out the default.
+  void set_busy_window(std::chrono::milliseconds window) { busy_window_ = window; }
 
   // Reads up to count bytes; a short count is no failure (0 at the end).
   int16_t BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read);
@@ -118,6 +123,7 @@ class DosFile {
   OpenMode mode_ = OpenMode::ReadWrite;
   std::string host_;  // the host file last opened; names failures of the descriptor
   FailureReason failure_;
+  std::chrono::milliseconds busy_window_{2000};
 };
 
 }  // namespace zelmor

@@ -125,6 +125,36 @@ int16_t ReplaceFile::Commit() {
   return io::kOk;
 }
 
+int16_t ReplaceFile::CommitNew() {
+  if (!active()) {
+    commit_failure_ = {target_host_, io::to_errno(io::kFileNotOpen)};
+    return io::kFileNotOpen;
+  }
+  dospath::OwnChange change("");
+  int err = ::link(temp_path_.c_str(), target_host_.c_str()) == 0 ? 0 : errno;
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {
+    // No hard links here: the rename, after a look that the name is free.
+    struct stat st {};
+    if (::lstat(target_host_.c_str(), &st) == 0) {
+      err = EEXIST;
+    } else {
+      err = ::rename(temp_path_.c_str(), target_host_.c_str()) == 0 ? 0 : errno;
+      if (err == 0) {
+        change.removed(temp_name_);
+        temp_path_.clear();
+      }
+    }
+  }
+  if (err != 0) {
+    commit_failure_ = {target_host_, err};
+    remove_temp();
+    return err == EEXIST ? io::kFileExists : io::from_errno(err, true);
+  }
+  change.added(target_name_);
+  remove_temp();
+  return io::kOk;
+}
+
 void ReplaceFile::Discard(DosFile& file) {
   remove_temp();
   if (file.is_open()) file.Close();

@@ -46,6 +46,11 @@ class ReplaceFile {
   // I/O result; on failure the temporary file is removed and the target
   // and the system's reason are recorded (commit_failure).
   int16_t Commit();
+  // The same for a target that must not exist: the temporary file becomes
+  // the target only while no file has that name (a hard link, which never
+  // replaces, where the file system has them), else kFileExists and the
+  // target is left alone. Either way the temporary name is gone after.
+  int16_t CommitNew();
   const FailureReason& commit_failure() const { return commit_failure_; }
 
   // Closes `file` and removes the temporary file; results are not looked at.

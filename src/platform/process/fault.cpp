@@ -1,7 +1,11 @@
 // Armed faults, counted per operation from the moment they are armed. Several
 // may be armed at once; each fires once and is then gone. Every write call
 // advances the short-write count, whether or not another fault failed it.
+// The crash point counts every operation of both families together, as the
+// order of calls on the disk is what a crash cuts.
 #include "platform/process/fault.h"
+
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +38,8 @@ struct Action {
   std::function<void()> action;
 };
 std::array<std::vector<Action>, kOps> actions;
+int operations = 0;
+int die_at = 0;
 
 uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
   uint64_t limit = count;
@@ -75,9 +81,20 @@ void call_nth(Op op, int n, std::function<void()> action) {
   actions[static_cast<size_t>(op)].push_back({n, std::move(action)});
 }
 
+void die_at_operation(int n) {
+  operations = 0;
+  die_at = n > 0 ? n : 0;
+}
+
+int operations_seen() {
+  return operations;
+}
+
 void reset() {
   crash_at.fill(0);
   for (auto& list : actions) list.clear();
+  operations = 0;
+  die_at = 0;
   for (auto& list : armed) list.clear();
   short_writes.clear();
   short_kernel_copies.clear();
@@ -97,6 +114,7 @@ int16_t take(Op op) {
     }
   }
   for (const auto& action : now) action();  // after the list is settled: an action may arm more
+  if (++operations == die_at) std::raise(SIGKILL);
   auto& list = armed[static_cast<size_t>(op)];
   int16_t code = 0;
   for (auto it = list.begin(); it != list.end();) {

@@ -1,6 +1,8 @@
 // Fault injection for the file layer: make the n-th call of an operation from
-// now fail with a given code, or a write deliver fewer bytes than asked. Used
-// by tests to reach every failure row without a broken disk.
+// now fail with a given code, or a write deliver fewer bytes than asked, or
+// the process die at the n-th file operation of any kind (a crash point).
+// Used by tests to reach every failure row without a broken disk, and every
+// instant between two file operations without a race against a kill.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +53,13 @@ void crash_nth(Op op, int n);
 // world around the run, as another process could at that instant), then goes
 // on as armed.
 void call_nth(Op op, int n, std::function<void()> action);
+// Crash point: the process is killed (SIGKILL: no handler runs, nothing is
+// flushed) at the n-th file operation from now, of any kind, before that
+// operation does anything. 0 disarms it.
+void die_at_operation(int n);
+// File operations of any kind since the last reset (or crash point armed):
+// a run that completes under crash point n with fewer than n has no n-th.
+int operations_seen();
 void reset();
 
 // Called by the file layer: returns the injected code for this call, or 0.

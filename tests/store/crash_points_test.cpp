@@ -1,0 +1,166 @@
+// The store's writers killed at each of their file operations in turn
+// (crash points through the fault seam): the catalogue's record write (a
+// description, colours, a marked page and a new order at once) and the
+// template. Whatever the point, once the next run has opened the container
+// it is byte for byte as before the change or as after it, and no journal is
+// left; a template is either not there or whole. Each trial's points are
+// printed.
+#include "support/crash_points.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/process/fault.h"
+#include "store/blank_container.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
+#include "support/container_builder.h"
+#include "support/ends_run.h"
+#include "support/test_support.h"
+
+namespace zelmor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kImage = 2000;
+
+class StoreCrashPoints : public ::testing::Test {
+ protected:
+  TempDir dir;
+  const std::string path = dir.file("lib");
+  const std::string journal = dir.file(".lib.zelmor-journal");
+  const Bytes before =
+      build_container(fake_image(kImage), {stored_entry("A.TXT       ", sample_text(300, 1)),
+                                           stored_entry("B.TXT       ", sample_text(5000, 2))})
+          .bytes;
+
+  void SetUp() override { fault::reset(); }
+  void TearDown() override {
+    unsetenv("ZELMOR_SYNC");
+    fault::reset();
+  }
+
+  void fresh() {
+    write_bytes(path, before);
+    fs::remove(journal);
+    fs::remove(journal + "-new");
+  }
+
+  // One run of the catalogue's write: every kind of change it keeps.
+  static void change(const std::string& lib_path) {
+    Container lib(lib_path, kImage);
+    lib.read();
+    lib.file_record[1].description.assign("first note");
+    lib.file_record[2].fore = 4;
+    lib.file_record[2].bkg = 1;
+    lib.file_record[2].format = 3;
+    std::swap(lib.file_record[1], lib.file_record[2]);
+    lib.write_changes();
+  }
+
+  Bytes reopened() {
+    fault::reset();
+    Container next(path, kImage);
+    next.read();
+    return read_bytes(path);
+  }
+};
+
+TEST_F(StoreCrashPoints, ARecordWriteKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
+  for (const bool sync : {false, true}) {
+    SCOPED_TRACE(sync ? "ZELMOR_SYNC=1" : "unsynced");
+    if (sync)
+      setenv("ZELMOR_SYNC", "1", 1);
+    else
+      unsetenv("ZELMOR_SYNC");
+    fresh();
+    change(path);
+    const Bytes after = read_bytes(path);
+    ASSERT_NE(after, before);
+    ASSERT_FALSE(fs::exists(journal));
+
+    int as_before = 0, as_after = 0;
+    const CrashPoints points = for_each_crash_point(
+        [&] { fresh(); }, [&] { end_code([&] { change(path); }); },
+        [&](int n) {
+          SCOPED_TRACE("killed at file operation " + std::to_string(n));
+          const Bytes left = read_bytes(path);
+          if (!fs::exists(journal)) {
+            EXPECT_TRUE(left == before || left == after) << "changed with no journal standing";
+          }
+          const Bytes now = reopened();
+          EXPECT_FALSE(fs::exists(journal));
+          EXPECT_TRUE(now == before || now == after);
+          as_before += now == before;
+          as_after += now == after;
+          EXPECT_EQ(reopened(), now) << "a second run changed it again";
+        });
+    EXPECT_TRUE(points.completed);
+    std::printf("record write crash points%s: %d; %d found as before, %d as after\n",
+                sync ? ", ZELMOR_SYNC=1" : "", points.deaths, as_before, as_after);
+    // Unsynced, the journal's removal is the change's last file operation
+    // and its commit: no point lies after it.
+    EXPECT_GT(as_before, 0);
+    EXPECT_TRUE(!sync || as_after > 0) << "no point after the commit";
+  }
+}
+
+// The template is copied through the copy buffer in several blocks. A
+// killed run cannot remove its temporary file; the points that leave one are
+// counted and printed.
+TEST_F(StoreCrashPoints, ATemplateKilledAtAnyFileOperationIsNotThereOrWhole) {
+  const Bytes image = fake_image(2 * kBufferSize + 123);
+  const std::string source = dir.file("bin/zelmor");
+  fs::create_directory(dir.file("bin"));
+  write_bytes(source,
+              build_container(image, {stored_entry("A.TXT       ", text_bytes("aaa"))}).bytes);
+  const Bytes whole = make_container(image, blank_record());
+  const auto make_template = [&] {
+    CopyBuffer buffer;
+    buffer.allocate();
+    Container running(source, static_cast<int64_t>(image.size()));
+    return end_code([&] { create_template(running, buffer); });
+  };
+  const auto others = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      n += e.is_regular_file() && e.path().filename() != "ZELMOR.EXE";
+    }
+    return n;
+  };
+  const auto clear = [&] {
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.is_regular_file()) fs::remove(e.path());
+    }
+  };
+
+  int absent = 0, complete = 0, temporaries_left = 0;
+  const CrashPoints points = for_each_crash_point(
+      clear, [&] { make_template(); },
+      [&](int n) {
+        SCOPED_TRACE("killed at file operation " + std::to_string(n));
+        temporaries_left += others() > 0;
+        if (!fs::exists("ZELMOR.EXE")) {
+          ++absent;
+          EXPECT_EQ(make_template(), std::nullopt) << "the next run makes it";
+        } else {
+          ++complete;
+        }
+        EXPECT_EQ(read_bytes("ZELMOR.EXE"), whole);
+        EXPECT_EQ(read_bytes(source),
+                  build_container(image, {stored_entry("A.TXT       ", text_bytes("aaa"))}).bytes);
+      });
+  EXPECT_TRUE(points.completed);
+  std::printf("template crash points: %d; %d left none, %d a whole one, %d a temporary file\n",
+              points.deaths, absent, complete, temporaries_left);
+  EXPECT_GT(absent, 0);
+}
+
+}  // namespace
+}  // namespace zelmor::test
