@@ -91,6 +91,7 @@ void Container::reload() {
 void Container::write() {
   require_ok(thisfile_.Reset(), ExitCode::kReadError, thisfile_.last_failure());
   before_change();
+  journal_.before_record_write(encode_record(file_record));
   write_open_record();
   journal_.after_record_write();
 }
@@ -101,7 +102,12 @@ void Container::write_new() {
 }
 
 void Container::before_change() {
-  journal_.before_change(container_size_, record_on_disk_);
+  (void)journal_.before_change(container_size_, record_on_disk_);
+}
+
+std::optional<FailureReason> Container::before_append() {
+  return journal_.before_change(container_size_, record_on_disk_,
+                                ContainerJournal::Change::Appending);
 }
 
 bool Container::changed() const {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/files/dos_file.h"
@@ -78,6 +79,10 @@ class Container {
   // Before the first change in place: the rollback journal of the container
   // as it was last read, under the exclusive lock the caller holds.
   void before_change();
+  // The same before the first append, except that a disk without room for
+  // even the journal is the caller's to report: the reason is returned and
+  // nothing is written.
+  [[nodiscard]] std::optional<FailureReason> before_append();
   // True when an interrupted change could not be rolled back and the
   // container is read as it was before it: such a run never changes it.
   bool reading_through_journal() const { return journal_.reading_through(); }

@@ -24,13 +24,17 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
     return false;
   }
   do {
-    if (walk.container.no_files == kMaxFiles) {
+    if (walk.stop_asked()) {
+      // Only named: the run is on its way out.
+      if (!excluded_name(srec.Name)) walk.not_stored(walk.request_directory + srec.Name);
+    } else if (walk.container.no_files == kMaxFiles) {
       walk.console.WriteLn("Files full to 100");
       pending = ExitCode::kFilesFull;
       walk.full = true;
       return true;
+    } else {
+      import_entry(walk, srec.Name, srec.HostName);
     }
-    import_entry(walk, srec.Name, srec.HostName);
     dos_error = FindNext(srec);
   } while (dos_error == 0);
   return true;
@@ -49,6 +53,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
 
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
+  walk.hold_signals();
   bool found_any = false;
   const std::vector<std::string> requests = import_requests(command_line);
   for (size_t i = 0; i < requests.size() && !walk.full; ++i) {
@@ -56,14 +61,16 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
         i == 0 ? command_line.request_directory : request_directory_of(requests[i]);
     found_any = walk_request(walk, requests[i], pending) || found_any;
   }
-  if (!found_any) end_run(ExitCode::kNoFiles);
+  walk.stop_asked();  // a stop met after the last file still ends the run below
+  if (!found_any && !walk.stopping) end_run(ExitCode::kNoFiles);
 
-  container.write();
+  // An import that stored nothing leaves the library untouched.
+  if (container.changed()) container.write();
   walk.hold.reset();
   lock.release();
-  signals::check();
+  signals::check();  // told to stop: the run ends here, with its record written
   console.WriteLn("Press any key to continue...");
-  console.ReadKeyEvent();
+  if (!walk.key_ahead) console.ReadKeyEvent();
   signals::check();  // a signal met while waiting for the key ends the run here
 }
 

@@ -18,6 +18,8 @@ class ImportNotices {
 
   void no_match(const std::string& request);
   void passed_over(const std::string& path);
+  // A file the run did not store because it was told to stop.
+  void not_stored(const std::string& path);
 
  private:
   Notices& out_;
