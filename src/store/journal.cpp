@@ -240,7 +240,6 @@ int RollbackJournal::find(std::vector<JournalFile>& files) const {
   const std::string temp_start = "." + name_ + kTempSuffix;
   for (const std::string& name : names) {
     const std::string path = shown + name.substr(name_.size() + 1);
-    if (path == path_) continue;  // this run's own, still under way
     if (name == start || name == temp_start) {
       files.push_back({path, name == temp_start});  // the earlier format's fixed names
     } else if (name.compare(0, temp_start.size() + 1, temp_start + ".") == 0 &&
