@@ -63,7 +63,8 @@ bool too_large(const Container& container, int64_t size) {
 // container is being changed: its journal is in place first, before the
 // container is opened for writing, because while it is open so no other run
 // can start from it (the system refuses to execute a file open for writing).
-void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
+// Returns the container's end, where this file's bytes begin.
+int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   if (text_file.Reset(OpenMode::Read) != io::kOk) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
@@ -87,6 +88,7 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
     text_file.Close();
     walk.fail_after_record(*code, why);
   }
+  return end;
 }
 
 // The appended bytes belong to no entry; the older entries lie behind them.
@@ -104,12 +106,8 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
 // Appends up to `size` bytes of the source, a block at a time with a look
 // for a stop between blocks; returns the number appended, or nothing when the
 // run was told to stop (the bytes of this file are cut off again).
-std::optional<int64_t> copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
+std::optional<int64_t> copy(ImportWalk& walk, DosFile& text_file, int64_t end, int64_t size) {
   DosFile& container = walk.container.file();
-  int64_t end = 0;
-  if (container.FileSize(end) != io::kOk) {
-    copy_failed(walk, text_file, 0, ExitCode::kInternalFile, true, container.last_failure());
-  }
   DosFile::Copied copied;
   for (;;) {
     const int64_t block = std::min(kStopPollBlock, size - copied.bytes);
@@ -196,10 +194,10 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     walk.console.WriteLn("Too large for the container: " + path);
     walk.fail_after_record(ExitCode::kInternalFile);
   }
-  open_for_copy(walk, text_file, facts.size);
+  const int64_t end = open_for_copy(walk, text_file, facts.size);
   walk.console.WriteLn("Importing " + path);
 
-  const std::optional<int64_t> copied = copy(walk, text_file, facts.size);
+  const std::optional<int64_t> copied = copy(walk, text_file, end, facts.size);
   if (!copied) {
     text_file.Close();
     walk.container.file().Close();
