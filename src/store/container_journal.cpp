@@ -27,6 +27,16 @@ void say_error(Notices& notices, const std::string& path, int error) {
   notices.add("zelmor: " + FailureReason{path, error}.describe());
 }
 
+// Why the file a look at a journal's name found is foreign by its owner or
+// mode, which show without reading it (a stranger's file this run may not
+// read is foreign, not unreadable); empty when it may be a journal, or when
+// not even that could be looked at.
+std::string foreign_because(int err, const host::FileFacts& facts,
+                            const host::FileFacts& container) {
+  if (err != 0 && facts.device == 0 && facts.inode == 0) return {};
+  return why_not_owned(facts, container, host::running_user());
+}
+
 }  // namespace
 
 bool journal_sync_wanted() {
@@ -66,7 +76,7 @@ bool ContainerJournal::any_owned(const std::vector<JournalFile>& files) {
     // Only the facts matter here: no bytes are read.
     const int err = host::read_own_file(file.path, 0, bytes, facts);
     if (err == ENOENT) continue;
-    const std::string why = err != 0 ? std::string() : why_not_owned(facts, container, host::running_user());
+    const std::string why = foreign_because(err, facts, container);
     if (why.empty()) {
       owned = true;
     } else {
@@ -102,6 +112,13 @@ void ContainerJournal::recover_locked() {
     host::FileFacts facts;
     const int err = host::read_own_file(file.path, kJournalSize + 1, bytes, facts);
     if (err == ENOENT) continue;  // its writer committed while this run waited for the lock
+    // Whose it is shows without reading it: a stranger's file this run may
+    // not read is foreign, not unreadable.
+    const std::string whose = foreign_because(err, facts, state.file);
+    if (!whose.empty()) {
+      say_once(file.path, "not a journal of this library (" + whose + "); left alone");
+      continue;
+    }
     if (err != 0) {
       if (said_.insert(file.path).second) {
         say_error(notices_, file.path, err);
@@ -110,10 +127,7 @@ void ContainerJournal::recover_locked() {
       continue;
     }
     if (file.unfinished) {
-      const std::string why = why_not_owned(facts, state.file, user);
-      if (!why.empty()) {
-        say_once(file.path, "not a journal of this library (" + why + "); left alone");
-      } else if (host::directory_writable(journal_.directory()) == 0) {
+      if (host::directory_writable(journal_.directory()) == 0) {
         // Its writer died before any change relied on it: under the
         // writers' lock nobody is writing it now.
         if (const int gone = host::remove_file(file.path); gone != 0 && gone != ENOENT) {
