@@ -204,7 +204,8 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
       }
       return std::nullopt;
     case JournalBegin::NoRoom:
-      if (change == Change::Appending) return FailureReason{begun.where, begun.error};
+      // The disk is full, not the journal's file, which is gone again.
+      if (change == Change::Appending) return FailureReason{journal_.directory(), begun.error};
       // Rewriting the record takes no new room: the change is worth more
       // than its protection.
       if (!unprotected_said_) {

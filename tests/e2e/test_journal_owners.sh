@@ -83,7 +83,8 @@ journal 1 "$sticky/lib" "$sticky/empty" "$sticky/.lib.zelmor-journal"
 printf 'junk' >"$sticky/.lib.zelmor-journal-new.BBBBBB"
 ln -s "$sticky/thesis.pdf" "$sticky/.lib.zelmor-journal-new"
 chown -h $STRANGER:$OTHER "$sticky"/.lib.zelmor-journal*
-chmod 0600 "$sticky/.lib.zelmor-journal.AAAAAA" "$sticky/.lib.zelmor-journal" \
+chmod 0644 "$sticky/.lib.zelmor-journal"  # one every run may read
+chmod 0600 "$sticky/.lib.zelmor-journal.AAAAAA" \
   "$sticky/.lib.zelmor-journal-new.BBBBBB"
 planted=$(cd "$sticky" && md5sum .lib.zelmor-journal.AAAAAA .lib.zelmor-journal \
   .lib.zelmor-journal-new.BBBBBB)

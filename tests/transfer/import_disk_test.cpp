@@ -71,7 +71,15 @@ TEST_F(ImportOnTmpfs, OnAFullDiskOneTextEndsWithNoRoomAndNothingElse) {
   write_bytes("a.txt", sample_text(3000, 2));
   const Bytes before = bytes();
   fill_up(disk.path());
-  EXPECT_EQ(import({"a.txt"}), 205);
+  std::string reason;
+  try {
+    ExitCode pending = ExitCode::kNone;
+    makeit(console, the_container(), buffer, CommandLine::parse({"a.txt"}), pending);
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.code, 205);
+    reason = end.reason;
+  }
+  EXPECT_EQ(reason, disk.path() + ": No space left on device");
   EXPECT_EQ(bytes(), before);
   EXPECT_TRUE(the_container().notices().take().empty()) << "no word of a journal";
 }
