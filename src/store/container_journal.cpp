@@ -57,8 +57,8 @@ ContainerState ContainerJournal::container_state() const {
   ContainerState state;
   state.image_size = image_size_;
   std::vector<uint8_t> record;
-  if (const int err = host::read_range(journal_.container(), image_size_, kRecordSize, record,
-                                       state.file)) {
+  if (const int err =
+          host::read_range(journal_.container(), image_size_, kRecordSize, record, state.file)) {
     end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
   }
   // A container too short to hold a record matches no journal; reading it
@@ -90,7 +90,8 @@ void ContainerJournal::recover() {
   // The common case costs one look at the directory: no journal, no lock.
   std::vector<JournalFile> files;
   if (const int err = journal_.find(files)) {
-    say_once(journal_.directory(), "cannot look for a journal there: " + std::string(std::strerror(err)));
+    say_once(journal_.directory(),
+             "cannot look for a journal there: " + std::string(std::strerror(err)));
     return;
   }
   // Files no run could trust are never waited for.
@@ -177,8 +178,8 @@ void ContainerJournal::read_through(int64_t& size, RecordBytes& record) const {
 }
 
 std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
-                                                            const RecordBytes& record,
-                                                            Change change) {
+                                                             const RecordBytes& record,
+                                                             Change change) {
   if (begun_) return std::nullopt;
   if (view_) {
     end_the_run(code_value(ExitCode::kWriteError),

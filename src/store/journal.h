@@ -102,7 +102,7 @@ enum class JournalBegin {
 
 struct JournalBeginResult {
   JournalBegin outcome = JournalBegin::Failed;
-  int error = 0;     // errno of the failure (also why it is not protected)
+  int error = 0;      // errno of the failure (also why it is not protected)
   std::string where;  // the file or directory it failed on
 };
 

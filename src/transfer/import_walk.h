@@ -38,8 +38,8 @@ struct ImportWalk {
   std::string request_directory;  // of the request being walked
   // Alive from the lock until the record is written.
   std::optional<signals::SignalHold> hold;
-  bool full = false;      // "Files full to 100" was met; the walk is over
-  bool stopping = false;  // told to stop: nothing more is stored
+  bool full = false;       // "Files full to 100" was met; the walk is over
+  bool stopping = false;   // told to stop: nothing more is stored
   bool key_ahead = false;  // a key other than Ctrl-C was typed during the walk
 
   void hold_signals() {

@@ -114,7 +114,8 @@ class KillTrials : public ::testing::Test {
   }
   bool journaled() const {
     const std::vector<JournalFile> files = journal_files();
-    return std::any_of(files.begin(), files.end(), [](const JournalFile& f) { return !f.unfinished; });
+    return std::any_of(files.begin(), files.end(),
+                       [](const JournalFile& f) { return !f.unfinished; });
   }
 
   RecordBytes record_of(const Bytes& bytes) const {

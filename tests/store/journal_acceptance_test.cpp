@@ -117,8 +117,7 @@ const Row kRows[] = {
     {"readable by all", [](World& w) { w.journal.mode = 0644; }, ""},
     {"another device", [](World& w) { w.image.device = 8; }, "written for another file"},
     {"another inode", [](World& w) { w.image.inode = 4243; }, "written for another file"},
-    {"a record on disk it does not expect",
-     [](World& w) { w.container.record = record_with(2); },
+    {"a record on disk it does not expect", [](World& w) { w.container.record = record_with(2); },
      "does not fit the library as it stands"},
     {"the record its change announced",
      [](World& w) {

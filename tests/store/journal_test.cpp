@@ -49,7 +49,8 @@ Found found_beside(const RollbackJournal& journal) {
   std::vector<JournalFile> files;
   EXPECT_EQ(journal.find(files), 0);
   Found found;
-  for (const JournalFile& f : files) (f.unfinished ? found.unfinished : found.committed).push_back(f.path);
+  for (const JournalFile& f : files)
+    (f.unfinished ? found.unfinished : found.committed).push_back(f.path);
   return found;
 }
 
@@ -112,9 +113,9 @@ TEST_F(Journal, NamesAreFoundByTheirPatternOnly) {
   const std::vector<std::string> unfinished = {".lib.zelmor-journal-new",
                                                ".lib.zelmor-journal-new.q1W2e3"};
   const std::vector<std::string> others = {
-      ".lib.zelmor-journal.Ab3xY",   ".lib.zelmor-journal.Ab3xY9z", ".lib.zelmor-journal.Ab-xY9",
-      ".lib.zelmor-journalAb3xY9",   ".lib.zelmor-journal-new.",    ".lib2.zelmor-journal.Ab3xY9",
-      "lib.zelmor-journal.Ab3xY9",   ".lib.zelmor-journal-newer",   ".li.zelmor-journal.Ab3xY9"};
+      ".lib.zelmor-journal.Ab3xY", ".lib.zelmor-journal.Ab3xY9z", ".lib.zelmor-journal.Ab-xY9",
+      ".lib.zelmor-journalAb3xY9", ".lib.zelmor-journal-new.",    ".lib2.zelmor-journal.Ab3xY9",
+      "lib.zelmor-journal.Ab3xY9", ".lib.zelmor-journal-newer",   ".li.zelmor-journal.Ab3xY9"};
   for (const auto* names : {&committed, &unfinished, &others}) {
     for (const std::string& name : *names) test::write_bytes(dir.file(name), {});
   }

@@ -6,9 +6,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include <cstdlib>
+#include <vector>
 
 namespace zelmor::test {
 

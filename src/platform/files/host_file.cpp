@@ -40,8 +40,7 @@ int open_regular(const std::string& path, int flags, unsigned mode, int& fd) {
   return 0;
 }
 
-constexpr char kSuffixChars[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr char kSuffixChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kUniqueTries = 100;
 
 std::string random_suffix() {
@@ -222,8 +221,8 @@ int read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& b
   return err;
 }
 
-int read_range(const std::string& path, int64_t position, size_t count,
-               std::vector<uint8_t>& bytes, FileFacts& facts) {
+int read_range(const std::string& path, int64_t position, size_t count, std::vector<uint8_t>& bytes,
+               FileFacts& facts) {
   bytes.clear();
   facts = {};
   if (const int err = before(fault::Op::HostRead)) return err;

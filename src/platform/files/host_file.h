@@ -69,8 +69,8 @@ int read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& b
                   FileFacts& facts);
 // `count` bytes at `position` of the regular file at `path` (fewer at its
 // end) and the facts of the file they were read from.
-int read_range(const std::string& path, int64_t position, size_t count,
-               std::vector<uint8_t>& bytes, FileFacts& facts);
+int read_range(const std::string& path, int64_t position, size_t count, std::vector<uint8_t>& bytes,
+               FileFacts& facts);
 // The names in `directory` that begin with `prefix`.
 int names_beginning(const std::string& directory, const std::string& prefix,
                     std::vector<std::string>& names);
