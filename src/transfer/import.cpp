@@ -24,17 +24,13 @@ bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pendin
     return false;
   }
   do {
-    if (walk.stop_asked()) {
-      // Only named: the run is on its way out.
-      if (!excluded_name(srec.Name)) walk.not_stored(walk.request_directory + srec.Name);
-    } else if (walk.container.no_files == kMaxFiles) {
+    if (walk.container.no_files == kMaxFiles && !walk.stop_asked()) {
       walk.console.WriteLn("Files full to 100");
       pending = ExitCode::kFilesFull;
       walk.full = true;
       return true;
-    } else {
-      import_entry(walk, srec.Name, srec.HostName);
     }
+    import_entry(walk, srec.Name, srec.HostName);
     dos_error = FindNext(srec);
   } while (dos_error == 0);
   return true;

@@ -188,6 +188,10 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   // On DOS the container is an .EXE and excluded above; here it may carry
   // any name, and appending it to itself is never wanted.
   if (same_host_file(text_file.host_path(), walk.container.path())) return;
+  if (walk.stop_asked()) {
+    walk.not_stored(path);  // only named: the run is on its way out
+    return;
+  }
 
   const SourceFacts facts = inspect(walk, text_file);
   if (too_large(walk.container, facts.size)) {
