@@ -60,8 +60,8 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   walk.stop_asked();  // a stop met after the last file still ends the run below
   if (!found_any && !walk.stopping) end_run(ExitCode::kNoFiles);
 
-  // An import that stored nothing leaves the library untouched.
-  if (container.changed()) container.write();
+  // An import that began no change leaves the library untouched.
+  if (walk.record_owed()) container.write();
   walk.hold.reset();
   lock.release();
   signals::check();  // told to stop: the run ends here, with its record written

@@ -72,6 +72,7 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
     text_file.Close();
     walk.fail_after_record(ExitCode::kInsufficientDiskSpace, *no_room);
   }
+  walk.begun = true;
   DosFile& container = walk.container.file();
   int64_t end = 0;
   int16_t io_result = container.Reset();
@@ -173,8 +174,7 @@ void ImportWalk::not_stored(const std::string& path) {
 
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
   const FailureReason reason = why;
-  // Nothing stored, nothing to write: not even a journal.
-  if (container.changed()) container.write();
+  if (record_owed()) container.write();
   end_run(code, reason);
 }
 

@@ -41,6 +41,11 @@ struct ImportWalk {
   bool full = false;       // "Files full to 100" was met; the walk is over
   bool stopping = false;   // told to stop: nothing more is stored
   bool key_ahead = false;  // a key other than Ctrl-C was typed during the walk
+  bool begun = false;      // the container's change has begun: its journal may stand
+
+  // The record is written when anything changed, and also when a change
+  // begun came to nothing (a dropped file): that write commits its journal.
+  bool record_owed() const { return begun || container.changed(); }
 
   void hold_signals() {
     if (!hold) hold.emplace();

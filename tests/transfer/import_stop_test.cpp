@@ -123,6 +123,17 @@ TEST_F(ImportStop, AStopBetweenBlocksDropsTheFileBeingCopied) {
   EXPECT_TRUE(journals_left().empty());
 }
 
+TEST_F(ImportStop, AStopInTheFirstFileLeavesNoJournalBehind) {
+  make_container_with({{"E.TXT", sample_text(700, 1)}});
+  const Bytes before = bytes();
+  put("src/a.txt", sample_text(9 << 20, 3));
+  stop_terminal.trigger = "Importing src/A.TXT";
+  stop_terminal.at_line = [] { raise(SIGTERM); };
+  ASSERT_TRUE(run({"src/*.txt"}).has_value());
+  EXPECT_EQ(bytes(), before);
+  EXPECT_TRUE(journals_left().empty()) << "the journal of a change that came to nothing";
+}
+
 TEST_F(ImportStop, CtrlCOnTheFullScreenStopsAsSigintDoes) {
   const Bytes a = sample_text(3000, 2);
   put("src/a.txt", a);
