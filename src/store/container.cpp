@@ -25,6 +25,7 @@ void Container::write() {
   hold();
   require_ok(open_file(OpenMode::ReadWrite), ExitCode::kReadError, thisfile_.last_failure());
   before_change();
+  journal_.before_record_write(encode_record(file_record));
   write_open_record();
   journal_.after_record_write();
 }
@@ -36,7 +37,12 @@ void Container::write_new() {
 }
 
 void Container::before_change() {
-  journal_.before_change(container_size_, record_on_disk_);
+  (void)journal_.before_change(container_size_, record_on_disk_);
+}
+
+std::optional<FailureReason> Container::before_append() {
+  return journal_.before_change(container_size_, record_on_disk_,
+                                ContainerJournal::Change::Appending);
 }
 
 bool Container::changed() const {

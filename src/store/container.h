@@ -61,6 +61,10 @@ class Container : public LibraryReader {
   // Before the first change in place: the rollback journal of the container
   // as it was last read, under the exclusive lock the caller holds.
   void before_change();
+  // The same before the first append, except that a disk without room for
+  // even the journal is the caller's to report: the reason is returned and
+  // nothing is written.
+  [[nodiscard]] std::optional<FailureReason> before_append();
 
   // `appended` bytes were added behind the stored texts: every entry in use
   // now lies that much further from the end, and the container is larger.

@@ -4,6 +4,7 @@
 // in the way or why.
 #include "store/container_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,14 @@ void say_error(Notices& notices, const std::string& path, int error) {
   notices.add("zelmor: " + FailureReason{path, error}.describe());
 }
 
-bool journal_present(const std::string& path) {
-  unsigned mode = 0;
-  return host::permission_bits(path, mode) != ENOENT;
-}
-
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+// Why the file a look at a journal's name found is foreign by its owner or
+// mode, which show without reading it (a stranger's file this run may not
+// read is foreign, not unreadable); empty when it may be a journal, or when
+// not even that could be looked at.
+std::string foreign_because(int err, const host::FileFacts& facts,
+                            const host::FileFacts& container) {
+  if (err != 0 && facts.device == 0 && facts.inode == 0) return {};
+  return why_not_owned(facts, container, host::running_user());
 }
 
 }  // namespace
@@ -47,52 +48,118 @@ ContainerJournal::ContainerJournal(std::string container_host_path, int64_t imag
       image_size_(image_size),
       durable_(journal_sync_wanted()) {}
 
-// The common case costs one stat: no journal, no lock.
-bool ContainerJournal::may_be_pending() const {
-  return journal_present(journal_.path());
+void ContainerJournal::say_once(const std::string& path, const std::string& text) {
+  if (said_.insert(path).second) say(notices_, path, text);
+}
+
+ContainerState ContainerJournal::container_state() const {
+  ContainerState state;
+  state.image_size = image_size_;
+  std::vector<uint8_t> record;
+  if (const int err =
+          host::read_range(journal_.container_file(), image_size_, kRecordSize, record, state.file)) {
+    end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
+  }
+  // A container too short to hold a record matches no journal; reading it
+  // is refused later with its own reason.
+  if (record.size() == kRecordSize) std::copy(record.begin(), record.end(), state.record.begin());
+  return state;
+}
+
+bool ContainerJournal::any_owned(const std::vector<JournalFile>& files) {
+  const host::FileFacts container = container_state().file;
+  bool owned = false;
+  for (const JournalFile& file : files) {
+    std::vector<uint8_t> bytes;
+    host::FileFacts facts;
+    // Only the facts matter here: no bytes are read.
+    const int err = host::read_own_file(file.path, 0, bytes, facts);
+    if (err == ENOENT) continue;
+    const std::string why = foreign_because(err, facts, container);
+    if (why.empty()) {
+      owned = true;
+    } else {
+      say_once(file.path, "not a journal of this library (" + why + "); left alone");
+    }
+  }
+  return owned;
+}
+
+bool ContainerJournal::may_be_pending() {
+  // The common case costs one look at the directory: no journal, no lock.
+  std::vector<JournalFile> files;
+  if (const int err = journal_.find(files)) {
+    say_once(journal_.directory(),
+             "cannot look for a journal there: " + std::string(std::strerror(err)));
+    return false;
+  }
+  // Files no run could trust are never waited for.
+  return !files.empty() && any_owned(files);
 }
 
 void ContainerJournal::recover_locked() {
   view_.reset();
-  int64_t size = 0;
-  if (const int err = host::file_size(journal_.container_file(), size)) {
-    end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
-  }
-  const JournalFound found = journal_.inspect(image_size_, size);
-  switch (found.kind) {
-    case JournalFound::Kind::None:
-      return;  // the writer committed while this run waited for the lock
-    case JournalFound::Kind::Unreadable:
-      say_error(notices_, journal_.path(), found.error);
-      say(notices_, journal_.path(), "journal left alone; the library is read as it stands");
-      return;
-    case JournalFound::Kind::Damaged:
-      say(notices_, journal_.path(),
-          "damaged journal left alone; the library is read as it stands");
-      return;
-    case JournalFound::Kind::Valid:
-      if (may_restore()) {
-        restore(found.image);
-      } else {
-        view_ = view_before_change(found.image);
-        say(notices_, journal_.container(),
-            "an interrupted change is shown undone; the library needs a run with write access "
-            "to finish its recovery");
+  std::vector<JournalFile> files;
+  if (journal_.find(files) != 0 || files.empty()) return;
+  ContainerState state = container_state();
+  const unsigned user = host::running_user();
+  for (const JournalFile& file : files) {
+    std::vector<uint8_t> bytes;
+    host::FileFacts facts;
+    const int err = host::read_own_file(file.path, kJournalSize + 1, bytes, facts);
+    if (err == ENOENT) continue;  // its writer committed while this run waited for the lock
+    // Whose it is shows without reading it: a stranger's file this run may
+    // not read is foreign, not unreadable.
+    const std::string whose = foreign_because(err, facts, state.file);
+    if (!whose.empty()) {
+      say_once(file.path, "not a journal of this library (" + whose + "); left alone");
+      continue;
+    }
+    if (err != 0) {
+      if (said_.insert(file.path).second) {
+        say_error(notices_, file.path, err);
+        say(notices_, file.path, "journal left alone; the library is read as it stands");
       }
+      continue;
+    }
+    if (file.unfinished) {
+      if (host::directory_writable(journal_.directory()) == 0) {
+        // Its writer died before any change relied on it: under the
+        // writers' lock nobody is writing it now.
+        if (const int gone = host::remove_file(file.path); gone != 0 && gone != ENOENT) {
+          if (said_.insert(file.path).second) say_error(notices_, file.path, gone);
+        }
+      }
+      continue;
+    }
+    const JournalVerdict verdict = judge_journal(facts, bytes, state, user);
+    if (!verdict.trusted) {
+      say_once(file.path, "not a journal of this library (" + verdict.why + "); left alone");
+      continue;
+    }
+    if (!may_restore()) {
+      view_ = view_before_change(verdict.image);
+      say(notices_, journal_.container(),
+          "an interrupted change is shown undone; the library needs a run with write access "
+          "to finish its recovery");
       return;
+    }
+    restore(verdict.image, file.path);
+    if (view_) return;
+    state = container_state();
   }
 }
 
 bool ContainerJournal::may_restore() const {
   return can_write_file(journal_.container_file(), nullptr, PathForm::kHost) &&
-         host::directory_writable(directory_of(journal_.path())) == 0;
+         host::directory_writable(journal_.directory()) == 0;
 }
 
-void ContainerJournal::restore(const JournalImage& image) {
-  if (const int err = journal_.restore(image, durable_)) {
+void ContainerJournal::restore(const JournalImage& image, const std::string& path) {
+  if (const int err = journal_.restore(image, path, durable_)) {
     // Restoring again is harmless, so the journal stays for the next run;
     // until then the container is read as it describes it.
-    say_error(notices_, journal_.path(), err);
+    say_error(notices_, path, err);
     view_ = view_before_change(image);
     return;
   }
@@ -105,27 +172,55 @@ void ContainerJournal::read_through(int64_t& size, RecordBytes& record) const {
   record = view_->record;
 }
 
-void ContainerJournal::before_change(int64_t size, const RecordBytes& record) {
-  if (begun_) return;
+std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
+                                                             const RecordBytes& record,
+                                                             Change change) {
+  if (begun_) return std::nullopt;
   if (view_) {
     end_the_run(code_value(ExitCode::kWriteError),
                 journal_.container() +
                     ": not changed: it needs a run with write access to finish its recovery");
   }
-  const JournalBeginResult begun = journal_.begin({image_size_, size, record}, durable_);
+  host::FileFacts facts;
+  std::vector<uint8_t> ignored;
+  if (const int err = host::read_range(journal_.container(), 0, 0, ignored, facts)) {
+    end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
+  }
+  const JournalImage image{image_size_, size, record, facts.device, facts.inode, 0, false};
+  const JournalBeginResult begun = journal_.begin(image, durable_);
   switch (begun.outcome) {
     case JournalBegin::Written:
       begun_ = true;
-      return;
+      return std::nullopt;
     case JournalBegin::NotProtected:
       if (!unprotected_said_) {
-        say(notices_, directory_of(journal_.path()),
+        say(notices_, journal_.directory(),
             "cannot keep a journal there; this change is not protected against a crash");
         unprotected_said_ = true;
       }
-      return;
+      return std::nullopt;
+    case JournalBegin::NoRoom:
+      // The disk is full, not the journal's file, which is gone again.
+      if (change == Change::Appending) return FailureReason{journal_.directory(), begun.error};
+      // Rewriting the record takes no new room: the change is worth more
+      // than its protection.
+      if (!unprotected_said_) {
+        say(notices_, journal_.directory(),
+            "no room for a journal; this change is not protected against a crash");
+        unprotected_said_ = true;
+      }
+      return std::nullopt;
     case JournalBegin::Failed:
-      end_run(ExitCode::kWriteError, FailureReason{journal_.path(), begun.error});
+      break;
+  }
+  end_run(ExitCode::kWriteError, FailureReason{begun.where, begun.error});
+}
+
+void ContainerJournal::before_record_write(const RecordBytes& record) {
+  if (!begun_) return;
+  if (const int err = journal_.announce_record(record, durable_)) {
+    say(notices_, journal_.path(), "kept: the next run rolls this change back");
+    end_run(ExitCode::kWriteError, FailureReason{journal_.path(), err});
   }
 }
 
@@ -147,14 +242,15 @@ void ContainerJournal::after_record_write() {
       end_run(ExitCode::kWriteError, FailureReason{journal_.container(), err});
     }
   }
+  const std::string path = journal_.path();
   if ((err = journal_.commit(false)) != 0) {
-    say(notices_, journal_.path(), "kept: the next run rolls this change back");
-    end_run(ExitCode::kWriteError, FailureReason{journal_.path(), err});
+    say(notices_, path, "kept: the next run rolls this change back");
+    end_run(ExitCode::kWriteError, FailureReason{path, err});
   }
   // The change is made; a removal that may not survive a power cut is only
   // worth a word.
-  if (durable_ && (err = host::sync_directory(directory_of(journal_.path()))) != 0) {
-    say_error(notices_, directory_of(journal_.path()), err);
+  if (durable_ && (err = host::sync_directory(journal_.directory())) != 0) {
+    say_error(notices_, journal_.directory(), err);
   }
 }
 

@@ -2,23 +2,35 @@
 // is opened, a journal begun before the first change in place, and the
 // commit after the record write.
 //
-// A run that may write both the container and its directory restores a valid
-// journal at once. A run that may not reads the container as the journal
-// describes it (size and record before the interrupted change) and never
-// changes it: its appends would land behind bytes its record does not count.
-// A damaged journal is named and left alone; the next change then cannot
-// begin its own journal, so it fails before touching anything.
+// Recovery looks at every file beside the container that carries a
+// journal's name. One that fails judge_journal is foreign: named once on
+// standard error and otherwise ignored; it neither rolls anything back nor
+// stops a change, and a file no run could trust is not even waited for. A
+// temporary journal that passes the owner checks was left by a writer that
+// died while writing it; the next run under the writers' lock removes it.
+//
+// A run that may write both the container and its directory restores a
+// trusted journal at once. A run that may not reads the container as the
+// journal describes it (size and record before the interrupted change) and
+// never changes it: its appends would land behind bytes its record does not
+// count.
 //
 // One journal covers every change from begin to commit: an import's appends
 // and its record write. Callers hold the writers' exclusive lock from begin
 // to commit. With ZELMOR_SYNC=1 in the environment every step is synced, so
-// the protection also holds across a power cut.
+// the protection also holds across a power cut. Where no journal can be kept
+// (a directory without write permission, a full disk), a change that only
+// rewrites the record goes on unprotected and says so once; it needs no new
+// room on the disk. A change that appends is told, so it can end with the
+// disk's own failure.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "platform/files/failure_reason.h"
 #include "store/journal.h"
 #include "store/notices.h"
 
@@ -30,7 +42,7 @@ class ContainerJournal {
 
   // Whether a journal may stand beside the container: then the caller takes
   // the exclusive lock and calls recover_locked before reading.
-  bool may_be_pending() const;
+  bool may_be_pending();
   // Judges a present journal and restores it, or remembers it as the view
   // to read through; the caller holds the exclusive lock.
   void recover_locked();
@@ -43,10 +55,18 @@ class ContainerJournal {
   // an interrupted change could not be rolled back by this run.
   void read_through(int64_t& size, RecordBytes& record) const;
 
+  enum class Change { RecordOnly, Appending };
   // Before the first change in place: journals the container as it is now
   // (`size`, `record` as on disk). Ends the run with kWriteError when this
-  // run reads through a journal or a journal cannot be written.
-  void before_change(int64_t size, const RecordBytes& record);
+  // run reads through a journal or a journal cannot be written. For an
+  // appending change that the disk has no room for even the journal, it
+  // writes nothing and returns the reason instead: the caller owes its
+  // record first.
+  std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
+                                             Change change = Change::RecordOnly);
+  // Before the record write: the journal learns which record is about to be
+  // written. Ends the run with kWriteError when it cannot.
+  void before_record_write(const RecordBytes& record);
   // After the record write: the change is final. Ends the run with
   // kWriteError when the journal cannot be removed (the next run then rolls
   // the change back).
@@ -56,17 +76,24 @@ class ContainerJournal {
   // What the journal had to say: recoveries, journals left alone, changes
   // that could not be protected.
   Notices& notices() { return notices_; }
+  // The journal this run has begun; empty when none stands.
   const std::string& journal_path() const { return journal_.path(); }
 
  private:
   bool may_restore() const;
-  void restore(const JournalImage& image);
+  void restore(const JournalImage& image, const std::string& path);
+  ContainerState container_state() const;
+  void say_once(const std::string& path, const std::string& text);
+  // Whether any file found could be trusted by owner and mode (the rest are
+  // named here).
+  bool any_owned(const std::vector<JournalFile>& files);
 
   RollbackJournal journal_;
   int64_t image_size_;
   bool durable_;
   bool begun_ = false;
   bool unprotected_said_ = false;
+  std::set<std::string> said_;  // journal files named already
   std::optional<ContainerView> view_;
   Notices notices_;
 };

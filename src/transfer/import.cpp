@@ -77,6 +77,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
 
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
+  walk.hold_signals();
   bool complete = true;
   const std::vector<Found> found = find_all(requests, notices, complete);
   if (found.empty()) end_run(ExitCode::kNoFiles);
@@ -89,7 +90,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
       if (storable(walk, f)) notices.left_out(f.path, "files full to 100");
       continue;
     }
-    if (container.no_files == kMaxFiles) {
+    if (container.no_files == kMaxFiles && !walk.stop_asked()) {
       console.WriteLn("Files full to 100");
       raise_pending(pending, ExitCode::kFilesFull);
       walk.full = true;
@@ -100,15 +101,17 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
     import_entry(walk, f.name, f.host, request_directory_of(f.path));
     if (counted) ++walk.next_unstored;
   }
+  walk.stop_asked();  // a stop met after the last file still ends the run below
   if (!complete) raise_pending(pending, ExitCode::kNoFiles);
 
-  container.write();
+  // An import that began no change leaves the library untouched.
+  if (walk.record_owed()) container.write();
   walk.hold.reset();
   lock.release();
-  signals::check();
+  signals::check();  // told to stop: the run ends here, with its record written
   console.terminal().keep_lines(false);
   console.WriteLn("Press any key to continue...");
-  console.ReadKeyEvent();
+  if (!walk.key_ahead) console.ReadKeyEvent();
   signals::check();  // a signal met while waiting for the key ends the run here
 }
 

@@ -3,11 +3,16 @@
 // the size the room was reserved for, and the entry records the bytes
 // actually appended, so a source that changes while it is copied cannot
 // misplace any entry.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
+#include "platform/console/keys.h"
 #include "platform/files/file_space.h"
+#include "platform/files/host_file.h"
 #include "platform/files/io_result.h"
 #include "store/disk_room.h"
 #include "transfer/import_request.h"
@@ -18,6 +23,8 @@ namespace zelmor {
 namespace {
 
 constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
+// How much is copied between two looks for a stop request.
+constexpr int64_t kStopPollBlock = int64_t{8} << 20;
 
 struct SourceFacts {
   int64_t size = 0;
@@ -56,12 +63,16 @@ bool too_large(const Container& container, int64_t size) {
 // container is being changed: its journal is in place first, before the
 // container is opened for writing, because while it is open so no other run
 // can start from it (the system refuses to execute a file open for writing).
-void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
+// Returns the container's end, where this file's bytes begin.
+int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   if (text_file.Reset(OpenMode::Read) != io::kOk) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
-  walk.hold_signals();
-  walk.container.before_change();
+  if (const auto no_room = walk.container.before_append()) {
+    text_file.Close();
+    walk.fail_after_record(ExitCode::kInsufficientDiskSpace, *no_room);
+  }
+  walk.begun = true;
   DosFile& container = walk.container.file();
   int64_t end = 0;
   int16_t io_result = walk.container.open_file(OpenMode::ReadWrite);
@@ -78,6 +89,7 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
     text_file.Close();
     walk.fail_after_record(*code, why);
   }
+  return end;
 }
 
 // The appended bytes belong to no entry; the older entries lie behind them.
@@ -92,10 +104,28 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   walk.fail_after_record(code, reason);
 }
 
-// Appends up to `size` bytes of the source; returns the number appended.
-int64_t copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
+// Appends up to `size` bytes of the source, a block at a time with a look
+// for a stop between blocks; returns the number appended, or nothing when the
+// run was told to stop (the bytes of this file are cut off again).
+std::optional<int64_t> copy(ImportWalk& walk, DosFile& text_file, int64_t end, int64_t size) {
   DosFile& container = walk.container.file();
-  const DosFile::Copied copied = text_file.CopyTo(container, size, kBufferSize);
+  DosFile::Copied copied;
+  for (;;) {
+    const int64_t block = std::min(kStopPollBlock, size - copied.bytes);
+    const DosFile::Copied part = text_file.CopyTo(container, block, kBufferSize);
+    copied.bytes += part.bytes;
+    copied.code = part.code;
+    copied.target_failed = part.target_failed;
+    if (part.code != io::kOk || part.bytes < block || copied.bytes == size) break;
+    if (walk.stop_asked()) {
+      if (const int err = host::truncate_descriptor(container.native_handle(), end)) {
+        // Kept then, as bytes of no entry.
+        copy_failed(walk, text_file, copied.bytes, ExitCode::kWriteError, true,
+                    FailureReason{container.host_path(), err});
+      }
+      return std::nullopt;
+    }
+  }
   if (copied.code == io::kOk) return copied.bytes;
   if (!copied.target_failed) {
     copy_failed(walk, text_file, copied.bytes, ExitCode::kInternalFile, true,
@@ -122,6 +152,26 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
 
 }  // namespace
 
+bool ImportWalk::stop_asked() {
+  if (stopping) return true;
+  Terminal& terminal = console.terminal();
+  // On the full screen Ctrl-C is a key; elsewhere standard input may be
+  // data, and Ctrl-C comes as SIGINT.
+  while (!signals::pending() && terminal.shows_screen() && terminal.key_waiting()) {
+    if (console.ReadKeyEvent().ch == keys::kCtrlC) {
+      signals::request_stop(SIGINT);
+    } else {
+      key_ahead = true;  // it answers the closing "Press any key"
+    }
+  }
+  stopping = signals::pending();
+  return stopping;
+}
+
+void ImportWalk::not_stored(const std::string& path) {
+  notices.not_stored(path);
+}
+
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
   const FailureReason reason = why;
   if (code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged) {
@@ -129,7 +179,7 @@ void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
       notices.left_out(unstored[i], "insufficient disk space");
     }
   }
-  container.write();
+  if (record_owed()) container.write();
   end_run(code, reason);
 }
 
@@ -144,16 +194,27 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   // On DOS the container is an .EXE and excluded above; here it may carry
   // any name, and appending it to itself is never wanted.
   if (same_host_file(text_file.host_path(), walk.container.path())) return;
+  if (walk.stop_asked()) {
+    walk.not_stored(path);  // only named: the run is on its way out
+    return;
+  }
 
   const SourceFacts facts = inspect(walk, text_file);
   if (too_large(walk.container, facts.size)) {
     walk.console.WriteLn("Too large for the container: " + path);
     walk.fail_after_record(ExitCode::kInternalFile);
   }
-  open_for_copy(walk, text_file, facts.size);
+  const int64_t end = open_for_copy(walk, text_file, facts.size);
   walk.console.WriteLn("Importing " + path);
 
-  const int64_t stored = copy(walk, text_file, facts.size);
+  const std::optional<int64_t> copied = copy(walk, text_file, end, facts.size);
+  if (!copied) {
+    text_file.Close();
+    walk.container.file().Close();
+    walk.not_stored(path);
+    return;
+  }
+  const int64_t stored = *copied;
   if (text_file.Close() != io::kOk) {
     copy_failed(walk, text_file, stored, ExitCode::kReadError, false, text_file.last_failure());
   }

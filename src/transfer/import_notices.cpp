@@ -21,4 +21,8 @@ void ImportNotices::passed_over(const std::string& path) {
   out_.add("zelmor: " + path + ": passed over (program or image file)");
 }
 
+void ImportNotices::not_stored(const std::string& path) {
+  out_.add("zelmor: " + path + ": not stored: the run was told to stop");
+}
+
 }  // namespace zelmor

@@ -23,6 +23,8 @@ class ImportNotices {
   void passed_over(const std::string& path);
   // A file the run did not store: `reason` is the report line it ended on.
   void left_out(const std::string& path, const std::string& reason);
+  // A file the run did not store because it was told to stop.
+  void not_stored(const std::string& path);
 
  private:
   Notices& out_;

@@ -3,6 +3,14 @@
 // Invariant: offsets in the container's record always count every byte this
 // run has appended to the container, whether or not the file they belong to
 // was entered, so whenever the record is written every entry finds its data.
+//
+// Stopping: the walk holds stop signals from the lock to the record write,
+// so no file operation ends the run half-way; it asks stop_asked() between
+// files and between blocks of a copy instead. A run told to stop drops the
+// file it is copying (its bytes are cut off again), names every file it did
+// not store, writes the record of what it stored and then ends with 128 +
+// the signal. On the full screen Ctrl-C arrives as a key, so the keyboard is
+// polled at the same points.
 #pragma once
 
 #include <cstdint>
@@ -28,18 +36,29 @@ struct ImportWalk {
   Container& container;
   CopyBuffer& buffer;
   ImportNotices& notices;
-  // Alive from the first appended byte until the record is written: a
-  // signal in between would leave bytes the record on disk does not count.
+  // Alive from the lock until the record is written.
   std::optional<signals::SignalHold> hold;
-  bool full = false;  // "Files full to 100" was met; the walk is over
+  bool full = false;       // "Files full to 100" was met; the walk is over
   // The files the walk would store, in order, and how many are stored: a
   // run that ends for want of disk room names the rest as left out.
   std::vector<std::string> unstored;
   size_t next_unstored = 0;
+  bool stopping = false;   // told to stop: nothing more is stored
+  bool key_ahead = false;  // a key other than Ctrl-C was typed during the walk
+  bool begun = false;      // the container's change has begun: its journal may stand
+
+  // The record is written when anything changed, and also when a change
+  // begun came to nothing (a dropped file): that write commits its journal.
+  bool record_owed() const { return begun || container.changed(); }
 
   void hold_signals() {
     if (!hold) hold.emplace();
   }
+  // True once the run has been told to stop (a signal, or Ctrl-C typed on
+  // the full screen); from then on it stays true.
+  bool stop_asked();
+  // `path` is not stored because the run was told to stop.
+  void not_stored(const std::string& path);
   // Writes the record back, then ends the run with `code` and the failure
   // `why` names (copied before the record is written).
   [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});

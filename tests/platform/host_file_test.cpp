@@ -4,7 +4,9 @@
 #include "platform/files/host_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -122,6 +124,50 @@ TEST_F(HostFileTest, EachPrimitiveFailsOnItsArmedCallAndChangesNothing) {
     EXPECT_EQ(test::read_bytes(a), text);
     EXPECT_FALSE(fs::exists(b));
   }
+}
+
+TEST_F(HostFileTest, UniqueNamesAreNewAndMadeOfLettersAndDigits) {
+  host::HostFile first, second;
+  std::string one, two;
+  ASSERT_EQ(first.create_unique(dir.file(".j."), 0600, one), 0);
+  ASSERT_EQ(second.create_unique(dir.file(".j."), 0600, two), 0);
+  EXPECT_NE(one, two);
+  for (const std::string& made : {one, two}) {
+    const std::string tail = made.substr(dir.file(".j.").size());
+    EXPECT_EQ(tail.size(), host::kUniqueSuffixLength) << made;
+    EXPECT_TRUE(std::all_of(tail.begin(), tail.end(), host::unique_suffix_char)) << made;
+  }
+  std::string moved;
+  ASSERT_EQ(host::rename_unique(one, dir.file(".k."), moved), 0);
+  EXPECT_FALSE(fs::exists(one));
+  EXPECT_TRUE(fs::exists(moved));
+  std::vector<std::string> names;
+  ASSERT_EQ(host::names_beginning(dir.path(), ".j.", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{two.substr(dir.path().size() + 1)});
+}
+
+TEST_F(HostFileTest, AnOwnFileIsLookedAtWithoutFollowingOrOpeningAnythingElse) {
+  std::vector<uint8_t> bytes;
+  host::FileFacts facts;
+  ASSERT_EQ(host::read_own_file(a, 100, bytes, facts), 0);
+  EXPECT_EQ(bytes, text);
+  EXPECT_TRUE(facts.regular);
+  EXPECT_EQ(facts.links, 1u);
+  EXPECT_EQ(facts.size, 10);
+
+  fs::create_symlink(a, b);
+  ASSERT_EQ(host::read_own_file(b, 100, bytes, facts), 0);
+  EXPECT_TRUE(facts.symlink);
+  EXPECT_TRUE(bytes.empty()) << "the file behind the link is never read";
+
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(host::read_own_file(fifo, 100, bytes, facts), 0) << "and a FIFO never blocks";
+  EXPECT_FALSE(facts.regular);
+
+  fs::create_hard_link(a, dir.file("second name"));
+  ASSERT_EQ(host::read_own_file(a, 100, bytes, facts), 0);
+  EXPECT_EQ(facts.links, 2u);
 }
 
 }  // namespace

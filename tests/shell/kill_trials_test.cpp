@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "shell/process.h"
+#include "store/journal.h"
 #include "store/record.h"
 #include "support/test_support.h"
 
@@ -73,7 +74,6 @@ class KillTrials : public ::testing::Test {
  protected:
   test::TempDir dir;
   const std::string lib = dir.file("lib");
-  const std::string journal = dir.file(".lib.zelmor-journal");
   const int64_t image_size = static_cast<int64_t>(fs::file_size(ZELMOR_IMAGE));
   std::map<std::string, Bytes> earlier;  // the entries before every trial
   Bytes before;
@@ -106,8 +106,19 @@ class KillTrials : public ::testing::Test {
   void fresh_library() {
     test::write_bytes(lib, before);
     chmod(lib.c_str(), 0755);
-    fs::remove(journal);
-    fs::remove(journal + "-new");
+    for (const JournalFile& f : journal_files()) fs::remove(f.path);
+  }
+
+  // The journal files beside the library, complete or not.
+  std::vector<JournalFile> journal_files() const {
+    std::vector<JournalFile> files;
+    RollbackJournal(lib).find(files);
+    return files;
+  }
+  bool journaled() const {
+    const std::vector<JournalFile> files = journal_files();
+    return std::any_of(files.begin(), files.end(),
+                       [](const JournalFile& f) { return !f.unfinished; });
   }
 
   RecordBytes record_of(const Bytes& bytes) const {
@@ -179,8 +190,8 @@ class KillTrials : public ::testing::Test {
 
   // What the kill left, before any recovery.
   std::string phase(const Bytes& left, const Bytes& after) const {
-    const bool journaled = fs::exists(journal);
-    if (fs::exists(journal + "-new") && !journaled) return "writing the journal";
+    const bool journaled = this->journaled();
+    if (!journal_files().empty() && !journaled) return "writing the journal";
     if (!journaled) {
       if (left == before) return "before the journal";
       if (left == after) return "committed";
@@ -259,7 +270,7 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
         SCOPED_TRACE(set.label + " trial " + std::to_string(trial) + ", killed after " +
                      std::to_string(wait_us) + " us, " + where);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_TRUE(journal_files().empty()) << "no kill leaves a journal file behind";
         EXPECT_TRUE(now == before || now == after) << "size " << now.size();
         EXPECT_TRUE(readers == (now == before ? readers_before : readers_after))
             << "the readers saw neither the library before nor after";

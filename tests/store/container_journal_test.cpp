@@ -1,8 +1,8 @@
 // The journal as the container uses it: a change in place is journaled from
 // its first step to its record write; a run that opens the container rolls an
 // interrupted change back, or, when it may not write, reads the container as
-// it was before the change and never changes it; a damaged journal is named
-// and left alone, and then no change can begin.
+// it was before the change and never changes it; a journal it cannot trust
+// is named once and left alone, and stops nothing.
 #include "store/container_journal.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/host_file.h"
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "store/container.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
+#include "support/tmpfs.h"
 
 namespace zelmor {
 namespace {
@@ -34,7 +36,7 @@ class ContainerJournaling : public ::testing::Test {
  protected:
   test::TempDir dir;
   const std::string path = dir.file("lib");
-  const std::string journal_file = dir.file(".lib.zelmor-journal");
+  std::string journal_file;  // the journal an interrupted import left
   const Bytes first = test::sample_text(300, 1);
   const Bytes second = test::sample_text(5000, 2);
   const Bytes original =
@@ -51,13 +53,29 @@ class ContainerJournaling : public ::testing::Test {
   JournalImage before_image() const {
     JournalImage image{static_cast<int64_t>(kImage), static_cast<int64_t>(original.size()), {}};
     std::copy_n(original.begin() + kImage, kRecordSize, image.old_record.begin());
+    struct stat st {};
+    stat(path.c_str(), &st);
+    image.device = st.st_dev;
+    image.inode = st.st_ino;
     return image;
   }
 
+  // Every file beside the container under a journal's name.
+  std::vector<std::string> journals() const {
+    std::vector<JournalFile> files;
+    RollbackJournal(path).find(files);
+    std::vector<std::string> paths;
+    for (const JournalFile& f : files) paths.push_back(f.path);
+    return paths;
+  }
+
   // What a run killed half-way through an import leaves: the journal, some
-  // appended bytes and, when `record_written`, a record that counts them.
+  // appended bytes and, when `record_written`, a record that counts them
+  // (announced to the journal first, as a writer does).
   Bytes interrupted_import(bool record_written) {
-    EXPECT_EQ(RollbackJournal(path).begin(before_image(), false).outcome, JournalBegin::Written);
+    RollbackJournal journal(path);
+    EXPECT_EQ(journal.begin(before_image(), false).outcome, JournalBegin::Written);
+    journal_file = journal.path();
     Bytes changed = original;
     const Bytes more = test::sample_text(7000, 3);
     changed.insert(changed.end(), more.begin(), more.end());
@@ -69,6 +87,7 @@ class ContainerJournaling : public ::testing::Test {
       record[3].size = 7000;
       record[3].offset = 7000;
       const RecordBytes encoded = encode_record(record);
+      EXPECT_EQ(journal.announce_record(encoded, false), 0);
       std::copy(encoded.begin(), encoded.end(), changed.begin() + kImage);
     }
     test::write_bytes(path, changed);
@@ -151,7 +170,7 @@ TEST_F(ContainerJournaling, ARunThatCannotWriteReadsAsTheJournalSaysAndChangesNo
   EXPECT_FALSE(fs::exists(journal_file));
 }
 
-TEST_F(ContainerJournaling, ADamagedJournalIsNamedLeftAloneAndStopsEveryChange) {
+TEST_F(ContainerJournaling, AForeignJournalIsNamedOnceLeftAloneAndStopsNothing) {
   const Bytes left = interrupted_import(true);
   Bytes damaged = test::read_bytes(journal_file);
   damaged[100] ^= 1;
@@ -160,29 +179,135 @@ TEST_F(ContainerJournaling, ADamagedJournalIsNamedLeftAloneAndStopsEveryChange) 
   Container lib(path, kImage);
   lib.read();
   EXPECT_EQ(lib.no_files, 3) << "read as it stands";
-  EXPECT_TRUE(noted(lib.notices().take(), journal_file + ": damaged journal left alone"));
+  lib.reload();  // a second look names it no second time
+  std::vector<std::string> notices = lib.notices().take();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0],
+            "zelmor: " + journal_file + ": not a journal of this library (damaged); left alone");
 
   lib.file_record[1].description.assign("changed");
-  EXPECT_TRUE(test::ends_run([&] { lib.write_changes(); }, ExitCode::kWriteError));
-  EXPECT_EQ(reason_of([&] { lib.write_changes(); }), journal_file + ": File exists");
-  EXPECT_EQ(test::read_bytes(path), left);
+  lib.write_changes();
+  EXPECT_TRUE(lib.notices().take().empty());
+  Container again(path, kImage);
+  again.read();
+  EXPECT_EQ(again.file_record[1].description.str(), "changed");
   EXPECT_EQ(test::read_bytes(journal_file), damaged);
+  EXPECT_EQ(static_cast<int64_t>(test::read_bytes(path).size()), static_cast<int64_t>(left.size()));
+}
+
+TEST_F(ContainerJournaling, AJournalOfAnotherUserIsNotRestored) {
+  const Bytes left = interrupted_import(false);
+  // Root may give a file away; anyone else cannot make the case.
+  if (chown(journal_file.c_str(), 54321, 54321) != 0) GTEST_SKIP() << "cannot chown here";
+  Container lib(path, kImage);
+  lib.read();
+  EXPECT_EQ(test::read_bytes(path), left) << "not truncated to what a stranger says";
+  EXPECT_TRUE(fs::exists(journal_file));
+  const std::vector<std::string> notices = lib.notices().take();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("(owned by another user); left alone"), std::string::npos);
+}
+
+TEST_F(ContainerJournaling, AJournalAtALinkIsNeverFollowed) {
+  const std::string victim = dir.file("thesis.pdf");
+  test::write_bytes(victim, encode_journal(before_image()));  // even one that would pass
+  fs::create_symlink(victim, dir.file(".lib.zelmor-journal.AAAAAA"));
+  fs::create_symlink(victim, dir.file(".lib.zelmor-journal"));
+  Container lib(path, kImage);
+  lib.read();
+  lib.file_record[1].description.assign("mine");
+  lib.write_changes();
+  EXPECT_EQ(test::read_bytes(victim), encode_journal(before_image()));
+  EXPECT_TRUE(fs::is_symlink(dir.file(".lib.zelmor-journal")));
+  const std::vector<std::string> notices = lib.notices().take();
+  EXPECT_EQ(notices.size(), 2u);
+  EXPECT_TRUE(noted(notices, "(a symbolic link); left alone"));
+}
+
+TEST_F(ContainerJournaling, AJournalOfTheEarlierFormatIsStillRestored) {
+  const Bytes changed = interrupted_import(false);
+  fs::remove(journal_file);
+  // The earlier format under its fixed name, as a run before this version left it.
+  const JournalImage image = before_image();
+  Bytes old(kOldJournalSize);
+  const auto put = [&](size_t at, uint64_t v) {
+    for (size_t i = 0; i < 8; ++i) old[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::copy_n("ZELMORJ1", 8, old.begin());
+  put(8, static_cast<uint64_t>(image.image_size));
+  put(16, static_cast<uint64_t>(image.old_size));
+  std::copy(image.old_record.begin(), image.old_record.end(), old.begin() + 24);
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < 5924; ++i) hash = (hash ^ old[i]) * 0x100000001b3ull;
+  put(5924, hash);
+  test::write_bytes(dir.file(".lib.zelmor-journal"), old);
+  chmod(dir.file(".lib.zelmor-journal").c_str(), 0600);
+  test::write_bytes(dir.file(".lib.zelmor-journal-new"), test::text_bytes("ZELMORJ1 half"));
+  chmod(dir.file(".lib.zelmor-journal-new").c_str(), 0600);
+  Container lib(path, kImage);
+  lib.read();
+  EXPECT_EQ(test::read_bytes(path), original);
+  EXPECT_TRUE(journals().empty()) << "the old temporary name is cleared too";
+  EXPECT_TRUE(noted(lib.notices().take(), "rolled back"));
+}
+
+TEST_F(ContainerJournaling, AnUnfinishedJournalOfTheOwnerIsRemovedAStrangersIsNot) {
+  const std::string mine = dir.file(".lib.zelmor-journal-new.Ab3xY9");
+  const std::string theirs = dir.file(".lib.zelmor-journal-new.Zz9yX8");
+  test::write_bytes(mine, test::text_bytes("ZELMORJ2 ha"));
+  test::write_bytes(theirs, test::text_bytes("ZELMORJ2 ha"));
+  chmod(mine.c_str(), 0600);
+  chmod(theirs.c_str(), 0600);
+  const bool stranger = chown(theirs.c_str(), 54321, 54321) == 0;
+  Container lib(path, kImage);
+  lib.read();
+  EXPECT_FALSE(fs::exists(mine)) << "a writer died while writing it";
+  if (stranger) {
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_TRUE(noted(lib.notices().take(), theirs + ": not a journal of this library"));
+  }
+  EXPECT_EQ(test::read_bytes(path), original);
+}
+
+TEST_F(ContainerJournaling, OnAFullDiskARecordOnlyChangeGoesOnUnprotected) {
+  test::ScopedTmpfs disk(1 << 20);
+  if (!disk.available()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string on_disk = disk.path() + "/lib";
+  test::write_bytes(on_disk, original);
+  Container lib(on_disk, kImage);
+  lib.read();
+  test::fill_up(disk.path());
+  lib.file_record[2].description.assign("kept");
+  lib.write_changes();
+  lib.file_record[1].description.assign("also kept");
+  lib.write_changes();
+  const std::vector<std::string> notices = lib.notices().take();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "zelmor: " + disk.path() +
+                            ": no room for a journal; this change is not protected against a "
+                            "crash");
+  Container again(on_disk, kImage);
+  again.read();
+  EXPECT_EQ(again.file_record[2].description.str(), "kept");
+  EXPECT_EQ(again.file_record[1].description.str(), "also kept");
+  std::vector<JournalFile> left;
+  RollbackJournal(on_disk).find(left);
+  EXPECT_TRUE(left.empty());
 }
 
 TEST_F(ContainerJournaling, AChangeIsJournaledFromItsFirstStepToItsRecordWrite) {
   Container lib(path, kImage);
   lib.read();
   lib.before_change();
-  RollbackJournal journal(path);
-  const JournalFound found = journal.inspect(kImage, static_cast<int64_t>(original.size()));
-  ASSERT_EQ(found.kind, JournalFound::Kind::Valid);
-  EXPECT_EQ(found.image, before_image());
+  ASSERT_EQ(journals().size(), 1u);
+  EXPECT_EQ(test::read_bytes(journals()[0]), encode_journal(before_image()));
 
   lib.before_change();  // one journal for the whole change
+  EXPECT_EQ(journals().size(), 1u);
   lib.note_appended(0);
   lib.file_record[2].description.assign("kept");
   lib.write();
-  EXPECT_FALSE(fs::exists(journal_file));
+  EXPECT_TRUE(journals().empty());
   Container again(path, kImage);
   again.read();
   EXPECT_EQ(again.file_record[2].description.str(), "kept");
@@ -196,11 +321,11 @@ TEST_F(ContainerJournaling, TheCataloguesWriteIsJournaledToo) {
   lib.file_record[1].description.assign("mine");
   fault::fail_nth(fault::Op::Write, 1, 101);  // the record write itself fails
   EXPECT_TRUE(test::ends_run([&] { lib.write_changes(); }));
-  ASSERT_TRUE(fs::exists(journal_file)) << "left for the next run to roll back";
+  ASSERT_EQ(journals().size(), 1u) << "left for the next run to roll back";
   Container next(path, kImage);
   next.read();
   EXPECT_EQ(test::read_bytes(path), original);
-  EXPECT_FALSE(fs::exists(journal_file));
+  EXPECT_TRUE(journals().empty());
 }
 
 TEST_F(ContainerJournaling, WhereNoJournalCanBeKeptTheChangeGoesOnAndSaysSoOnce) {
@@ -229,17 +354,18 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItSta
   fault::fail_nth(fault::Op::HostWrite, 2, EIO);
   lib.file_record[1].description.assign("never");
   EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
-  EXPECT_EQ(reason_of([&] { lib.write(); }), journal_file + ": Input/output error");
+  const std::string reason = reason_of([&] { lib.write(); });
+  EXPECT_EQ(reason.rfind(dir.file(".lib.zelmor-journal-new.")), 0u) << reason;
+  EXPECT_NE(reason.find(": Input/output error"), std::string::npos) << reason;
   EXPECT_EQ(test::read_bytes(path), original);
-  EXPECT_FALSE(fs::exists(journal_file));
-  EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-journal-new")));
+  EXPECT_TRUE(journals().empty());
 }
 
 TEST_F(ContainerJournaling, AJournalThatCannotBeRemovedLeavesTheChangeToBeRolledBack) {
   Container lib(path, kImage);
   lib.read();
   lib.file_record[1].description.assign("undone");
-  fault::fail_nth(fault::Op::Unlink, 2, EIO);  // the first removes no leftover temporary journal
+  fault::fail_nth(fault::Op::Unlink, 1, EIO);
   EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
   EXPECT_TRUE(noted(lib.notices().take(), "the next run rolls this change back"));
   Container next(path, kImage);

@@ -1,10 +1,11 @@
-// The rollback journal: what it writes and under which name, which files it
-// refuses to trust, that restoring brings back the container's exact bytes,
-// and that a failure at any of its own steps leaves either no journal or a
-// valid one, never a partial one under the final name.
+// The rollback journal: what it writes and under which names, that restoring
+// brings back the container's exact bytes, and that a failure at any of its
+// own steps leaves either no journal or a trusted one, never a partial one
+// under a final name. Which files are trusted is journal_acceptance_test's.
 #include "store/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/host_file.h"
 #include "platform/process/fault.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
@@ -37,6 +39,21 @@ file_record_type two_entries() {
   return record;
 }
 
+// The committed and the unfinished journals beside `container`.
+struct Found {
+  std::vector<std::string> committed;
+  std::vector<std::string> unfinished;
+};
+
+Found found_beside(const RollbackJournal& journal) {
+  std::vector<JournalFile> files;
+  EXPECT_EQ(journal.find(files), 0);
+  Found found;
+  for (const JournalFile& f : files)
+    (f.unfinished ? found.unfinished : found.committed).push_back(f.path);
+  return found;
+}
+
 class Journal : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -54,14 +71,31 @@ class Journal : public ::testing::Test {
   JournalImage before() const {
     JournalImage image{kImage, static_cast<int64_t>(original.size()), {}};
     std::copy_n(original.begin() + kImage, kRecordSize, image.old_record.begin());
+    struct stat st {};
+    stat(path.c_str(), &st);
+    image.device = st.st_dev;
+    image.inode = st.st_ino;
     return image;
   }
-  int64_t size_now() const { return static_cast<int64_t>(fs::file_size(path)); }
-  JournalFound inspect() const { return journal.inspect(kImage, size_now()); }
-  std::string temp_path() const { return dir.file(".lib.zelmor-journal-new"); }
+  Found found() const { return found_beside(journal); }
+  // The one committed journal beside the container, judged as recovery
+  // judges it; untrusted when there is none or more than one.
+  JournalVerdict judged() const {
+    const Found f = found();
+    if (f.committed.size() != 1) return {};
+    std::vector<uint8_t> bytes;
+    host::FileFacts facts;
+    EXPECT_EQ(host::read_own_file(f.committed[0], kJournalSize + 1, bytes, facts), 0);
+    ContainerState state;
+    state.image_size = kImage;
+    std::vector<uint8_t> record;
+    EXPECT_EQ(host::read_range(path, kImage, kRecordSize, record, state.file), 0);
+    std::copy(record.begin(), record.end(), state.record.begin());
+    return judge_journal(facts, bytes, state, host::running_user());
+  }
 
   // An import's appends and its new record, as a writer makes them.
-  void change_container() {
+  RecordBytes change_container() {
     Bytes changed = test::read_bytes(path);
     const Bytes more = test::sample_text(70000);
     changed.insert(changed.end(), more.begin(), more.end());
@@ -70,13 +104,27 @@ class Journal : public ::testing::Test {
     const RecordBytes encoded = encode_record(record);
     std::copy(encoded.begin(), encoded.end(), changed.begin() + kImage);
     test::write_bytes(path, changed);
+    return encoded;
   }
 };
 
-TEST(JournalName, IsHiddenBesideTheContainerAndNamesIt) {
-  EXPECT_EQ(journal_path_for("/home/ann/texts/lib"), "/home/ann/texts/.lib.zelmor-journal");
-  EXPECT_EQ(journal_path_for("/lib"), "/.lib.zelmor-journal");
-  EXPECT_EQ(journal_path_for("my lib"), ".my lib.zelmor-journal");
+TEST_F(Journal, NamesAreFoundByTheirPatternOnly) {
+  const std::vector<std::string> committed = {".lib.zelmor-journal", ".lib.zelmor-journal.Ab3xY9"};
+  const std::vector<std::string> unfinished = {".lib.zelmor-journal-new",
+                                               ".lib.zelmor-journal-new.q1W2e3"};
+  const std::vector<std::string> others = {
+      ".lib.zelmor-journal.Ab3xY", ".lib.zelmor-journal.Ab3xY9z", ".lib.zelmor-journal.Ab-xY9",
+      ".lib.zelmor-journalAb3xY9", ".lib.zelmor-journal-new.",    ".lib2.zelmor-journal.Ab3xY9",
+      "lib.zelmor-journal.Ab3xY9", ".lib.zelmor-journal-newer",   ".li.zelmor-journal.Ab3xY9"};
+  for (const auto* names : {&committed, &unfinished, &others}) {
+    for (const std::string& name : *names) test::write_bytes(dir.file(name), {});
+  }
+  const Found f = found();
+  std::vector<std::string> want_committed, want_unfinished;
+  for (const auto& n : committed) want_committed.push_back(dir.file(n));
+  for (const auto& n : unfinished) want_unfinished.push_back(dir.file(n));
+  EXPECT_EQ(f.committed, want_committed);
+  EXPECT_EQ(f.unfinished, want_unfinished);
 }
 
 TEST_F(Journal, WrittenJournalReadsBackAndItsRemovalCommits) {
@@ -84,33 +132,80 @@ TEST_F(Journal, WrittenJournalReadsBackAndItsRemovalCommits) {
     SCOPED_TRACE(durable);
     const JournalBeginResult begun = journal.begin(before(), durable);
     ASSERT_EQ(begun.outcome, JournalBegin::Written) << begun.error;
-    EXPECT_EQ(journal.path(), dir.file(".lib.zelmor-journal"));
+    const Found f = found();
+    ASSERT_EQ(f.committed.size(), 1u);
+    EXPECT_TRUE(f.unfinished.empty());
+    EXPECT_EQ(journal.path(), f.committed[0]);
+    EXPECT_EQ(journal.path().rfind(dir.file(".lib.zelmor-journal.")), 0u);
     EXPECT_EQ(test::read_bytes(journal.path()), encode_journal(before()));
-    EXPECT_FALSE(fs::exists(temp_path()));
-    const JournalFound found = inspect();
-    ASSERT_EQ(found.kind, JournalFound::Kind::Valid);
-    EXPECT_EQ(found.image, before());
+    const JournalVerdict verdict = judged();
+    ASSERT_TRUE(verdict.trusted) << verdict.why;
+    EXPECT_EQ(verdict.image, before());
 
     EXPECT_EQ(journal.commit(durable), 0);
-    EXPECT_FALSE(fs::exists(journal.path()));
-    EXPECT_EQ(inspect().kind, JournalFound::Kind::None);
+    EXPECT_TRUE(found().committed.empty());
+    EXPECT_TRUE(journal.path().empty());
     EXPECT_EQ(test::read_bytes(path), original) << "a journal never touches the container";
   }
 }
 
-TEST_F(Journal, FormatIsLittleEndianWithMagicAndChecksum) {
-  const Bytes bytes = encode_journal(before());
-  ASSERT_EQ(bytes.size(), 5932u);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "ZELMORJ1");
+TEST_F(Journal, EveryJournalGetsANameOfItsOwn) {
+  const std::string first = (journal.begin(before(), false), journal.path());
+  RollbackJournal other{path};
+  ASSERT_EQ(other.begin(before(), false).outcome, JournalBegin::Written);
+  EXPECT_NE(other.path(), first);
+  EXPECT_EQ(found().committed.size(), 2u);
+}
+
+TEST_F(Journal, FilesOfSomebodyElseAtAnyNameAreNeitherTouchedNorInTheWay) {
+  // The earlier format's fixed names, as links to a file of the user's.
+  const std::string victim = dir.file("thesis.pdf");
+  test::write_bytes(victim, test::text_bytes("precious"));
+  fs::create_symlink(victim, dir.file(".lib.zelmor-journal"));
+  fs::create_symlink(victim, dir.file(".lib.zelmor-journal-new"));
+  test::write_bytes(dir.file(".lib.zelmor-journal.AAAAAA"), test::text_bytes("junk"));
+  ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::Written);
+  EXPECT_EQ(journal.commit(true), 0);
+  EXPECT_EQ(test::read_bytes(victim), test::text_bytes("precious"));
+  EXPECT_EQ(test::read_bytes(dir.file(".lib.zelmor-journal.AAAAAA")), test::text_bytes("junk"));
+  EXPECT_TRUE(fs::is_symlink(dir.file(".lib.zelmor-journal-new")));
+}
+
+TEST_F(Journal, FormatIsLittleEndianWithMagicIdentityAndChecksum) {
+  JournalImage image = before();
+  image.device = 0x0102030405060708ull;
+  image.inode = 0x1112131415161718ull;
+  const Bytes bytes = encode_journal(image);
+  ASSERT_EQ(bytes.size(), 5956u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "ZELMORJ2");
   EXPECT_EQ(bytes[8], kImage & 0xFF);
   EXPECT_EQ(bytes[9], kImage >> 8);
   EXPECT_EQ(bytes[16], original.size() & 0xFF);
+  EXPECT_EQ(bytes[24], 0x08);
+  EXPECT_EQ(bytes[31], 0x01);
+  EXPECT_EQ(bytes[32], 0x18);
   EXPECT_TRUE(
-      std::equal(bytes.begin() + 24, bytes.begin() + 24 + kRecordSize, original.begin() + kImage));
+      std::equal(bytes.begin() + 40, bytes.begin() + 40 + kRecordSize, original.begin() + kImage));
+  for (size_t i = 5940; i < 5948; ++i) EXPECT_EQ(bytes[i], 0) << "no record announced yet";
   // FNV-1a 64 of everything before it.
   uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < 5924; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(bytes[5924 + i], (hash >> (8 * i)) & 0xFF) << i;
+  for (size_t i = 0; i < 5948; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(bytes[5948 + i], (hash >> (8 * i)) & 0xFF) << i;
+}
+
+TEST_F(Journal, AnAnnouncedRecordIsTheOtherOneItExpectsToFind) {
+  ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::Written);
+  const RecordBytes before_write = change_container();  // the appends and the record
+  EXPECT_FALSE(judged().trusted) << "a record nobody announced";
+  EXPECT_EQ(journal.announce_record(before_write, true), 0);
+  const Bytes announced = test::read_bytes(journal.path());
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (uint8_t b : before_write) hash = (hash ^ b) * 0x100000001b3ull;
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(announced[5940 + i], (hash >> (8 * i)) & 0xFF) << i;
+  const JournalVerdict verdict = judged();
+  ASSERT_TRUE(verdict.trusted) << verdict.why;
+  EXPECT_EQ(journal.restore(verdict.image, journal.path(), false), 0);
+  EXPECT_EQ(test::read_bytes(path), original);
 }
 
 TEST_F(Journal, ReadableByWhoeverMayReadTheContainer) {
@@ -131,102 +226,27 @@ TEST_F(Journal, ReadableByWhoeverMayReadTheContainer) {
   }
 }
 
-TEST_F(Journal, DamagedOrForeignJournalIsNeitherTrustedNorRemoved) {
-  const auto encoded = [](JournalImage image) { return encode_journal(image); };
-  const int64_t size = static_cast<int64_t>(original.size());
-  const struct {
-    const char* label;
-    std::function<Bytes(Bytes)> damage;
-  } cases[] = {
-      {"empty", [](Bytes) { return Bytes{}; }},
-      {"one byte short", [](Bytes b) { return Bytes(b.begin(), b.end() - 1); }},
-      {"one byte more",
-       [](Bytes b) {
-         b.push_back(0);
-         return b;
-       }},
-      {"magic", [](Bytes b) { return (b[7] = '2', b); }},
-      {"record byte changed", [](Bytes b) { return (b[24 + 1000] ^= 1, b); }},
-      {"old size changed", [](Bytes b) { return (b[16] ^= 1, b); }},
-      {"checksum changed", [](Bytes b) { return (b[5931] ^= 0x80, b); }},
-      {"another image size",
-       [&](Bytes) {
-         JournalImage other = before();
-         other.image_size = kImage + 1;
-         return encoded(other);
-       }},
-      {"old size inside the record",
-       [&](Bytes) {
-         JournalImage other = before();
-         other.old_size = kImage + static_cast<int64_t>(kRecordSize) - 1;
-         return encoded(other);
-       }},
-      {"old size beyond the container",
-       [&](Bytes) {
-         JournalImage other = before();
-         other.old_size = size + 1;
-         return encoded(other);
-       }},
-      {"negative sizes",
-       [&](Bytes) {
-         JournalImage other = before();
-         other.image_size = -1;
-         other.old_size = -1;
-         return encoded(other);
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const Bytes damaged = c.damage(encode_journal(before()));
-    test::write_bytes(journal.path(), damaged);
-    EXPECT_EQ(inspect().kind, JournalFound::Kind::Damaged);
-    EXPECT_EQ(test::read_bytes(journal.path()), damaged);
-  }
-  // Nor replaced by the next change's journal.
-  const JournalBeginResult begun = journal.begin(before(), false);
-  EXPECT_EQ(begun.outcome, JournalBegin::Failed);
-  EXPECT_EQ(begun.error, EEXIST);
-  EXPECT_EQ(inspect().kind, JournalFound::Kind::Damaged);
-  EXPECT_FALSE(fs::exists(temp_path()));
-}
-
-TEST_F(Journal, JournalThatCannotBeReadIsReportedWithItsError) {
-  fs::create_directory(journal.path());
-  const JournalFound found = inspect();
-  EXPECT_EQ(found.kind, JournalFound::Kind::Unreadable);
-  EXPECT_EQ(found.error, EISDIR);
-}
-
 TEST_F(Journal, RestoreBringsBackTheExactContainer) {
   for (const bool durable : {false, true}) {
     SCOPED_TRACE(durable);
-    ASSERT_EQ(journal.begin(before(), durable).outcome, JournalBegin::Written);
-    change_container();
+    RollbackJournal writer{path};
+    ASSERT_EQ(writer.begin(before(), durable).outcome, JournalBegin::Written);
+    const RecordBytes written = change_container();
+    ASSERT_EQ(writer.announce_record(written, durable), 0);
     ASSERT_NE(test::read_bytes(path), original);
-    const JournalFound found = inspect();
-    ASSERT_EQ(found.kind, JournalFound::Kind::Valid);
-    EXPECT_EQ(journal.restore(found.image, durable), 0);
+    const JournalVerdict verdict = judged();
+    ASSERT_TRUE(verdict.trusted) << verdict.why;
+    EXPECT_EQ(journal.restore(verdict.image, writer.path(), durable), 0);
     EXPECT_EQ(test::read_bytes(path), original);
-    EXPECT_EQ(inspect().kind, JournalFound::Kind::None);
+    EXPECT_TRUE(found().committed.empty());
   }
 }
 
 TEST_F(Journal, ReadOnlyRunSeesTheContainerAsBeforeTheChange) {
   ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::Written);
-  change_container();
-  const JournalFound found = inspect();
-  ASSERT_EQ(found.kind, JournalFound::Kind::Valid);
-  const ContainerView view = view_before_change(found.image);
+  const ContainerView view = view_before_change(judged().image);
   EXPECT_EQ(view.size, static_cast<int64_t>(original.size()));
   EXPECT_TRUE(std::equal(view.record.begin(), view.record.end(), original.begin() + kImage));
-}
-
-TEST_F(Journal, StaleUnfinishedJournalIsClearedByTheNextBegin) {
-  test::write_bytes(temp_path(), test::text_bytes("ZELMORJ1 half"));
-  ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::Written);
-  EXPECT_FALSE(fs::exists(temp_path()));
-  EXPECT_EQ(inspect().kind, JournalFound::Kind::Valid);
-  EXPECT_EQ(journal.remove_unfinished(), 0) << "none left is no failure";
 }
 
 // Every call of the journal's own steps, failed in turn.
@@ -235,8 +255,9 @@ struct Step {
   const char* label;
 };
 const Step kBeginSteps[] = {
-    {fault::Op::Unlink, "unlink"},   {fault::Op::HostCreate, "create"},
-    {fault::Op::HostWrite, "write"}, {fault::Op::Sync, "sync"},
+    {fault::Op::HostCreate, "create"},
+    {fault::Op::HostWrite, "write"},
+    {fault::Op::Sync, "sync"},
     {fault::Op::Rename, "rename"},
 };
 const Step kRestoreSteps[] = {
@@ -245,7 +266,7 @@ const Step kRestoreSteps[] = {
     {fault::Op::Unlink, "unlink"},
 };
 
-TEST_F(Journal, FailedBeginLeavesNoJournalOrAValidOne) {
+TEST_F(Journal, FailedBeginLeavesNoJournalOrATrustedOne) {
   for (const bool durable : {false, true}) {
     for (const Step& step : kBeginSteps) {
       for (int n = 1; n <= 3; ++n) {
@@ -255,16 +276,17 @@ TEST_F(Journal, FailedBeginLeavesNoJournalOrAValidOne) {
         fault::fail_nth(step.op, n, EIO);
         const JournalBeginResult begun = journal.begin(before(), durable);
         fault::reset();
-        const JournalFound found = inspect();
-        EXPECT_FALSE(fs::exists(temp_path()));
+        const Found f = found();
+        EXPECT_TRUE(f.unfinished.empty());
         if (begun.outcome == JournalBegin::Written) {
-          ASSERT_EQ(found.kind, JournalFound::Kind::Valid);
-          EXPECT_EQ(found.image, before());
+          const JournalVerdict verdict = judged();
+          ASSERT_TRUE(verdict.trusted) << verdict.why;
+          EXPECT_EQ(verdict.image, before());
           ASSERT_EQ(journal.commit(false), 0);
         } else {
           EXPECT_EQ(begun.outcome, JournalBegin::Failed);
           EXPECT_EQ(begun.error, EIO);
-          EXPECT_EQ(found.kind, JournalFound::Kind::None);
+          EXPECT_TRUE(f.committed.empty());
         }
         EXPECT_EQ(test::read_bytes(path), original);
       }
@@ -273,27 +295,29 @@ TEST_F(Journal, FailedBeginLeavesNoJournalOrAValidOne) {
 }
 
 // A run killed just before a step: that step fails and so does every
-// clean-up after it, so what is on disk is what the kill would leave.
-TEST_F(Journal, KilledAtAnyStepOfBeginLeavesNoJournalOrAValidOne) {
+// clean-up after it, so what is on disk is what the kill would leave: at
+// most an unfinished journal (the next run's recovery removes it) or a
+// trusted one.
+TEST_F(Journal, KilledAtAnyStepOfBeginLeavesNoJournalOrATrustedOne) {
   for (const Step& step : kBeginSteps) {
     for (int n = 1; n <= 3; ++n) {
       SCOPED_TRACE(std::string(step.label) + " #" + std::to_string(n));
       fault::reset();
       fault::fail_nth(step.op, n, EIO);
-      for (int later = step.op == fault::Op::Unlink ? n + 1 : 2; later <= 4; ++later) {
-        fault::fail_nth(fault::Op::Unlink, later, EIO);
-      }
-      journal.begin(before(), true);
+      for (int later = 1; later <= 4; ++later) fault::fail_nth(fault::Op::Unlink, later, EIO);
+      RollbackJournal killed{path};
+      killed.begin(before(), true);
       fault::reset();
-      const JournalFound found = inspect();
-      ASSERT_NE(found.kind, JournalFound::Kind::Damaged);
-      ASSERT_NE(found.kind, JournalFound::Kind::Unreadable);
-      if (found.kind == JournalFound::Kind::Valid) {
-        EXPECT_EQ(found.image, before());
-        ASSERT_EQ(journal.restore(found.image, true), 0);
+      const Found f = found();
+      ASSERT_LE(f.committed.size(), 1u);
+      if (!f.committed.empty()) {
+        const JournalVerdict verdict = judged();
+        ASSERT_TRUE(verdict.trusted) << verdict.why;
+        EXPECT_EQ(verdict.image, before());
+        ASSERT_EQ(journal.restore(verdict.image, f.committed[0], true), 0);
       }
+      for (const std::string& left : f.unfinished) fs::remove(left);
       EXPECT_EQ(test::read_bytes(path), original);
-      // The next writer starts afresh whatever was left under the temporary name.
       ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::Written);
       ASSERT_EQ(journal.commit(true), 0);
     }
@@ -305,22 +329,23 @@ TEST_F(Journal, FailedRestoreKeepsTheJournalForTheNextRun) {
     for (int n = 1; n <= 2; ++n) {
       SCOPED_TRACE(std::string(step.label) + " #" + std::to_string(n));
       test::write_bytes(path, original);
-      ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::Written);
-      change_container();
+      RollbackJournal writer{path};
+      ASSERT_EQ(writer.begin(before(), true).outcome, JournalBegin::Written);
+      const std::string written = writer.path();
+      ASSERT_EQ(writer.announce_record(change_container(), true), 0);
       fault::reset();
       fault::fail_nth(step.op, n, EIO);
-      const int err = journal.restore(before(), true);
+      const int err = journal.restore(before(), written, true);
       fault::reset();
-      const JournalFound found = inspect();
-      if (found.kind == JournalFound::Kind::Valid) {
+      const Found f = found();
+      if (!f.committed.empty()) {
         EXPECT_EQ(err, EIO);
-        EXPECT_EQ(found.image, before());
-        EXPECT_EQ(journal.restore(found.image, true), 0);
-      } else {
-        ASSERT_EQ(found.kind, JournalFound::Kind::None) << "only removal may end a journal";
+        const JournalVerdict verdict = judged();
+        ASSERT_TRUE(verdict.trusted) << verdict.why;
+        EXPECT_EQ(journal.restore(verdict.image, written, true), 0);
       }
       EXPECT_EQ(test::read_bytes(path), original);
-      EXPECT_EQ(inspect().kind, JournalFound::Kind::None);
+      EXPECT_TRUE(found().committed.empty());
     }
   }
 }
@@ -329,7 +354,7 @@ TEST_F(Journal, FailedCommitKeepsTheJournal) {
   ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::Written);
   fault::fail_nth(fault::Op::Unlink, 1, EIO);
   EXPECT_EQ(journal.commit(false), EIO);
-  EXPECT_EQ(inspect().kind, JournalFound::Kind::Valid);
+  EXPECT_TRUE(judged().trusted);
 }
 
 TEST(JournalProtection, DirectoryThatCannotTakeAFileIsNotProtected) {
@@ -342,7 +367,22 @@ TEST(JournalProtection, DirectoryThatCannotTakeAFileIsNotProtected) {
   const JournalBeginResult begun = journal.begin({kImage, kImage + 5900, {}}, true);
   EXPECT_EQ(begun.outcome, JournalBegin::NotProtected);
   EXPECT_EQ(begun.error, EROFS);
-  EXPECT_EQ(journal.inspect(kImage, kImage + 5900).kind, JournalFound::Kind::None);
+  EXPECT_TRUE(found_beside(journal).committed.empty());
+}
+
+TEST(JournalProtection, AFullDiskIsToldApartFromAFailure) {
+  test::ScopedTmpfs tmpfs(1 << 20);
+  if (!tmpfs.available()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string path = tmpfs.path() + "/lib";
+  test::write_bytes(path, test::make_container(test::fake_image(kImage), blank_record()));
+  test::fill_up(tmpfs.path());
+  RollbackJournal journal(path);
+  const JournalBeginResult begun = journal.begin({kImage, kImage + 5900, {}}, true);
+  EXPECT_EQ(begun.outcome, JournalBegin::NoRoom);
+  EXPECT_EQ(begun.error, ENOSPC);
+  const Found f = found_beside(journal);
+  EXPECT_TRUE(f.committed.empty());
+  EXPECT_TRUE(f.unfinished.empty());
 }
 
 TEST(JournalProtection, DirectoryWithoutWritePermissionIsNotProtected) {

@@ -26,4 +26,8 @@ class ScopedTmpfs {
   bool mounted_ = false;
 };
 
+// Writes a file named `name` in `directory` until the disk has no room
+// left: a disk that is really full, with no byte to spare.
+void fill_up(const std::string& directory, const std::string& name = "filler");
+
 }  // namespace zelmor::test

@@ -60,5 +60,53 @@ TEST_F(ImportOnTmpfs, NoRoomOnAFullDiskEndsTheRunAfterTheEarlierFiles) {
   EXPECT_FALSE(printed("Importing src/C.TXT"));
 }
 
+// A disk with not one byte to spare: the journal's few kilobytes cannot be
+// written either. The import then answers as it would without a journal.
+TEST_F(ImportOnTmpfs, OnAFullDiskOneTextEndsWithNoRoomAndNothingElse) {
+  ScopedTmpfs disk(1 << 20);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  on(disk);
+  const Bytes e = sample_text(5000, 1);
+  make_container_with({{"E.TXT", e}});
+  write_bytes("a.txt", sample_text(3000, 2));
+  const Bytes before = bytes();
+  fill_up(disk.path());
+  std::string reason;
+  try {
+    ExitCode pending = ExitCode::kNone;
+    makeit(console, the_container(), buffer, CommandLine::parse({"a.txt"}), pending);
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.code, 205);
+    reason = end.reason;
+  }
+  EXPECT_EQ(reason, disk.path() + ": No space left on device");
+  EXPECT_EQ(bytes(), before);
+  EXPECT_TRUE(the_container().notices().take().empty()) << "no word of a journal";
+}
+
+TEST_F(ImportOnTmpfs, OnAFullDiskAnImportOfExcludedFilesEndsAsUsual) {
+  ScopedTmpfs disk(1 << 20);
+  if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  on(disk);
+  make_container_with({{"E.TXT", sample_text(5000, 1)}});
+  write_bytes("tool.exe", sample_text(300, 2));
+  const Bytes before = bytes();
+  fill_up(disk.path());
+  EXPECT_EQ(import({"tool.exe"}), 0);
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(printed("Press any key to continue..."));
+  EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(ImportRun, AnImportThatStoresNothingWritesNoJournal) {
+  put("tool.exe", sample_text(300, 2));
+  put("image.dat", sample_text(300, 3));
+  const Bytes before = bytes();
+  // Any journal this run tried to make would fail, and so would the run.
+  fault::fail_nth(fault::Op::HostCreate, 1, EIO);
+  EXPECT_EQ(import({"tool.exe", "image.dat"}), 0);
+  EXPECT_EQ(bytes(), before);
+}
+
 }  // namespace
 }  // namespace zelmor::test

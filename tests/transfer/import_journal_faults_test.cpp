@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "import_fixture.h"
+#include "store/journal.h"
 
 namespace zelmor::test {
 namespace {
@@ -67,8 +68,9 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
                        (sync ? " synced" : ""));
           const Bytes now = import_then_reopen(
               sync, [&] { fault::fail_nth(op, nth, static_cast<int16_t>(error)); });
-          EXPECT_FALSE(std::filesystem::exists(dir.file(".zelmor.zelmor-journal")));
-          EXPECT_FALSE(std::filesystem::exists(dir.file(".zelmor.zelmor-journal-new")));
+          std::vector<JournalFile> left;
+          RollbackJournal(container).find(left);
+          EXPECT_TRUE(left.empty()) << left.front().path;
           if (now == before) {
             ++as_before;
             expect_entries(earlier);
@@ -99,7 +101,8 @@ TEST_F(ImportJournalFaults, AJournalThatCannotBeWrittenStopsTheImportBeforeItApp
     EXPECT_EQ(end.code, code_value(ExitCode::kWriteError));
     reason = end.reason;
   }
-  EXPECT_EQ(reason, dir.file(".zelmor.zelmor-journal") + ": Input/output error");
+  EXPECT_EQ(reason.rfind(dir.file(".zelmor.zelmor-journal-new.")), 0u) << reason;
+  EXPECT_NE(reason.find(": Input/output error"), std::string::npos) << reason;
   EXPECT_EQ(bytes(), library(image, earlier));
 }
 

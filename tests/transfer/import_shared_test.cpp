@@ -39,7 +39,8 @@ TEST_F(ImportShared, TheRecordIsWrittenAndTheLockFreeBeforeTheKeyWait) {
       return HeadlessTerminal::wait_key();
     }
   } probe;
-  probe.type({'x'});
+  // No key typed ahead: the walk reads such a key (it looks for Ctrl-C
+  // there) and keeps it for the prompt; this probe is to run at the prompt.
   probe.at_key = [&] {
     checked = true;
     expect_entries({{"A.TXT", text_bytes("abc")}});

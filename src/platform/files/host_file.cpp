@@ -3,12 +3,15 @@
 // checked to be a regular file before anything is read or written.
 #include "platform/files/host_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
@@ -37,6 +40,53 @@ int open_regular(const std::string& path, int flags, unsigned mode, int& fd) {
   return 0;
 }
 
+constexpr char kSuffixChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kUniqueTries = 100;
+
+std::string random_suffix() {
+  uint8_t noise[kUniqueSuffixLength] = {};
+  if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+    // Without the kernel's randomness the names are merely less unpredictable;
+    // O_EXCL and the retries still keep them unique.
+    static uint64_t counter = 0;
+    uint64_t mix = static_cast<uint64_t>(getpid()) * 0x9e3779b97f4a7c15ull + ++counter;
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(mix >>= 8);
+  }
+  std::string suffix;
+  for (const uint8_t byte : noise) suffix += kSuffixChars[byte % (sizeof kSuffixChars - 1)];
+  return suffix;
+}
+
+FileFacts facts_of(const struct stat& st) {
+  FileFacts facts;
+  facts.device = static_cast<uint64_t>(st.st_dev);
+  facts.inode = static_cast<uint64_t>(st.st_ino);
+  facts.links = static_cast<uint64_t>(st.st_nlink);
+  facts.uid = static_cast<unsigned>(st.st_uid);
+  facts.gid = static_cast<unsigned>(st.st_gid);
+  facts.mode = static_cast<unsigned>(st.st_mode & 07777);
+  facts.regular = S_ISREG(st.st_mode);
+  facts.symlink = S_ISLNK(st.st_mode);
+  facts.size = static_cast<int64_t>(st.st_size);
+  return facts;
+}
+
+int read_loop(int fd, size_t limit, int64_t position, std::vector<uint8_t>& bytes) {
+  bytes.resize(limit);
+  size_t done = 0;
+  int err = 0;
+  while (done < limit) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, limit - done,
+                              static_cast<off_t>(position + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(err == 0 ? done : 0);
+  return err;
+}
+
 int write_loop(int fd, const uint8_t* data, size_t count, int64_t position) {
   size_t done = 0;
   while (done < count) {
@@ -62,7 +112,10 @@ int HostFile::create_exclusive(const std::string& path, unsigned mode) {
   if (const int err = before(fault::Op::HostCreate)) return err;
   if (fd_ >= 0) return EBUSY;
   // O_EXCL also refuses a symbolic link of that name, dangling or not.
-  if (const int err = open_regular(path, O_WRONLY | O_CREAT | O_EXCL, mode & 0777, fd_)) return err;
+  if (const int err =
+          open_regular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 0777, fd_)) {
+    return err;
+  }
   // Exactly `mode`: the umask is meant for a user's own files, not for a
   // file whose readers are the container's readers.
   if (fchmod(fd_, static_cast<mode_t>(mode & 0777)) != 0) {
@@ -73,6 +126,15 @@ int HostFile::create_exclusive(const std::string& path, unsigned mode) {
     return err;
   }
   return 0;
+}
+
+int HostFile::create_unique(const std::string& prefix, unsigned mode, std::string& path) {
+  for (int tries = 0; tries < kUniqueTries; ++tries) {
+    path = prefix + random_suffix();
+    const int err = create_exclusive(path, mode);
+    if (err != EEXIST) return err;
+  }
+  return EEXIST;
 }
 
 int HostFile::open_existing(const std::string& path) {
@@ -135,6 +197,90 @@ int read_small_file(const std::string& path, size_t limit, std::vector<uint8_t>&
   ::close(fd);
   bytes.resize(err == 0 ? done : 0);
   return err;
+}
+
+int read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                  FileFacts& facts) {
+  bytes.clear();
+  facts = {};
+  if (const int err = before(fault::Op::HostRead)) return err;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  facts = facts_of(st);
+  if (!facts.regular) return 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
+  facts = facts_of(st);  // of the file actually read, should the name have moved on
+  const int err = facts.regular ? read_loop(fd, limit, 0, bytes) : 0;
+  ::close(fd);
+  return err;
+}
+
+int read_range(const std::string& path, int64_t position, size_t count, std::vector<uint8_t>& bytes,
+               FileFacts& facts) {
+  bytes.clear();
+  facts = {};
+  if (const int err = before(fault::Op::HostRead)) return err;
+  if (position < 0) return EINVAL;
+  int fd = -1;
+  if (const int err = open_regular(path, O_RDONLY, 0, fd)) return err;
+  struct stat st {};
+  int err = fstat(fd, &st) == 0 ? 0 : errno;
+  if (err == 0) {
+    facts = facts_of(st);
+    err = read_loop(fd, count, position, bytes);
+  }
+  ::close(fd);
+  return err;
+}
+
+int names_beginning(const std::string& directory, const std::string& prefix,
+                    std::vector<std::string>& names) {
+  names.clear();
+  signals::check();
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return errno;
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  const int err = errno;
+  closedir(dir);
+  return err;
+}
+
+int rename_unique(const std::string& from, const std::string& prefix, std::string& to) {
+  for (int tries = 0; tries < kUniqueTries; ++tries) {
+    to = prefix + random_suffix();
+    const int err = rename_file(from, to);
+    if (err != EEXIST) return err;
+  }
+  return EEXIST;
+}
+
+int truncate_descriptor(int fd, int64_t size) {
+  if (const int err = before(fault::Op::Truncate)) return err;
+  if (fd < 0) return EBADF;
+  if (size < 0) return EINVAL;
+  while (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+unsigned running_user() {
+  return static_cast<unsigned>(geteuid());
+}
+
+bool unique_suffix_char(char c) {
+  return c != '\0' && std::strchr(kSuffixChars, c) != nullptr;
 }
 
 int sync_directory(const std::string& directory) {

@@ -7,7 +7,8 @@
 // As with DosFile, every call first lets a pending signal end the run, then
 // asks the fault seam (Op::Host*, Sync, Rename, Unlink, Truncate) whether it
 // is to fail, and only then touches the disk. Transfers loop over partial
-// counts and EINTR. Only regular files are ever opened.
+// counts and EINTR. Only regular files are ever opened, and a journal file
+// never through a symbolic link.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,12 @@ class HostFile {
 
   // Creates `path`, which must not exist yet (no file and no link of that
   // name is ever followed or emptied), with exactly the permission bits
-  // `mode`, open for writing.
+  // `mode`, open for writing: one open(O_CREAT|O_EXCL|O_NOFOLLOW).
   int create_exclusive(const std::string& path, unsigned mode);
+  // As create_exclusive, at `prefix` followed by six random letters and
+  // digits, as mkstemp does: a name somebody else holds is never touched,
+  // another one is tried. `path` is the name made.
+  int create_unique(const std::string& prefix, unsigned mode, std::string& path);
   // Opens an existing regular file for reading and writing.
   int open_existing(const std::string& path);
 
@@ -41,6 +46,44 @@ class HostFile {
  private:
   int fd_ = -1;
 };
+
+// What the system says about a file, for judging whose it is.
+struct FileFacts {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t links = 0;
+  unsigned uid = 0;
+  unsigned gid = 0;
+  unsigned mode = 0;  // permission bits with set-id and sticky (07777)
+  bool regular = false;
+  bool symlink = false;
+  int64_t size = 0;
+};
+
+// The facts of the file at `path` itself (a link is not followed) and, when
+// it is a regular file, at most `limit` of its bytes, read through an
+// O_NOFOLLOW descriptor whose own facts are the ones returned. Nothing but a
+// regular file is ever opened (a FIFO or a device slipped in is only looked
+// at).
+int read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                  FileFacts& facts);
+// `count` bytes at `position` of the regular file at `path` (fewer at its
+// end) and the facts of the file they were read from.
+int read_range(const std::string& path, int64_t position, size_t count, std::vector<uint8_t>& bytes,
+               FileFacts& facts);
+// The names in `directory` that begin with `prefix`.
+int names_beginning(const std::string& directory, const std::string& prefix,
+                    std::vector<std::string>& names);
+// Moves `from` to `prefix` followed by six random letters and digits,
+// never replacing anything; `to` is the name it got.
+int rename_unique(const std::string& from, const std::string& prefix, std::string& to);
+// Cuts the open file `fd` (another layer's descriptor) to `size` bytes.
+int truncate_descriptor(int fd, int64_t size);
+// The user this process acts as (its effective uid).
+unsigned running_user();
+// The characters a unique name's random part is made of.
+bool unique_suffix_char(char c);
+constexpr size_t kUniqueSuffixLength = 6;
 
 // Reads at most `limit` bytes of the regular file at `path` into `bytes`
 // (fewer when the file is shorter). ENOENT when there is no such file.

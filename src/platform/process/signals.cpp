@@ -54,6 +54,10 @@ void install() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+void request_stop(int signal) {
+  note(signal);
+}
+
 bool pending() {
   return noted != 0;
 }

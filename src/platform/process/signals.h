@@ -1,13 +1,17 @@
 // SIGINT, SIGTERM and SIGHUP end the run through the exit procedure. They are
 // noted by a handler and acted on at the next check (key waits and file
-// operations check), or held while a SignalHold is alive, so a container is
-// never left with appended bytes that its record does not account for.
+// operations check), or, while a SignalHold is alive, left for its holder to
+// act on where it can stop cleanly (an import between blocks: it writes the
+// record of what it stored first).
 #pragma once
 
 namespace zelmor::signals {
 
 void install();
 bool pending();
+// Notes `signal` as if it had been delivered: a Ctrl-C read as a key on the
+// full screen stops the run as SIGINT does.
+void request_stop(int signal);
 // The signal that ended the run, or the one still pending when none did; 0
 // when no stop signal came. A run it ended exits with 128 + that number.
 int stop_signal();
