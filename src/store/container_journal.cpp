@@ -56,8 +56,8 @@ ContainerState ContainerJournal::container_state() const {
   ContainerState state;
   state.image_size = image_size_;
   std::vector<uint8_t> record;
-  if (const int err =
-          host::read_range(journal_.container_file(), image_size_, kRecordSize, record, state.file)) {
+  if (const int err = host::read_range(journal_.container_file(), image_size_, kRecordSize, record,
+                                       state.file)) {
     end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
   }
   // A container too short to hold a record matches no journal; reading it

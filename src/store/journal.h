@@ -129,7 +129,9 @@ class RollbackJournal {
   // Where the container's file itself is opened and looked at: its path,
   // unless a holder of the file names a way to it that no path change can
   // redirect (/proc/self/fd/N of a held descriptor).
-  const std::string& container_file() const { return container_file_.empty() ? container_ : container_file_; }
+  const std::string& container_file() const {
+    return container_file_.empty() ? container_ : container_file_;
+  }
   void open_container_through(std::string file) { container_file_ = std::move(file); }
   const std::string& directory() const { return directory_; }
   // The journal this run has begun; empty when none stands.

@@ -38,7 +38,7 @@ struct ImportWalk {
   ImportNotices& notices;
   // Alive from the lock until the record is written.
   std::optional<signals::SignalHold> hold;
-  bool full = false;       // "Files full to 100" was met; the walk is over
+  bool full = false;  // "Files full to 100" was met; the walk is over
   // The files the walk would store, in order, and how many are stored: a
   // run that ends for want of disk room names the rest as left out.
   std::vector<std::string> unstored;

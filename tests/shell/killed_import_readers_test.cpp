@@ -18,11 +18,22 @@
 #include "shell/process.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
+#include "store/journal.h"
 #include "support/test_support.h"
 #include "transfer/import.h"
 
 namespace zelmor {
 namespace {
+
+// A complete journal stands beside the library at `path`.
+bool journal_stands(const std::string& path) {
+  std::vector<JournalFile> files;
+  RollbackJournal(path).find(files);
+  for (const JournalFile& f : files) {
+    if (!f.unfinished) return true;
+  }
+  return false;
+}
 
 namespace fs = std::filesystem;
 using test::Bytes;
@@ -101,7 +112,7 @@ TEST_F(KilledImportReaders, ARunThatMayWriteRollsBackFirstAndReadsTheLibraryAsBe
   const Reading before = read_library();
   const Bytes library_before = test::read_bytes(lib);
   kill_an_import_inside_the_copy();
-  ASSERT_TRUE(fs::exists(dir.file(".lib.zelmor-journal")));
+  ASSERT_TRUE(journal_stands(lib));
   ASSERT_GT(fs::file_size(lib), library_before.size());  // bytes no entry counts
 
   const Reading now = read_library();
@@ -122,7 +133,7 @@ TEST_F(KilledImportReaders, ARunThatMayNotWriteReadsThroughTheJournalAndSaysSo) 
     EXPECT_NE(run->err.find("interrupted change is shown undone"), std::string::npos) << run->err;
   }
   EXPECT_EQ(test::read_bytes(lib), killed);
-  EXPECT_TRUE(fs::exists(dir.file(".lib.zelmor-journal")));
+  EXPECT_TRUE(journal_stands(lib));
 }
 
 }  // namespace

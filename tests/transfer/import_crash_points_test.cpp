@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "import_fixture.h"
+#include "store/journal.h"
 #include "support/crash_points.h"
 
 namespace zelmor::test {
@@ -23,7 +24,18 @@ class ImportCrashPoints : public ImportRun {
   const std::vector<StoredFile> taken = {{"A.TXT", sample_text(1000, 8)},
                                          {"B.TXT", sample_text(2 * kBufferSize + 300, 9)},
                                          {"C.TXT", sample_text(17, 10)}};
-  const std::string journal = dir.file(".zelmor.zelmor-journal");
+  // The journal files beside the library, complete or not.
+  std::vector<JournalFile> journal_files() const {
+    std::vector<JournalFile> files;
+    RollbackJournal(dir.file("zelmor")).find(files);
+    return files;
+  }
+  bool journal_stands() const {
+    for (const JournalFile& f : journal_files()) {
+      if (!f.unfinished) return true;
+    }
+    return false;
+  }
 
   void SetUp() override {
     ImportRun::SetUp();
@@ -40,8 +52,7 @@ class ImportCrashPoints : public ImportRun {
 
   void fresh() {
     make_container_with(earlier);
-    fs::remove(journal);
-    fs::remove(journal + "-new");
+    for (const JournalFile& f : journal_files()) fs::remove(f.path);
     bound.reset();
   }
 
@@ -69,7 +80,7 @@ TEST_F(ImportCrashPoints, AnImportKilledAtAnyFileOperationLeavesTheLibraryAsBefo
     import({"*.txt"});
     const Bytes after = bytes();
     ASSERT_NO_FATAL_FAILURE(expect_entries(all));
-    ASSERT_FALSE(fs::exists(journal));
+    ASSERT_TRUE(journal_files().empty());
 
     int as_before = 0, as_after = 0, journaled = 0;
     const CrashPoints points =
@@ -77,7 +88,7 @@ TEST_F(ImportCrashPoints, AnImportKilledAtAnyFileOperationLeavesTheLibraryAsBefo
                              [&](int n) {
                                SCOPED_TRACE("killed at file operation " + std::to_string(n));
                                const Bytes left = bytes();
-                               if (fs::exists(journal)) {
+                               if (journal_stands()) {
                                  ++journaled;
                                } else {
                                  EXPECT_TRUE(left == before || left == after)
@@ -86,7 +97,7 @@ TEST_F(ImportCrashPoints, AnImportKilledAtAnyFileOperationLeavesTheLibraryAsBefo
                                const Bytes now = reopened();
                                // (An unfinished journal-new may stay: the next change removes it
                                // before it begins its own.)
-                               EXPECT_FALSE(fs::exists(journal));
+                               EXPECT_FALSE(journal_stands());
                                if (now == before) {
                                  ++as_before;
                                  expect_entries(earlier);

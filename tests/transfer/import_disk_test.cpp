@@ -74,14 +74,17 @@ TEST_F(ImportOnTmpfs, OnAFullDiskOneTextEndsWithNoRoomAndNothingElse) {
   std::string reason;
   try {
     ExitCode pending = ExitCode::kNone;
-    makeit(console, the_container(), buffer, CommandLine::parse({"a.txt"}), pending);
+    makeit(console, the_container(), buffer, std::vector<std::string>{"a.txt"}, pending);
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.code, 205);
     reason = end.reason;
   }
   EXPECT_EQ(reason, disk.path() + ": No space left on device");
   EXPECT_EQ(bytes(), before);
-  EXPECT_TRUE(the_container().notices().take().empty()) << "no word of a journal";
+  // The file left out is named; nothing is said of a journal.
+  const auto said = the_container().notices().take();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said.front(), "zelmor: A.TXT: left out (insufficient disk space)");
 }
 
 TEST_F(ImportOnTmpfs, OnAFullDiskAnImportOfExcludedFilesEndsAsUsual) {

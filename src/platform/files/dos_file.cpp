@@ -159,7 +159,7 @@ int16_t DosFile::OpenHeld(const HeldFile& held, OpenMode mode) {
   host_ = held.path();
   if (const int16_t code = fault::take(fault::Op::Open)) return fail(code);
   if (!held.is_open()) return fail(io::kFileNotOpen);
-  const Opened opened = open_regular(held.reopen_path(), mode, 0);
+  const Opened opened = open_regular(held.reopen_path(), mode, 0, busy_window_);
   if (opened.fd < 0) return fail(opened.code, opened.error, held.path());
   struct stat st {};
   const bool same = fstat(opened.fd, &st) == 0 &&
