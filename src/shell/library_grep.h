@@ -2,7 +2,9 @@
 // case ignored as the reader's search ignores it, printed as
 // NAME:LINE:text the way `grep -n` prints lines of several files. TEXT is
 // taken as UTF-8 (as arguments arrive) and made ready for each text's own
-// encoding. The container is only read.
+// encoding. Names and lines are printed as shown_text shows them (a line's
+// DOS line end dropped), never raw: a received library's bytes must not
+// reach a terminal as controls. The container is only read.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/console/cp437.h"
+#include "platform/console/shown_text.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
@@ -42,9 +42,10 @@ int number_of(std::string_view text) {
 }  // namespace
 
 std::string list_line(int k, const Entry& entry, ListLayout layout) {
-  const std::string name = cp437::glyphs_to_utf8(without_trailing_blanks(entry.name.str()));
+  const std::string name =
+      shown_text(without_trailing_blanks(entry.name.str()), ShownCharset::kCp437);
   const std::string description =
-      cp437::glyphs_to_utf8(without_trailing_blanks(entry.description.str()));
+      shown_text(without_trailing_blanks(entry.description.str()), ShownCharset::kCp437);
   const std::string when = iso_date_time(entry.time);
   if (layout == ListLayout::kTabs) {
     return std::to_string(k) + '\t' + name + '\t' + std::to_string(entry.size) + '\t' + when +
