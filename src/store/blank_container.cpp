@@ -4,6 +4,11 @@
 // larger than buf); the copied record is then overwritten by the blank one.
 // The running container is only read, and opened for reading only, so a
 // container this user cannot write still makes a template.
+//
+// ZELMOR.EXE is made by one exclusive create that follows no symbolic link,
+// and every byte goes through that one descriptor: in a shared directory a
+// name tested first and opened later, or opened again by path for the
+// record, could be a link to another file of the user by then.
 #include "store/blank_container.h"
 
 #include <algorithm>
@@ -25,14 +30,22 @@ int64_t blank_container_size(const Container& container) {
 }
 
 // Creates ZELMOR.EXE, runnable at once, with room for `size` bytes; ends the
-// run when it exists, or (removing it again) when the room is not there.
+// run when it exists, or (removing it again) when the room is not there. An
+// existing name is told as one that exists when this user could open it for
+// writing, and as one that cannot be created otherwise; it is only looked at.
 void create_outfile(DosFile& outfile, int64_t size) {
   outfile.Assign(kTemplateName);
-  if (outfile.Reset() == io::kOk) {
-    outfile.Close();
-    end_run(ExitCode::kTemplateExists);
+  const int16_t created = outfile.CreateNew();
+  if (created == io::kFileExists) {
+    const FailureReason why = outfile.last_failure();
+    DosFile existing(kTemplateName);
+    if (existing.Reset() == io::kOk) {
+      existing.Close();
+      end_run(ExitCode::kTemplateExists);
+    }
+    end_run(ExitCode::kWriteError, why);
   }
-  require_ok(outfile.Rewrite(), ExitCode::kWriteError, outfile.last_failure());
+  require_ok(created, ExitCode::kWriteError, outfile.last_failure());
   if (const auto code = reserve_disk_room(outfile, size)) {
     const FailureReason why = outfile.last_failure();
     outfile.Close();
@@ -58,6 +71,16 @@ void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
   }
 }
 
+// A new container's record is blank.
+void write_blank_record(const Container& container, DosFile& outfile) {
+  const FailureReason& why = outfile.last_failure();
+  require_ok(outfile.Seek(container.magic_production_exe_size()), ExitCode::kWriteError, why);
+  const RecordBytes bytes = encode_record(file_record_type{});
+  const int16_t io_result = outfile.BlockWrite(bytes.data(), kRecordSize);
+  require_ok(io_result,
+             io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError, why);
+}
+
 }  // namespace
 
 void create_template(Container& container, CopyBuffer& buffer) {
@@ -67,11 +90,8 @@ void create_template(Container& container, CopyBuffer& buffer) {
   create_outfile(outfile, blank_container_size(container));
   copy_image(container, buffer, outfile);
   require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
+  write_blank_record(container, outfile);
   require_ok(outfile.Close(), ExitCode::kWriteError, outfile.last_failure());
-
-  Container blank(kTemplateName, container.magic_production_exe_size());
-  blank.write_new();  // a new container's record is blank
-  for (std::string& line : blank.notices().take()) container.notices().add(std::move(line));
 }
 
 }  // namespace zelmor

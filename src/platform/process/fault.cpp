@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace zelmor::fault {
@@ -13,6 +14,7 @@ namespace {
 struct Armed {
   int remaining;
   int16_t code;
+  std::function<void()> action;
 };
 
 struct ShortWrite {
@@ -43,7 +45,12 @@ uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
 
 void fail_nth(Op op, int n, int16_t code) {
   if (n < 1) return;
-  armed[static_cast<size_t>(op)].push_back({n, code});
+  armed[static_cast<size_t>(op)].push_back({n, code, {}});
+}
+
+void act_nth(Op op, int n, std::function<void()> action) {
+  if (n < 1) return;
+  armed[static_cast<size_t>(op)].push_back({n, 0, std::move(action)});
 }
 
 void short_write_nth(int n, uint32_t bytes) {
@@ -65,14 +72,18 @@ void reset() {
 int16_t take(Op op) {
   auto& list = armed[static_cast<size_t>(op)];
   int16_t code = 0;
+  std::vector<std::function<void()>> actions;
   for (auto it = list.begin(); it != list.end();) {
     if (--it->remaining == 0) {
+      if (it->action) actions.push_back(std::move(it->action));
       if (code == 0) code = it->code;
       it = list.erase(it);
     } else {
       ++it;
     }
   }
+  // Run once the list is settled: an action may itself use the file layer.
+  for (const auto& action : actions) action();
   return code;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zelmor::fault {
 
@@ -37,6 +38,9 @@ enum class Op {
 
 // The n-th (1 = next) call of `op` fails with `code` and does nothing.
 void fail_nth(Op op, int n, int16_t code);
+// Just before the n-th call of `op` does anything, `action` runs (another
+// program changing the disk at that instant); the call then goes on.
+void act_nth(Op op, int n, std::function<void()> action);
 // The n-th write writes only `bytes` of its data and reports 101.
 void short_write_nth(int n, uint32_t bytes);
 // The n-th copy call inside the kernel is asked for at most `bytes`, so it
