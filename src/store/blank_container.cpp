@@ -75,7 +75,7 @@ void copy_image(Container& container, CopyBuffer& buffer, DosFile& outfile) {
 void write_blank_record(const Container& container, DosFile& outfile) {
   const FailureReason& why = outfile.last_failure();
   require_ok(outfile.Seek(container.magic_production_exe_size()), ExitCode::kWriteError, why);
-  const RecordBytes bytes = encode_record(file_record_type{});
+  const RecordBytes bytes = encode_record(blank_record());
   const int16_t io_result = outfile.BlockWrite(bytes.data(), kRecordSize);
   require_ok(io_result,
              io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError, why);

@@ -26,6 +26,7 @@ int16_t read_record_snapshot(const std::string& container_path, int64_t image_si
   snapshot.file_record = decode_record(bytes);
   snapshot.no_files = count_files(snapshot.file_record);
   snapshot.container_size = size;
+  snapshot.image_size = image_size;
   return io::kOk;
 }
 

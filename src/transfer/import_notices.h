@@ -2,7 +2,8 @@
 // no file, and files it passed over by the exclusion rule. They are gathered
 // while the console owns the screen and go to standard error once the
 // terminal is given back. A file passed over is named once, however many
-// requests find it.
+// requests find it; so is a file not stored for another reason (the
+// library itself, a file whose size reads 0 but which yields bytes).
 #pragma once
 
 #include <set>
@@ -18,6 +19,8 @@ class ImportNotices {
 
   void no_match(const std::string& request);
   void passed_over(const std::string& path);
+  // A found file that is not stored, and why.
+  void not_stored(const std::string& path, const std::string& why);
 
  private:
   Notices& out_;

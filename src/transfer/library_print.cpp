@@ -1,7 +1,10 @@
-// The listing's date is the DOS packed time of the entry as stored; a time
-// of 0 reads 1980-00-00T00:00:00, as the catalogue shows it. Names and
-// descriptions are stored in code page 437 and listed in UTF-8, as every
-// other line a script reads.
+// The listing's date is the DOS packed time of the entry as stored, in ISO
+// 8601 when it is a real date and time; any other packed value (month 15,
+// hour 31, the all-zero time of an entry that never had one) is listed as
+// invalid:0x followed by its eight hexadecimal digits, so a script never
+// takes it for a date. Names and descriptions are stored in code page 437
+// and listed in UTF-8 as shown_text shows them, as every other line a
+// script reads.
 #include "transfer/library_print.h"
 
 #include <algorithm>
@@ -22,9 +25,24 @@ std::string without_trailing_blanks(std::string text) {
   return text;
 }
 
+bool leap(unsigned year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool valid(const DateTime& dt) {
+  constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (dt.Month < 1 || dt.Month > 12 || dt.Day < 1) return false;
+  const unsigned days = kDays[dt.Month - 1] + (dt.Month == 2 && leap(dt.Year) ? 1 : 0);
+  return dt.Day <= days && dt.Hour < 24 && dt.Min < 60 && dt.Sec < 60;
+}
+
 std::string iso_date_time(int32_t packed) {
   const DateTime dt = UnpackTime(packed);
   char text[48];
+  if (!valid(dt)) {
+    std::snprintf(text, sizeof text, "invalid:0x%08X", static_cast<unsigned>(packed));
+    return text;
+  }
   std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned{dt.Year},
                 unsigned{dt.Month}, unsigned{dt.Day}, unsigned{dt.Hour}, unsigned{dt.Min},
                 unsigned{dt.Sec});
@@ -71,13 +89,14 @@ int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number) 
 
 PrintResult print_entry(const std::string& container_path, const RecordSnapshot& snapshot, int k,
                         CopyBuffer& buffer, const ByteSink& sink) {
+  if (!snapshot.in_range(k)) return PrintResult::kReadFailed;
   DosFile container(container_path);
   if (container.Reset(OpenMode::Read) != io::kOk) return PrintResult::kReadFailed;
   if (container.Seek(snapshot.data_start(k)) != io::kOk) {
     container.Close();
     return PrintResult::kReadFailed;
   }
-  int64_t left = std::max<int32_t>(snapshot.file_record[k].size, 0);
+  int64_t left = snapshot.file_record[k].size;
   PrintResult result = PrintResult::kDone;
   while (left > 0 && result == PrintResult::kDone) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, left));

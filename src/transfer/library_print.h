@@ -32,7 +32,8 @@ using ByteSink = std::function<bool(std::span<const uint8_t>)>;
 enum class PrintResult { kDone, kReadFailed, kWriteFailed };
 
 // Passes entry k's stored bytes to `sink` unchanged, through the copy buffer
-// one block at a time, so a text of any size is never held whole.
+// one block at a time, so a text of any size is never held whole. An entry
+// out of range (RecordSnapshot::in_range) is a failed read: nothing printed.
 PrintResult print_entry(const std::string& container_path, const RecordSnapshot& snapshot, int k,
                         CopyBuffer& buffer, const ByteSink& sink);
 

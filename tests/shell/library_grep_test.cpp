@@ -64,7 +64,7 @@ TEST_F(LibraryGrep, EveryMatchingLineOfEveryTextInRecordOrder) {
 // A received library's name and lines reach the output with every control
 // made visible; a TAB inside a line stays.
 TEST_F(LibraryGrep, StoredControlsAreShownNeverSent) {
-  store({stored_entry("\x1B]0;PWN\x07\x1B[2J", text_bytes("pwn\x1B]0;X\x07\tend\xC2\x9B2J\n"))});
+  store({stored_entry("\x1B]0;PWN\x07\x1B[2J", text_bytes("pwn\x1B]0;X\x07\tend\xC2\x9B" "2J\n"))});
   const Grepped g = grep("pwn");
   EXPECT_EQ(g.status, 0);
   EXPECT_EQ(g.out,

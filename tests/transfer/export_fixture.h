@@ -47,7 +47,6 @@ struct Stored {
   std::string raw_name;
   Bytes data;
   int32_t time = kStoredTime;
-  std::string description;
 };
 
 inline Stored stored(const std::string& name, Bytes data, int32_t time = 0) {
@@ -70,7 +69,6 @@ class ExportTest : public ::testing::Test {
       e.name = s.raw_name;
       e.data = s.data;
       e.time = s.time;
-      e.description = s.description;
       built.push_back(e);
     }
     std::filesystem::create_directory(dir.file("box"));

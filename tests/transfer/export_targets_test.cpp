@@ -12,14 +12,21 @@ namespace {
 using Lines = std::vector<std::string>;
 using Names = std::set<std::string>;
 
-Stored described(const std::string& name, Bytes data, const std::string& description) {
-  Stored s = stored(name, std::move(data));
-  s.description = description;
-  return s;
-}
-
 class ExportTargets : public ExportTest {
  protected:
+  // As store, with descriptions (the long names an import keeps).
+  void store_described(const std::vector<std::pair<Stored, std::string>>& entries) {
+    std::vector<StoredEntry> built;
+    for (const auto& [s, description] : entries) {
+      StoredEntry e = stored_entry(s.raw_name, s.data);
+      e.time = s.time;
+      e.description = description;
+      built.push_back(e);
+    }
+    std::filesystem::create_directory(dir.file("box"));
+    write_bytes(container_path(), build_container(fake_image(), built).bytes);
+    bind(container_path());
+  }
   ::testing::AssertionResult run_names(ExportNames names) {
     const auto code = end_code([&] { exportit(console, *lib, buffer, 1, lib->no_files, names); });
     err_msg = code.value_or(0);
@@ -48,7 +55,8 @@ TEST_F(ExportTargets, OnlyAFileOfExactlyTheNameIsReplaced) {
     write_bytes(c.on_disk, text_bytes("someone's own file"));
     const size_t before = lines().size();
     ASSERT_TRUE(run(1, 1));
-    EXPECT_EQ(Lines(lines().begin() + static_cast<long>(before), lines().end()),
+    const Lines all = lines();
+    EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
               (Lines{std::string("Exporting ") + c.stored}));
     EXPECT_EQ(read_bytes(c.on_disk), text_bytes("someone's own file"));
     expect_exported(c.stored, entry);
@@ -60,8 +68,8 @@ TEST_F(ExportTargets, OnlyAFileOfExactlyTheNameIsReplaced) {
 // back under its own name.
 TEST_F(ExportTargets, LongNamesDifferingOnlyInCaseAreTwoFiles) {
   const Stored big = stored("README.TXT", Bytes(25000, 'b'));
-  const Stored small = described("README~1.TXT", text_bytes("seventeen bytes!!"), "readme.txt");
-  store({big, small});
+  const Stored small = stored("README~1.TXT", text_bytes("seventeen bytes!!"));
+  store_described({{big, ""}, {small, "readme.txt"}});
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
   EXPECT_EQ(lines(),
             (Lines{"---Escape to exit---", "Exporting README.TXT", "Exporting readme.txt"}));
@@ -74,9 +82,9 @@ TEST_F(ExportTargets, LongNamesDifferingOnlyInCaseAreTwoFiles) {
 // Two entries giving back one long name: the second is written under its
 // stored name, and stderr says why.
 TEST_F(ExportTargets, ALongNameThisRunWroteIsNeverReplaced) {
-  const Stored first = described("AB~1.TXT", text_bytes("first"), "a b.txt");
-  const Stored second = described("AB~2.TXT", text_bytes("second"), "a b.txt");
-  store({first, second});
+  const Stored first = stored("AB~1.TXT", text_bytes("first"));
+  const Stored second = stored("AB~2.TXT", text_bytes("second"));
+  store_described({{first, "a b.txt"}, {second, "a b.txt"}});
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting a b.txt", "Exporting AB~2.TXT"}));
   expect_exported("a b.txt", first);
@@ -94,7 +102,8 @@ TEST_F(ExportTargets, OneStoredNameTwiceTheLaterEntryIsKeptAndSaidSo) {
     std::filesystem::remove("SAME.TXT");
     const size_t before = lines().size();
     ASSERT_TRUE(run_names(names));
-    EXPECT_EQ(Lines(lines().begin() + static_cast<long>(before), lines().end()),
+    const Lines all = lines();
+    EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
               (Lines{"---Escape to exit---", "Exporting SAME.TXT", "SAME.TXT already on disk"}));
     expect_exported("SAME.TXT", second);
     EXPECT_EQ(notices(), (Lines{"zelmor: SAME.TXT: written twice; the later entry kept"}));
