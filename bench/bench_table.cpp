@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,11 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/backend_headless.h"
+#include "platform/console/keys.h"
 #include "process_runner.h"
+#include "store/record.h"
+#include "viewer/container_text_source.h"
+#include "viewer/display_file.h"
 
 namespace fs = std::filesystem;
 using bench::Command;
 using bench::Outcome;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -59,7 +66,7 @@ struct Settings {
 struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
-  std::string cat, cp, truth, less, term;
+  std::string cat, cp, truth, less, grep, term;
 };
 
 struct TextSet {
@@ -293,6 +300,102 @@ Row startup_row(const Setup& setup, const std::string& library, long& floor_kb) 
                   {true, 0.0015}, true);
 }
 
+// The reader on the stored 200 MB text, in this process on a console that
+// shows nothing (the engine alone: layout, block reads, the screen in
+// memory), timed from the key to the next wait for a key.
+class TimedTerminal : public zelmor::HeadlessTerminal {
+ public:
+  zelmor::keys::KeyEvent wait_key() override {
+    waits.push_back(Clock::now());
+    return zelmor::HeadlessTerminal::wait_key();
+  }
+  std::vector<Clock::time_point> waits;
+};
+
+struct StoredText {
+  std::string container;
+  int64_t container_size = 0, image_size = 0;
+  int32_t offset = 0, size = 0;
+};
+
+StoredText first_text(const Setup& setup, const std::string& library) {
+  StoredText text{library, static_cast<int64_t>(fs::file_size(library)),
+                  static_cast<int64_t>(fs::file_size(setup.empty) - zelmor::kRecordSize)};
+  zelmor::RecordBytes bytes{};
+  FILE* in = std::fopen(library.c_str(), "rb");
+  if (!in || fseeko(in, text.image_size, SEEK_SET) != 0 ||
+      std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
+    fail("cannot read the record of " + library);
+  }
+  std::fclose(in);
+  const zelmor::file_record_type record = zelmor::decode_record(bytes);
+  text.offset = record[1].offset;
+  text.size = record[1].size;
+  return text;
+}
+
+// Seconds from wait `from` to wait `from` + 1 (wait 0 is the first page's;
+// -1 times from the call to wait 0).
+double view_seconds(const StoredText& text, int16_t marked, bool end_key, int from) {
+  TimedTerminal terminal;
+  if (end_key) terminal.type({zelmor::keys::extended(zelmor::keys::kEnd)});
+  zelmor::Console console(terminal);
+  zelmor::ContainerTextSource source(text.container, text.container_size, text.image_size,
+                                     text.offset);
+  std::vector<uint8_t> buffer(zelmor::kBlockSize);
+  const auto start = Clock::now();
+  const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{
+      console, source, buffer, "BIG.TXT", text.size, false, true, 15, 1, marked});
+  if (result.dos_error != 0 || terminal.waits.size() < static_cast<size_t>(from + 2)) {
+    fail("the reader did not show its pages");
+  }
+  const auto begin = from < 0 ? start : terminal.waits[static_cast<size_t>(from)];
+  return std::chrono::duration<double>(terminal.waits[static_cast<size_t>(from + 1)] - begin)
+      .count();
+}
+
+Row reader_row(const Setup& setup, const TextSet& set, bool end_key) {
+  const StoredText text = first_text(setup, set.library);
+  // Rows of 63 letters: 22 lines a page, so page 2000 begins at line 43979.
+  const std::vector<std::string> less =
+      end_key ? std::vector<std::string>{setup.less, "-Ps?eLESS-END:LESS-TOP.", "+G", set.files[0]}
+              : std::vector<std::string>{setup.less, "-PsLESS-AT.", "+43979g", set.files[0]};
+  const std::string marker = end_key ? "LESS-END" : "LESS-AT";
+  const Samples samples = interleaved(
+      setup.settings.runs,
+      [&] {
+        return Outcome{
+            end_key ? view_seconds(text, 1, true, 0) : view_seconds(text, 2000, false, -1), 0, 0};
+      },
+      [&] {
+        const Outcome outcome = bench::run_until_shown({less, g_work}, marker, setup.term, 25, 80);
+        if (outcome.seconds < 0) fail("less never showed " + marker);
+        return outcome;
+      });
+  return end_key ? make_row("End on a 200 MB text (the reader's engine, no terminal)",
+                            "`less +G` to its end prompt, 80x25", samples, {false, 0.1}, true)
+                 : make_row("marked page 2000 of the 200 MB text, opened (engine)",
+                            "`less +43979g` (the same line)", samples, {false, 0.2}, true);
+}
+
+// A word no text holds, so both read every byte and print nothing; both
+// run in the C.UTF-8 locale, which is what makes grep's -i cheap.
+Row library_search_row(const Setup& setup, const TextSet& set) {
+  constexpr const char* kWord = "needle";
+  const Command zelmor{{set.library, "--grep", kWord}, g_work};
+  Command grep{{setup.grep, "-ri", kWord}, g_work};
+  grep.argv.insert(grep.argv.end(), set.files.begin(), set.files.end());
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const Samples samples = interleaved(
+      setup.settings.runs, [&] { return expect_status(bench::run(zelmor), 1, "--grep"); },
+      [&] { return expect_status(bench::run(grep), 1, "grep -ri"); });
+  unsetenv("LC_ALL");
+  return make_row("library search, " + std::to_string(set.files.size()) +
+                      " texts of 1 MB (`./lib --grep needle`)",
+                  "`LC_ALL=C.UTF-8 grep -ri needle` over the same files", samples, {false, 1.0},
+                  true);
+}
+
 Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
   const auto shown = [&](const std::vector<std::string>& argv, const std::string& marker) {
     const Outcome outcome = bench::run_until_shown({argv, g_work}, marker, setup.term, 25, 80);
@@ -338,7 +441,7 @@ std::vector<std::string> cells(const Row& row) {
           compare,
           goal,
           met ? "yes" : "no",
-          std::to_string(row.peak_kb) + " KB"};
+          row.peak_kb > 0 ? std::to_string(row.peak_kb) + " KB" : "(in this process)"};
 }
 
 void print_table(const std::vector<Row>& rows) {
@@ -435,6 +538,7 @@ int main(int argc, char** argv) {
   setup.cp = on_path("cp");
   setup.truth = on_path("true");
   setup.less = on_path("less");
+  setup.grep = on_path("grep");
   setup.term = pick_term();
 
   std::fprintf(stderr, "writing the texts and the libraries in %s\n", g_work.c_str());
@@ -466,6 +570,9 @@ int main(int argc, char** argv) {
        [&] { return export_row(setup, "export one 200 MB file", "`cp big dir/`", one); });
   step("start-up", [&] { return startup_row(setup, empty_library, floor_kb); });
   step("catalogue", [&] { return catalogue_row(setup, many, "one/big.txt"); });
+  step("library search", [&] { return library_search_row(setup, many); });
+  step("End", [&] { return reader_row(setup, one, true); });
+  step("marked page", [&] { return reader_row(setup, one, false); });
 
   print_heading(setup);
   print_table(rows);

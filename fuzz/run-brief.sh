@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds the fuzz preset, then runs each fuzz target from a
-# small seed corpus within the given number of seconds (default 20): a quarter
-# each for the key decoder and UTF-8 targets, the rest for the viewer.
+# small seed corpus within the given number of seconds (default 20): a fifth
+# each for the key decoder, UTF-8 and layout targets, the rest for the viewer.
 # Exits non-zero on a build failure or a finding; findings stay in
 # build/fuzz/findings/.
 set -euo pipefail
 total="${1:-20}"
-share=$((total >= 4 ? total / 4 : 1))
-seconds=$((total > 2 * share ? total - 2 * share : 1))
+share=$((total >= 5 ? total / 5 : 1))
+seconds=$((total > 3 * share ? total - 3 * share : 1))
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 cmake --preset fuzz > /dev/null
-cmake --build build/fuzz --target fuzz_viewer fuzz_key_decoder fuzz_utf8 -j2
+cmake --build build/fuzz --target fuzz_viewer fuzz_key_decoder fuzz_utf8 fuzz_layout -j2
 work="$(mktemp -d "${TMPDIR:-/tmp}/zelmor-fuzz-run-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"
@@ -34,14 +34,19 @@ build/fuzz/fuzz/fuzz_viewer -max_total_time="$seconds" -max_len=512 -timeout=10 
   -artifact_prefix="build/fuzz/findings/" -print_final_stats=1 "$work/corpus" 2>&1 | tail -n 15
 
 # Key decoder seeds: the first byte says where reads cut the rest.
-mkdir -p "$work/keys" "$work/utf8"
+mkdir -p "$work/keys" "$work/utf8" "$work/layout"
 printf '\xff\x1b[1;5A\x1bOP\x1b[[A\x1b[6~\x1b[3$\x1bx\x1b\r\n\xc3\xa9\xe2\x94\x82\x82' \
   > "$work/keys/mixed"
 printf '\x55\x1b[?1;2c\x1b[1\x03\x1bOM\xf0\x9f\x98\x80\xe0\x80\x7f\x00' > "$work/keys/broken"
 # UTF-8 seeds: the first three bytes also name a code point.
 printf '\x00\x25\x02\xc3\xa9\xe2\x94\x82\xf0\x9f\x98\x80' > "$work/utf8/valid"
 printf '\x00\xd8\x00\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x94' > "$work/utf8/invalid"
-for target in fuzz_key_decoder:keys fuzz_utf8:utf8; do
+# Layout seeds: the first byte picks the encoding (bit 0) and the length.
+printf '\x00abc\r\ndef\r\nN\bN_\bx\tyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n' \
+  > "$work/layout/cp437"
+printf '\xe1caf\xc3\xa9 \xe6\xbc\xa2\xf0\x9f\x98\x80 e\xcc\x81 \xe2\x82\xff\r\n\xc4\xc4plain words' \
+  > "$work/layout/utf8"
+for target in fuzz_key_decoder:keys fuzz_utf8:utf8 fuzz_layout:layout; do
   build/fuzz/fuzz/"${target%%:*}" -max_total_time="$share" -max_len=512 -timeout=10 \
     -artifact_prefix="build/fuzz/findings/" -print_final_stats=1 "$work/${target#*:}" 2>&1 | tail -n 15
 done

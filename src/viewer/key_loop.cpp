@@ -8,6 +8,7 @@
 // Moves beyond the next page (End, a typed page number, a match further on)
 // render the pages on the way without drawing, as the silent run does, so
 // every page start is recorded in order and PgUp works from anywhere.
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -61,6 +62,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
       case ViewAction::kSwitchEncoding:
         renderer_.set_encoding(renderer_.encoding() == TextEncoding::kUtf8 ? TextEncoding::kCp437
                                                                            : TextEncoding::kUtf8);
+        pager_.forget_later_pages();
         frame_.draw_encoding(renderer_.encoding());
         return PageMove::kSame;
       case ViewAction::kFirstPage:
@@ -98,20 +100,36 @@ std::optional<PageMove> Viewing::go_to_typed_page() {
   return go_to_page(page).value_or(PageMove::kSame);
 }
 
-// A page past the end stops at the last page.
+// A page past the end stops at the last page. A page after the current one
+// whose start is known already is shown at once; otherwise the pages are
+// found from the last one known.
 std::optional<PageMove> Viewing::go_to_page(int32_t page) {
   if (page < pager_.page()) {
     pager_.jump_to(page);
     return PageMove::kJumped;
   }
   if (page == pager_.page() || pager_.at_end_of_file()) return std::nullopt;
+  if (pager_.last_page() != 0) page = std::min(page, pager_.last_page());
+  if (page <= pager_.known_pages()) {
+    pager_.jump_ahead_to(page);
+    return PageMove::kJumped;
+  }
+  if (!resume_at_last_known_page()) return std::nullopt;
   return page_silently([&] { return pager_.page() < page; });
+}
+
+// Renders the last page whose start is known, without drawing, when it lies
+// after the current one, so paging on starts from there.
+bool Viewing::resume_at_last_known_page() {
+  if (pager_.known_pages() <= pager_.page()) return true;
+  pager_.jump_ahead_to(pager_.known_pages());
+  dos_error = pager_.render_page(nullptr);
+  return dos_error == 0;
 }
 
 std::optional<PageMove> Viewing::page_silently(const std::function<bool()>& go_on) {
   while (!pager_.at_end_of_file() && go_on()) {
     pager_.move(PageMove::kNext);
-    frame_.draw_page_number(pager_.page());
     if ((dos_error = pager_.render_page(nullptr)) != 0) return std::nullopt;
   }
   return PageMove::kSame;

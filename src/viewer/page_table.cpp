@@ -5,17 +5,42 @@
 
 namespace zelmor {
 
-bool PageTable::record(int32_t page, uint16_t position, uint16_t block) {
+bool PageTable::record(int32_t page, uint16_t position, uint16_t block, uint8_t column) {
   if (page < 1 || page > pages() + 1) return false;
-  positions_.resize(static_cast<size_t>(page - 1));
+  if (known(page) && position == this->position(page) && block == this->block(page) &&
+      column == this->column(page)) {
+    return true;
+  }
+  forget_after(page - 1);
+  if (last_page_ != 0 && page > last_page_) last_page_ = 0;
   positions_.push_back(position);
-  while (!runs_.empty() && runs_.back().first_page >= page) runs_.pop_back();
+  columns_.push_back(column);
   if (runs_.empty() || runs_.back().block != block) runs_.push_back(Run{page, block});
   return true;
 }
 
+void PageTable::record_last(int32_t page) {
+  if (known(page)) {
+    forget_after(page);
+    last_page_ = page;
+  }
+}
+
+void PageTable::forget_after(int32_t page) {
+  if (page >= pages()) return;
+  const auto kept = static_cast<size_t>(std::max(page, 0));
+  positions_.resize(kept);
+  columns_.resize(kept);
+  while (!runs_.empty() && runs_.back().first_page > page) runs_.pop_back();
+  if (last_page_ > page) last_page_ = 0;
+}
+
 uint16_t PageTable::position(int32_t page) const {
   return known(page) ? positions_[static_cast<size_t>(page - 1)] : 1;
+}
+
+uint8_t PageTable::column(int32_t page) const {
+  return known(page) ? columns_[static_cast<size_t>(page - 1)] : 1;
 }
 
 uint16_t PageTable::block(int32_t page) const {

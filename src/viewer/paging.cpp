@@ -11,7 +11,9 @@ int16_t Pager::render_page(ScreenType* screen) {
   if (const int16_t code = renderer_.render_page(shown_, page_ > 1, screen); code != 0) {
     return code;
   }
-  page_bufcounter.record(page_, static_cast<uint16_t>(shown_.position), shown_.block);
+  page_bufcounter.record(page_, static_cast<uint16_t>(shown_.position), shown_.block,
+                         shown_.column);
+  if (renderer_.at_end_of_file()) page_bufcounter.record_last(page_);
   return 0;
 }
 
@@ -38,6 +40,12 @@ void Pager::jump_to(int32_t page) {
   next_ = PageStart{page_bufcounter.block(page), page_bufcounter.position(page), 1};
 }
 
+void Pager::jump_ahead_to(int32_t page) {
+  page_ = page;
+  next_ = PageStart{page_bufcounter.block(page), page_bufcounter.position(page),
+                    page_bufcounter.column(page)};
+}
+
 int64_t Pager::next_offset() const {
   const PageStart next = renderer_.next_page_start();
   return text_offset(next.block, next.position);
@@ -50,7 +58,7 @@ int64_t Pager::page_offset(int32_t page) const {
 // Page starts grow with the page number, so the search halves the pages.
 int32_t Pager::known_page_holding(int64_t offset) const {
   int32_t low = 1;
-  int32_t high = std::min(page_, page_bufcounter.pages());
+  int32_t high = page_bufcounter.pages();
   while (low < high) {
     const int32_t middle = low + (high - low + 1) / 2;
     if (page_offset(middle) <= offset) {

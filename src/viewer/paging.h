@@ -34,6 +34,17 @@ class Pager {
   // Sets up a page seen before (1 ..  page()) as the next to render, from
   // column 1 as PgUp does.
   void jump_to(int32_t page);
+  // Sets up a page after the current one whose start is known (up to
+  // known_pages()) as the next to render, at the start PgDn reached it at.
+  void jump_ahead_to(int32_t page);
+  // Pages whose starts are known, and the file's last page (0: not yet
+  // known). Starts of pages after the current one stay known from earlier
+  // moves until the current page's own start or the encoding changes.
+  int32_t known_pages() const { return page_bufcounter.pages(); }
+  int32_t last_page() const { return page_bufcounter.last_page(); }
+  // The encoding changed: the starts of the pages after the current one no
+  // longer hold.
+  void forget_later_pages() { page_bufcounter.forget_after(page_); }
 
   int32_t page() const { return page_; }
   bool at_end_of_file() const { return renderer_.at_end_of_file(); }
@@ -42,7 +53,7 @@ class Pager {
   int64_t shown_offset() const { return text_offset(shown_.block, shown_.position); }
   int64_t next_offset() const;
   int64_t page_offset(int32_t page) const;
-  // The last page up to the current one that begins at or before `offset`.
+  // The last known page that begins at or before `offset`.
   int32_t known_page_holding(int64_t offset) const;
 
  private:

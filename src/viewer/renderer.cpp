@@ -8,6 +8,7 @@
 
 #include "platform/console/cell_width.h"
 #include "platform/console/cp437.h"
+#include "viewer/plain_run.h"
 
 namespace zelmor {
 
@@ -248,6 +249,26 @@ void Renderer::render_next() {
   just_had_13 = (c.code == kCR);
 }
 
+// Counting pages without drawing them: a plain ASCII byte that stands alone
+// (see plain_byte_stands_alone) and is followed by another plain one on the
+// same row only moves the column on by one; whatever else rendering it
+// would set, the byte after it sets again. So such bytes are stepped over
+// in bulk, and the last plain byte of each run, like every other byte,
+// goes through the byte rules, which stay the only definition of a page.
+// The last byte of a run found is noted, so it is not scanned again.
+void Renderer::skip_plain_run() {
+  if (X >= kFullRow) return;
+  const auto in_block = static_cast<size_t>(block_length() - bufcounter + 1);
+  const size_t room = static_cast<size_t>(kFullRow + 1 - X);  // bytes that fit before column 81
+  const size_t limit = std::min(in_block, room + 1);
+  const size_t run = plain_run_length(blocks_.bytes(), static_cast<size_t>(bufcounter - 1), limit);
+  if (run < 2) return;
+  const auto skipped = static_cast<int32_t>(std::min(run - 1, room));
+  bufcounter += skipped;
+  X = static_cast<uint8_t>(X + skipped);
+  if (run < limit) run_last_ = bufcounter;
+}
+
 // A page other than the first swallows a leading 10 or 13: the end of the
 // line that closed the page before. A pass that continues a page in the next
 // block keeps just_had_13 from the byte before the boundary instead. When
@@ -255,12 +276,18 @@ void Renderer::render_next() {
 // column, a full row (X = 81) included.
 bool Renderer::rendering_pass(int32_t first_bufcounter) {
   if (!continuing_page_) just_had_13 = later_page_;
+  run_last_ = 0;
   bufcounter = first_bufcounter;
   carried_ = 0;
   Y = LastY;
   while (Y <= kTextRows) {
     X = FinalX;
     while (X <= kFullRow + 1 && Y <= kTextRows && !block_used_up()) {
+      if (screen_ == nullptr && bufcounter != run_last_ &&
+          is_plain_ascii(blocks_.bytes()[static_cast<size_t>(bufcounter - 1)]) &&
+          plain_byte_stands_alone()) {
+        skip_plain_run();
+      }
       render_next();
       FinalX = next_row_column(X);
     }

@@ -16,9 +16,11 @@
 // and shows the second in bold or underlined; any other byte 8 is a blank.
 //
 // Characters are stored straight into the cells; attributes come from the
-// last clearing of the text window. With no screen (the silent run) nothing
-// is stored but every position advances exactly as when drawing, so the
-// page boundaries found are the ones the user will see.
+// last clearing of the text window. With no screen (the silent run, and
+// every move that looks for a page's start) nothing is stored and runs of
+// plain ASCII are stepped over in bulk, but every position advances exactly
+// as when drawing, so the page boundaries found are the ones the user will
+// see.
 //
 // Invariants: positions in a block count from 1 and never pass the block's
 // length; the column X stays within 1..83 and the row Y within 1..23 while a
@@ -78,6 +80,12 @@ class Renderer {
   // of the file follows.
   bool rendering_pass(int32_t first_bufcounter);
   void render_next();
+  void skip_plain_run();
+  // A plain ASCII byte rendered now would take one cell and move the column
+  // on by one whatever came before it: no byte 8 waits to strike over it.
+  // Any state that changes how a plain byte renders belongs here, or the
+  // counting layout would step over a byte it must not.
+  bool plain_byte_stands_alone() const { return !pending_backspace_; }
   TextChar next_char();
   TextChar utf8_char();
   static std::optional<TextChar> short_utf8_char(std::span<const uint8_t> rest);
@@ -109,6 +117,7 @@ class Renderer {
   bool later_page_ = false;
   bool continuing_page_ = false;  // this pass goes on with a page begun in an earlier block
   bool just_had_13 = false;       // the byte rendered last was a carriage return
+  int32_t run_last_ = 0;          // position of the last byte of the plain run found last
   uint8_t X = 1;                  // column; 81..83 occur after the row is full
   uint8_t Y = 1;                  // row of the text area
   uint8_t FinalX = 1;             // column the next row of rendering starts at

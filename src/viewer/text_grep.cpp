@@ -1,8 +1,10 @@
 // Matching lines of a stored text; see text_grep.h. A line lies whole in
-// one block most of the time and is searched where it lies; only a line cut
-// by a block's end is copied, to be completed from the next block.
+// one block most of the time and is searched where it lies, all the whole
+// lines of a block in one search; only a line cut by a block's end is
+// copied, to be completed from the next block.
 #include "viewer/text_grep.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -33,20 +35,46 @@ GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer
     const std::span<const uint8_t> bytes = blocks.bytes();
     if (!pattern) pattern.emplace(characters, detect_encoding(bytes));
     size_t start = 0;
-    while (start < bytes.size()) {
-      const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
-      if (found == nullptr) break;
-      const auto end = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes.data());
-      if (cut_line.empty()) {
-        take_line(bytes.subspan(start, end - start));
-      } else {
-        cut_line.insert(cut_line.end(), bytes.begin() + static_cast<ptrdiff_t>(start),
-                        bytes.begin() + static_cast<ptrdiff_t>(end));
-        take_line(cut_line);
-        cut_line.clear();
+    if (!cut_line.empty()) {
+      const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+      if (found == nullptr) {
+        cut_line.insert(cut_line.end(), bytes.begin(), bytes.end());
+        continue;
       }
+      start = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes.data());
+      cut_line.insert(cut_line.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(start));
+      take_line(cut_line);
+      cut_line.clear();
+      ++start;
+    }
+    // The whole lines of the block are searched as one; only a line that
+    // holds a match is looked for, and the lines before it counted.
+    const void* last_end = memrchr(bytes.data() + start, '\n', bytes.size() - start);
+    const size_t whole =
+        last_end == nullptr
+            ? start
+            : static_cast<size_t>(static_cast<const uint8_t*>(last_end) - bytes.data()) + 1;
+    const std::span<const uint8_t> lines = bytes.first(whole);
+    while (start < whole) {
+      const std::optional<size_t> match = pattern->find_in(lines, start);
+      const size_t at = match.value_or(whole);
+      const auto line_start = [&] {
+        const void* before =
+            at == start ? nullptr : memrchr(lines.data() + start, '\n', at - start);
+        return before == nullptr
+                   ? start
+                   : static_cast<size_t>(static_cast<const uint8_t*>(before) - lines.data()) + 1;
+      }();
+      line_number += std::count(lines.begin() + static_cast<ptrdiff_t>(start),
+                                lines.begin() + static_cast<ptrdiff_t>(line_start), '\n');
+      if (!match) break;
+      const auto end = static_cast<size_t>(
+          static_cast<const uint8_t*>(std::memchr(lines.data() + at, '\n', whole - at)) -
+          lines.data());
+      take_line(lines.subspan(line_start, end - line_start));
       start = end + 1;
     }
+    start = whole;
     cut_line.insert(cut_line.end(), bytes.begin() + static_cast<ptrdiff_t>(start), bytes.end());
   }
   if (result.dos_error == 0 && !cut_line.empty()) take_line(cut_line);

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/console/cp437.h"
 
 namespace zelmor {
@@ -132,6 +136,18 @@ void SearchPattern::build_skip_tables() {
     }
     at += unit.length;
   }
+  const auto at_most_two = [](const std::array<bool, 256>& may, TwoBytes& two) {
+    int count = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (!may[b]) continue;
+      if (++count > 2) return false;
+      (count == 1 ? two.one : two.other) = static_cast<uint8_t>(b);
+    }
+    if (count == 1) two.other = two.one;
+    return count > 0;
+  };
+  two_byte_ends_ = !bytes_.empty() && at_most_two(may_stand_.front(), first_bytes_) &&
+                   at_most_two(may_stand_.back(), last_bytes_);
   const auto m = static_cast<uint32_t>(bytes_.size());
   skip_forward_.fill(m);
   skip_backward_.fill(m);
@@ -170,11 +186,38 @@ bool SearchPattern::matches_at(std::span<const uint8_t> text, size_t at) const {
   return true;
 }
 
+// Sixteen positions at a time where the bytes that may begin and end a
+// match allow it (as grep and memchr do), each candidate then tested whole;
+// the last positions, and patterns whose ends may be many bytes, by the
+// skip tables.
 std::optional<size_t> SearchPattern::find_in(std::span<const uint8_t> text, size_t from) const {
   const size_t m = bytes_.size();
   if (m == 0 || text.size() < m) return std::nullopt;
   const std::array<bool, 256>& last = may_stand_[m - 1];
   const uint8_t* data = text.data();
+#if defined(__SSE2__)
+  if (two_byte_ends_) {
+    const auto splat = [](uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    const __m128i first_one = splat(first_bytes_.one);
+    const __m128i first_other = splat(first_bytes_.other);
+    const __m128i last_one = splat(last_bytes_.one);
+    const __m128i last_other = splat(last_bytes_.other);
+    for (; from + m + 15 <= text.size(); from += 16) {
+      const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+      const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + m - 1));
+      const __m128i may_start =
+          _mm_or_si128(_mm_cmpeq_epi8(starts, first_one), _mm_cmpeq_epi8(starts, first_other));
+      const __m128i may_end =
+          _mm_or_si128(_mm_cmpeq_epi8(ends, last_one), _mm_cmpeq_epi8(ends, last_other));
+      for (auto candidates =
+               static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(may_start, may_end)));
+           candidates != 0; candidates &= candidates - 1) {
+        const size_t at = from + static_cast<size_t>(__builtin_ctz(candidates));
+        if (matches_at(text, at)) return at;
+      }
+    }
+  }
+#endif
   for (size_t pos = from; pos <= text.size() - m;) {
     const uint8_t end = data[pos + m - 1];
     if (last[end] && matches_at(text, pos)) return pos;

@@ -68,6 +68,15 @@ class SearchPattern {
   // Bytes that may stand at each position of a match: a quick filter, the
   // exact test is matches_at.
   std::vector<std::array<bool, 256>> may_stand_;
+  // The bytes that may begin and end a match, when each is one of at most
+  // two: a filter that tests sixteen positions at once.
+  struct TwoBytes {
+    uint8_t one = 0;
+    uint8_t other = 0;
+  };
+  bool two_byte_ends_ = false;
+  TwoBytes first_bytes_;
+  TwoBytes last_bytes_;
   std::array<uint32_t, 256> skip_forward_{};   // by the byte under the window's end
   std::array<uint32_t, 256> skip_backward_{};  // by the byte under the window's start
 };

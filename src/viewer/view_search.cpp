@@ -50,12 +50,21 @@ std::optional<PageMove> Viewing::search_from(int64_t at, bool forward) {
   return go_to_match(*match);
 }
 
+// A match before the page on screen, or before the last page start known,
+// lies on a known page; one further on is reached by paging on from there.
 std::optional<PageMove> Viewing::go_to_match(int64_t match) {
   last_match_ = match;
   if (match < pager_.shown_offset()) {
     pager_.jump_to(pager_.known_page_holding(match));
     return PageMove::kJumped;
   }
+  const int32_t holding = pager_.known_page_holding(match);
+  if (holding > pager_.page() &&
+      (holding < pager_.known_pages() || holding == pager_.last_page())) {
+    pager_.jump_ahead_to(holding);
+    return PageMove::kJumped;
+  }
+  if (holding > pager_.page() && !resume_at_last_known_page()) return std::nullopt;
   return page_silently([&] { return pager_.next_offset() <= match; });
 }
 

@@ -46,8 +46,10 @@ class Viewing {
   std::optional<PageMove> go_to_typed_page();
   std::optional<PageMove> go_to_page(int32_t page);
   // Renders the pages after the current one without drawing while `go_on`
-  // holds and the file goes on, showing "Page  N" as it goes.
+  // holds and the file goes on. The page number is drawn once, for the page
+  // reached: the screen is shown only when a key is read.
   std::optional<PageMove> page_silently(const std::function<bool()>& go_on);
+  bool resume_at_last_known_page();
 
   // Search (view_search.cpp).
   std::optional<PageMove> search_typed();

@@ -1,5 +1,5 @@
-// The page table: block lookup over runs of pages, and recording a page
-// again after paging back.
+// The page table: block lookup over runs of pages, recording a page again
+// after paging back, and the starts it keeps.
 #include "viewer/page_table.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,26 @@ TEST(PageTable, RecordingAPageAgainForgetsThePagesAfterIt) {
   EXPECT_FALSE(table.known(3));
   table.record(3, 10, 2);
   EXPECT_EQ(table.block(3), 2);
+}
+
+TEST(PageTable, RecordingAPageAtTheSameStartKeepsThePagesAfterIt) {
+  PageTable table;
+  table.record(1, 1, 1);
+  table.record(2, 900, 1, 3);
+  table.record(3, 1800, 1);
+  table.record_last(3);
+  table.record(2, 900, 1, 3);
+  EXPECT_EQ(table.pages(), 3);
+  EXPECT_EQ(table.last_page(), 3);
+  EXPECT_EQ(table.column(2), 3);
+  table.record(2, 900, 1, 1);  // paged back to: column 1
+  EXPECT_EQ(table.pages(), 2);
+  EXPECT_EQ(table.last_page(), 0);
+  table.record(3, 1700, 1);
+  table.record_last(3);
+  table.forget_after(1);  // another encoding
+  EXPECT_EQ(table.pages(), 1);
+  EXPECT_EQ(table.last_page(), 0);
 }
 
 TEST(PageTable, RefusesAGapAndAnswersUnknownPagesWithTheFirstPosition) {

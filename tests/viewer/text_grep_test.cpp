@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,39 @@ TEST(TextGrep, LinesCutByBlockEndsAreWhole) {
   EXPECT_EQ(lines[0].first, expected_line);
   EXPECT_EQ(lines[0].second, s.substr(line_start, line_end - line_start));
   EXPECT_EQ(grep(text_bytes(s), "line " + std::to_string(n) + " ").size(), 1u);  // the last line
+}
+
+// The block-wide search finds the lines a search of each line alone finds:
+// random texts of short and very long lines (one longer than a block),
+// patterns that match often, rarely, across case, or hold a line feed.
+TEST(TextGrep, FindsTheLinesALineByLineSearchFinds) {
+  std::mt19937 random(7);
+  for (const std::string pattern : {"ab", "Q", "xyz", "b\nA", "aaaa"}) {
+    for (int round = 0; round < 3; ++round) {
+      std::string s;
+      while (s.size() < 2 * kBlockSize + 5000) {
+        const size_t length = random() % 10 == 0 ? random() % (kBlockSize + 2000) : random() % 90;
+        for (size_t i = 0; i < length; ++i) s += "abqxyzAB QZ"[random() % 11];
+        s += random() % 2 ? "\r\n" : "\n";
+      }
+      if (round == 1) s.pop_back();  // the last line without its line feed
+      const SearchPattern each(SearchPattern::utf8_characters(pattern), TextEncoding::kCp437);
+      Lines expected;
+      int64_t n = 0;
+      for (size_t start = 0; start <= s.size();) {
+        size_t end = s.find('\n', start);
+        if (end == std::string::npos) end = s.size();
+        const std::string line = s.substr(start, end - start);
+        ++n;
+        if (each.find_in({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) {
+          expected.emplace_back(n, line);
+        }
+        start = end + 1;
+        if (start == s.size()) break;
+      }
+      EXPECT_EQ(grep(text_bytes(s), pattern), expected) << pattern << " round " << round;
+    }
+  }
 }
 
 TEST(TextGrep, PatternFromUnicodeInBothEncodings) {

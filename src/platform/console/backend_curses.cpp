@@ -282,6 +282,8 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // A refresh is written whole: no look at the input between rows.
+  typeahead(-1);
   intrflush(stdscr, FALSE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
   for (const auto& fallback : kKeyFallbacks) {
@@ -290,6 +292,12 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   palette_ = choose_palette();
   if (palette_ != Palette::kMonochrome) define_pairs(palette_);
   for (auto& row : wanted_) row.fill(screen_cell_record{' ', 7});
+  // Until the screen has once been left and resumed, the library takes
+  // itself to be used by a low-level program and writes its buffer out at
+  // every cursor move: about 40 writes a page. Leaving and resuming here,
+  // before anything is drawn, makes every refresh one write.
+  endwin();
+  refresh();
 }
 
 void CursesTerminal::restore() {

@@ -1,0 +1,27 @@
+// Fuzzes the counting layout against the drawing layout: the input's first
+// byte picks the encoding and how far the rest is cycled out (one input in
+// eight past the first block's end, so runs meet a block end at any place); both layouts must give
+// the same start, block, position and column, for every page. A difference is a finding (abort).
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "support/layout_pages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const zelmor::TextEncoding encoding =
+      data[0] & 1 ? zelmor::TextEncoding::kUtf8 : zelmor::TextEncoding::kCp437;
+  // One input in eight runs past the first block's end, near it.
+  const bool past_block = (data[0] & 0xE0) == 0xE0;
+  const size_t length = (size - 1) * (1 + (data[0] >> 1) % 4) +
+                        (past_block ? zelmor::kBlockSize - 256 + 2 * (data[0] & 0x1F) : 0);
+  std::vector<uint8_t> text(length);
+  for (size_t i = 0; i < length; ++i) text[i] = data[1 + i % (size - 1)];
+  using zelmor::test::Layout;
+  if (zelmor::test::layout_pages(text, encoding, Layout::kDrawing) !=
+      zelmor::test::layout_pages(text, encoding, Layout::kCounting)) {
+    std::abort();
+  }
+  return 0;
+}
