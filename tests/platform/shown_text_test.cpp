@@ -22,17 +22,18 @@ TEST(ShownText, ControlsBecomeVisibleAndNothingElseChanges) {
        "^[]0;PWN^G^[[2J"},
       {"nul, cr, del", std::string("a\0b\rc\x7F", 6), ShownCharset::kUtf8, ShownTabs::kMapped,
        "a^@b^Mc^?"},
-      {"c1 csi", "x\xC2\x9B" "2J", ShownCharset::kUtf8, ShownTabs::kMapped, "xM-^[2J"},
+      {"c1 csi",
+       "x\xC2\x9B"
+       "2J",
+       ShownCharset::kUtf8, ShownTabs::kMapped, "xM-^[2J"},
       {"tab mapped", "a\tb", ShownCharset::kUtf8, ShownTabs::kMapped, "a^Ib"},
       {"tab kept", "a\tb", ShownCharset::kUtf8, ShownTabs::kKept, "a\tb"},
       {"no utf-8 byte", "caf\x82", ShownCharset::kUtf8, ShownTabs::kMapped, "caf\xC3\xA9"},
       {"cp437 glyphs", "\x1B\x01\x82", ShownCharset::kCp437, ShownTabs::kMapped,
        "\xE2\x86\x90\xE2\x98\xBA\xC3\xA9"},
-      {"cp437 c1 bytes are letters", "\x9B", ShownCharset::kCp437, ShownTabs::kMapped,
-       "\xC2\xA2"},
+      {"cp437 c1 bytes are letters", "\x9B", ShownCharset::kCp437, ShownTabs::kMapped, "\xC2\xA2"},
       {"guess utf-8", "\xC3\xA9\x1B", ShownCharset::kGuess, ShownTabs::kMapped, "\xC3\xA9^["},
-      {"guess cp437", "\x82\x1B", ShownCharset::kGuess, ShownTabs::kMapped,
-       "\xC3\xA9\xE2\x86\x90"},
+      {"guess cp437", "\x82\x1B", ShownCharset::kGuess, ShownTabs::kMapped, "\xC3\xA9\xE2\x86\x90"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shown_text(c.bytes, c.charset, c.tabs), c.shown) << c.name;

@@ -149,8 +149,10 @@ TEST_F(LibraryOptions, CatRefusesAnEntryOutOfRange) {
   const struct {
     int32_t offset;
     int32_t size;
-  } places[] = {{at_good + 100, 5}, {at_good + static_cast<int32_t>(kRecordSize) + 100, 50},
-                {at_good, -1}, {at_good, at_good}};
+  } places[] = {{at_good + 100, 5},
+                {at_good + static_cast<int32_t>(kRecordSize) + 100, 50},
+                {at_good, -1},
+                {at_good, at_good}};
   for (int k = 1; k <= 4; ++k) {
     record[k].name.assign(names[k - 1]);
     record[k].offset = places[k - 1].offset;

@@ -63,8 +63,8 @@ TEST(ListLine, StoredCodePage437TextIsListedInUtf8) {
 // value, never as something a script would take for a date.
 TEST(ListLine, ImpossibleTimesAreListedAsTheirPackedValue) {
   const auto packed = [](int year, int month, int day, int hour, int minute, int two_seconds) {
-    return static_cast<int32_t>(static_cast<uint32_t>(year - 1980) << 25 | month << 21 |
-                                day << 16 | hour << 11 | minute << 5 | two_seconds);
+    return static_cast<int32_t>(static_cast<uint32_t>(year - 1980) << 25 | month << 21 | day << 16 |
+                                hour << 11 | minute << 5 | two_seconds);
   };
   const struct {
     int32_t time;
@@ -84,7 +84,8 @@ TEST(ListLine, ImpossibleTimesAreListedAsTheirPackedValue) {
     Entry entry;
     entry.name.assign("A.TXT");
     entry.time = c.time;
-    EXPECT_EQ(list_line(1, entry, ListLayout::kTabs), std::string("1\tA.TXT\t0\t") + c.listed + "\t\n")
+    EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
+              std::string("1\tA.TXT\t0\t") + c.listed + "\t\n")
         << c.listed;
   }
 }
