@@ -78,6 +78,8 @@ for shared in "$sticky" "$group"; do
     for i in $(seq 200000); do ln -sfn "$2" ZELMOR.EXE 2>/dev/null; rm -f ZELMOR.EXE 2>/dev/null; done
   ' race "$shared" "$owner_home/thesis.pdf" &
   racer=$!
+  # The racer never outlives the script, however it ends.
+  trap 'kill "$racer" 2>/dev/null; e2e_cleanup' EXIT
   for i in $(seq 40); do
     (cd "$shared" && as_owner "$owner_home/lib" template </dev/null >/dev/null 2>&1)
     if [ -f "$shared/ZELMOR.EXE" ] && [ ! -L "$shared/ZELMOR.EXE" ]; then
@@ -86,6 +88,7 @@ for shared in "$sticky" "$group"; do
   done
   kill "$racer" 2>/dev/null
   wait "$racer" 2>/dev/null
+  trap e2e_cleanup EXIT
   rm -f "$shared/ZELMOR.EXE"
   cmp -s "$owner_home/thesis.pdf" "$E2E_WORK/thesis.expected" &&
     pass "template in $(basename "$shared"): a raced-in link is never followed" ||
