@@ -73,7 +73,8 @@ chown $OWNER:$GROUP "$owner_home/thesis.pdf"
 cp "$owner_home/thesis.pdf" "$E2E_WORK/thesis.expected"
 library_of $OWNER "$owner_home"
 for shared in "$sticky" "$group"; do
-  as_other bash -c '
+  # setpriv itself, not the function: $! must be the racing shell.
+  setpriv --reuid=$OTHER --regid=$GROUP --groups=$GROUP bash -c '
     cd "$1" || exit
     for i in $(seq 200000); do ln -sfn "$2" ZELMOR.EXE 2>/dev/null; rm -f ZELMOR.EXE 2>/dev/null; done
   ' race "$shared" "$owner_home/thesis.pdf" &
