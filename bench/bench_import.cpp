@@ -27,7 +27,6 @@
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "platform/process/self_image.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "transfer/import.h"
@@ -166,7 +165,7 @@ double import_in_process(const std::string& container, const std::string& dir,
     zelmor::ExitCode pending = zelmor::ExitCode::kNone;
     try {
       lib.read();
-      zelmor::makeit(console, lib, buffer, zelmor::CommandLine::parse({set + "/*.txt"}), pending);
+      zelmor::makeit(console, lib, buffer, std::vector<std::string>{set + "/*.txt"}, pending);
       ok = ok && pending == zelmor::ExitCode::kNone;
     } catch (const zelmor::RunEnded&) {
       ok = false;

@@ -100,8 +100,9 @@ struct Stored {
 
 // The engine: find_next over the whole text; -1 if it found something.
 double engine_ms(const Stored& stored, const std::string& typed, zelmor::TextEncoding encoding) {
-  zelmor::ContainerTextSource source(stored.container, stored.container_size(), kImageSize,
-                                     stored.size);
+  zelmor::LibraryReader library(stored.container, kImageSize);
+  library.read();
+  zelmor::ContainerTextSource source(library, stored.size);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   zelmor::BlockLoader blocks(source, buffer, stored.size);
   const auto start = Clock::now();
@@ -138,8 +139,9 @@ double reader_ms(const Stored& stored, std::vector<KeyEvent> keys) {
   const size_t last = keys.size();
   BenchTerminal terminal(std::move(keys));
   zelmor::Console console(terminal);
-  zelmor::ContainerTextSource source(stored.container, stored.container_size(), kImageSize,
-                                     stored.size);
+  zelmor::LibraryReader library(stored.container, kImageSize);
+  library.read();
+  zelmor::ContainerTextSource source(library, stored.size);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const int16_t error =
       zelmor::display_file(zelmor::ViewRequest{console, source, buffer, "BIG.TXT", stored.size,

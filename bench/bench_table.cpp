@@ -340,8 +340,9 @@ double view_seconds(const StoredText& text, int16_t marked, bool end_key, int fr
   TimedTerminal terminal;
   if (end_key) terminal.type({zelmor::keys::extended(zelmor::keys::kEnd)});
   zelmor::Console console(terminal);
-  zelmor::ContainerTextSource source(text.container, text.container_size, text.image_size,
-                                     text.offset);
+  zelmor::LibraryReader library(text.container, text.image_size);
+  library.read();
+  zelmor::ContainerTextSource source(library, text.offset);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const auto start = Clock::now();
   const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{

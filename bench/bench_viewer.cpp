@@ -153,8 +153,9 @@ struct Engine {
                                       int first, int last) const {
     BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
-    const int64_t container_size = static_cast<int64_t>(kImageSize + zelmor::kRecordSize) + size;
-    zelmor::ContainerTextSource source(path, container_size, kImageSize, size);
+    zelmor::LibraryReader library(path, kImageSize);
+    library.read();
+    zelmor::ContainerTextSource source(library, size);
     std::vector<uint8_t> buffer(zelmor::kBlockSize);
     const auto start = Clock::now();
     const int16_t dos_error =

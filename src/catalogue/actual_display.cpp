@@ -16,8 +16,7 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
   Entry viewed = before;
 
   console.GotoXY(1, 1);
-  ContainerTextSource source(container.path(), container.size(),
-                             container.magic_production_exe_size(), before.offset);
+  ContainerTextSource source(container, before.offset);
   const ViewResult result =
       display_file(ViewRequest{console, source, buffer.span(), before.name.str(), before.size,
                                false, true, before.fore, before.bkg, before.format, search});

@@ -73,7 +73,7 @@ void export_selected(Console& console, Container& container, CopyBuffer& buffer,
   console.GotoXY(1, 25);
   console.ClrEol();
   console.GotoXY(20, 25);
-  exportit(console, container, buffer, k, k, state.export_names);
+  exportit(console, container, buffer, k, k, state.export_options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
 }

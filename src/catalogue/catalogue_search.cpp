@@ -24,8 +24,7 @@ bool holds(const SearchPattern& pattern, std::string_view cp437) {
 // A text that cannot be read counts as not holding the search.
 bool text_holds(const Container& container, CopyBuffer& buffer, const Entry& entry,
                 const std::string& typed) {
-  ContainerTextSource source(container.path(), container.size(),
-                             container.magic_production_exe_size(), entry.offset);
+  ContainerTextSource source(container, entry.offset);
   BlockLoader blocks(source, buffer.span(), entry.size);
   int16_t error = blocks.open();
   if (error == 0 && entry.size > 0) error = blocks.load(1);

@@ -17,7 +17,7 @@ constexpr int kDescriptionColumn = 45;  // where descriptions start
 
 struct CatalogueState {
   bool export_mode = false;
-  ExportNames export_names = ExportNames::kStored;
+  ExportOptions export_options;
   bool descriptions_editable = false;  // a run started without parameters
   int16_t top = 1;
   int16_t progfunc = 1;

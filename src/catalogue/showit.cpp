@@ -15,7 +15,8 @@ namespace zelmor {
 namespace {
 
 // An extended key never means yes, whatever its scan code.
-void export_prompt(Console& console, Container& container, CopyBuffer& buffer, ExportNames names) {
+void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
+                   const ExportOptions& options) {
   console.TextColor(White);
   console.TextBackground(Black);
   console.ClrScr();
@@ -25,7 +26,7 @@ void export_prompt(Console& console, Container& container, CopyBuffer& buffer, E
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return;
-  exportit(console, container, buffer, 1, container.no_files, names);
+  exportit(console, container, buffer, 1, container.no_files, options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
   end_the_run();
@@ -34,12 +35,12 @@ void export_prompt(Console& console, Container& container, CopyBuffer& buffer, E
 }  // namespace
 
 void showit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line) {
+            const CatalogueRequest& request) {
   CatalogueState state;
-  state.export_mode = command_line.param == "export";
-  state.export_names = export_names_of(command_line);
-  state.descriptions_editable = command_line.ParamCount() == 0;
-  if (state.export_mode) export_prompt(console, container, buffer, state.export_names);
+  state.export_mode = request.export_mode;
+  state.export_options = request.export_options;
+  state.descriptions_editable = request.descriptions_editable;
+  if (state.export_mode) export_prompt(console, container, buffer, state.export_options);
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/console/console.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "transfer/export.h"
 
 namespace zelmor {
 
@@ -17,7 +17,14 @@ inline ExitCode catalogue_pending_code(const Container& container) {
   return container.no_files == 0 ? ExitCode::kNoFiles : ExitCode::kNone;
 }
 
+// What the command line asked of the catalogue.
+struct CatalogueRequest {
+  bool export_mode = false;           // "export": the prompt, and Enter exports
+  bool descriptions_editable = true;  // a run started without parameters
+  ExportOptions export_options;
+};
+
 [[noreturn]] void showit(Console& console, Container& container, CopyBuffer& buffer,
-                         const CommandLine& command_line);
+                         const CatalogueRequest& request);
 
 }  // namespace zelmor

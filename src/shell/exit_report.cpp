@@ -5,12 +5,7 @@
 namespace zelmor {
 namespace {
 
-struct Report {
-  ExitCode code;
-  const char* text;
-};
-
-constexpr Report kReports[] = {
+constexpr ReportRow kReports[] = {
     {ExitCode::kReadError, "file read error"},
     {ExitCode::kWriteError, "file write error"},
     {ExitCode::kNoFiles, "no files found"},
@@ -19,6 +14,7 @@ constexpr Report kReports[] = {
     {ExitCode::kReadOnlyUnsaved, "changes not saved: library is read-only"},
     {ExitCode::kReadOnlyLibrary, "cannot store files: library is read-only"},
     {ExitCode::kTemplateExists, "file  ZELMOR.EXE exists on disk"},
+    {ExitCode::kWaitTimedOut, "library in use: gave up waiting"},
     {ExitCode::kFilesFull, "files full to 100"},
     {ExitCode::kInternalFile, "error internal file"},
     {ExitCode::kInsufficientDiskSpace, "insufficient disk space"},
@@ -26,8 +22,12 @@ constexpr Report kReports[] = {
 
 }  // namespace
 
+std::span<const ReportRow> report_rows() {
+  return kReports;
+}
+
 std::optional<std::string> exit_message(ExitCode code) {
-  for (const Report& report : kReports) {
+  for (const ReportRow& report : kReports) {
     if (report.code == code) return report.text;
   }
   if (code_value(code) > 100)

@@ -3,11 +3,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "store/exit_code.h"
 
 namespace zelmor {
+
+struct ReportRow {
+  ExitCode code;
+  const char* text;
+};
+
+// Every code with a line of its own, in the order the report tests them.
+std::span<const ReportRow> report_rows();
 
 // The message line for a pending code; none for kNone and for codes the
 // report does not know (6, 100, negative values, ...).

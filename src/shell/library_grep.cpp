@@ -2,12 +2,11 @@
 // the record, through the viewer's own reading of a stored text.
 #include "shell/library_grep.h"
 
-#include <optional>
 #include <vector>
 
 #include "platform/console/shown_text.h"
-#include "platform/files/dos_file.h"
-#include "store/record.h"
+#include "store/exit_code.h"
+#include "store/library_reader.h"
 #include "transfer/export_name.h"
 #include "viewer/block_loader.h"
 #include "viewer/container_text_source.h"
@@ -16,48 +15,20 @@
 
 namespace zelmor {
 
-namespace {
-
-struct Library {
-  file_record_type record;
-  int16_t entries = 0;
-  int64_t size = 0;
-};
-
-// The record read through a handle that only reads, so a read-only
-// container serves as well.
-std::optional<Library> read_library(const std::string& path, int64_t image_size) {
-  DosFile file;
-  file.Assign(path);
-  if (file.Reset(OpenMode::Read) != 0) return std::nullopt;
-  Library library;
-  RecordBytes bytes{};
-  uint32_t got = 0;
-  const bool read = file.FileSize(library.size) == 0 && file.Seek(image_size) == 0 &&
-                    file.BlockRead(bytes.data(), kRecordSize, got) == 0 && got == kRecordSize;
-  file.Close();
-  if (!read) return std::nullopt;
-  library.record = decode_record(bytes);
-  library.entries = count_files(library.record);
-  return library;
-}
-
-}  // namespace
-
-int grep_library(const std::string& container_path, int64_t image_size, std::string_view text,
-                 std::FILE* out, std::FILE* err) {
-  const std::optional<Library> library = read_library(container_path, image_size);
-  if (!library) {
-    std::fprintf(err, "zelmor: cannot read %s\n", container_path.c_str());
-    return 2;
+int grep_library(const OptionLibrary& library, std::string_view text, std::FILE* out,
+                 std::FILE* err) {
+  LibraryReader reader(library.path, library.image_size, library.started);
+  if (const int failed = read_for_option(reader, library, err)) {
+    return failed == code_value(ExitCode::kWaitTimedOut) ? failed : 2;
   }
+  say_notices(reader, err);
   const std::u32string pattern = SearchPattern::utf8_characters(text);
   std::vector<uint8_t> buffer(kBlockSize);
   int64_t found = 0;
-  for (int k = 1; k <= library->entries; ++k) {
-    const Entry& entry = library->record[k];
+  for (int k = 1; k <= reader.no_files; ++k) {
+    const Entry& entry = reader.file_record[k];
     const std::string name = shown_text(trimmed_name(entry.name.str()), ShownCharset::kCp437);
-    ContainerTextSource source(container_path, library->size, image_size, entry.offset);
+    ContainerTextSource source(reader, entry.offset);
     const GrepResult result =
         grep_text(source, entry.size, buffer, pattern, [&](int64_t line, std::string_view bytes) {
           // A carriage return before the line feed is the line end of a DOS text.

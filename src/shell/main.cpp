@@ -1,8 +1,9 @@
-// The program entry. --help and --version answer without touching the
-// container, and --list and --cat only read it, without a terminal; every
-// other run re-executes from a private copy of the image (so the container
-// can be written), then runs and prints the exit report once the terminal
-// is restored.
+// The program entry: the command line is read here, once, into the request
+// every later step works from. --help and --version answer without touching
+// the container, and --list, --cat and --grep only read it, without a
+// terminal; every other run re-executes from a private copy of the image (so
+// the container can be written), then runs and prints the exit report once
+// the terminal is restored.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,32 +13,40 @@
 #include "platform/process/signals.h"
 #include "shell/library_grep.h"
 #include "shell/options.h"
+#include "shell/request.h"
 #include "shell/run.h"
+#include "shell/usage.h"
 
 int main(int argc, char** argv) {
-  const zelmor::Option option = zelmor::parse_option({argv + 1, argv + argc});
-  switch (option.kind) {
-    case zelmor::OptionKind::kHelp:
-      std::fputs(zelmor::usage_text(), stdout);
+  const zelmor::Request request = zelmor::parse_request({argv + 1, argv + argc});
+  switch (request.mode) {
+    case zelmor::Mode::kHelp:
+      std::fputs(zelmor::help_text().c_str(), stdout);
       return 0;
-    case zelmor::OptionKind::kVersion:
+    case zelmor::Mode::kVersion:
       std::printf("Zelmor %s\n", ZELMOR_VERSION);
       return 0;
-    case zelmor::OptionKind::kMisused:
-      std::fprintf(stderr, "zelmor: %s: unknown option or wrong parameters\n%s",
-                   option.misused.c_str(), zelmor::usage_line());
+    case zelmor::Mode::kMisused:
+      std::fputs(zelmor::misuse_text(request.misused, request.hint).c_str(), stderr);
       return zelmor::kStatusMisused;
-    case zelmor::OptionKind::kList:
-    case zelmor::OptionKind::kCat: {
+    case zelmor::Mode::kList:
+    case zelmor::Mode::kCat:
+    case zelmor::Mode::kGrep: {
       const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
-      return zelmor::run_library_option(option, launch.container_path, launch.image_size);
+      zelmor::OptionLibrary library;
+      library.path = launch.container_path;
+      library.image_size = launch.image_size;
+      library.started = launch.started;
+      library.wait_bound = request.wait_bound;
+      if (request.mode == zelmor::Mode::kGrep) {
+        return zelmor::grep_library(library, request.text, stdout, stderr);
+      }
+      return zelmor::run_library_option(request, library);
     }
-    case zelmor::OptionKind::kGrep: {
-      const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
-      return zelmor::grep_library(launch.container_path, launch.image_size, option.names.front(),
-                                  stdout, stderr);
-    }
-    case zelmor::OptionKind::kNone:
+    case zelmor::Mode::kCatalogue:
+    case zelmor::Mode::kImport:
+    case zelmor::Mode::kExport:
+    case zelmor::Mode::kTemplate:
       break;
   }
 
@@ -45,17 +54,22 @@ int main(int argc, char** argv) {
   zelmor::signals::install();
 
   zelmor::ProgramInputs inputs;
-  inputs.params.assign(argv + 1, argv + argc);
+  inputs.request = request;
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;
+  inputs.started = launch.started;
 
   zelmor::RunOutcome outcome;
   {
-    auto terminal = zelmor::make_system_terminal();
+    // An export of named entries only writes its lines: kept in the
+    // terminal's scrollback, as a command's output is.
+    const bool lines_only = request.mode == zelmor::Mode::kExport && !request.entries.empty();
+    auto terminal = lines_only ? zelmor::make_line_terminal() : zelmor::make_system_terminal();
     outcome = zelmor::run_program(inputs, *terminal);
     terminal->restore();
   }
   std::fputs(outcome.notices.c_str(), stderr);
+  std::fputs(outcome.guide.c_str(), stdout);
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
   std::fputs(outcome.reason_line.c_str(), stderr);

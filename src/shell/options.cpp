@@ -12,55 +12,6 @@
 namespace zelmor {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: zelmor [export [--long-names] | template | PATTERN... | OPTION]\n"
-    "\n"
-    "A self-contained text library: this file carries its own texts.\n"
-    "  zelmor             show the catalogue of stored texts and read them\n"
-    "  zelmor PATTERN...  store the matching text files (for example *.txt)\n"
-    "  zelmor export      write the stored texts back into this directory\n"
-    "    --long-names     under the long names the import kept in their descriptions\n"
-    "  zelmor template    write ZELMOR.EXE, an empty library, into this directory\n"
-    "  zelmor --list      list the stored texts: number, name, size, date, description\n"
-    "  zelmor --list=tsv  the same, the fields separated by tabs\n"
-    "  zelmor --cat NAME|NUMBER...\n"
-    "                     print stored texts unchanged (name case ignored)\n"
-    "  zelmor --grep TEXT every line of every stored text holding TEXT (case\n"
-    "                     ignored), as NAME:LINE:text\n"
-    "  zelmor -h, --help  show this help\n"
-    "  zelmor --version   show the version\n"
-    "\n"
-    "Options only read the library; they work on a read-only file too.\n"
-    "Exit status: 0 done; 1 an entry not found (--grep: no line found) or a\n"
-    "read error; 2 a misused option; 3 (--list) the library is empty.\n"
-    "\n"
-    "Keys in the catalogue:\n"
-    "  Up, Down           move the highlight      PgUp, PgDn   previous, next page\n"
-    "  Enter              read the text           Right Arrow  edit its description\n"
-    "  N, D, S            sort by name, date, size\n"
-    "  /                  search names, descriptions and texts\n"
-    "  Escape, q, Ctrl-C  leave\n"
-    "Keys in the reader:\n"
-    "  PgDn, Space, Down  next page               PgUp, b, Up  previous page\n"
-    "  Home, g            first page              End, G       last page\n"
-    "  : NUMBER Enter     go to that page         Enter        mark this page\n"
-    "  / TEXT Enter       search (case ignored)   n, N         next, previous match\n"
-    "  F1, F2             text, background colour\n"
-    "  F3                 switch between UTF-8 and code page 437\n"
-    "  Escape, Alt-X, q, Ctrl-C  back to the catalogue (Ctrl-C twice: leave)\n";
-
-constexpr const char* kUsageLine =
-    "Usage: zelmor [export [--long-names] | template | PATTERN... | --list[=tsv] | --cat "
-    "NAME|NUMBER... | "
-    "--help | --version]\n";
-
-Option misused(const std::string& param) {
-  Option option;
-  option.kind = OptionKind::kMisused;
-  option.misused = param;
-  return option;
-}
-
 bool write_out(std::span<const uint8_t> bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
@@ -69,24 +20,23 @@ bool write_out(const std::string& text) {
   return write_out(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-int list(const RecordSnapshot& snapshot, ListLayout layout) {
-  if (snapshot.no_files == 0) {
+int list(const LibraryReader& library, ListLayout layout) {
+  if (library.no_files == 0) {
     std::fputs("zelmor: no files found\n", stderr);
     return kStatusNoFiles;
   }
-  for (int k = 1; k <= snapshot.no_files; ++k) {
-    if (!write_out(list_line(k, snapshot.file_record[k], layout))) return kStatusFailed;
+  for (int k = 1; k <= library.no_files; ++k) {
+    if (!write_out(list_line(k, library.file_record[k], layout))) return kStatusFailed;
   }
   return kStatusListed;
 }
 
-int cat(const std::string& container_path, const RecordSnapshot& snapshot,
-        const std::vector<std::string>& names) {
+int cat(const LibraryReader& library, const std::vector<std::string>& names) {
   CopyBuffer buffer;
   buffer.allocate();
   int status = kStatusListed;
   for (const std::string& name : names) {
-    const int k = find_entry(snapshot, name);
+    const int k = find_entry(library.file_record, library.no_files, name);
     if (k == 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "zelmor: %s: no such entry\n", name.c_str());
@@ -94,7 +44,7 @@ int cat(const std::string& container_path, const RecordSnapshot& snapshot,
       continue;
     }
     const auto sink = [](std::span<const uint8_t> bytes) { return write_out(bytes); };
-    const PrintResult printed = print_entry(container_path, snapshot, k, buffer, sink);
+    const PrintResult printed = print_entry(library, k, buffer, sink);
     if (printed == PrintResult::kWriteFailed) return kStatusFailed;
     if (printed == PrintResult::kReadFailed) {
       std::fflush(stdout);
@@ -107,48 +57,17 @@ int cat(const std::string& container_path, const RecordSnapshot& snapshot,
 
 }  // namespace
 
-Option parse_option(const std::vector<std::string>& params) {
-  Option option;
-  if (params.empty() || params.front().empty() || params.front().front() != '-') return option;
-  const std::string& first = params.front();
-  const bool alone = params.size() == 1;
-  if (first == "-h" || first == "--help") {
-    option.kind = OptionKind::kHelp;
-  } else if (first == "--version" && alone) {
-    option.kind = OptionKind::kVersion;
-  } else if ((first == "--list" || first == "--list=tsv") && alone) {
-    option.kind = OptionKind::kList;
-    option.layout = first == "--list" ? ListLayout::kColumns : ListLayout::kTabs;
-  } else if (first == "--cat" && !alone) {
-    option.kind = OptionKind::kCat;
-    option.names.assign(params.begin() + 1, params.end());
-  } else if (first == "--grep" && params.size() == 2) {
-    option.kind = OptionKind::kGrep;
-    option.names.assign(params.begin() + 1, params.end());
-  } else {
-    return misused(first);
-  }
-  return option;
-}
-
-const char* usage_text() {
-  return kUsage;
-}
-
-const char* usage_line() {
-  return kUsageLine;
-}
-
-int run_library_option(const Option& option, const std::string& container_path,
-                       int64_t image_size) {
-  RecordSnapshot snapshot;
-  if (container_path.empty() || !holds_program_image(container_path, image_size) ||
-      read_record_snapshot(container_path, image_size, snapshot) != 0) {
+int run_library_option(const Request& request, const OptionLibrary& library) {
+  if (library.path.empty() || !holds_program_image(library.path, library.image_size)) {
     std::fputs("zelmor: file read error\n", stderr);
     return code_value(ExitCode::kReadError);
   }
-  const int status = option.kind == OptionKind::kList ? list(snapshot, option.layout)
-                                                      : cat(container_path, snapshot, option.names);
+  LibraryReader reader(library.path, library.image_size, library.started);
+  if (const int failed = read_for_option(reader, library, stderr)) return failed;
+  // Said first: a listing read through a journal is not the library on disk.
+  say_notices(reader, stderr);
+  const int status =
+      request.mode == Mode::kList ? list(reader, request.layout) : cat(reader, request.entries);
   if (std::fflush(stdout) != 0) return kStatusFailed;
   return status;
 }

@@ -68,6 +68,8 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   }
   outcome.notices += unexpected_line;
   outcome.status = exit_status(run.pending);
+  outcome.guide = run.guide;
+  if (run.entry_missing && outcome.status == 0) outcome.status = 1;
   if (!reason.empty() && outcome.status != 0) outcome.reason_line = stderr_line(reason);
   if (unexpected && outcome.status == 0) outcome.status = 1;
   // Told to stop, the run says so as a shell would for a process the signal

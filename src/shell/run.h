@@ -21,6 +21,8 @@ struct RunOutcome {
   // Further lines for standard error, each with its line end, printed once
   // the terminal is restored and before the reason line.
   std::string notices;
+  // Lines for standard output before the report.
+  std::string guide;
 };
 
 RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);

@@ -1,20 +1,54 @@
-// The same-drive rule compares the first three characters of both paths in
-// DOS form, case ignored; on Linux the drive letter stands for the file
-// system, so the container and the current directory must share one.
+// Start-up and the dispatch to the mode the request names. A library runs
+// from any directory: nothing it does measures the current directory's
+// drive any more (room is reserved in the file being written), so "cannot
+// run across drives" (4) is never the end of a run.
 #include "shell/startup.h"
 
 #include "catalogue/showit.h"
+#include "platform/files/failure_reason.h"
 #include "platform/files/system.h"
 #include "platform/process/self_image.h"
 #include "store/blank_container.h"
 #include "store/lock_wait_at_console.h"
+#include "transfer/export.h"
 #include "transfer/import.h"
+#include "transfer/library_print.h"
 
 namespace zelmor {
 namespace {
 
-bool same_drive(const std::string& exe_dos, const std::string& current_dos) {
-  return Lowercase(exe_dos.substr(0, 3)) == Lowercase(current_dos.substr(0, 3));
+constexpr const char* kFirstSteps =
+    "This library is empty and not yours to write. To start one of your own:\n"
+    "  zelmor template mylib && ./mylib *.txt\n"
+    "Then run ./mylib to read them. zelmor --help lists everything it does.\n";
+
+// The entries the request names, exported one by one without the prompt;
+// a name no entry has is named on standard error and the rest still go.
+void export_named(RunState& run) {
+  Container& container = *run.container;
+  std::vector<int> picked;
+  for (const std::string& name : run.request.entries) {
+    const int k = find_entry(container.file_record, container.no_files, name);
+    if (k == 0) {
+      container.notices().add("zelmor: " + name + ": no such entry");
+      run.entry_missing = true;
+      continue;
+    }
+    picked.push_back(k);
+  }
+  for (const int k : picked) {
+    exportit(run.console, container, run.buffer, static_cast<int16_t>(k), static_cast<int16_t>(k),
+             run.request.catalogue.export_options);
+  }
+}
+
+// --into: the export's rules (a plain name of the current directory, never
+// the container itself) then hold in that directory as they do here.
+void enter_export_directory(const std::string& directory) {
+  if (directory.empty()) return;
+  if (const int error = change_directory(directory)) {
+    end_run(ExitCode::kWriteError, FailureReason{directory, error});
+  }
 }
 
 }  // namespace
@@ -25,37 +59,56 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   if ((DosVersion() & 0xFF) < 3) {
     run.console.WriteLn("This program has to be run under DOS Ver. 3.0 or higher");
   }
-  run.command_line = CommandLine::parse(inputs.params);
-  run.command_line.current_directory_path = current_directory_dos();
-
-  if (inputs.exe_path.empty() ||
-      !same_drive(dos_form_of_path(inputs.exe_path), run.command_line.current_directory_path)) {
-    end_run(ExitCode::kAcrossDrives);
-  }
+  run.request = inputs.request;
+  // No container to read: the system did not say where this program is.
+  if (inputs.exe_path.empty()) end_run(ExitCode::kReadError);
 
   run.buffer.allocate();
-  Container& container = run.container.emplace(inputs.exe_path, inputs.image_size);
+  Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
+  container.set_wait_bound(inputs.request.wait_bound);
   if (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size)) {
     end_run(ExitCode::kReadError);
   }
   container.read(LockWaitAtConsole(run.console).policy());
-  if (run.command_line.ParamCount() == 0 && container.no_files == 0) {
+  const bool no_parameters =
+      run.request.mode == Mode::kCatalogue && run.request.catalogue.descriptions_editable;
+  if (no_parameters && container.no_files == 0) {
     run.pending = ExitCode::kNoFiles;
   }
 }
 
 void dispatch(RunState& run) {
   Container& container = *run.container;
-  const std::string& param = run.command_line.param;
-  if (param == "template") {
-    create_template(container, run.buffer);
-  } else if (param.empty() || param == "export") {
-    if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
-      run.pending = code;
-    }
-    showit(run.console, container, run.buffer, run.command_line);
-  } else {
-    makeit(run.console, container, run.buffer, run.command_line, run.pending);
+  switch (run.request.mode) {
+    case Mode::kTemplate:
+      create_template(container, run.buffer);
+      return;
+    case Mode::kCatalogue:
+      // An installed library is blank and not the user's to write: point
+      // the way rather than show an empty catalogue.
+      if (run.request.catalogue.descriptions_editable && container.no_files == 0 &&
+          !container.writable()) {
+        run.guide = kFirstSteps;
+        run.pending = ExitCode::kNoFiles;
+        return;
+      }
+      [[fallthrough]];
+    case Mode::kExport:
+      enter_export_directory(run.request.into);
+      if (run.request.mode == Mode::kExport && !run.request.entries.empty()) {
+        export_named(run);
+        return;
+      }
+      if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
+        run.pending = code;
+      }
+      showit(run.console, container, run.buffer, run.request.catalogue);
+    case Mode::kImport:
+      makeit(run.console, container, run.buffer, run.request.patterns, run.pending);
+      return;
+    default:
+      // The options are answered before a run starts.
+      return;
   }
 }
 

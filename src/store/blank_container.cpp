@@ -84,7 +84,7 @@ void write_blank_record(const Container& container, DosFile& outfile) {
 }  // namespace
 
 void create_template(Container& container, CopyBuffer& buffer) {
-  require_ok(container.file().Reset(OpenMode::Read), ExitCode::kReadError,
+  require_ok(container.open_file(OpenMode::Read), ExitCode::kReadError,
              container.file().last_failure());
   DosFile outfile;
   create_outfile(outfile, blank_container_size(container));

@@ -1,58 +1,13 @@
-// The record is read once at start under a shared lock, together with the
-// container's size, because stored files are located from the end of the
-// container: a size and a record taken at different moments would misplace
-// every entry once another run has appended.
+// The writes of the container. The record is read once at start under a
+// shared lock, together with the container's size, because stored files are
+// located from the end of the container: a size and a record taken at
+// different moments would misplace every entry once another run has appended.
 #include "store/container.h"
 
-#include <cerrno>
-#include <utility>
-
-#include "platform/files/file_lock.h"
 #include "platform/files/io_result.h"
-#include "platform/files/write_access.h"
 #include "store/exit_code.h"
-#include "store/lock_wait_at_console.h"
 
 namespace zelmor {
-namespace {
-
-std::string host_path_or_name(const DosFile& file) {
-  const std::string host = file.host_path();
-  return host.empty() ? file.name() : host;
-}
-
-}  // namespace
-
-Container::Container(std::string exe_name, int64_t magic_production_exe_size)
-    : exe_name_(std::move(exe_name)),
-      magic_production_exe_size_(magic_production_exe_size),
-      thisfile_(exe_name_),
-      host_path_(host_path_or_name(thisfile_)),
-      journal_(host_path_, magic_production_exe_size) {}
-
-// Reads size and record of the container; closes it.
-void Container::read_record_bytes() {
-  const FailureReason& why = thisfile_.last_failure();
-  require_ok(thisfile_.Reset(OpenMode::Read), ExitCode::kReadError, why);
-  int64_t size = 0;
-  require_ok(thisfile_.FileSize(size), ExitCode::kReadError, why);
-  require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kReadError, why);
-  RecordBytes bytes{};
-  uint32_t got = 0;
-  int16_t io_result = thisfile_.BlockRead(bytes.data(), kRecordSize, got);
-  if (io_result == io::kOk && got != kRecordSize) {
-    end_the_run(code_value(ExitCode::kReadError),
-                thisfile_.host_path() + ": too short to hold a library record");
-  }
-  require_ok(io_result, ExitCode::kReadError, why);
-  require_ok(thisfile_.Close(), ExitCode::kReadError, why);
-  journal_.read_through(size, bytes);
-
-  container_size_ = size;
-  record_on_disk_ = bytes;
-  file_record = decode_record(bytes);
-  no_files = count_files(file_record);
-}
 
 // Writes the in-memory record into the open container and closes it.
 void Container::write_open_record() {
@@ -66,37 +21,17 @@ void Container::write_open_record() {
   record_on_disk_ = bytes;
 }
 
-void Container::read(const LockWait& wait) {
-  journal_.recover();
-  FileLock lock;
-  lock_container(lock, host_path_, FileLock::Mode::Shared, wait, ExitCode::kReadError,
-                 PathForm::kHost);
-  read_record_bytes();
-  lock.release();
-  read_only_reason_ = {};
-  writable_ = can_write_file(host_path_, &read_only_reason_, PathForm::kHost);
-  if (writable_ && journal_.reading_through()) {
-    // An interrupted change this run could not roll back: its appends would
-    // land behind bytes the record it reads does not count.
-    writable_ = false;
-    read_only_reason_ = {journal_.journal_path(), EACCES};
-  }
-}
-
-void Container::reload() {
-  journal_.recover_locked();
-  read_record_bytes();
-}
-
 void Container::write() {
-  require_ok(thisfile_.Reset(), ExitCode::kReadError, thisfile_.last_failure());
+  hold();
+  require_ok(open_file(OpenMode::ReadWrite), ExitCode::kReadError, thisfile_.last_failure());
   before_change();
   write_open_record();
   journal_.after_record_write();
 }
 
 void Container::write_new() {
-  require_ok(thisfile_.Reset(), ExitCode::kReadError);
+  hold();
+  require_ok(open_file(OpenMode::ReadWrite), ExitCode::kReadError, thisfile_.last_failure());
   write_open_record();
 }
 
@@ -111,8 +46,7 @@ bool Container::changed() const {
 void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
   if (!writable_ || !changed()) return;
   FileLock lock;
-  lock_container(lock, host_path_, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError,
-                 PathForm::kHost);
+  this->lock(lock, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError);
   const file_record_type as_read = decode_record(record_on_disk_);
   const file_record_type mine = file_record;
   const int16_t my_count = no_files;

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "platform/files/failure_reason.h"
-#include "platform/files/file_lock.h"
 #include "platform/files/host_file.h"
 #include "platform/files/write_access.h"
 #include "store/exit_code.h"
@@ -48,19 +47,15 @@ ContainerJournal::ContainerJournal(std::string container_host_path, int64_t imag
       image_size_(image_size),
       durable_(journal_sync_wanted()) {}
 
-void ContainerJournal::recover() {
-  // The common case costs one stat: no journal, no lock.
-  if (!journal_present(journal_.path())) return;
-  FileLock lock;
-  require_ok(lock.acquire(journal_.container(), FileLock::Mode::Exclusive, PathForm::kHost),
-             ExitCode::kReadError, lock.last_failure());
-  recover_locked();
+// The common case costs one stat: no journal, no lock.
+bool ContainerJournal::may_be_pending() const {
+  return journal_present(journal_.path());
 }
 
 void ContainerJournal::recover_locked() {
   view_.reset();
   int64_t size = 0;
-  if (const int err = host::file_size(journal_.container(), size)) {
+  if (const int err = host::file_size(journal_.container_file(), size)) {
     end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
   }
   const JournalFound found = journal_.inspect(image_size_, size);
@@ -89,7 +84,7 @@ void ContainerJournal::recover_locked() {
 }
 
 bool ContainerJournal::may_restore() const {
-  return can_write_file(journal_.container(), nullptr, PathForm::kHost) &&
+  return can_write_file(journal_.container_file(), nullptr, PathForm::kHost) &&
          host::directory_writable(directory_of(journal_.path())) == 0;
 }
 
@@ -143,7 +138,7 @@ void ContainerJournal::after_record_write() {
     // The appended data and the record reach the disk before the journal
     // that could undo them is gone.
     host::HostFile container;
-    err = container.open_existing(journal_.container());
+    err = container.open_existing(journal_.container_file());
     if (err == 0) err = container.sync();
     const int closed = container.is_open() ? container.close() : 0;
     if (err == 0) err = closed;

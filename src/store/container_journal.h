@@ -28,11 +28,17 @@ class ContainerJournal {
  public:
   ContainerJournal(std::string container_host_path, int64_t image_size);
 
-  // Before the container is read: a present journal is judged under the
-  // exclusive lock and restored, or remembered as the view to read through.
-  void recover();
-  // The same, for a caller that already holds the exclusive lock.
+  // Whether a journal may stand beside the container: then the caller takes
+  // the exclusive lock and calls recover_locked before reading.
+  bool may_be_pending() const;
+  // Judges a present journal and restores it, or remembers it as the view
+  // to read through; the caller holds the exclusive lock.
   void recover_locked();
+  // The container's own file is opened and looked at through `file` (a
+  // held descriptor's /proc/self/fd path), never through its path.
+  void open_container_through(std::string file) {
+    journal_.open_container_through(std::move(file));
+  }
   // The size and record a reader is to use in place of those on disk, when
   // an interrupted change could not be rolled back by this run.
   void read_through(int64_t& size, RecordBytes& record) const;

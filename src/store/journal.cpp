@@ -98,7 +98,7 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
   if (const int err = host::directory_writable(directory_)) return failed(err);
   if (const int err = remove_unfinished()) return failed(err);
   unsigned container_mode = 0;
-  if (const int err = host::permission_bits(container_, container_mode)) {
+  if (const int err = host::permission_bits(container_file(), container_mode)) {
     return {JournalBegin::Failed, err};
   }
   // Whoever may read the container may read how to recover it.
@@ -152,7 +152,7 @@ int RollbackJournal::restore(const JournalImage& image, bool durable) const {
   int err = 0;
   {
     host::HostFile file;
-    if ((err = file.open_existing(container_)) != 0) return err;
+    if ((err = file.open_existing(container_file())) != 0) return err;
     err = file.truncate(image.old_size);
     if (err == 0) err = file.write_at(image.image_size, image.old_record.data(), kRecordSize);
     if (err == 0 && durable) err = file.sync();

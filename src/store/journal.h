@@ -85,6 +85,11 @@ class RollbackJournal {
 
   const std::string& path() const { return path_; }
   const std::string& container() const { return container_; }
+  // Where the container's file itself is opened and looked at: its path,
+  // unless a holder of the file names a way to it that no path change can
+  // redirect (/proc/self/fd/N of a held descriptor).
+  const std::string& container_file() const { return file_.empty() ? container_ : file_; }
+  void open_container_through(std::string file) { file_ = std::move(file); }
 
   // Writes the journal of `image` and renames it into place; with `durable`
   // it is synced before the rename and the directory after it.
@@ -105,6 +110,7 @@ class RollbackJournal {
 
  private:
   std::string container_;
+  std::string file_;
   std::string directory_;
   std::string path_;
   std::string temp_path_;

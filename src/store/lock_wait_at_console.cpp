@@ -6,7 +6,6 @@
 #include <csignal>
 
 #include "platform/console/keys.h"
-#include "platform/files/io_result.h"
 #include "platform/process/signals.h"
 
 namespace zelmor {
@@ -22,7 +21,9 @@ LockWaitAtConsole::LockWaitAtConsole(Console& console) : console_(console), noti
 }
 
 bool LockWaitAtConsole::keys_end_the_wait() {
-  if (!notice_.shown()) return false;
+  // Without the full screen standard input may be data: only Ctrl-C as a
+  // signal ends the wait there.
+  if (!notice_.shown() || !console_.terminal().shows_screen()) return false;
   while (console_.KeyPressed()) {
     const keys::KeyPress key = console_.ReadKeyEvent();
     if (key.ch == keys::kEscape) end_run(ExitCode::kNone);
@@ -33,13 +34,6 @@ bool LockWaitAtConsole::keys_end_the_wait() {
     }
   }
   return false;
-}
-
-void lock_container(FileLock& lock, const std::string& path, FileLock::Mode mode,
-                    const LockWait& wait, ExitCode code, PathForm form) {
-  const int16_t io_result = lock.acquire(path, mode, wait, form);
-  if (io_result == io::kWaitAbandoned) end_the_run();
-  require_ok(io_result, code, lock.last_failure());
 }
 
 }  // namespace zelmor

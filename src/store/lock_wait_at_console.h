@@ -1,8 +1,11 @@
 // Waiting for another run of the same container as the user sees it: after
-// half a second the run says that it waits, and from then on Escape ends the
-// run cleanly (no report line, status 0) and Ctrl-C ends it as the interrupt
-// signal does. Otherwise the wait goes on by itself until the lock is free.
-// Keys typed before the notice are left for the screen that follows.
+// half a second the run says that it waits (row 25, or standard error
+// without the full screen). From then on, on the full screen, Escape ends
+// the run cleanly (no report line, status 0) and Ctrl-C ends it as the
+// interrupt signal does; without it, standard input may be data and only the
+// interrupt signal ends the wait. Otherwise the wait goes on until the lock
+// is free or reaches the run's --wait bound. Keys typed before the notice
+// are left for the screen that follows.
 #pragma once
 
 #include <string>
@@ -33,11 +36,5 @@ class LockWaitAtConsole {
   WaitNotice notice_;
   LockWait policy_;
 };
-
-// Takes `lock` on the container at `path` (a DOS or host path as `form`
-// says) waiting as `wait` says. A wait the user ended ends the run as it
-// stands; any other failure ends it with `code` and the lock's reason.
-void lock_container(FileLock& lock, const std::string& path, FileLock::Mode mode,
-                    const LockWait& wait, ExitCode code, PathForm form = PathForm::kDos);
 
 }  // namespace zelmor

@@ -33,7 +33,7 @@ struct EntryExport {
   Container& container;
   CopyBuffer& buffer;
   int x;
-  ExportNames names;
+  const ExportOptions& options;
   std::set<std::string>& written;  // output names this run has written
 };
 
@@ -81,7 +81,7 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
 void seek_entry(EntryExport& e) {
   DosFile& file = e.container.file();
   if (!file.is_open()) {
-    require_ok(file.Reset(OpenMode::Read), ExitCode::kReadError, file.last_failure());
+    require_ok(e.container.open_file(OpenMode::Read), ExitCode::kReadError, file.last_failure());
   }
   const int64_t start = e.container.data_start(e.x);
   if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
@@ -94,7 +94,7 @@ void seek_entry(EntryExport& e) {
 // taken again: the entry keeps its stored name, and stderr says why.
 std::string output_name(EntryExport& e, const Entry& entry) {
   const std::string stored = trimmed_name(entry.name.str());
-  if (e.names == ExportNames::kLongNames) {
+  if (e.options.names == ExportNames::kLongNames) {
     if (auto long_name = longname::restored_name(entry)) {
       if (!e.written.contains(*long_name)) return *long_name;
       e.container.notices().add("zelmor: " + stored + ": " + *long_name +
@@ -117,6 +117,12 @@ void export_entry(EntryExport& e) {
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Choose as read-only).
   int16_t ready = output.Choose(out_name);
+  if (e.options.keep_existing && output.target_on_disk()) {
+    poll_keyboard(e.console);
+    e.console.WriteLn(out_name + " already on disk, kept");
+    e.container.notices().add("zelmor: " + out_name + ": already on disk, kept");
+    return;
+  }
   if (ready == io::kOk && output.target_exists() &&
       same_host_file(output.target_host(), e.container.path())) {
     ready = io::kAccessDenied;
@@ -157,24 +163,18 @@ void export_entry(EntryExport& e) {
 
 }  // namespace
 
-ExportNames export_names_of(const CommandLine& command_line) {
-  for (size_t i = 1; i < command_line.params.size(); ++i) {
-    if (Lowercase(command_line.params[i]) == kLongNamesOption) return ExportNames::kLongNames;
-  }
-  return ExportNames::kStored;
-}
-
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file, ExportNames names) {
+              int16_t end_file, const ExportOptions& options) {
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   std::set<std::string> written;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, buffer, x, names, written};
+    EntryExport e{console, container, buffer, x, options, written};
     export_entry(e);
     opened_container = true;
   }
-  if (opened_container) {
+  // An entry kept on disk never opens the container.
+  if (opened_container && container.file().is_open()) {
     require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
   }
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "platform/console/console.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 
@@ -17,14 +16,17 @@ enum class ExportNames {
   kLongNames,  // the host name an entry's description gives back, else the stored name
 };
 
-// The option that asks for long names, after "export" on the command line.
-inline constexpr const char* kLongNamesOption = "--long-names";
-
-// kLongNames when a parameter after the first is the long-names option (any
-// letter case); other parameters are ignored, as they always were.
-ExportNames export_names_of(const CommandLine& command_line);
+// How the entries are written.
+struct ExportOptions {
+  ExportOptions(ExportNames names_in = ExportNames::kStored, bool keep_existing_in = false)
+      : names(names_in), keep_existing(keep_existing_in) {}
+  ExportNames names;
+  // A file already on disk is kept ("NAME already on disk, kept", and named
+  // on standard error) rather than replaced.
+  bool keep_existing;
+};
 
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file, ExportNames names = ExportNames::kStored);
+              int16_t end_file, const ExportOptions& options = {});
 
 }  // namespace zelmor

@@ -1,4 +1,6 @@
-// makeit: the walk over the import requests. The container stays locked
+// makeit: the walk over the import requests. Every request is searched
+// first, so a run that ends early (the library full, the disk full) can name
+// each file it did not store. The container stays locked
 // from before the first search until the record is written, and the record
 // is read again under that lock, so no other writer's appends can slip in
 // between the record this run corrects and the bytes it appends. The record
@@ -6,8 +8,10 @@
 // other run waits on a person, and the record on disk is never stale.
 #include "transfer/import.h"
 
+#include "platform/files/dos_file.h"
 #include "platform/files/dos_find.h"
 #include "platform/files/file_lock.h"
+#include "platform/files/file_space.h"
 #include "store/lock_wait_at_console.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
@@ -15,48 +19,87 @@
 namespace zelmor {
 namespace {
 
-// One request: false when its search finds nothing at all.
-bool walk_request(ImportWalk& walk, const std::string& request, ExitCode& pending) {
-  SearchRec srec;
-  int16_t dos_error = FindFirst(request, Archive, srec);
-  if (dos_error != 0) {
-    walk.notices.no_match(request);
-    return false;
-  }
-  do {
-    if (walk.container.no_files == kMaxFiles) {
-      walk.console.WriteLn("Files full to 100");
-      pending = ExitCode::kFilesFull;
-      walk.full = true;
-      return true;
+struct Found {
+  std::string path;  // as the request gives it: its directory part and the name found
+  std::string name;  // the 8.3 name found
+  std::string host;  // the host's spelling of it
+};
+
+// Every file the requests find, in request order. A request that names a
+// directory or finds nothing is told in the notices and clears `complete`.
+std::vector<Found> find_all(const std::vector<std::string>& requests, ImportNotices& notices,
+                            bool& complete) {
+  std::vector<Found> found;
+  complete = true;
+  for (const std::string& request : requests) {
+    if (names_directory(request)) {
+      notices.directory(request);
+      complete = false;
+      continue;
     }
-    import_entry(walk, srec.Name, srec.HostName);
-    dos_error = FindNext(srec);
-  } while (dos_error == 0);
-  return true;
+    SearchRec srec;
+    if (FindFirst(request, Archive, srec) != 0) {
+      notices.no_match(request);
+      complete = false;
+      continue;
+    }
+    const std::string directory = request_directory_of(request);
+    do {
+      found.push_back({directory + srec.Name, srec.Name, srec.HostName});
+    } while (FindNext(srec) == 0);
+  }
+  return found;
+}
+
+// A found file the walk would store: not passed over, not the container.
+bool storable(const ImportWalk& walk, const Found& f) {
+  return !excluded_name(f.name) &&
+         !same_host_file(DosFile(f.path).host_path(), walk.container.path());
+}
+
+// The codes a run can end with: failures above "files full to 100", which
+// is above "no files found".
+void raise_pending(ExitCode& pending, ExitCode code) {
+  if (pending == ExitCode::kNone || pending == ExitCode::kNoFiles) pending = code;
 }
 
 }  // namespace
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line, ExitCode& pending) {
+            const std::vector<std::string>& requests, ExitCode& pending) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  lock_container(lock, container.path(), FileLock::Mode::Exclusive,
-                 LockWaitAtConsole(console).policy(), ExitCode::kReadError);
+  container.lock(lock, FileLock::Mode::Exclusive, LockWaitAtConsole(console).policy(),
+                 ExitCode::kReadError);
   container.reload();
 
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
-  bool found_any = false;
-  const std::vector<std::string> requests = import_requests(command_line);
-  for (size_t i = 0; i < requests.size() && !walk.full; ++i) {
-    walk.request_directory =
-        i == 0 ? command_line.request_directory : request_directory_of(requests[i]);
-    found_any = walk_request(walk, requests[i], pending) || found_any;
+  bool complete = true;
+  const std::vector<Found> found = find_all(requests, notices, complete);
+  if (found.empty()) end_run(ExitCode::kNoFiles);
+  for (const Found& f : found) {
+    if (storable(walk, f)) walk.unstored.push_back(f.path);
   }
-  if (!found_any) end_run(ExitCode::kNoFiles);
+
+  for (const Found& f : found) {
+    if (walk.full) {
+      if (storable(walk, f)) notices.left_out(f.path, "files full to 100");
+      continue;
+    }
+    if (container.no_files == kMaxFiles) {
+      console.WriteLn("Files full to 100");
+      raise_pending(pending, ExitCode::kFilesFull);
+      walk.full = true;
+      if (storable(walk, f)) notices.left_out(f.path, "files full to 100");
+      continue;
+    }
+    const bool counted = storable(walk, f);
+    import_entry(walk, f.name, f.host, request_directory_of(f.path));
+    if (counted) ++walk.next_unstored;
+  }
+  if (!complete) raise_pending(pending, ExitCode::kNoFiles);
 
   container.write();
   walk.hold.reset();

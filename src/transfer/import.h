@@ -2,19 +2,21 @@
 // container and enters it in the record.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/console/console.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
 
 namespace zelmor {
 
-// A run that meets "Files full to 100" sets `pending` to kFilesFull and goes
-// on to write its record: the run then ends with that code however it ends.
-// A request that matches no file, and a file passed over by the exclusion
-// rule, are told in the container's notices.
+// requests: the patterns as typed, walked in order. A run that meets "Files full to 100" sets
+// `pending` to kFilesFull and goes on to write its record: the run then ends with that code however
+// it ends. A request that matches no file, and a file passed over by the exclusion rule, are told
+// in the container's notices.
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const CommandLine& command_line, ExitCode& pending);
+            const std::vector<std::string>& requests, ExitCode& pending);
 
 }  // namespace zelmor

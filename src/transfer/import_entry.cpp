@@ -76,7 +76,7 @@ void open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   walk.container.before_change();
   DosFile& container = walk.container.file();
   int64_t end = 0;
-  int16_t io_result = container.Reset();
+  int16_t io_result = walk.container.open_file(OpenMode::ReadWrite);
   if (io_result == io::kOk) io_result = container.FileSize(end);
   if (io_result == io::kOk) io_result = container.Seek(end);
   if (io_result != io::kOk) {
@@ -136,12 +136,18 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
 
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
   const FailureReason reason = why;
+  if (code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged) {
+    for (size_t i = next_unstored; i < unstored.size(); ++i) {
+      notices.left_out(unstored[i], "insufficient disk space");
+    }
+  }
   container.write();
   end_run(code, reason);
 }
 
-void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name) {
-  const std::string path = walk.request_directory + found_name;
+void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
+                  const std::string& request_directory) {
+  const std::string path = request_directory + found_name;
   if (excluded_name(found_name)) {
     walk.notices.passed_over(path);
     return;

@@ -6,6 +6,16 @@ void ImportNotices::no_match(const std::string& request) {
   out_.add("no file matches " + request);
 }
 
+void ImportNotices::directory(const std::string& request) {
+  std::string dir = request;
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  out_.add("zelmor: " + dir + ": is a directory (give a pattern such as " + dir + "/*.*)");
+}
+
+void ImportNotices::left_out(const std::string& path, const std::string& reason) {
+  out_.add("zelmor: " + path + ": left out (" + reason + ")");
+}
+
 void ImportNotices::passed_over(const std::string& path) {
   if (!passed_over_.insert(path).second) return;
   out_.add("zelmor: " + path + ": passed over (program or image file)");

@@ -1,5 +1,6 @@
 // What an import has to tell beside its screen lines: requests that matched
-// no file, and files it passed over by the exclusion rule. They are gathered
+// no file or named a directory, files it passed over by the exclusion rule,
+// and files it left out when the library or the disk was full. They are gathered
 // while the console owns the screen and go to standard error once the
 // terminal is given back. A file passed over is named once, however many
 // requests find it; so is a file not stored for another reason (the
@@ -18,9 +19,13 @@ class ImportNotices {
   explicit ImportNotices(Notices& out) : out_(out) {}
 
   void no_match(const std::string& request);
+  // A request naming a directory, which the search never enters.
+  void directory(const std::string& request);
   void passed_over(const std::string& path);
   // A found file that is not stored, and why.
   void not_stored(const std::string& path, const std::string& why);
+  // A file the run did not store: `reason` is the report line it ended on.
+  void left_out(const std::string& path, const std::string& reason);
 
  private:
   Notices& out_;

@@ -6,11 +6,10 @@
 
 namespace zelmor {
 
-std::vector<std::string> import_requests(const CommandLine& command_line) {
-  if (command_line.params.size() <= 1) return {command_line.current_request};
-  std::vector<std::string> requests = command_line.params;
-  requests.front() = command_line.current_request;
-  return requests;
+std::string request_directory_of(std::string_view request) {
+  const size_t cut = request.find_last_of(":\\/");
+  if (cut == std::string_view::npos) return "";
+  return std::string(request.substr(0, cut + 1));
 }
 
 bool excluded_name(std::string_view found_name) {

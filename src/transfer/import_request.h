@@ -6,13 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "store/command_line.h"
-
 namespace zelmor {
 
-// One request for a single parameter (current_request); with several
-// parameters each is a request of its own, in the order given.
-std::vector<std::string> import_requests(const CommandLine& command_line);
+// The request cut after its last ":", "\" or "/"; empty when it holds none.
+// Kept as typed: it is put in front of every name found.
+std::string request_directory_of(std::string_view request);
 
 // Names the import passes over: those holding ".EXE", ".COM", ".BAT" or
 // "IMAGE." (exact case, on the upper-case DOS name).

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console/console.h"
 #include "platform/process/signals.h"
@@ -27,11 +28,14 @@ struct ImportWalk {
   Container& container;
   CopyBuffer& buffer;
   ImportNotices& notices;
-  std::string request_directory;  // of the request being walked
   // Alive from the first appended byte until the record is written: a
   // signal in between would leave bytes the record on disk does not count.
   std::optional<signals::SignalHold> hold;
   bool full = false;  // "Files full to 100" was met; the walk is over
+  // The files the walk would store, in order, and how many are stored: a
+  // run that ends for want of disk room names the rest as left out.
+  std::vector<std::string> unstored;
+  size_t next_unstored = 0;
 
   void hold_signals() {
     if (!hold) hold.emplace();
@@ -44,6 +48,7 @@ struct ImportWalk {
 // One entry the search found: skipped, or appended and entered (its host
 // name as the description where the found name lost it). Ends the run
 // itself on every failure, with the record written first.
-void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name);
+void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
+                  const std::string& request_directory);
 
 }  // namespace zelmor

@@ -11,11 +11,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/console/shown_text.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
-#include "store/command_line.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -77,26 +78,27 @@ std::string list_line(int k, const Entry& entry, ListLayout layout) {
   return line + '\n';
 }
 
-int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number) {
+int find_entry(const file_record_type& record, int no_files, std::string_view name_or_number) {
   const int number = number_of(name_or_number);
-  if (number >= 1 && number <= snapshot.no_files) return number;
-  const std::string wanted = Lowercase(without_trailing_blanks(std::string(name_or_number)));
-  for (int k = 1; k <= snapshot.no_files; ++k) {
-    if (Lowercase(without_trailing_blanks(snapshot.file_record[k].name.str())) == wanted) return k;
+  if (number >= 1 && number <= no_files) return number;
+  const std::string wanted = ascii::lower(without_trailing_blanks(std::string(name_or_number)));
+  for (int k = 1; k <= no_files; ++k) {
+    if (ascii::lower(without_trailing_blanks(record[k].name.str())) == wanted) return k;
+  }
+  // Only where no stored name matched: a long name never hides a stored one.
+  for (int k = 1; k <= no_files; ++k) {
+    const std::optional<std::string> long_name = longname::restored_name(record[k]);
+    if (long_name && ascii::lower(*long_name) == wanted) return k;
   }
   return 0;
 }
 
-PrintResult print_entry(const std::string& container_path, const RecordSnapshot& snapshot, int k,
-                        CopyBuffer& buffer, const ByteSink& sink) {
-  if (!snapshot.in_range(k)) return PrintResult::kReadFailed;
-  DosFile container(container_path);
-  if (container.Reset(OpenMode::Read) != io::kOk) return PrintResult::kReadFailed;
-  if (container.Seek(snapshot.data_start(k)) != io::kOk) {
-    container.Close();
-    return PrintResult::kReadFailed;
-  }
-  int64_t left = snapshot.file_record[k].size;
+PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
+                        const ByteSink& sink) {
+  if (library.file_record[k].size < 0) return PrintResult::kReadFailed;
+  DosFile container;
+  if (library.open_entry(k, container) != io::kOk) return PrintResult::kReadFailed;
+  int64_t left = library.file_record[k].size;
   PrintResult result = PrintResult::kDone;
   while (left > 0 && result == PrintResult::kDone) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, left));

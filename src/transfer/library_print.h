@@ -1,6 +1,6 @@
 // The library on standard output, for scripts: one line per entry, and the
-// stored bytes of chosen entries. Both only read: they work from a record
-// snapshot and a read-only binding, and never write the container.
+// stored bytes of chosen entries. Both work from a library as the library
+// reader read it, and read stored bytes through its held file.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "store/copy_buffer.h"
-#include "store/record_snapshot.h"
+#include "store/library_reader.h"
+#include "store/record.h"
 
 namespace zelmor {
 
@@ -22,9 +23,11 @@ enum class ListLayout { kColumns, kTabs };
 // separates them by single tabs for cut and awk.
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
-// The entry a --cat argument names: a number 1..no_files, or else a stored
-// name compared ignoring ASCII case and trailing blanks. 0 when none.
-int find_entry(const RecordSnapshot& snapshot, std::string_view name_or_number);
+// The entry a command-line argument names: a number 1..no_files, or else a
+// stored name compared ignoring ASCII case and trailing blanks, or else the
+// long name the import kept in the description of an entry stored under its
+// alias (see longname::restored_name), case ignored. 0 when none.
+int find_entry(const file_record_type& record, int no_files, std::string_view name_or_number);
 
 // Receives the bytes to print; false when they could not be written.
 using ByteSink = std::function<bool(std::span<const uint8_t>)>;
@@ -33,8 +36,9 @@ enum class PrintResult { kDone, kReadFailed, kWriteFailed };
 
 // Passes entry k's stored bytes to `sink` unchanged, through the copy buffer
 // one block at a time, so a text of any size is never held whole. An entry
-// out of range (RecordSnapshot::in_range) is a failed read: nothing printed.
-PrintResult print_entry(const std::string& container_path, const RecordSnapshot& snapshot, int k,
-                        CopyBuffer& buffer, const ByteSink& sink);
+// whose bytes would begin inside the image or the record, or whose size is
+// negative, is a read failure and prints nothing.
+PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
+                        const ByteSink& sink);
 
 }  // namespace zelmor

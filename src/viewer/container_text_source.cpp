@@ -8,11 +8,10 @@
 
 namespace zelmor {
 
-ContainerTextSource::ContainerTextSource(std::string exe_name, int64_t container_size,
-                                         int64_t image_size, int32_t textfile_offset)
-    : exe_name_(std::move(exe_name)),
-      container_size_(container_size),
-      image_size_(image_size),
+ContainerTextSource::ContainerTextSource(const LibraryReader& library, int32_t textfile_offset)
+    : library_(library),
+      container_size_(library.size()),
+      image_size_(library.magic_production_exe_size()),
       textfile_offset_(textfile_offset) {}
 
 bool ContainerTextSource::damaged_position() const {
@@ -20,8 +19,7 @@ bool ContainerTextSource::damaged_position() const {
 }
 
 int16_t ContainerTextSource::open() {
-  FromF.Assign(exe_name_);
-  if (const int16_t code = FromF.Reset(OpenMode::Read); code != io::kOk) return code;
+  if (const int16_t code = library_.open_held(FromF, OpenMode::Read); code != io::kOk) return code;
   if (damaged_position()) return io::kDiskReadError;
   if (const int16_t code = FromF.Seek(data_start()); code != io::kOk) return code;
   next_position_ = 0;

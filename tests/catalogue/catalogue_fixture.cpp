@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/files/io_result.h"
 #include "platform/process/fault.h"
 
@@ -34,7 +35,11 @@ void CatalogueFixture::store(const std::vector<Entry>& entries,
   }
   write_bytes(dir.file("LIB.EXE"), build_container(fake_image(image_size), stored).bytes);
 
-  command_line = CommandLine::parse(params);
+  // As the shell reads these parameters: "export" in any case is export
+  // mode, and only a run without parameters edits descriptions.
+  request = CatalogueRequest{};
+  request.export_mode = !params.empty() && ascii::lower(params.front()) == "export";
+  request.descriptions_editable = params.empty();
   container.emplace("LIB.EXE", static_cast<int64_t>(image_size));
   container->read();
 }

@@ -11,7 +11,6 @@
 
 #include "catalogue/showit.h"
 #include "platform/console/console.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/record.h"
@@ -49,7 +48,7 @@ class CatalogueFixture {
   // Inline, so that only the tests that run the whole screen link the
   // viewer and the export.
   int16_t run_showit() {
-    err_msg = end_code([&] { showit(console, *container, buffer, command_line); },
+    err_msg = end_code([&] { showit(console, *container, buffer, request); },
                        catalogue_pending_code(*container))
                   .value_or(-1);
     return err_msg;
@@ -70,7 +69,7 @@ class CatalogueFixture {
   RecordingTerminal terminal;
   Console console{terminal};
   CopyBuffer buffer;
-  CommandLine command_line;
+  CatalogueRequest request;
   std::optional<Container> container;
   int16_t err_msg = 0;  // the code the last run ended with
   Bytes data;           // the stored bytes, in entry order

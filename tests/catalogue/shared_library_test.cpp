@@ -32,12 +32,12 @@ struct SecondRun {
     container.read();
   }
   int16_t run_showit() {
-    return test::end_code([&] { showit(console, container, buffer, command_line); }).value_or(-1);
+    return test::end_code([&] { showit(console, container, buffer, request); }).value_or(-1);
   }
   test::RecordingTerminal terminal;
   Console console{terminal};
   CopyBuffer buffer;
-  CommandLine command_line;
+  CatalogueRequest request;
   Container container;
 };
 

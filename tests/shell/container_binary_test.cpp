@@ -69,14 +69,17 @@ TEST_F(BuiltContainer, RecordOfAnotherProgramIsNotTrusted) {
   EXPECT_EQ(result.out, "Zelmor\nfile read error\n");
 }
 
-TEST_F(BuiltContainer, CurrentDirectoryOnAnotherFileSystemCannotRunAcrossDrives) {
+// A library runs from any directory: code 4 ("cannot run across drives")
+// is never the end of a run.
+TEST_F(BuiltContainer, CurrentDirectoryOnAnotherFileSystemRunsAsAnyOther) {
   test::ScopedTmpfs other(1 << 20);
   if (!other.available()) GTEST_SKIP() << "cannot mount a tmpfs here";
   const std::string lib = copy_as("lib", container);
-  const auto result = test::run_process(lib, "", other.path());
-  EXPECT_EQ(result.out, "Zelmor\ncannot run across drives\n");
-  EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(test::read_bytes(lib), container);
+  test::write_bytes(other.path() + "/a.txt", test::text_bytes("a\r\n"));
+  const auto result = test::run_process(lib, "a.txt", other.path(), "\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("Importing A.TXT"), std::string::npos);
+  EXPECT_EQ(test::run_process(lib, "--list=tsv", other.path()).out.substr(0, 8), "1\tA.TXT\t");
 }
 
 TEST_F(BuiltContainer, StartedThroughASymlinkItReadsTheTarget) {

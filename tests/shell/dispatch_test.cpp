@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/console/backend_headless.h"
+#include "shell/request.h"
 #include "shell/run.h"
 #include "support/test_support.h"
 
@@ -33,7 +34,7 @@ TEST(Dispatch, ModeWordsAndImportRequests) {
     test::write_bytes(dir.file("lib"), test::make_container(image, blank_record()));
     test::write_bytes(dir.file("export.txt"), test::text_bytes("exported words\r\n"));
     ProgramInputs inputs;
-    inputs.params = c.params;
+    inputs.request = parse_request(c.params);
     inputs.exe_path = dir.file("lib");
     inputs.image_size = static_cast<int64_t>(image.size());
     inputs.verify_image = false;

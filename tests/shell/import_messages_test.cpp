@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "shell/process.h"
@@ -30,7 +31,8 @@ class ImportMessages : public ::testing::Test {
 
 TEST_F(ImportMessages, UnmatchedRequestIsNamedAndTheOthersAreTaken) {
   const auto result = run("nosuch.txt a.txt '*.zz'");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.out.find("Zelmor\nno files found\n"), std::string::npos);
   EXPECT_EQ(result.err, "no file matches nosuch.txt\nno file matches *.zz\n");
   EXPECT_NE(result.out.find("Importing A.TXT"), std::string::npos);
   EXPECT_EQ(test::run_process(lib, "--list=tsv", dir.path()).out.substr(0, 8), "1\tA.TXT\t");
@@ -48,6 +50,19 @@ TEST_F(ImportMessages, FilePassedOverIsNamedOnceHoweverOftenItIsFound) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "zelmor: PROG.EXE: passed over (program or image file)\n");
   EXPECT_EQ(test::run_process(lib, "--list=tsv", dir.path()).out.find("PROG"), std::string::npos);
+}
+
+TEST_F(ImportMessages, DirectoriesAndOptionLikeNames) {
+  std::filesystem::create_directory(dir.file("texts"));
+  test::write_bytes(dir.file("-notes.txt"), test::text_bytes("n\r\n"));
+  const auto directory = run("texts/ a.txt");
+  EXPECT_EQ(directory.status, 3);
+  EXPECT_EQ(directory.err, "zelmor: texts: is a directory (give a pattern such as texts/*.*)\n");
+  EXPECT_NE(directory.out.find("Importing A.TXT"), std::string::npos);
+
+  const auto dashed = run("-- -notes.txt");
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("Importing -NOTES.TXT"), std::string::npos) << dashed.out;
 }
 
 }  // namespace

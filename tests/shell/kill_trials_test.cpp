@@ -3,7 +3,10 @@
 // either exactly as before the import or exactly as after it, and every entry
 // it lists reads back byte for byte through the record on disk. The delays
 // come from a fixed seed, printed, and each trial's state at the kill is
-// classified, so the output shows which phases the trials reached.
+// classified, so the output shows which phases the trials reached. Before
+// that run, the readers that only read (--cat, --grep, --list) are run on the
+// killed library made read-only, so they recover nothing: each must give the
+// library exactly as before the import or exactly as after it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -152,6 +155,28 @@ class KillTrials : public ::testing::Test {
     return false;
   }
 
+  // What --cat of every known entry, --grep and --list print (status and
+  // standard output; standard error may say that a journal stands).
+  std::string readers_see(const SourceSet& set) const {
+    std::string names = "--cat";
+    for (const auto& [name, bytes] : earlier) names += " " + name;
+    for (const auto& [name, bytes] : set.files) names += " " + name;
+    std::string seen;
+    for (const std::string& args : {names, std::string("--grep xyz"), std::string("--list=tsv")}) {
+      const test::ProcessResult r = test::run_process(lib, args, dir.path());
+      seen += std::to_string(r.status) + "\n" + r.out;
+    }
+    return seen;
+  }
+
+  // The same, on the library as it stands now, without changing it.
+  std::string readers_see_read_only(const SourceSet& set) const {
+    chmod(lib.c_str(), 0555);  // no write bit: no run may recover it
+    std::string seen = readers_see(set);
+    chmod(lib.c_str(), 0755);
+    return seen;
+  }
+
   // What the kill left, before any recovery.
   std::string phase(const Bytes& left, const Bytes& after) const {
     const bool journaled = fs::exists(journal);
@@ -207,6 +232,9 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0);
       const Bytes after = test::read_bytes(lib);
       ASSERT_TRUE(entries_read_back(after, set));
+      const std::string readers_after = readers_see(set);
+      fresh_library();
+      const std::string readers_before = readers_see(set);
       const int count = (set.label == "small" ? 70 : 30) / kTrialShare;
       std::printf("  %s files%s: an import takes %lld us; %d trials\n", set.label.c_str(),
                   sync ? ", ZELMOR_SYNC=1" : "", static_cast<long long>(took.count()), count);
@@ -223,6 +251,8 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
         const std::string where = phase(left, after);
         ++phases[where];
         ++trials;
+        const std::string readers = readers_see_read_only(set);
+        ASSERT_EQ(test::read_bytes(lib), left);
 
         const int status = wait_for(start(lib, "", dir.path(), false));  // an ordinary run
         const Bytes now = test::read_bytes(lib);
@@ -231,6 +261,8 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_FALSE(fs::exists(journal));
         EXPECT_TRUE(now == before || now == after) << "size " << now.size();
+        EXPECT_TRUE(readers == (now == before ? readers_before : readers_after))
+            << "the readers saw neither the library before nor after";
         as_before += now == before;
         as_after += now == after;
         EXPECT_TRUE(entries_read_back(now, set));

@@ -37,8 +37,10 @@ class LibraryGrep : public ::testing::Test {
   Grepped grep(const std::string& text) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int status =
-        grep_library(path(), static_cast<int64_t>(fake_image().size()), text, out, err);
+    OptionLibrary library;
+    library.path = path();
+    library.image_size = static_cast<int64_t>(fake_image().size());
+    const int status = grep_library(library, text, out, err);
     return Grepped{status, contents(out), contents(err)};
   }
   std::string path() const { return dir.file("LIB.EXE"); }

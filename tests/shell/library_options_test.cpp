@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,10 +181,24 @@ struct OptionCase {
 
 TEST_F(LibraryOptions, StatusesAndUsage) {
   const OptionCase cases[] = {
-      {"-h", 0, "Usage: zelmor", ""},           {"--help", 0, "Usage: zelmor", ""},
-      {"--nosuch", 2, "", "Usage: zelmor"},     {"-x", 2, "", "zelmor: -x: unknown option"},
-      {"--list extra", 2, "", "Usage: zelmor"}, {"--list=xml", 2, "", "Usage: zelmor"},
-      {"--cat", 2, "", "Usage: zelmor"},        {"--version x", 2, "", "Usage: zelmor"},
+      {"-h", 0, "Usage: zelmor", ""},
+      {"--help", 0, "Usage: zelmor", ""},
+      {"--nosuch", 64, "", "Usage: zelmor"},
+      {"-x", 64, "", "zelmor: -x: unknown option"},
+      {"--list extra", 64, "", "zelmor: extra: unknown option or wrong parameters"},
+      {"--list=xml", 64, "", "Usage: zelmor"},
+      {"--cat", 64, "", "Usage: zelmor"},
+      {"--version x", 64, "", "Usage: zelmor"},
+      {"--help x", 64, "", "zelmor: x: unknown option"},
+      {"--grep a b", 64, "", "Usage: zelmor"},
+      {"template x", 64, "", "zelmor: x: unknown option or wrong parameters\nUsage: zelmor"},
+      {"export --nosuch", 64, "", "zelmor: --nosuch: unknown option"},
+      {"export --into", 64, "", "zelmor: --into: unknown option"},
+      {"export /some/dir", 64, "",
+       "zelmor: /some/dir: unknown option or wrong parameters\n"
+       "zelmor: an entry name holds no \"/\"; to write into a directory, give --into /some/dir\n"
+       "Usage: zelmor"},
+      {"'' x", 64, "", "zelmor: x: unknown option"},
   };
   const Bytes before = test::read_bytes(lib);
   for (const OptionCase& c : cases) {
@@ -202,12 +217,126 @@ TEST_F(LibraryOptions, StatusesAndUsage) {
   EXPECT_EQ(test::read_bytes(lib), before) << "no option is taken for an import pattern";
 }
 
+// An entry whose bytes would begin inside the program image or the record,
+// or whose size is negative, is a damaged record: --cat refuses it as the
+// reader, export and --grep do, and prints nothing of it.
+TEST_F(LibraryOptions, CatRefusesAnEntryThatWouldStartInsideTheProgramOrTheRecord) {
+  const Bytes data = test::text_bytes("0123456789");
+  file_record_type record = blank_record();
+  const int64_t after_record = static_cast<int64_t>(image.size() + kRecordSize);
+  const struct {
+    const char* name;
+    int32_t size;
+    int64_t offset;
+  } damaged[] = {{"INIMAGE.TXT ", 100, after_record + 10 + 1000},
+                 {"INRECORD.TXT", 10, 10 + 100},
+                 {"NEGATIVE.TXT", -5, 10},
+                 {"GOOD.TXT    ", 10, 10}};
+  for (int k = 1; k <= 4; ++k) {
+    record[k].name.assign(damaged[k - 1].name);
+    record[k].size = damaged[k - 1].size;
+    record[k].offset = static_cast<int32_t>(damaged[k - 1].offset);
+  }
+  test::write_bytes(lib, test::make_container(image, record, data));
+  for (const char* name : {"INIMAGE.TXT", "INRECORD.TXT", "NEGATIVE.TXT"}) {
+    const auto result = run(std::string("--cat ") + name);
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_EQ(result.err, std::string("zelmor: ") + name + ": file read error\n");
+  }
+  EXPECT_EQ(run("--cat GOOD.TXT").out, "0123456789");
+}
+
 TEST_F(LibraryOptions, HelpNamesTheAddedKeysAndOptions) {
   const std::string help = run("-h").out;
   for (const char* word : {"--list", "--list=tsv", "--cat NAME|NUMBER", "Ctrl-C", "Space",
                            "Home, g", "End, G", ": NUMBER Enter", "n, N", "q"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
+}
+
+struct ExportCase {
+  const char* args;
+  bool on_disk;  // NOTES.TXT is there before, holding "old"
+  int status;
+  const char* out;
+  const char* err;
+  const char* notes_after;  // NOTES.TXT afterwards ("" when absent)
+};
+
+// Export with entries named: no prompt, one line each, the status, and what
+// stands on disk afterwards; the library may be read-only.
+TEST_F(LibraryOptions, ExportOfNamedEntries) {
+  const std::string notes = text_of(entries[0].bytes);
+  const ExportCase cases[] = {
+      {"export notes.txt", false, 0, "Exporting NOTES.TXT\nZelmor\n", "", notes.c_str()},
+      {"export nosuch 1", false, 1, "Exporting NOTES.TXT\nZelmor\n",
+       "zelmor: nosuch: no such entry\n", notes.c_str()},
+      {"export 1", true, 0, "NOTES.TXT already on disk\nZelmor\n", "", notes.c_str()},
+      {"export -n 1", true, 0, "NOTES.TXT already on disk, kept\nZelmor\n",
+       "zelmor: NOTES.TXT: already on disk, kept\n", "old"},
+      {"export --no-clobber NOTES.TXT", false, 0, "Exporting NOTES.TXT\nZelmor\n", "",
+       notes.c_str()},
+      {"export -- 1", false, 0, "Exporting NOTES.TXT\nZelmor\n", "", notes.c_str()},
+  };
+  chmod(lib.c_str(), 0555);
+  for (const ExportCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    test::TempDir work;
+    if (c.on_disk) test::write_bytes(work.file("NOTES.TXT"), test::text_bytes("old"));
+    const auto result = test::run_process(lib, c.args, work.path());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    const std::string path = work.file("NOTES.TXT");
+    EXPECT_EQ(std::filesystem::exists(path) ? text_of(test::read_bytes(path)) : "", c.notes_after);
+  }
+}
+
+TEST_F(LibraryOptions, ExportIntoADirectoryKeepsItsRules) {
+  std::filesystem::create_directory(dir.file("out"));
+  test::write_bytes(dir.file("out/BIG.TXT"), test::text_bytes("old"));
+  const auto result = run("export --into out -n 1 big.txt");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Exporting NOTES.TXT\nBIG.TXT already on disk, kept\nZelmor\n");
+  EXPECT_EQ(test::read_bytes(dir.file("out/NOTES.TXT")), entries[0].bytes);
+  EXPECT_EQ(text_of(test::read_bytes(dir.file("out/BIG.TXT"))), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("NOTES.TXT"))) << "nothing lands beside it";
+
+  const auto missing = run("export --into nowhere 1");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "Zelmor\nfile write error\n");
+  EXPECT_EQ(missing.err, "zelmor: nowhere: No such file or directory\n");
+}
+
+TEST_F(LibraryOptions, EntriesAreFoundByTheLongNameTheirDescriptionKeeps) {
+  lib = store({{"RELEAS~1.TXT", test::text_bytes("notes 2023"), kTime, "Release notes 2023.txt"},
+               {"RELEAS~2.TXT", test::text_bytes("by hand"), kTime, "typed by hand"}},
+              "lib2");
+  const auto printed = run("--cat 'Release notes 2023.txt' 'typed by hand'");
+  EXPECT_EQ(printed.out, "notes 2023");
+  EXPECT_EQ(printed.err, "zelmor: typed by hand: no such entry\n");
+  EXPECT_EQ(printed.status, 1);
+  test::TempDir work;
+  const auto exported = test::run_process(lib, "export 'release notes 2023.txt'", work.path());
+  EXPECT_EQ(exported.out, "Exporting RELEAS~1.TXT\nZelmor\n");
+  EXPECT_EQ(exported.status, 0);
+}
+
+TEST_F(LibraryOptions, AnEmptyLibraryYouCannotWritePointsTheWay) {
+  const std::string empty = store({}, "blank");
+  chmod(empty.c_str(), 0555);
+  const auto result = test::run_process(empty, "", dir.path());
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.out.find("  zelmor template mylib && ./mylib *.txt\n"), std::string::npos);
+  EXPECT_EQ(result.out.substr(result.out.size() - 22), "Zelmor\nno files found\n");
+  EXPECT_EQ(result.err, "");
+
+  chmod(empty.c_str(), 0755);
+  const auto writable = test::run_process(empty, "", dir.path());
+  EXPECT_EQ(writable.status, 3);
+  EXPECT_EQ(writable.out.find("mylib"), std::string::npos) << "its own empty catalogue";
+  EXPECT_NE(writable.out.find("No Files"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/console/backend_headless.h"
 #include "platform/files/io_result.h"
 #include "platform/process/fault.h"
+#include "shell/request.h"
 #include "shell/run.h"
 #include "support/container_builder.h"
 #include "support/test_support.h"
@@ -50,7 +51,7 @@ TEST(ReadOnlyLibrary, ModesAndReports) {
     test::write_bytes(dir.file("a.txt"), test::text_bytes("a\r\n"));
     const test::Bytes before = test::read_bytes(dir.file("lib"));
     ProgramInputs inputs;
-    inputs.params = c.params;
+    inputs.request = parse_request(c.params);
     inputs.exe_path = dir.file("lib");
     inputs.image_size = static_cast<int64_t>(image.size());
     inputs.verify_image = false;
@@ -74,7 +75,7 @@ TEST(FailureReason, AnUnreadableSourceIsNamed) {
   test::write_bytes(dir.file("lib"), test::make_container(image, blank_record()));
   test::write_bytes(dir.file("a.txt"), test::text_bytes("a\r\n"));
   ProgramInputs inputs;
-  inputs.params = {"a.txt"};
+  inputs.request = parse_request({"a.txt"});
   inputs.exe_path = dir.file("lib");
   inputs.image_size = static_cast<int64_t>(image.size());
   inputs.verify_image = false;

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/console.h"
 #include "support/ends_run.h"
@@ -15,10 +16,10 @@
 namespace zelmor {
 namespace {
 
-TEST(Startup, LowercaseChangesOnlyAsciiCapitals) {
-  EXPECT_EQ(Lowercase("EXPORT"), "export");
-  EXPECT_EQ(Lowercase("C:\\Docs\\A*.TXT"), "c:\\docs\\a*.txt");
-  EXPECT_EQ(Lowercase("\x80\xC9Z["), "\x80\xC9z[");
+TEST(Startup, ModeWordsCompareWithOnlyAsciiCapitalsLowered) {
+  EXPECT_EQ(ascii::lower("EXPORT"), "export");
+  EXPECT_EQ(ascii::lower("C:\\Docs\\A*.TXT"), "c:\\docs\\a*.txt");
+  EXPECT_EQ(ascii::lower("\x80\xC9Z["), "\x80\xC9z[");
 }
 
 TEST(Startup, RequestDirectory) {
@@ -45,7 +46,7 @@ class StartupRun : public ::testing::Test {
     test::write_bytes(dir.file("lib"),
                       test::make_container(image, record, test::text_bytes("xyz")));
     ProgramInputs in;
-    in.params = std::move(params);
+    in.request = parse_request(params);
     in.exe_path = dir.file("lib");
     in.image_size = static_cast<int64_t>(image.size());
     in.verify_image = false;
@@ -71,10 +72,8 @@ TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
 TEST_F(StartupRun, ParameterKeepsCaseForTheRequestOnly) {
   EXPECT_EQ(run(inputs({"Docs/NOTES*.TXT", "more"}, blank_record())), 0);
   EXPECT_EQ(err_msg, 0);  // a parameter never pends code 3 here
-  EXPECT_EQ(run_state.command_line.param, "docs/notes*.txt");
-  EXPECT_EQ(run_state.command_line.current_request, "Docs/NOTES*.TXT");
-  EXPECT_EQ(run_state.command_line.request_directory, "Docs/");
-  EXPECT_EQ(run_state.command_line.ParamCount(), 2);
+  EXPECT_EQ(run_state.request.mode, Mode::kImport);
+  EXPECT_EQ(run_state.request.patterns, (std::vector<std::string>{"Docs/NOTES*.TXT", "more"}));
 }
 
 TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
@@ -102,11 +101,12 @@ TEST_F(StartupRun, MissingContainerIsAReadError) {
   EXPECT_EQ(err_msg, 1);
 }
 
-TEST_F(StartupRun, EmptyProgramPathFailsTheSameDriveRule) {
+// Nowhere to read the library from; the same-drive rule (code 4) is gone.
+TEST_F(StartupRun, EmptyProgramPathIsAReadError) {
   ProgramInputs in = inputs({}, blank_record());
   in.exe_path = "";
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(err_msg, 4);
+  EXPECT_EQ(err_msg, 1);
   EXPECT_FALSE(run_state.buffer.allocated());  // ended before the buffer exists
 }
 

@@ -126,7 +126,7 @@ TEST_F(BlankContainer, NoRoomIsToldAfterTheExistenceTestAndLeavesNothing) {
 // names keeps every byte, and nothing is created.
 TEST_F(BlankContainer, ALinkAtTheNameIsNeverFollowed) {
   write_bytes("victim", text_bytes("the user's own file"));
-  fault::act_nth(Op::Create, 1, [] { fs::create_symlink("victim", kTemplate); });
+  fault::call_nth(Op::Create, 1, [] { fs::create_symlink("victim", kTemplate); });
   EXPECT_EQ(run(), 20);
   EXPECT_EQ(read_bytes("victim"), text_bytes("the user's own file"));
   fs::remove(kTemplate);

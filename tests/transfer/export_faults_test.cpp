@@ -144,12 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedRow{"NegativeSize", -1, 100, false, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(ExportTest, MissingContainerIsAReadErrorAndLeavesNothing) {
+// The run holds the library it read: a container removed since is exported
+// from the file the record came from.
+TEST_F(ExportTest, AContainerRemovedSinceItWasReadIsExportedFromTheFileTheRunHolds) {
   store({stored("A.TXT", text_bytes("a"))});
   std::filesystem::remove(container_path());
-  EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 1);
-  EXPECT_EQ(files(), Names{});
+  EXPECT_TRUE(run(1, 1));
+  EXPECT_EQ(files(), Names{"A.TXT"});
+  EXPECT_EQ(read_bytes("A.TXT"), text_bytes("a"));
 }
 
 TEST_F(ExportTest, ReadOnlyFileCountsAsNotOnDiskAndCannotBeReplaced) {

@@ -42,7 +42,8 @@ class ExportLongNames : public ExportTest {
     for (const Named& f : named_files()) write_bytes("in/" + f.host, text_bytes(f.host));
     ExitCode pending = ExitCode::kNone;
     const auto code = end_code(
-        [&] { makeit(console, *lib, buffer, CommandLine::parse({"in/*.*"}), pending); }, pending);
+        [&] { makeit(console, *lib, buffer, std::vector<std::string>{"in/*.*"}, pending); },
+        pending);
     ASSERT_EQ(code.value_or(code_value(pending)), 0);
     lib->read();
     ASSERT_EQ(lib->no_files, static_cast<int16_t>(named_files().size()));
@@ -87,23 +88,6 @@ TEST_F(ExportLongNames, WithoutItFilesComeBackUnderTheirStoredNames) {
   ASSERT_TRUE(export_all(ExportNames::kStored));
   EXPECT_EQ(files(), expected(&Named::stored));
   for (const Named& f : named_files()) EXPECT_EQ(read_bytes(f.stored), text_bytes(f.host));
-}
-
-TEST(ExportNamesOption, OnlyAfterTheModeInAnyCase) {
-  struct Case {
-    std::vector<std::string> params;
-    ExportNames names;
-  };
-  const Case cases[] = {
-      {{"export"}, ExportNames::kStored},
-      {{"export", "--long-names"}, ExportNames::kLongNames},
-      {{"EXPORT", "--Long-Names"}, ExportNames::kLongNames},
-      {{"export", "--long"}, ExportNames::kStored},
-      {{"--long-names"}, ExportNames::kStored},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(export_names_of(CommandLine::parse(c.params)), c.names) << c.params.back();
-  }
 }
 
 }  // namespace

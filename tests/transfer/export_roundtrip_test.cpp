@@ -48,7 +48,8 @@ int16_t import_folder(Console& console, Container& container, CopyBuffer& buffer
                       const std::string& request) {
   ExitCode pending = ExitCode::kNone;
   const std::optional<int16_t> code = end_code(
-      [&] { makeit(console, container, buffer, CommandLine::parse({request}), pending); }, pending);
+      [&] { makeit(console, container, buffer, std::vector<std::string>{request}, pending); },
+      pending);
   return code.value_or(code_value(pending));
 }
 

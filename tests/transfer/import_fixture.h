@@ -19,7 +19,6 @@
 #include "platform/console/console.h"
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
-#include "store/command_line.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/record.h"
@@ -57,7 +56,6 @@ class ImportRun : public ::testing::Test {
   HeadlessTerminal terminal;
   Console console{terminal};
   CopyBuffer buffer;
-  CommandLine command_line;
   Bytes image = fake_image();
   std::string container;           // its path
   std::optional<Container> bound;  // the run's container object, once made
@@ -95,10 +93,9 @@ class ImportRun : public ::testing::Test {
   // One run of makeit with these parameters, as the shell hands them over;
   // the code the run ends with.
   int16_t import(const std::vector<std::string>& params) {
-    command_line = CommandLine::parse(params);
     ExitCode pending = ExitCode::kNone;
     const std::optional<int16_t> code =
-        end_code([&] { makeit(console, the_container(), buffer, command_line, pending); }, pending);
+        end_code([&] { makeit(console, the_container(), buffer, params, pending); }, pending);
     ended = code.has_value();
     return code.value_or(code_value(pending));
   }

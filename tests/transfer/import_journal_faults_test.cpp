@@ -94,7 +94,7 @@ TEST_F(ImportJournalFaults, AJournalThatCannotBeWrittenStopsTheImportBeforeItApp
   fault::fail_nth(Op::HostWrite, 1, EIO);
   std::string reason;
   try {
-    makeit(console, the_container(), buffer, CommandLine::parse({"*.txt"}), pending_code);
+    makeit(console, the_container(), buffer, std::vector<std::string>{"*.txt"}, pending_code);
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.code, code_value(ExitCode::kWriteError));
     reason = end.reason;

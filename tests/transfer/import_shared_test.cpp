@@ -50,7 +50,7 @@ TEST_F(ImportShared, TheRecordIsWrittenAndTheLockFreeBeforeTheKeyWait) {
   Console probe_console(probe);
   ExitCode pending = ExitCode::kNone;
   EXPECT_FALSE(end_code([&] {
-    makeit(probe_console, the_container(), buffer, CommandLine::parse({"a.txt"}), pending);
+    makeit(probe_console, the_container(), buffer, std::vector<std::string>{"a.txt"}, pending);
   }));
   EXPECT_TRUE(checked);
 }

@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 
 #include "import_fixture.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/file_lock.h"
+#include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
 namespace zelmor::test {
@@ -182,7 +184,8 @@ TEST_F(Import, TheContainerNeverTakesItself) {
 TEST_F(Import, SeveralParametersAreOneRun) {
   put("one/a.txt", text_bytes("a"));
   put("two/b.txt", text_bytes("bb"));
-  EXPECT_EQ(import({"one/a.txt", "none/*.txt", "two/*.txt"}), 0);
+  // The unmatched request still ends the run with "no files found".
+  EXPECT_EQ(import({"one/a.txt", "none/*.txt", "two/*.txt"}), 3);
   expect_entries({{"A.TXT", text_bytes("a")}, {"B.TXT", text_bytes("bb")}});
   EXPECT_EQ(lines()[0], "Importing one/A.TXT");
   EXPECT_EQ(lines()[1], "Importing two/B.TXT");
@@ -271,11 +274,74 @@ TEST_F(Import, ASignalAfterAppendingWaitsForTheRecordWrite) {
   put("a.txt", text_bytes("abc"));
 
   EXPECT_TRUE(ends_run([&] {
-    makeit(interrupted_console, the_container(), buffer, CommandLine::parse({"a.txt"}), pending);
+    makeit(interrupted_console, the_container(), buffer, std::vector<std::string>{"a.txt"},
+           pending);
   }));  // the signal ended the run after the record write
   EXPECT_FALSE(signals::pending());
   expect_entries({{"A.TXT", text_bytes("abc")}});
 }
 
 }  // namespace
+// Every file a run did not store is named with the reason, and the codes
+// rank: a failure over "files full to 100" over "no files found".
+TEST_F(Import, StatusesAndTheFilesLeftOut) {
+  struct Row {
+    const char* what;
+    int before;
+    std::vector<std::string> requests;
+    int16_t code;
+    std::vector<std::string> notices;
+  };
+  const Row rows[] = {
+      {"an unmatched request", 0, {"src/a.txt", "nosuch.txt"}, 3, {"no file matches nosuch.txt"}},
+      {"a directory",
+       0,
+       {"src/a.txt", "src/"},
+       3,
+       {"zelmor: src: is a directory (give a pattern such as src/*.*)"}},
+      {"the 101st text",
+       99,
+       {"src/*.txt"},
+       50,
+       {"zelmor: src/B.TXT: left out (files full to 100)",
+        "zelmor: src/C.TXT: left out (files full to 100)"}},
+      {"full, then unmatched",
+       99,
+       {"src/*.txt", "nosuch.txt"},
+       50,
+       {"no file matches nosuch.txt", "zelmor: src/B.TXT: left out (files full to 100)",
+        "zelmor: src/C.TXT: left out (files full to 100)"}},
+      {"unmatched, then full",
+       99,
+       {"nosuch.txt", "src/*.txt"},
+       50,
+       {"no file matches nosuch.txt", "zelmor: src/B.TXT: left out (files full to 100)",
+        "zelmor: src/C.TXT: left out (files full to 100)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir fresh;
+    container = fresh.file("zelmor");
+    make_container_with(existing(row.before));
+    std::filesystem::create_directory("src");
+    for (const char* s : {"a.txt", "b.txt", "c.txt"})
+      write_bytes(std::string("src/") + s, text_bytes(s));
+    terminal = HeadlessTerminal();
+    EXPECT_EQ(import(row.requests), row.code);
+    EXPECT_EQ(the_container().notices().take(), row.notices);
+  }
+}
+
+TEST_F(Import, AFullDiskNamesTheFileItFailedOnAndEveryOneAfter) {
+  for (const char* s : {"a.txt", "b.txt", "c.txt"}) put(std::string("src/") + s, text_bytes(s));
+  fault::fail_nth(fault::Op::Reserve, 2, ENOSPC);  // on B.TXT's room
+  EXPECT_EQ(import({"src/*.txt", "nosuch.txt"}), 205) << "a failure outranks no files found";
+  fault::reset();
+  EXPECT_EQ(the_container().notices().take(),
+            (std::vector<std::string>{"no file matches nosuch.txt",
+                                      "zelmor: src/B.TXT: left out (insufficient disk space)",
+                                      "zelmor: src/C.TXT: left out (insufficient disk space)"}));
+  expect_entries({{"A.TXT", text_bytes("a.txt")}});
+}
+
 }  // namespace zelmor::test

@@ -10,12 +10,11 @@
 namespace zelmor {
 namespace {
 
-RecordSnapshot three_entries() {
-  RecordSnapshot snapshot;
+file_record_type three_entries() {
+  file_record_type record = blank_record();
   const char* names[] = {"NOTES.TXT   ", "12          ", "READ ME.TXT "};
-  for (int k = 1; k <= 3; ++k) snapshot.file_record[k].name.assign(names[k - 1]);
-  snapshot.no_files = 3;
-  return snapshot;
+  for (int k = 1; k <= 3; ++k) record[k].name.assign(names[k - 1]);
+  return record;
 }
 
 struct FindCase {
@@ -24,14 +23,14 @@ struct FindCase {
 };
 
 TEST(FindEntry, NumberInRangeElseNameIgnoringCaseAndTrailingBlanks) {
-  const RecordSnapshot snapshot = three_entries();
+  const file_record_type record = three_entries();
   const FindCase cases[] = {
       {"1", 1},  {"3", 3},           {"03", 3},         {"notes.txt", 1},  {"Notes.Txt  ", 1},
       {"12", 2}, {"read me.txt", 3}, {"0", 0},          {"4", 0},          {"-1", 0},
       {"", 0},   {"NOTES", 0},       {" NOTES.TXT", 0}, {"NOTES.TXT.", 0}, {"1x", 0},
   };
   for (const FindCase& c : cases) {
-    EXPECT_EQ(find_entry(snapshot, c.argument), c.entry) << '"' << c.argument << '"';
+    EXPECT_EQ(find_entry(record, 3, c.argument), c.entry) << '"' << c.argument << '"';
   }
 }
 

@@ -108,10 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
                      truncate_by(d.path(), static_cast<uintmax_t>(d.size_ref() - 60000));
                    },
                    io::kDiskReadError},
-        DamageCase{
-            "ContainerMissing",
-            [](auto& fixture) { std::filesystem::remove(static_cast<Damaged&>(fixture).path()); },
-            io::kFileNotFound},
         DamageCase{"OpenFails", [](auto&) { fault::fail_nth(fault::Op::Open, 1, 5); }, 5},
         DamageCase{"PositioningFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 1, 25); }, 25},
         DamageCase{"FirstReadFails", [](auto&) { fault::fail_nth(fault::Op::Read, 1, 30); }, 30},
@@ -122,6 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& fixture) { static_cast<Damaged&>(fixture).block_buffer().clear(); },
                    io::kNotEnoughMemory}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The run holds the library it read: a container removed (or renamed, or
+// replaced) since is still read, whole, from the file the record came from.
+TEST_F(ViewerTest, AContainerRemovedSinceItWasReadIsStillReadFromTheFileTheRunHolds) {
+  store({page_lines(20), page_lines(8000)}, 1);
+  std::filesystem::remove(container_path());
+  for (int i = 0; i < 400; ++i) term.type({kPgDn});  // to the end
+  view();
+  EXPECT_EQ(dos_error, 0);
+  EXPECT_EQ(term.escapes_after_script(), 1);  // the viewing went on until the script ran out
+}
 
 TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
   store_in_container(page_lines(20000));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,13 +108,17 @@ class ViewerTest : public ::testing::Test {
     in_container = true;
     image_size = static_cast<int64_t>(fake_image().size());
     container_size = static_cast<int64_t>(built.bytes.size());
+    // Read before a test arms its faults, as a run reads it before viewing.
+    library.emplace(container_path(), image_size);
+    library->read();
   }
   void store_in_container(const Bytes& text) { store(std::vector<Bytes>{text}); }
 
   void view(bool cursor_change = false, bool page_numbers_wanted = true) {
     MemoryTextSource memory(memory_text);
-    ContainerTextSource container(container_path(), container_size, image_size, offset);
-    TextSource& source = in_container ? static_cast<TextSource&>(container) : memory;
+    std::optional<ContainerTextSource> container;
+    if (in_container) container.emplace(*library, offset);
+    TextSource& source = in_container ? static_cast<TextSource&>(*container) : memory;
     const ViewResult result =
         display_file(ViewRequest{console, source, buffer, "F1.TXT", size, cursor_change,
                                  page_numbers_wanted, fore, back, format, initial_search});
@@ -136,6 +141,7 @@ class ViewerTest : public ::testing::Test {
   Bytes memory_text;
   int64_t image_size = 0;
   int64_t container_size = 0;
+  std::optional<LibraryReader> library;
   int32_t size = 0;
   int32_t offset = 0;
   uint8_t fore = Yellow;

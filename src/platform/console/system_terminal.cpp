@@ -29,6 +29,11 @@ std::unique_ptr<Terminal> make_system_terminal() {
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term_can_position()) {
     if (auto full_screen = make_curses_terminal_with_stand_in()) return full_screen;
   }
+  return make_line_terminal();
+}
+
+std::unique_ptr<Terminal> make_line_terminal() {
+  std::setlocale(LC_CTYPE, "");
   return std::make_unique<TeletypeTerminal>(STDIN_FILENO, STDOUT_FILENO, utf8_locale());
 }
 

@@ -58,5 +58,8 @@ class Terminal {
 
 // Picks the full screen when stdin and stdout are terminals, else the teletype.
 std::unique_ptr<Terminal> make_system_terminal();
+// The teletype over standard input and output whatever they are: for runs
+// that only write lines, which a full screen would clear at the end.
+std::unique_ptr<Terminal> make_line_terminal();
 
 }  // namespace zelmor

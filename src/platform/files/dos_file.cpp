@@ -16,6 +16,7 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/dos_time.h"
+#include "platform/files/held_file.h"
 #include "platform/files/io_result.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
@@ -148,6 +149,27 @@ int16_t DosFile::Reset(OpenMode mode) {
   const dospath::Resolved r = dospath::resolve(name_);
   if (r.code != io::kOk || r.kind != dospath::Kind::File) return fail_unusable(r);
   return open_host(r.host, mode, 0);
+}
+
+int16_t DosFile::OpenHeld(const HeldFile& held, OpenMode mode) {
+  signals::check();
+  drop();
+  mode_ = mode;
+  host_ = held.path();
+  if (const int16_t code = fault::take(fault::Op::Open)) return fail(code);
+  if (!held.is_open()) return fail(io::kFileNotOpen);
+  const Opened opened = open_regular(held.reopen_path(), mode, 0);
+  if (opened.fd < 0) return fail(opened.code, opened.error, held.path());
+  struct stat st {};
+  const bool same = fstat(opened.fd, &st) == 0 &&
+                    static_cast<uint64_t>(st.st_dev) == held.identity().device &&
+                    static_cast<uint64_t>(st.st_ino) == held.identity().inode;
+  if (!same) {
+    ::close(opened.fd);
+    return fail(io::kAccessDenied, ESTALE, held.path());
+  }
+  fd_ = opened.fd;
+  return io::kOk;
 }
 
 int16_t DosFile::Rewrite() {

@@ -27,6 +27,7 @@ namespace zelmor {
 namespace dospath {
 struct Resolved;
 }
+class HeldFile;
 
 enum class OpenMode { Read, ReadWrite };
 
@@ -45,6 +46,11 @@ class DosFile {
   // Opens an existing file at 0. Read needs only read permission and never
   // meets a file being executed; ReadWrite is the DOS default.
   int16_t Reset(OpenMode mode = OpenMode::ReadWrite);
+  // Opens the held file again at 0, through its descriptor and never by its
+  // path, as Reset would open it (the same checks, the same fault seam); a
+  // descriptor that is not of the held file (device, inode) is refused.
+  // Failures name the path the file was held by.
+  int16_t OpenHeld(const HeldFile& held, OpenMode mode);
   int16_t Rewrite();  // create, or empty an existing file; reading and writing
   // Creates the file of the bound name spelt exactly as the host spells it,
   // never through the DOS view, open for reading and writing, only when no

@@ -94,4 +94,11 @@ int16_t FindNext(SearchRec& search) {
   return io::kOk;
 }
 
+bool names_directory(const std::string& request) {
+  std::string path = request;
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  if (path.empty()) return false;
+  return dospath::resolve(path).kind == dospath::Kind::Directory;
+}
+
 }  // namespace zelmor

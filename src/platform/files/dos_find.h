@@ -28,6 +28,10 @@ struct SearchRec {
 int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& search);
 int16_t FindNext(SearchRec& search);
 
+// True when `request` (a trailing "/" or "\\" allowed) names a directory: a
+// request the search would find nothing in, though the user meant its files.
+bool names_directory(const std::string& request);
+
 // DOS wildcard match of an 8.3 name against a pattern (fixed 8+3 fields).
 bool dos_wildcard_match(const std::string& pattern, const std::string& name83);
 

@@ -108,7 +108,8 @@ int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wa
   int fd = -1;
   if (const int16_t code = open_for_lock(path, form, fd)) return code;
   PendingLock pending(fd);
-  const auto notice_at = std::chrono::steady_clock::now() + wait.notice_after;
+  const auto started = std::chrono::steady_clock::now();
+  const auto notice_at = started + wait.notice_after;
   bool noticed = false;
   while (flock(fd, flock_operation(mode) | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -121,6 +122,9 @@ int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wa
     if (!noticed && std::chrono::steady_clock::now() >= notice_at) {
       noticed = true;
       if (wait.on_long_wait) wait.on_long_wait();
+    }
+    if (wait.give_up_after && std::chrono::steady_clock::now() >= started + *wait.give_up_after) {
+      return fail(io::kWaitTimedOut, ETIMEDOUT, host_);
     }
     std::this_thread::sleep_for(wait.poll_every);
   }

@@ -5,12 +5,14 @@
 //
 // A wait can follow a policy: the caller is told once when the lock has not
 // come within a moment (so it can say that it waits), and may end the wait
-// (kWaitAbandoned). A pending signal ends the run during any wait.
+// (kWaitAbandoned), or give it a bound (kWaitTimedOut). A pending signal
+// ends the run during any wait.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/files/failure_reason.h"
@@ -25,6 +27,9 @@ struct LockWait {
   std::function<bool()> should_give_up;
   std::chrono::milliseconds notice_after{500};
   std::chrono::milliseconds poll_every{20};
+  // The longest wait; none waits until the lock comes. The notice, when due,
+  // is given before the wait ends at its bound.
+  std::optional<std::chrono::milliseconds> give_up_after;
 };
 
 class FileLock {
@@ -39,7 +44,7 @@ class FileLock {
   // says. Returns the I/O result (0 = locked).
   int16_t acquire(const std::string& path, Mode mode, PathForm form = PathForm::kDos);
   // The same, waiting as `wait` says: io::kWaitAbandoned when should_give_up
-  // ended the wait.
+  // ended the wait, io::kWaitTimedOut at its bound.
   int16_t acquire(const std::string& path, Mode mode, const LockWait& wait,
                   PathForm form = PathForm::kDos);
   void release();

@@ -87,6 +87,8 @@ int to_errno(int16_t code) {
       return EINVAL;
     case kWaitAbandoned:
       return ECANCELED;
+    case kWaitTimedOut:
+      return ETIMEDOUT;
     default:
       return EIO;
   }

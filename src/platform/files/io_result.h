@@ -28,6 +28,9 @@ constexpr int16_t kGeneralFailure = 162;
 // (FileLock). Outside the range DOS and its run-time library use, so it is
 // never taken for a disk fault.
 constexpr int16_t kWaitAbandoned = 1000;
+// Not a DOS code either: a wait for another run's lock that reached the
+// bound the user gave it (--wait=SECONDS).
+constexpr int16_t kWaitTimedOut = 1001;
 
 // The code for a failed system call's errno. `writing` picks 101 over 100
 // for EIO; `parent_missing` turns ENOENT into "path not found".

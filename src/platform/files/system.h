@@ -1,5 +1,5 @@
 // Process-level services: the command line, the current directory in DOS
-// form, the same-drive rule, and the program's own image.
+// form, changing it, and the program's own image.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ std::string dos_form_of_path(const std::string& host_path);
 // A relative host path put behind the current directory; an absolute one,
 // or any path while the current directory cannot be found, as it is.
 std::string absolute_host_path(const std::string& host_path);
+
+// Makes `path` the current directory: 0, or the errno of the failure.
+int change_directory(const std::string& path);
 
 // DOS version as the program asks for it (major in the low byte).
 uint16_t DosVersion();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,6 @@ namespace {
 struct Armed {
   int remaining;
   int16_t code;
-  std::function<void()> action;
 };
 
 struct ShortWrite {
@@ -27,6 +27,13 @@ constexpr size_t kOps = static_cast<size_t>(Op::kCount);
 std::array<std::vector<Armed>, kOps> armed;
 std::vector<ShortWrite> short_writes;
 std::vector<ShortWrite> short_kernel_copies;
+std::array<int, kOps> crash_at{};  // 0: no crash armed for the op
+
+struct Action {
+  int remaining;
+  std::function<void()> action;
+};
+std::array<std::vector<Action>, kOps> actions;
 
 uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
   uint64_t limit = count;
@@ -45,12 +52,7 @@ uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
 
 void fail_nth(Op op, int n, int16_t code) {
   if (n < 1) return;
-  armed[static_cast<size_t>(op)].push_back({n, code, {}});
-}
-
-void act_nth(Op op, int n, std::function<void()> action) {
-  if (n < 1) return;
-  armed[static_cast<size_t>(op)].push_back({n, 0, std::move(action)});
+  armed[static_cast<size_t>(op)].push_back({n, code});
 }
 
 void short_write_nth(int n, uint32_t bytes) {
@@ -63,27 +65,48 @@ void short_kernel_copy_nth(int n, uint64_t bytes) {
   short_kernel_copies.push_back({n, bytes});
 }
 
+void crash_nth(Op op, int n) {
+  if (n < 1) return;
+  crash_at[static_cast<size_t>(op)] = n;
+}
+
+void call_nth(Op op, int n, std::function<void()> action) {
+  if (n < 1) return;
+  actions[static_cast<size_t>(op)].push_back({n, std::move(action)});
+}
+
 void reset() {
+  crash_at.fill(0);
+  for (auto& list : actions) list.clear();
   for (auto& list : armed) list.clear();
   short_writes.clear();
   short_kernel_copies.clear();
 }
 
 int16_t take(Op op) {
+  int& crash = crash_at[static_cast<size_t>(op)];
+  if (crash > 0 && --crash == 0) std::raise(SIGKILL);
+  std::vector<std::function<void()>> now;
+  auto& due = actions[static_cast<size_t>(op)];
+  for (auto it = due.begin(); it != due.end();) {
+    if (--it->remaining == 0) {
+      now.push_back(std::move(it->action));
+      it = due.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& action : now) action();  // after the list is settled: an action may arm more
   auto& list = armed[static_cast<size_t>(op)];
   int16_t code = 0;
-  std::vector<std::function<void()>> actions;
   for (auto it = list.begin(); it != list.end();) {
     if (--it->remaining == 0) {
-      if (it->action) actions.push_back(std::move(it->action));
       if (code == 0) code = it->code;
       it = list.erase(it);
     } else {
       ++it;
     }
   }
-  // Run once the list is settled: an action may itself use the file layer.
-  for (const auto& action : actions) action();
   return code;
 }
 

@@ -38,14 +38,19 @@ enum class Op {
 
 // The n-th (1 = next) call of `op` fails with `code` and does nothing.
 void fail_nth(Op op, int n, int16_t code);
-// Just before the n-th call of `op` does anything, `action` runs (another
-// program changing the disk at that instant); the call then goes on.
-void act_nth(Op op, int n, std::function<void()> action);
 // The n-th write writes only `bytes` of its data and reports 101.
 void short_write_nth(int n, uint32_t bytes);
 // The n-th copy call inside the kernel is asked for at most `bytes`, so it
 // returns short as the kernel may; it is no failure.
 void short_kernel_copy_nth(int n, uint64_t bytes);
+// The n-th call of `op` from now kills the process with SIGKILL before it
+// does anything: a crash at a counted point, for tests that run the code in
+// a child process and look at what the crash left.
+void crash_nth(Op op, int n);
+// The n-th call of `op` from now first runs `action` (which may change the
+// world around the run, as another process could at that instant), then goes
+// on as armed.
+void call_nth(Op op, int n, std::function<void()> action);
 void reset();
 
 // Called by the file layer: returns the injected code for this call, or 0.

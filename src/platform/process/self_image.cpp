@@ -29,6 +29,7 @@ namespace zelmor {
 namespace {
 
 constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
+constexpr const char* kContainerIdVar = "ZELMOR_CONTAINER_ID";
 constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
 constexpr const char* kNoReexecVar = "ZELMOR_NO_REEXEC";
 constexpr const char* kSelfExe = "/proc/self/exe";
@@ -207,6 +208,7 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   // Both variables are consumed whatever they say, so nothing started from
   // here inherits a hand-over meant for this run alone.
   const std::string told = take_variable(kContainerVar);
+  const std::string told_id = take_variable(kContainerIdVar);
   const std::string copy = take_variable(kImageCopyVar);
   // Without either variable there is no hand-over to check and no copy to
   // remove: a run a user started goes straight on.
@@ -215,6 +217,7 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   if (origin != Origin::Started && !told.empty() && told.front() == '/') {
     launch.container_path = told;
     launch.image_size = running_image_size();
+    launch.started = parse_identity(told_id);
     return launch;
   }
 
@@ -222,6 +225,12 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
   if (image_fd < 0) return launch;
   launch.image_size = running_image_size();
+  struct stat started {};
+  if (fstat(image_fd, &started) == 0) {
+    launch.started =
+        FileIdentity{static_cast<uint64_t>(started.st_dev), static_cast<uint64_t>(started.st_ino),
+                     static_cast<uint32_t>(started.st_uid)};
+  }
   if (!worth_reexecuting(image_fd, launch)) {
     close(image_fd);
     return launch;
@@ -230,10 +239,12 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   std::fflush(stdout);
   std::fflush(stderr);
   setenv(kContainerVar, launch.container_path.c_str(), 1);
+  if (launch.started) setenv(kContainerIdVar, identity_text(*launch.started).c_str(), 1);
   exec_memory_copy(image_fd, launch.image_size, argv);
   exec_file_copy(image_fd, launch.image_size, argv);
   // Neither copy could be started: run in place; writes to the container will fail.
   unsetenv(kContainerVar);
+  unsetenv(kContainerIdVar);
   close(image_fd);
   return launch;
 }

@@ -4,21 +4,28 @@
 // memory, or a temporary file where that is forbidden) and is told the
 // container's path. From then on the container is an ordinary file.
 //
-// The hand-over travels in the environment, which anyone can set, so it is
-// believed only by a run that really is such a copy: a memfd (no link left),
+// The hand-over carries the container's identity (device and inode) beside
+// its path: the copy holds the library only while the path still names the
+// file the user started. It travels in the environment, which anyone can
+// set, so it is believed only by a run that really is such a copy: a memfd (no link left),
 // or a temporary copy that is the very file executing and holds the image
 // alone. Only that copy is ever removed. Any other run drops the variables
 // and treats its own executable as the container.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/process/file_identity.h"
 
 namespace zelmor {
 
 struct ContainerLaunch {
   std::string container_path;  // absolute real path; empty when unknown
   int64_t image_size = 0;      // bytes of the program image (record position)
+  // The file the user started; none when it could not be looked at.
+  std::optional<FileIdentity> started;
 };
 
 // Called first thing in main. Either re-executes the program (and does not

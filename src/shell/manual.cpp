@@ -1,0 +1,274 @@
+// Text from the tables is escaped for roff (backslashes, hyphens, a leading
+// dot or quote); the hand-written sections are roff already.
+#include "shell/manual.h"
+
+#include <string_view>
+
+#include "shell/command_table.h"
+#include "shell/exit_report.h"
+#include "shell/key_names.h"
+
+namespace zelmor {
+namespace {
+
+std::string roff(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else if (c == '\n') {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out.front() == '.' || out.front() == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+std::string bold_words(std::string_view words, std::string_view arguments) {
+  std::string out;
+  for (size_t start = 0; start < words.size();) {
+    size_t cut = words.find(", ", start);
+    if (cut == std::string_view::npos) cut = words.size();
+    if (!out.empty()) out += ", ";
+    out += "\\fB" + roff(words.substr(start, cut - start)) + "\\fR";
+    start = cut + 2;
+  }
+  if (!arguments.empty()) out += (out.empty() ? "\\fI" : " \\fI") + roff(arguments) + "\\fR";
+  return out;
+}
+
+constexpr const char* kDescription = R"(.SH DESCRIPTION
+A Zelmor library is one executable file. It holds the program, a directory
+of up to 100 entries and the stored texts themselves, one after another, so
+the file can be copied, mailed or handed to anyone and it still carries its
+texts.
+.PP
+Started without parameters, the library shows its catalogue: size, date,
+name and description of each text, eleven to a page. Enter reads the
+highlighted text page by page.
+.PP
+Given patterns, it stores every matching ordinary file (for example
+\fB*.txt\fR) under its DOS name (8.3 form; a long name gets an alias such as
+CHANGE~1.TXT and is kept in the entry's description). Files whose names hold
+\&.EXE, .COM, .BAT or IMAGE. are passed over. A pattern that matches nothing
+is named on standard error and the others are still stored; the run then
+ends with status 3. A parameter starting with \fB\-\fR is an option; after
+\fB\-\-\fR every parameter is a pattern, so \fBzelmor \-\- \-notes.txt\fR
+stores \fI\-notes.txt\fR.
+.PP
+\fBexport\fR without entries asks "Export All Files?" and writes every stored
+text into the current directory; any other answer shows the catalogue, where
+Enter writes the highlighted text. With entry names or numbers it writes just
+those, without asking, one line each ("Exporting NAME", or "NAME already on
+disk" when it replaced a file), and ends with status 1 when an entry was not
+found. A file of the same name is replaced unless \fB\-\-no\-clobber\fR is
+given. Export only reads the library: it works on a read-only one.
+.PP
+Entries are named by their stored name (letter case ignored), by their
+number in \fB\-\-list\fR, or by the long name the import kept in the
+description where the stored name is its alias.
+.PP
+A library installed for everyone cannot be written by its users: run
+\fBzelmor template mylib && ./mylib *.txt\fR to start one of your own.
+)";
+
+constexpr const char* kEnvironment = R"(.SH ENVIRONMENT
+.TP
+.B ZELMOR_SYNC
+Set to 1, every change reaches the disk in order (the journal before the
+library, the library before the journal is removed), so a power cut leaves
+the library as it was before or after the change. Slower; off by default.
+.TP
+.B NO_COLOR
+Set to anything, the screens are shown without colours.
+.TP
+.B TERM
+The terminal type. Unset or \fBdumb\fR, or when standard input or output is
+not a terminal, Zelmor runs in line mode: lines go out as they are written
+and screens as plain rows. A type without a terminfo entry is replaced by
+xterm\-256color, xterm or vt100, and said so on standard error.
+)";
+
+constexpr const char* kFiles = R"(.SH FILES
+.TP
+.I LIBRARY
+The library itself: the program image, a 5900\-byte directory and the stored
+texts. \fBstrip\fR(1) destroys it.
+.TP
+.I .LIBRARY.zelmor\-journal
+Beside the library while a change is being made: the old size and
+directory. The next run after a crash puts them back.
+.TP
+.I ZELMOR.EXE
+Written by \fBzelmor template\fR: an empty library.
+)";
+
+}  // namespace
+
+std::string manual_page() {
+  std::string page = ".TH ZELMOR 1 \"\" \"Zelmor " ZELMOR_VERSION "\" \"User Commands\"\n";
+  page += ".SH NAME\nzelmor \\- a self\\-contained text library\n.SH SYNOPSIS\n";
+  for (const CommandRow& row : kCommands) {
+    if (*row.usage == '\0' && *row.words != '\0') continue;
+    std::string line = ".B zelmor\n";
+    std::string rest = row.words[0] != '\0' ? bold_words(row.usage, "") : "";
+    if (row.mode == Mode::kImport) rest = "\\fI" + roff(row.arguments) + "\\fR";
+    for (const ModeOptionRow& option : kModeOptions) {
+      if (option.mode == row.mode) rest += " [" + bold_words(option.words, option.arguments) + "]";
+    }
+    if (!rest.empty()) line += rest + "\n";
+    page += line + ".br\n";
+  }
+  for (const LeadingOptionRow& option : kLeadingOptions) {
+    page += ".B zelmor\n" + bold_words(option.word, "") + "\\fI" + roff(option.argument) +
+            "\\fR ...\n.br\n";
+  }
+  page += kDescription;
+  page += ".SH MODES AND OPTIONS\n";
+  for (const CommandRow& row : kCommands) {
+    page += ".TP\n";
+    page += *row.words == '\0' && *row.arguments == '\0' ? std::string("(no parameters)")
+                                                         : bold_words(row.words, row.arguments);
+    page += "\n" + roff(row.summary) + ".\n";
+    for (const ModeOptionRow& option : kModeOptions) {
+      if (option.mode != row.mode) continue;
+      page += ".RS\n.TP\n" + bold_words(option.words, option.arguments) + "\n" +
+              roff(option.summary) + ".\n.RE\n";
+    }
+  }
+  for (const LeadingOptionRow& option : kLeadingOptions) {
+    page += ".TP\n" + bold_words(option.word, "") + "\\fI" + roff(option.argument) + "\\fR\n" +
+            roff(option.summary) + "; a run that gives up ends with status " +
+            std::to_string(option.status) + ".\n";
+  }
+  page += ".SH KEYS\nIn the catalogue:\n.PD 0\n";
+  for (const KeyLine& line : catalogue_key_lines()) {
+    page += ".TP 22\n.B " + roff(line.keys) + "\n" + roff(line.what) + "\n";
+  }
+  page += ".PD\n.PP\nIn the reader:\n.PD 0\n";
+  for (const KeyLine& line : reader_key_lines()) {
+    page += ".TP 22\n.B " + roff(line.keys) + "\n" + roff(line.what) + "\n";
+  }
+  page += ".PD\n";
+  page +=
+      ".SH EXIT STATUS\nA run ends with \"Zelmor\" on standard output and, after a failure, one "
+      "line that says what happened; its status is that line's code:\n";
+  page += ".TP 6\n0\nno line: done.\n";
+  for (const ReportRow& row : report_rows()) {
+    if (row.code == ExitCode::kAcrossDrives) {
+      page += ".TP 6\n4\n\"" + roff(row.text) +
+              "\": no longer used (a library runs from any directory).\n";
+      continue;
+    }
+    page += ".TP 6\n" + std::to_string(code_value(row.code)) + "\n\"" + roff(row.text) + "\".\n";
+  }
+  page +=
+      ".TP 6\n101\\(en204\n\"file display DOS error # \\fIN\\fR\": a system error \\fIN\\fR "
+      "met while showing a stored text.\n";
+  page += ".TP 6\n" + std::to_string(kStatusMisused) +
+          "\nan unknown option, an option with the wrong arguments, or an argument the mode "
+          "does not take; the usage line follows on standard error.\n";
+  page +=
+      ".TP 6\n128+\\fIN\\fR\nthe run was told to stop by signal \\fIN\\fR (130 for Ctrl\\-C, "
+      "143 for SIGTERM).\n";
+  page += ".PP\nThe options that answer without the full screen end with their own statuses:\n";
+  const CommandRow* previous = nullptr;
+  for (const CommandRow& row : kCommands) {
+    if (row.statuses.empty() || (previous && previous->mode == row.mode)) continue;
+    previous = &row;
+    page += ".TP\n" + bold_words(row.usage, "") + "\n";
+    for (const StatusRow& s : row.statuses) {
+      page += std::to_string(s.status) + " " + roff(s.meaning) + ".\n.br\n";
+    }
+  }
+  page += kEnvironment;
+  page += kFiles;
+  page += ".SH SEE ALSO\n\\fBzelmor \\-\\-help\\fR; docs/USING.md in the source.\n";
+  return page;
+}
+
+std::string bash_completion() {
+  std::string options;
+  std::string entry_words;
+  bool has_wait = false;
+  for (const CommandRow& row : kCommands) {
+    std::string_view words = row.words;
+    while (!words.empty()) {
+      const size_t cut = words.find(", ");
+      const std::string word(words.substr(0, cut));
+      options += (options.empty() ? "" : " ") + word;
+      if (word == "--wait" || word.rfind("--wait=", 0) == 0) has_wait = true;
+      if (row.mode == Mode::kCat || row.mode == Mode::kExport || word == "--remove" ||
+          word == "--rename") {
+        entry_words += (entry_words.empty() ? "" : "|") + word;
+      }
+      if (cut == std::string_view::npos) break;
+      words.remove_prefix(cut + 2);
+    }
+  }
+  for (const LeadingOptionRow& option : kLeadingOptions) {
+    options += std::string(" ") + option.word;
+    if (std::string_view(option.word) == "--wait=") has_wait = true;
+  }
+  std::string export_options;
+  for (const ModeOptionRow& option : kModeOptions) {
+    if (option.mode != Mode::kExport) continue;
+    std::string_view words = option.words;
+    while (!words.empty()) {
+      const size_t cut = words.find(", ");
+      export_options += (export_options.empty() ? "" : " ") + std::string(words.substr(0, cut));
+      if (cut == std::string_view::npos) break;
+      words.remove_prefix(cut + 2);
+    }
+  }
+  const std::string list = std::string(has_wait ? "--wait=0 " : "") + "--list=tsv";
+  return "# bash completion for zelmor; `complete -F _zelmor mylib` adds a library of your own.\n"
+         "# Made from the command table at build time; do not edit.\n"
+         "_zelmor() {\n"
+         "  local cur=${COMP_WORDS[COMP_CWORD]} i word=\n"
+         "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+         "    case ${COMP_WORDS[i]} in\n"
+         "      " +
+         entry_words +
+         ") word=${COMP_WORDS[i]}; break ;;\n"
+         "    esac\n"
+         "  done\n"
+         "  if [[ -z $word && $COMP_CWORD -eq 1 ]]; then\n"
+         "    if [[ $cur == -* ]]; then\n"
+         "      COMPREPLY=($(compgen -W '" +
+         options +
+         "' -- \"$cur\"))\n"
+         "    else\n"
+         "      COMPREPLY=($(compgen -f -W 'export template' -- \"$cur\"))\n"
+         "    fi\n"
+         "    return\n"
+         "  fi\n"
+         "  if [[ -z $word ]]; then\n"
+         "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+         "    return\n"
+         "  fi\n"
+         "  if [[ ${COMP_WORDS[COMP_CWORD-1]} == --into ]]; then\n"
+         "    COMPREPLY=($(compgen -d -- \"$cur\"))\n"
+         "    return\n"
+         "  fi\n"
+         "  if [[ $word == export && $cur == -* ]]; then\n"
+         "    COMPREPLY=($(compgen -W '" +
+         export_options +
+         "' -- \"$cur\"))\n"
+         "    return\n"
+         "  fi\n"
+         "  local library=${COMP_WORDS[0]} names\n"
+         "  library=${library/#\\~/$HOME}\n"
+         "  names=$(\"$library\" " +
+         list +
+         " 2>/dev/null | cut -f2)\n"
+         "  COMPREPLY=($(compgen -W \"$names\" -- \"$cur\"))\n"
+         "}\n"
+         "complete -o default -F _zelmor zelmor\n";
+}
+
+}  // namespace zelmor

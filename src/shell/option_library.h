@@ -1,0 +1,38 @@
+// How the options (--list, --cat, --grep) reach the library: through the one
+// library reader, as every run reads it (held file, shared lock, journal),
+// waiting in line mode. No full screen is set up, so the wait's notice goes to
+// standard error after half a second, and Ctrl-C (SIGINT, as standard input
+// may be data) or the bound of --wait=SECONDS ends the wait.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/files/file_lock.h"
+#include "platform/files/held_file.h"
+#include "store/library_reader.h"
+
+namespace zelmor {
+
+struct OptionLibrary {
+  std::string path;
+  int64_t image_size = 0;
+  std::optional<FileIdentity> started;  // the file the user started
+  // --wait=SECONDS; none waits until the lock comes.
+  std::optional<std::chrono::milliseconds> wait_bound;
+  // The wait's thresholds; the notice and the bound are filled in by
+  // read_for_option.
+  LockWait wait;
+};
+
+// Reads `reader` for an option, telling a long wait on `err`. 0 when it was
+// read; else the run's end code (kReadError, kWaitTimedOut, ...) with its
+// reason line already on `err`.
+int read_for_option(LibraryReader& reader, const OptionLibrary& library, std::FILE* err);
+
+// The reader's notices (an interrupted change shown undone, ...) on `err`.
+void say_notices(LibraryReader& reader, std::FILE* err);
+
+}  // namespace zelmor

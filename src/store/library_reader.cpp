@@ -1,0 +1,150 @@
+// Every open of the container after the first goes through the held
+// descriptor (HeldFile::reopen_path), so the journal's recovery, the record,
+// the stored texts and the write check all see the one file the run holds.
+#include "store/library_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/files/io_result.h"
+#include "platform/files/write_access.h"
+#include "platform/process/self_image.h"
+
+namespace zelmor {
+namespace {
+
+std::string host_path_or_name(const std::string& name) {
+  const std::string host = DosFile(name).host_path();
+  return host.empty() ? name : host;
+}
+
+}  // namespace
+
+LibraryReader::LibraryReader(std::string exe_name, int64_t magic_production_exe_size,
+                             std::optional<FileIdentity> started)
+    : exe_name_(std::move(exe_name)),
+      magic_production_exe_size_(magic_production_exe_size),
+      started_(started),
+      host_path_(host_path_or_name(exe_name_)),
+      journal_(host_path_, magic_production_exe_size) {}
+
+void LibraryReader::hold() {
+  if (held_.is_open()) return;
+  if (const int err = held_.open(host_path_)) end_run(ExitCode::kReadError, {host_path_, err});
+  journal_.open_container_through(held_.reopen_path());
+  // The path named another file by the time this run came to open it than
+  // the one the user started.
+  if (started_ && !held_.identity().same_file(*started_)) {
+    held_.close();
+    end_the_run(code_value(ExitCode::kReadError), host_path_ + ": " + kLibraryMoved);
+  }
+}
+
+bool LibraryReader::follow_replacement() {
+  HeldFile replacement;
+  if (replacement.open_no_follow(host_path_) != 0) return false;
+  const FileIdentity& now = replacement.identity();
+  if (now.device != held_.identity().device || now.owner != held_.identity().owner ||
+      !holds_program_image(replacement.reopen_path(), magic_production_exe_size_)) {
+    return false;
+  }
+  held_.close();
+  if (held_.open(replacement.reopen_path()) != 0 || !held_.identity().same_file(now)) return false;
+  journal_.open_container_through(held_.reopen_path());
+  started_ = now;
+  return true;
+}
+
+void LibraryReader::lock(FileLock& lock, FileLock::Mode mode, const LockWait& wait, ExitCode code) {
+  hold();
+  LockWait bounded = wait;
+  if (wait_bound_) bounded.give_up_after = wait_bound_;
+  for (;;) {
+    const int16_t io_result = lock.acquire(held_.reopen_path(), mode, bounded, PathForm::kHost);
+    if (io_result == io::kWaitAbandoned) end_the_run();
+    if (io_result == io::kWaitTimedOut) {
+      end_the_run(code_value(ExitCode::kWaitTimedOut),
+                  host_path_ + ": still in use by another run; gave up waiting");
+    }
+    if (io_result != io::kOk) end_run(code, {host_path_, lock.last_failure().error});
+    if (what_path_names(host_path_, held_.identity()) == PathNames::kHeldFile) return;
+    lock.release();
+    if (!follow_replacement()) {
+      end_the_run(code_value(code), host_path_ + ": " + kLibraryMoved);
+    }
+  }
+}
+
+void LibraryReader::read_record_bytes() {
+  DosFile file;
+  const FailureReason& why = file.last_failure();
+  require_ok(file.OpenHeld(held_, OpenMode::Read), ExitCode::kReadError, why);
+  int64_t size = 0;
+  require_ok(file.FileSize(size), ExitCode::kReadError, why);
+  require_ok(file.Seek(magic_production_exe_size_), ExitCode::kReadError, why);
+  RecordBytes bytes{};
+  uint32_t got = 0;
+  const int16_t io_result = file.BlockRead(bytes.data(), kRecordSize, got);
+  if (io_result == io::kOk && got != kRecordSize) {
+    end_the_run(code_value(ExitCode::kReadError),
+                host_path_ + ": too short to hold a library record");
+  }
+  require_ok(io_result, ExitCode::kReadError, why);
+  require_ok(file.Close(), ExitCode::kReadError, why);
+  journal_.read_through(size, bytes);
+
+  container_size_ = size;
+  record_on_disk_ = bytes;
+  file_record = decode_record(bytes);
+  no_files = count_files(file_record);
+}
+
+void LibraryReader::read(const LockWait& wait) {
+  hold();
+  if (journal_.may_be_pending()) {
+    FileLock lock;
+    this->lock(lock, FileLock::Mode::Exclusive, wait, ExitCode::kReadError);
+    journal_.recover_locked();
+  }
+  FileLock lock;
+  this->lock(lock, FileLock::Mode::Shared, wait, ExitCode::kReadError);
+  read_record_bytes();
+  lock.release();
+  read_only_reason_ = {};
+  writable_ = can_write_file(held_.reopen_path(), &read_only_reason_, PathForm::kHost);
+  if (!writable_) read_only_reason_.path = host_path_;
+  if (writable_ && journal_.reading_through()) {
+    // An interrupted change this run could not roll back: its appends would
+    // land behind bytes the record it reads does not count.
+    writable_ = false;
+    read_only_reason_ = {journal_.journal_path(), EACCES};
+  }
+}
+
+void LibraryReader::reload() {
+  hold();
+  journal_.recover_locked();
+  read_record_bytes();
+}
+
+int16_t LibraryReader::open_held(DosFile& file, OpenMode mode) const {
+  return file.OpenHeld(held_, mode);
+}
+
+int16_t LibraryReader::open_entry(int k, DosFile& file) const {
+  const int64_t start = data_start(k);
+  if (file_record[k].offset < 0 ||
+      start < magic_production_exe_size_ + static_cast<int64_t>(kRecordSize)) {
+    if (file.is_open()) file.Close();
+    return io::kDiskReadError;
+  }
+  if (const int16_t code = open_held(file, OpenMode::Read)) return code;
+  if (const int16_t code = file.Seek(start)) {
+    file.Close();
+    return code;
+  }
+  return io::kOk;
+}
+
+}  // namespace zelmor
