@@ -53,9 +53,15 @@ void require_template_ok(int16_t io_result, ReplaceFile& output, DosFile& outfil
 // file) when the room is not there.
 void create_outfile(ReplaceFile& output, DosFile& outfile, int64_t size) {
   outfile.Assign(kTemplateName);
-  if (outfile.Reset() == io::kOk) {
-    outfile.Close();
-    end_run(ExitCode::kTemplateExists);
+  const int16_t created = outfile.CreateNew();
+  if (created == io::kFileExists) {
+    const FailureReason why = outfile.last_failure();
+    DosFile existing(kTemplateName);
+    if (existing.Reset() == io::kOk) {
+      existing.Close();
+      end_run(ExitCode::kTemplateExists);
+    }
+    end_run(ExitCode::kWriteError, why);
   }
   const int16_t begun = output.Begin(kTemplateName, outfile);
   if (begun != io::kOk) {

@@ -21,8 +21,9 @@ void ImportNotices::passed_over(const std::string& path) {
   out_.add("zelmor: " + path + ": passed over (program or image file)");
 }
 
-void ImportNotices::not_stored(const std::string& path) {
-  out_.add("zelmor: " + path + ": not stored: the run was told to stop");
+void ImportNotices::not_stored(const std::string& path, const std::string& why) {
+  if (!passed_over_.insert(path).second) return;
+  out_.add("zelmor: " + path + ": " + why);
 }
 
 }  // namespace zelmor

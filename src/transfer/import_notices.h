@@ -3,7 +3,8 @@
 // and files it left out when the library or the disk was full. They are gathered
 // while the console owns the screen and go to standard error once the
 // terminal is given back. A file passed over is named once, however many
-// requests find it.
+// requests find it; so is a file not stored for another reason (the
+// library itself, a file whose size reads 0 but which yields bytes).
 #pragma once
 
 #include <set>
@@ -21,10 +22,10 @@ class ImportNotices {
   // A request naming a directory, which the search never enters.
   void directory(const std::string& request);
   void passed_over(const std::string& path);
+  // A found file that is not stored, and why.
+  void not_stored(const std::string& path, const std::string& why);
   // A file the run did not store: `reason` is the report line it ended on.
   void left_out(const std::string& path, const std::string& reason);
-  // A file the run did not store because it was told to stop.
-  void not_stored(const std::string& path);
 
  private:
   Notices& out_;
