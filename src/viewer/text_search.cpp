@@ -289,6 +289,7 @@ std::optional<size_t> SearchPattern::find_last_in(std::span<const uint8_t> text,
 }
 
 bool SearchPattern::shown_differs(std::span<const uint8_t> text) const {
+  if (text.empty()) return false;  // memchr must not be given an empty span's null pointer
   if (encoding_ != TextEncoding::kUtf8) {
     return std::memchr(text.data(), kBackspace, text.size()) != nullptr;
   }

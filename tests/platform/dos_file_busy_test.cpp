@@ -99,16 +99,17 @@ TEST_F(DosFileBusyTest, AWriteOpenWaitsForAStartToFinish) {
   for (const auto& c : cases) {
     RunningProgram program(path);
     ASSERT_TRUE(busy(path)) << c.what;
-    std::atomic<bool> ended{false};
+    // Set before the program is ended: the open cannot succeed before it.
+    std::atomic<bool> ending{false};
     std::thread ender([&] {
       std::this_thread::sleep_for(50ms);  // most often the open is waiting by now
+      ending = true;
       program.end();
-      ended = true;
     });
     DosFile f("ZELMOR");
     f.set_busy_window(1h);
     EXPECT_EQ(c.open(f), io::kOk) << c.what;
-    EXPECT_TRUE(ended) << c.what << ": opened while the program still ran";
+    EXPECT_TRUE(ending) << c.what << ": opened while the program still ran";
     ender.join();
     EXPECT_TRUE(f.writable()) << c.what;
   }
