@@ -336,7 +336,7 @@ StoredText first_text(const Setup& setup, const std::string& library) {
 
 // Seconds from wait `from` to wait `from` + 1 (wait 0 is the first page's;
 // -1 times from the call to wait 0).
-double view_seconds(const StoredText& text, int16_t marked, bool end_key, int from) {
+double view_seconds(const StoredText& text, uint16_t marked, bool end_key, int from) {
   TimedTerminal terminal;
   if (end_key) terminal.type({zelmor::keys::extended(zelmor::keys::kEnd)});
   zelmor::Console console(terminal);

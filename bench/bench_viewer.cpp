@@ -149,7 +149,7 @@ struct Engine {
   int32_t size;
 
   // One viewing; returns its start time followed by the waits noted.
-  std::vector<Clock::time_point> view(int16_t format, std::vector<BenchTerminal::Run> runs,
+  std::vector<Clock::time_point> view(uint16_t format, std::vector<BenchTerminal::Run> runs,
                                       int first, int last) const {
     BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
@@ -169,13 +169,13 @@ struct Engine {
   }
 
   // Milliseconds from display_file's call to the first wait for a key.
-  double to_first_page(int16_t format) const {
+  double to_first_page(uint16_t format) const {
     const auto t = view(format, {}, 0, 0);
     return ms_between(t.at(0), t.at(1));
   }
 
   // Time from each of `n` keys, played after `before` others, to the next wait.
-  KeyCost per_key(int16_t format, std::vector<BenchTerminal::Run> runs, int before, int n) const {
+  KeyCost per_key(uint16_t format, std::vector<BenchTerminal::Run> runs, int before, int n) const {
     const auto t = view(format, std::move(runs), before, before + n);
     KeyCost cost;
     for (int i = 1; i <= n; ++i) cost.keys.push_back(ms_between(t.at(i), t.at(i + 1)));

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   // Marked pages stay below 300 (beyond the end of most inputs all the
   // same); longer silent runs only cost time.
-  const auto format = static_cast<int16_t>(static_cast<int16_t>(in.u16()) % 300);
+  const auto format = static_cast<uint16_t>(in.u16() % 300);
   const uint8_t lead = in.byte();
   const uint32_t length = in.u24() % (3 * zelmor::kBlockSize + 7);
   const auto size_delta = static_cast<int8_t>(in.byte());

@@ -5,9 +5,12 @@
 // the changes on screen only, and leaving says that they were not saved.
 #include "catalogue/catalogue_dispatch.h"
 
+#include <utility>
+
 #include "catalogue/actual_display.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/description_editor.h"
+#include "catalogue/entry_tending.h"
 #include "catalogue/sorting.h"
 #include "platform/process/run_end.h"
 #include "store/exit_code.h"
@@ -82,23 +85,38 @@ void export_selected(Console& console, Container& container, CopyBuffer& buffer,
 
 }  // namespace
 
-void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait) {
+void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait, bool descending) {
   const int16_t key = sort_key(sort);
-  sort_entries(container.file_record, container.no_files, key);
-  container.write_changes(
-      wait, [key](file_record_type& record, int16_t count) { sort_entries(record, count, key); });
+  sort_entries(container.file_record, container.no_files, key, descending);
+  container.write_changes(wait, [key, descending](file_record_type& record, int16_t count) {
+    sort_entries(record, count, key, descending);
+  });
 }
 
 void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
                       CatalogueState& state, MenuCommand command) {
   state.progfunc = command.progfunc;
+  const MenuAction sorted_before = std::exchange(state.last_sort, MenuAction::kChoose);
   switch (command.action) {
     case MenuAction::kSortByName:
     case MenuAction::kSortByDate:
     case MenuAction::kSortBySize:
       state.progfunc = 1;
       state.top = 1;
-      sort_catalogue(container, command.action, LockWaitAtConsole(console).policy());
+      // The same sort key again, with no key between, turns the order round.
+      state.sort_descending =
+          command.first_key && sorted_before == command.action && !state.sort_descending;
+      state.last_sort = command.action;
+      sort_catalogue(container, command.action, LockWaitAtConsole(console).policy(),
+                     state.sort_descending);
+      break;
+    case MenuAction::kRemove:
+      remove_selected(console, container, state, LockWaitAtConsole(console).policy());
+      // The last entry gone: nothing is left to show.
+      if (container.no_files == 0) leave(console, container, state);
+      break;
+    case MenuAction::kRename:
+      rename_selected(console, container, state, LockWaitAtConsole(console).policy());
       break;
     case MenuAction::kEditDescription:
       edit_description(console, container, state);

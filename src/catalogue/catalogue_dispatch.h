@@ -14,8 +14,10 @@ namespace zelmor {
 void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
                       CatalogueState& state, MenuCommand command);
 
-// Sorts the entries by the sort action and writes the record at once (into
-// the current record, sorted again, when another run changed it meanwhile).
-void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait = {});
+// Sorts the entries by the sort action (the other way round when
+// `descending`) and writes the record at once (into the current record,
+// sorted again, when another run changed it meanwhile).
+void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait = {},
+                    bool descending = false);
 
 }  // namespace zelmor

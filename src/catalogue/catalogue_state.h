@@ -34,6 +34,13 @@ struct CatalogueState {
   int found_entry = 0;
   std::string notice;
 
+  // The sort the previous command made (kChoose: the previous command was
+  // no sort), and whether it turned the order round.
+  MenuAction last_sort = MenuAction::kChoose;
+  bool sort_descending = false;
+  // A removal has said that --compact would give space back.
+  bool compaction_suggested = false;
+
   int selected() const { return top + progfunc - 1; }
 };
 

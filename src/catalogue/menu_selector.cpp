@@ -51,7 +51,7 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
   cursor_to_line(console, m, progfunc);
   console.TextBackground(Black);
 
-  for (;;) {
+  for (bool first_key = true;; first_key = false) {
     const keys::KeyPress key = console.ReadKeyEvent();
     // A notice on row 25 has been seen: a terminal one row short shows row
     // 24's entry again.
@@ -69,14 +69,16 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
         move_highlight(console, m, progfunc, -1);
         break;
       case MenuAction::kEditDescription:
-        if (m.descriptions_editable) return {*action, progfunc};
+      case MenuAction::kRemove:
+      case MenuAction::kRename:
+        if (m.descriptions_editable) return {*action, progfunc, first_key};
         break;
       case MenuAction::kHelp:
         show_key_help(console, "Keys of the catalogue",
                       key_help_lines(std::span<const KeyBinding>(kMenuKeys), menu_action_help));
         break;
       default:
-        return {*action, progfunc};
+        return {*action, progfunc, first_key};
     }
     cursor_to_line(console, m, progfunc);
   }

@@ -29,6 +29,8 @@ enum class MenuAction : uint8_t {
   kSortBySize,
   kEditDescription,  // only where descriptions are editable
   kSearch,           // '/': the library search
+  kRemove,           // Delete, F8: only where descriptions are editable
+  kRename,           // F6: only where descriptions are editable
   kDown,             // moves the bar; never returned
   kUp,               // moves the bar; never returned
   kFirstEntry,       // Home: the first entry of the catalogue
@@ -62,6 +64,9 @@ constexpr KeyBinding kMenuKeys[] = {
     {keys::extended_press(keys::kEnd), MenuAction::kLastEntry},
     {keys::plain_press('?'), MenuAction::kHelp},
     {keys::plain_press('h'), MenuAction::kHelp},
+    {keys::extended_press(keys::kDelete), MenuAction::kRemove},
+    {keys::extended_press(keys::kF8), MenuAction::kRemove},
+    {keys::extended_press(keys::kF6), MenuAction::kRename},
 };
 
 constexpr bool each_menu_key_bound_once() {
@@ -79,21 +84,25 @@ static_assert(each_menu_key_bound_once(),
 constexpr const char* menu_action_help(MenuAction action) {
   switch (action) {
     case MenuAction::kChoose:
-      return "read (or export) the highlighted text";
+      return "read the highlighted text (in export mode: write it to disk)";
     case MenuAction::kLeave:
-      return "leave";
+      return "leave; descriptions, colours and marked pages are saved";
     case MenuAction::kPageUp:
       return "previous page of the catalogue";
     case MenuAction::kPageDown:
       return "next page of the catalogue";
     case MenuAction::kSortByName:
-      return "sort by name";
+      return "sort by name (the same key again: reversed)";
     case MenuAction::kSortByDate:
-      return "sort by date";
+      return "sort by date (the same key again: reversed)";
     case MenuAction::kSortBySize:
-      return "sort by size";
+      return "sort by size (the same key again: reversed)";
     case MenuAction::kEditDescription:
       return "edit the description";
+    case MenuAction::kRemove:
+      return "remove the highlighted entry (after a yes)";
+    case MenuAction::kRename:
+      return "give the highlighted entry another 8.3 name";
     case MenuAction::kSearch:
       return "search names, descriptions and texts";
     case MenuAction::kDown:
@@ -111,10 +120,16 @@ constexpr const char* menu_action_help(MenuAction action) {
 }
 
 // What the selector returns: the action and the line highlighted then.
+// first_key tells whether the key was the first one read in that call (no
+// key came between it and the previous command); it is not part of what
+// the command is.
 struct MenuCommand {
   MenuAction action;
   int16_t progfunc;
-  bool operator==(const MenuCommand&) const = default;
+  bool first_key = true;
+  bool operator==(const MenuCommand& other) const {
+    return action == other.action && progfunc == other.progfunc;
+  }
 };
 
 struct Menu {
@@ -123,7 +138,7 @@ struct Menu {
   int16_t starty;
   int16_t numberfunc;  // lines in use, 1..11
   const layout& functlist;
-  bool descriptions_editable;  // Right Arrow edits; otherwise it is ignored
+  bool descriptions_editable;  // Right Arrow, Delete, F8, F6 act; otherwise they are ignored
 };
 
 // Preconditions: 1 <= progfunc <= numberfunc <= 11; every line fits on its row.

@@ -23,10 +23,12 @@ bool less(const Entry& a, const Entry& b, int16_t key) {
 
 }  // namespace
 
-void sort_entries(file_record_type& record, int16_t no_files, int16_t key) {
+void sort_entries(file_record_type& record, int16_t no_files, int16_t key, bool descending) {
   if (no_files < 2) return;
   std::stable_sort(record.begin(), record.begin() + no_files,
-                   [key](const Entry& a, const Entry& b) { return less(a, b, key); });
+                   [key, descending](const Entry& a, const Entry& b) {
+                     return descending ? less(b, a, key) : less(a, b, key);
+                   });
 }
 
 }  // namespace zelmor

@@ -28,6 +28,11 @@ enum class Mode : uint8_t {
   kList,       // --list, --list=tsv
   kCat,        // --cat NAME|NUMBER...
   kGrep,       // --grep TEXT
+  kRemove,     // --remove NAME|NUMBER...
+  kRename,     // --rename OLD NEW
+  kReplace,    // --replace PATTERN... (an import, run with the console)
+  kUpdate,     // --update PATTERN... (the same, newer files only)
+  kCompact,    // --compact
   kHelp,       // -h, --help
   kVersion,    // --version
   kMisused,    // no row: a parameter no row accepts, or wrong arguments
@@ -81,6 +86,16 @@ inline constexpr StatusRow kGrepStatuses[] = {
     {2, "the library or a stored text cannot be read"},
 };
 
+// --remove and --rename; a run that ends on a code (8: this user cannot
+// write the library) ends with that code's status.
+inline constexpr StatusRow kTendStatuses[] = {
+    {0, "done"},
+    {1, "an entry not found, or a new name refused"},
+};
+inline constexpr StatusRow kCompactStatuses[] = {
+    {0, "compacted"},
+};
+
 // Export with entries named on the command line; without, it ends as any
 // full-screen run.
 inline constexpr StatusRow kExportStatuses[] = {
@@ -97,8 +112,8 @@ inline constexpr CommandRow kCommands[] = {
     {Mode::kExport, "export", "[NAME|NUMBER...]", "export",
      "write the stored texts back into this directory (with\n"
      "names or numbers: just those, without asking)", kExportStatuses},
-    {Mode::kTemplate, "template", "", "template",
-     "write ZELMOR.EXE, an empty library, into this directory", {}},
+    {Mode::kTemplate, "template", "[NAME]", "template",
+     "write ZELMOR.EXE (or NAME), an empty library, into this\ndirectory", {}},
     {Mode::kList, "--list", "", "--list[=tsv]",
      "list the stored texts: number, name, size, date and\ndescription", kListStatuses},
     {Mode::kList, "--list=tsv", "", "",
@@ -108,6 +123,16 @@ inline constexpr CommandRow kCommands[] = {
     {Mode::kGrep, "--grep", "TEXT", "--grep",
      "every line of every stored text holding TEXT (case\nignored), as NAME:LINE:text",
      kGrepStatuses},
+    {Mode::kRemove, "--remove", "NAME|NUMBER...", "--remove",
+     "take entries out of the library (numbers as listed before)", kTendStatuses},
+    {Mode::kRename, "--rename", "OLD NEW", "--rename",
+     "give an entry another 8.3 name", kTendStatuses},
+    {Mode::kReplace, "--replace", "PATTERN...", "--replace",
+     "store files in place of the entries of the same name", {}},
+    {Mode::kUpdate, "--update", "PATTERN...", "--update",
+     "the same, only for files newer than the stored text", {}},
+    {Mode::kCompact, "--compact", "", "--compact",
+     "give back the space removed and replaced texts held", kCompactStatuses},
     {Mode::kHelp, "-h, --help", "", "--help", "show this help", {}},
     {Mode::kVersion, "--version", "", "--version", "show the version", {}},
 };

@@ -15,6 +15,7 @@
 #include "shell/options.h"
 #include "shell/request.h"
 #include "shell/run.h"
+#include "shell/tend_option.h"
 #include "shell/usage.h"
 
 int main(int argc, char** argv) {
@@ -43,8 +44,21 @@ int main(int argc, char** argv) {
       }
       return zelmor::run_library_option(request, library);
     }
+    case zelmor::Mode::kRemove:
+    case zelmor::Mode::kRename:
+    case zelmor::Mode::kCompact: {
+      const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+      zelmor::OptionLibrary library;
+      library.path = launch.container_path;
+      library.image_size = launch.image_size;
+      library.started = launch.started;
+      library.wait_bound = request.wait_bound;
+      return zelmor::run_tending_option(request, library);
+    }
     case zelmor::Mode::kCatalogue:
     case zelmor::Mode::kImport:
+    case zelmor::Mode::kReplace:
+    case zelmor::Mode::kUpdate:
     case zelmor::Mode::kExport:
     case zelmor::Mode::kTemplate:
       break;

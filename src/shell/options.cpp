@@ -28,6 +28,12 @@ int list(const LibraryReader& library, ListLayout layout) {
   for (int k = 1; k <= library.no_files; ++k) {
     if (!write_out(list_line(k, library.file_record[k], layout))) return kStatusFailed;
   }
+  // The tab layout stays one line per entry, for scripts.
+  if (layout == ListLayout::kColumns &&
+      !write_out(space_line(library.file_record, library.no_files, library.size(),
+                            library.magic_production_exe_size()))) {
+    return kStatusFailed;
+  }
   return kStatusListed;
 }
 

@@ -1,6 +1,8 @@
 // The command line's options: a first parameter that starts with "-" is an
 // option, never an import pattern, and is answered without the full-screen
-// console. Every option only reads the container.
+// console. --list, --cat and --grep only read the container; --remove,
+// --rename and --compact change it (see tend_option.h); --replace and
+// --update are imports and run as one.
 #pragma once
 
 #include <chrono>

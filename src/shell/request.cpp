@@ -66,9 +66,20 @@ Request parse_option(const std::vector<std::string>& params) {
       if (!alone) return misused(params[1]);
       request.layout = first == "--list=tsv" ? ListLayout::kTabs : ListLayout::kColumns;
       return request;
+    case Mode::kCompact:
+      if (!alone) return misused(params[1]);
+      return request;
     case Mode::kCat:
+    case Mode::kRemove:
       request.entries = operands(params, 1);
       return request.entries.empty() ? misused(first) : request;
+    case Mode::kRename:
+      request.entries = operands(params, 1);
+      return request.entries.size() != 2 ? misused(first) : request;
+    case Mode::kReplace:
+    case Mode::kUpdate:
+      request.patterns = operands(params, 1);
+      return request.patterns.empty() ? misused(first) : request;
     case Mode::kGrep:
       request.entries = operands(params, 1);
       if (request.entries.size() != 1) return misused(first);
@@ -135,7 +146,14 @@ Request parse_request(const std::vector<std::string>& params) {
   const std::string word = ascii::lower(first);
   if (word == "export") return parse_export(params);
   if (word == "template") {
-    if (params.size() > 1) return misused(params[1]);
+    const std::vector<std::string> names = operands(params, 1);
+    if (names.size() > 1) return misused(names[1]);
+    if (!names.empty()) {
+      if (names[0].empty() || (is_option(names[0]) && params[1] != kEndOfOptions)) {
+        return misused(names[0]);
+      }
+      request.template_name = names[0];
+    }
     request.mode = Mode::kTemplate;
   } else if (word.empty()) {
     // An empty first parameter shows the catalogue, as one started with

@@ -16,13 +16,17 @@ namespace zelmor {
 
 struct Request {
   Mode mode = Mode::kCatalogue;
-  CatalogueRequest catalogue;                // kCatalogue and kExport
-  std::vector<std::string> patterns;         // kImport: the requests as typed, in order
+  CatalogueRequest catalogue;  // kCatalogue and kExport
+  // kImport, kReplace and kUpdate: the requests as typed, in order.
+  std::vector<std::string> patterns;
   ListLayout layout = ListLayout::kColumns;  // kList
-  // kCat, and kExport when it names entries: names or numbers as typed.
+  // kCat, kRemove, kRename (old and new name), and kExport when it names
+  // entries: names or numbers as typed.
   std::vector<std::string> entries;
-  std::string into;     // kExport: the directory to write into; empty for the current one
-  std::string text;     // kGrep
+  std::string into;  // kExport: the directory to write into; empty for the current one
+  std::string text;  // kGrep
+  // kTemplate: the file to write; empty for ZELMOR.EXE.
+  std::string template_name;
   std::string misused;  // kMisused: the parameter not understood
   std::string hint;     // kMisused: what was probably meant, or empty
   // --wait=SECONDS before the mode: the longest wait for another run's

@@ -81,7 +81,9 @@ void dispatch(RunState& run) {
   Container& container = *run.container;
   switch (run.request.mode) {
     case Mode::kTemplate:
-      create_template(container, run.buffer);
+      create_template(container, run.buffer,
+                      run.request.template_name.empty() ? std::string(kTemplateName)
+                                                        : run.request.template_name);
       return;
     case Mode::kCatalogue:
       // An installed library is blank and not the user's to write: point
@@ -103,8 +105,14 @@ void dispatch(RunState& run) {
         run.pending = code;
       }
       showit(run.console, container, run.buffer, run.request.catalogue);
+      return;
     case Mode::kImport:
       makeit(run.console, container, run.buffer, run.request.patterns, run.pending);
+      return;
+    case Mode::kReplace:
+    case Mode::kUpdate:
+      makeit(run.console, container, run.buffer, run.request.patterns, run.pending,
+             run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate);
       return;
     default:
       // The options are answered before a run starts.

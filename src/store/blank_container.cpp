@@ -1,4 +1,4 @@
-// The "template" mode: ZELMOR.EXE in the current directory, the running
+// The "template" mode: ZELMOR.EXE (or the name given) in the current directory, the running
 // container's program image followed by a blank record. The image and the
 // record behind it are copied block by block through buf (the image is
 // larger than buf); the copied record is then overwritten by the blank one.
@@ -25,8 +25,6 @@
 namespace zelmor {
 namespace {
 
-constexpr const char* kTemplateName = "ZELMOR.EXE";
-
 int64_t blank_container_size(const Container& container) {
   return container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
 }
@@ -48,19 +46,21 @@ void require_template_ok(int16_t io_result, ReplaceFile& output, DosFile& outfil
   if (io_result != io::kOk) fail_template(output, outfile, code, why);
 }
 
-// Begins ZELMOR.EXE's temporary file, runnable at once, with room for `size`
-// bytes; ends the run when ZELMOR.EXE exists, or (removing the temporary
+// Begins the temporary file of `name`, runnable at once, with room for
+// `size` bytes; ends the run when `name` exists, or (removing the temporary
 // file) when the room is not there.
-void create_outfile(ReplaceFile& output, DosFile& outfile, int64_t size) {
-  outfile.Assign(kTemplateName);
+void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& name,
+                    int64_t size) {
+  outfile.Assign(name);
   if (outfile.Reset() == io::kOk) {
     outfile.Close();
-    end_run(ExitCode::kTemplateExists);
+    if (name == kTemplateName) end_run(ExitCode::kTemplateExists);
+    end_the_run(code_value(ExitCode::kTemplateExists), name + ": exists on disk");
   }
-  const int16_t begun = output.Begin(kTemplateName, outfile);
+  const int16_t begun = output.Begin(name, outfile);
   if (begun != io::kOk) {
     FailureReason why = outfile.last_failure();
-    if (why.path.empty() || why.path == outfile.name()) why.path = kTemplateName;
+    if (why.path.empty() || why.path == outfile.name()) why.path = name;
     end_run(ExitCode::kWriteError, why);
   }
   if (const auto code = reserve_disk_room(outfile, size)) {
@@ -91,12 +91,12 @@ void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, D
 
 }  // namespace
 
-void create_template(Container& container, CopyBuffer& buffer) {
+void create_template(Container& container, CopyBuffer& buffer, const std::string& name) {
   require_ok(container.open_file(OpenMode::Read), ExitCode::kReadError,
              container.file().last_failure());
   DosFile outfile;
   ReplaceFile output;  // declared after outfile: removes the temporary file first
-  create_outfile(output, outfile, blank_container_size(container));
+  create_outfile(output, outfile, name, blank_container_size(container));
   copy_image(container, buffer, output, outfile);
   if (container.file().Close() != io::kOk) {
     const FailureReason why = container.file().last_failure();

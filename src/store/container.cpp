@@ -5,6 +5,8 @@
 #include "store/container.h"
 
 #include "platform/files/io_result.h"
+#include "platform/files/rebuilt_file.h"
+#include "store/compaction.h"
 #include "store/exit_code.h"
 
 namespace zelmor {
@@ -19,6 +21,12 @@ void Container::write_open_record() {
              io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError, why);
   require_ok(thisfile_.Close(), ExitCode::kWriteError, why);
   record_on_disk_ = bytes;
+}
+
+void Container::reload() {
+  // Left alone when it cannot be removed: it is no part of the library.
+  remove_left_rebuild(compaction_path_for(host_path_));
+  LibraryReader::reload();
 }
 
 void Container::write() {
@@ -65,6 +73,7 @@ void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
     file_record = merge_changes({as_read, count_files(as_read)}, {mine, my_count},
                                 {file_record, no_files}, reorder);
   }
+  no_files = count_files(file_record);
   write();
 }
 

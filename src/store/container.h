@@ -39,6 +39,13 @@ class Container : public LibraryReader {
   // wrote it.
   bool changed() const;
 
+  // Reads the record and the size again, without taking a lock, as
+  // LibraryReader::reload does, for a writer that holds the container's
+  // exclusive lock: a compaction's new file left by a killed run is removed
+  // first (no compaction runs while that lock is held). Ends the run with
+  // kReadError on failure.
+  void reload();
+
   // Writes the whole in-memory record at magic_production_exe_size and leaves
   // the file closed; the journal begun for this change (or begun here) is
   // then removed. Ends the run with kReadError (cannot open),
@@ -48,7 +55,8 @@ class Container : public LibraryReader {
   // The catalogue's write of what this run changed. Under the container's
   // exclusive lock (waiting as `wait` says) the current record is read; when
   // another run has changed the container meanwhile, this run's changes are
-  // merged into its record (merge_changes, made again in order by `reorder`)
+  // merged into its record (merge_changes, with this run's change to the
+  // list made again there by `reorder`)
   // and that is written and becomes the record in memory. Nothing is written
   // when nothing changed, nor into a container this run cannot write (the
   // changes then stay in memory only).

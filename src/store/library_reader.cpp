@@ -41,12 +41,13 @@ void LibraryReader::hold() {
   }
 }
 
-bool LibraryReader::follow_replacement() {
+bool LibraryReader::follow_replacement(bool check_image) {
   HeldFile replacement;
   if (replacement.open_no_follow(host_path_) != 0) return false;
   const FileIdentity& now = replacement.identity();
   if (now.device != held_.identity().device || now.owner != held_.identity().owner ||
-      !holds_program_image(replacement.reopen_path(), magic_production_exe_size_)) {
+      (check_image &&
+       !holds_program_image(replacement.reopen_path(), magic_production_exe_size_))) {
     return false;
   }
   held_.close();
@@ -54,6 +55,11 @@ bool LibraryReader::follow_replacement() {
   journal_.open_container_through(held_.reopen_path());
   started_ = now;
   return true;
+}
+
+void LibraryReader::hold_own_rebuild(ExitCode code) {
+  hold();
+  if (!follow_replacement(false)) end_the_run(code_value(code), host_path_ + ": " + kLibraryMoved);
 }
 
 void LibraryReader::lock(FileLock& lock, FileLock::Mode mode, const LockWait& wait, ExitCode code) {

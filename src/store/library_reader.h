@@ -74,10 +74,19 @@ class LibraryReader {
   // it again (reload) before using it.
   void lock(FileLock& lock, FileLock::Mode mode, const LockWait& wait, ExitCode code);
 
+  // For the run that has itself renamed a rebuilt library over the held one
+  // (a compaction, under the writers' lock): holds the file now at the path
+  // when it has the held file's owner and device; else ends the run with
+  // `code`. The caller then locks and reads it again.
+  void hold_own_rebuild(ExitCode code);
+
   // The longest any of this reader's locks waits (--wait=SECONDS), whatever
   // policy the caller gives; none waits until the lock comes.
   void set_wait_bound(std::optional<std::chrono::milliseconds> bound) { wait_bound_ = bound; }
 
+  // A path that opens the held file again (through /proc/self/fd), for a
+  // caller that reads it outside DosFile; valid while the file is held.
+  std::string held_path() const { return held_.reopen_path(); }
   // Opens the held file again for `mode` (never by its path). The I/O
   // result; `file.last_failure()` says why it failed.
   int16_t open_held(DosFile& file, OpenMode mode) const;
@@ -106,7 +115,9 @@ class LibraryReader {
   void hold();
   void read_record_bytes();
   // A library at the path that may stand for the held one: see lock().
-  bool follow_replacement();
+  // `check_image`: the file must hold this program's image; a rebuild this
+  // run made needs no such check.
+  bool follow_replacement(bool check_image = true);
 
   std::string exe_name_;
   int64_t magic_production_exe_size_ = 0;  // size of the program image = record position

@@ -10,8 +10,7 @@ void put32(RecordBytes& b, size_t at, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
 }
-void put16(RecordBytes& b, size_t at, int16_t v) {
-  const auto u = static_cast<uint16_t>(v);
+void put16(RecordBytes& b, size_t at, uint16_t u) {
   b[at] = static_cast<uint8_t>(u);
   b[at + 1] = static_cast<uint8_t>(u >> 8);
 }
@@ -20,8 +19,10 @@ int32_t get32(const RecordBytes& b, size_t at) {
   for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b[at + i]) << (8 * i);
   return static_cast<int32_t>(u);
 }
-int16_t get16(const RecordBytes& b, size_t at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
+// Marks are unsigned: no library ever held a negative one, and pages up to
+// 65535 fit.
+uint16_t get16(const RecordBytes& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
 template <size_t N>

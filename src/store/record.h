@@ -10,7 +10,7 @@
 //   fore         uint8                    1   5100   viewer foreground 0..15
 //   bkg          uint8                    1   5200   viewer background 0..7
 //   times        int32                    4   5300   DOS packed date and time
-//   formats      int16                    2   5700   marked page, 1 = first
+//   formats      uint16                   2   5700   marked page, 1 = first
 //
 // Encoding and decoding are explicit, byte by byte; bytes from disk are never
 // trusted beyond their field.
@@ -52,10 +52,10 @@ struct Entry {
   int32_t size = 0;
   int32_t offset = 0;  // distance of the first byte from the container's end
   ShortString<kDescriptionLength> description;
-  uint8_t fore = 0;    // viewer foreground 0..15
-  uint8_t bkg = 0;     // viewer background 0..7
-  int32_t time = 0;    // DOS packed date and time
-  int16_t format = 0;  // marked page, 1 = first
+  uint8_t fore = 0;     // viewer foreground 0..15
+  uint8_t bkg = 0;      // viewer background 0..7
+  int32_t time = 0;     // DOS packed date and time
+  uint16_t format = 0;  // marked page, 1 = first
   bool operator==(const Entry&) const = default;
 };
 

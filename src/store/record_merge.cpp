@@ -42,16 +42,21 @@ void take_edits(Entry& to, const Entry& before, const Entry& mine) {
 file_record_type merge_changes(RecordState as_read, RecordState mine, RecordState current,
                                const Reorder& reorder) {
   file_record_type merged = current.record;
-  const RecordState target{merged, current.count};
+  file_record_type base = as_read.record;
+  if (reorder) {
+    reorder(merged, current.count);
+    reorder(base, as_read.count);
+  }
+  const RecordState target{merged, count_files(merged)};
+  const RecordState before_edits{base, count_files(base)};
   for (int k = 1; k <= mine.count; ++k) {
     const Entry& entry = mine.record[k];
     const int n = occurrence(mine, k);
-    const int before = find(as_read, entry, n);
+    const int before = find(before_edits, entry, n);
     const int now = find(target, entry, n);
     if (before == 0 || now == 0) continue;  // not this run's entry, or gone
-    take_edits(merged[now], as_read.record[before], entry);
+    take_edits(merged[now], base[before], entry);
   }
-  if (reorder) reorder(merged, current.count);
   return merged;
 }
 

@@ -15,6 +15,7 @@
 #include "store/lock_wait_at_console.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
+#include "transfer/tending.h"
 
 namespace zelmor {
 namespace {
@@ -66,7 +67,7 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 }  // namespace
 
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const std::vector<std::string>& requests, ExitCode& pending) {
+            const std::vector<std::string>& requests, ExitCode& pending, ImportMode mode) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -78,6 +79,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   ImportNotices notices(container.notices());
   ImportWalk walk(console, container, buffer, notices);
   walk.hold_signals();
+  walk.mode = mode;
   bool complete = true;
   const std::vector<Found> found = find_all(requests, notices, complete);
   if (found.empty()) end_run(ExitCode::kNoFiles);
@@ -90,15 +92,20 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
       if (storable(walk, f)) notices.left_out(f.path, "files full to 100");
       continue;
     }
-    if (container.no_files == kMaxFiles && !walk.stop_asked()) {
-      console.WriteLn("Files full to 100");
-      raise_pending(pending, ExitCode::kFilesFull);
+    // A replacing run may still replace in a full library: import_entry
+    // sets `full` when a file would need a 101st entry. A run told to stop
+    // only names what it leaves unstored.
+    if (container.no_files == kMaxFiles && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
       walk.full = true;
-      if (storable(walk, f)) notices.left_out(f.path, "files full to 100");
-      continue;
     }
     const bool counted = storable(walk, f);
-    import_entry(walk, f.name, f.host, request_directory_of(f.path));
+    if (!walk.full) import_entry(walk, f.name, f.host, request_directory_of(f.path));
+    if (walk.full) {
+      console.WriteLn("Files full to 100");
+      raise_pending(pending, ExitCode::kFilesFull);
+      if (counted) notices.left_out(f.path, "files full to 100");
+      continue;
+    }
     if (counted) ++walk.next_unstored;
   }
   walk.stop_asked();  // a stop met after the last file still ends the run below
@@ -108,6 +115,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   if (walk.record_owed()) container.write();
   walk.hold.reset();
   lock.release();
+  if (walk.replaced_any) suggest_compaction(container, container.notices());
   signals::check();  // told to stop: the run ends here, with its record written
   console.terminal().keep_lines(false);
   console.WriteLn("Press any key to continue...");

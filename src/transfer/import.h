@@ -9,14 +9,17 @@
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "transfer/import_replace.h"
 
 namespace zelmor {
 
 // requests: the patterns as typed, walked in order. A run that meets "Files full to 100" sets
 // `pending` to kFilesFull and goes on to write its record: the run then ends with that code however
 // it ends. A request that matches no file, and a file passed over by the exclusion rule, are told
-// in the container's notices.
+// in the container's notices. `mode` says whether a file replaces the entry of its name (see
+// import_replace.h).
 void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const std::vector<std::string>& requests, ExitCode& pending);
+            const std::vector<std::string>& requests, ExitCode& pending,
+            ImportMode mode = ImportMode::kAdd);
 
 }  // namespace zelmor

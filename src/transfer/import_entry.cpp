@@ -137,9 +137,14 @@ std::optional<int64_t> copy(ImportWalk& walk, DosFile& text_file, int64_t end, i
 }
 
 void enter(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
-           int64_t stored, int32_t time) {
+           int64_t stored, int32_t time, int replaced) {
   Container& container = walk.container;
   container.note_appended(stored);
+  if (replaced != 0) {
+    replace_entry(container.file_record[replaced], stored, time, found_name, host_name);
+    walk.replaced_any = true;
+    return;
+  }
   const int n = ++container.no_files;
   file_record_type& record = container.file_record;
   record[n].name.assign(padded_name(found_name));
@@ -148,6 +153,26 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
   record[n].time = time;
   record[n].format = 1;
   longname::describe(record[n], host_name);
+}
+
+// The entry the file is to replace; 0 to add it; -1 to leave it (--update,
+// not newer). Says what it finds about entries of the same name.
+int entry_to_replace(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
+                     int32_t time) {
+  const Container& container = walk.container;
+  const std::vector<int> standing =
+      entries_standing_for(container.file_record, container.no_files, found_name, host_name);
+  if (standing.empty()) return 0;
+  if (walk.mode == ImportMode::kAdd) {
+    walk.notices.stored_again(found_name);
+    return 0;
+  }
+  for (size_t i = 1; i < standing.size(); ++i) walk.notices.not_replaced(found_name, standing[i]);
+  const int k = standing.front();
+  if (walk.mode == ImportMode::kUpdate && !newer_than(time, container.file_record[k].time)) {
+    return -1;
+  }
+  return k;
 }
 
 }  // namespace
@@ -200,6 +225,12 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   }
 
   const SourceFacts facts = inspect(walk, text_file);
+  const int replaced = entry_to_replace(walk, found_name, host_name, facts.time);
+  if (replaced < 0) return;  // not newer than the stored text
+  if (replaced == 0 && walk.container.no_files == kMaxFiles) {
+    walk.full = true;
+    return;
+  }
   if (too_large(walk.container, facts.size)) {
     walk.console.WriteLn("Too large for the container: " + path);
     walk.fail_after_record(ExitCode::kInternalFile);
@@ -222,7 +253,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     copy_failed(walk, text_file, stored, ExitCode::kInternalFile, false,
                 walk.container.file().last_failure());
   }
-  enter(walk, found_name, host_name, stored, facts.time);
+  enter(walk, found_name, host_name, stored, facts.time, replaced);
 }
 
 }  // namespace zelmor

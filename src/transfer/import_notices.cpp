@@ -25,4 +25,13 @@ void ImportNotices::not_stored(const std::string& path) {
   out_.add("zelmor: " + path + ": not stored: the run was told to stop");
 }
 
+void ImportNotices::stored_again(const std::string& name) {
+  out_.add("zelmor: " + name + ": already stored; stored again (--replace replaces it)");
+}
+
+void ImportNotices::not_replaced(const std::string& name, int k) {
+  out_.add("zelmor: " + name + ": entry " + std::to_string(k) +
+           " bears this name too; only the first was replaced");
+}
+
 }  // namespace zelmor

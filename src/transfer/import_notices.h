@@ -21,6 +21,10 @@ class ImportNotices {
   // A request naming a directory, which the search never enters.
   void directory(const std::string& request);
   void passed_over(const std::string& path);
+  // A file stored as another entry of a name the library already held.
+  void stored_again(const std::string& name);
+  // A replacing file whose name more entries bear than the one it replaced.
+  void not_replaced(const std::string& name, int k);
   // A file the run did not store: `reason` is the report line it ended on.
   void left_out(const std::string& path, const std::string& reason);
   // A file the run did not store because it was told to stop.

@@ -24,6 +24,7 @@
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
 #include "transfer/import_notices.h"
+#include "transfer/import_replace.h"
 
 namespace zelmor {
 
@@ -39,6 +40,8 @@ struct ImportWalk {
   // Alive from the lock until the record is written.
   std::optional<signals::SignalHold> hold;
   bool full = false;  // "Files full to 100" was met; the walk is over
+  ImportMode mode = ImportMode::kAdd;
+  bool replaced_any = false;
   // The files the walk would store, in order, and how many are stored: a
   // run that ends for want of disk room names the rest as left out.
   std::vector<std::string> unstored;
@@ -65,7 +68,9 @@ struct ImportWalk {
 };
 
 // One entry the search found: skipped, or appended and entered (its host
-// name as the description where the found name lost it). Ends the run
+// name as the description where the found name lost it), or appended in
+// place of the entry it stands for (--replace, --update). A file that would
+// need a 101st entry sets `full` and is not stored. Ends the run
 // itself on every failure, with the record written first.
 void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
                   const std::string& request_directory);

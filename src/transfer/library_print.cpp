@@ -13,6 +13,7 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
+#include "store/record_edit.h"
 #include "transfer/long_name.h"
 
 namespace zelmor {
@@ -57,6 +58,14 @@ std::string list_line(int k, const Entry& entry, ListLayout layout) {
   std::string line = fields;
   if (!description.empty()) line += "  " + description;
   return line + '\n';
+}
+
+std::string space_line(const file_record_type& record, int16_t count, int64_t container_size,
+                       int64_t image_size) {
+  return std::to_string(count) + (count == 1 ? " text, " : " texts, ") +
+         std::to_string(live_bytes(record, count)) + " bytes in use, " +
+         std::to_string(free_bytes(record, count, container_size, image_size)) +
+         " bytes free (zelmor --compact gives them back)\n";
 }
 
 int find_entry(const file_record_type& record, int no_files, std::string_view name_or_number) {

@@ -23,6 +23,11 @@ enum class ListLayout { kColumns, kTabs };
 // separates them by single tabs for cut and awk.
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
+// The closing line of the column layout: the number of texts, the bytes
+// they hold, and the bytes a compaction would give back.
+std::string space_line(const file_record_type& record, int16_t count, int64_t container_size,
+                       int64_t image_size);
+
 // The entry a command-line argument names: a number 1..no_files, or else a
 // stored name compared ignoring ASCII case and trailing blanks, or else the
 // long name the import kept in the description of an entry stored under its

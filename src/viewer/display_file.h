@@ -24,7 +24,7 @@ struct ViewRequest {
   bool page_numbers_wanted = true;
   uint8_t foreground = 0;  // text colour, 0..15
   uint8_t background = 0;  // 0..7
-  int16_t format = 1;      // the marked page; 1: none, above 1: open at that page
+  uint16_t format = 1;     // the marked page; 1: none, above 1: open at that page
   // Code page 437 text to look for: when given, the viewing opens on the
   // first page with a match instead of the marked page, the search active.
   std::string initial_search = {};
@@ -33,7 +33,7 @@ struct ViewRequest {
 struct ViewResult {
   uint8_t foreground = 0;  // as changed by F1, or white on a monochrome screen
   uint8_t background = 0;  // as changed by F2, or black on a monochrome screen
-  int16_t format = 1;      // as changed by Enter
+  uint16_t format = 1;     // as changed by Enter
   int16_t dos_error = 0;   // 0, or the I/O result that ended the viewing
 };
 

@@ -52,11 +52,14 @@ std::optional<PageMove> Viewing::wait_for_move() {
     switch (*action) {
       case ViewAction::kMarkPage:
         // The marked page is stored in 16 bits; a deeper page cannot be marked.
-        if (pager_.page() <= std::numeric_limits<int16_t>::max()) {
-          format = static_cast<int16_t>(pager_.page());
+        if (pager_.page() <= std::numeric_limits<uint16_t>::max()) {
+          format = static_cast<uint16_t>(pager_.page());
           under_notice = console_.total_screen()[kScreenRows - 1];
           notice_under_notice = console_.bottom_row_notice();
           draw_row25(console_, "page " + std::to_string(pager_.page()) + " marked");
+        } else {
+          draw_row25(console_, "Page " + std::to_string(pager_.page()) +
+                                   " cannot be kept as the mark: marks go up to page 65535");
         }
         break;
       case ViewAction::kLeave:

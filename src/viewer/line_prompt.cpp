@@ -1,6 +1,8 @@
 // The row 25 prompt; see line_prompt.h.
 #include "viewer/line_prompt.h"
 
+#include <utility>
+
 #include "platform/console/keys.h"
 
 namespace zelmor {
@@ -21,9 +23,14 @@ void draw_row25(Console& console, std::string_view cp437_text) {
 }
 
 std::optional<std::string> read_prompt(Console& console, char lead, PromptAccepts accepts) {
-  std::string text;
+  return read_prompt(console, std::string_view(&lead, 1), std::string(), accepts);
+}
+
+std::optional<std::string> read_prompt(Console& console, std::string_view label,
+                                       std::string initial, PromptAccepts accepts) {
+  std::string text = std::move(initial);
   for (;;) {
-    draw_row25(console, std::string(1, lead) + text);
+    draw_row25(console, std::string(label) + text);
     const keys::KeyPress key = console.ReadKeyEvent();
     if (key.is_extended()) continue;
     if (key.ch == keys::kEnter) return text;

@@ -19,6 +19,9 @@ constexpr size_t kPromptLength = 70;  // typed characters at most
 using PromptAccepts = bool (*)(uint8_t ch);
 
 std::optional<std::string> read_prompt(Console& console, char lead, PromptAccepts accepts);
+// The same after a label of any length, the text starting as `initial`.
+std::optional<std::string> read_prompt(Console& console, std::string_view label,
+                                       std::string initial, PromptAccepts accepts);
 
 // Row 25 from column 1, in white on black, the rest of the row cleared;
 // the row counts as a notice the user must see until it is cleared.

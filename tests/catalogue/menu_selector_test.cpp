@@ -132,8 +132,9 @@ const KeyCase kKeyCases[] = {
      false,
      false},
     {"F10 (0, 68) is no letter", {extended(68), 13}, false, 5, 2, 5, 2, false, false},
-    {"Alt-N scan 49, Delete scan 83",
-     {extended(49), extended(83), 13},
+    // Delete (scan 83) now removes an entry; Insert is still unbound.
+    {"Alt-N scan 49, Insert scan 82",
+     {extended(49), extended(82), 13},
      false,
      5,
      2,

@@ -138,7 +138,7 @@ TEST(Sorting, EveryEntryCarriesAllEightFieldsWithIt) {
     r[k].fore = static_cast<uint8_t>(rank);
     r[k].bkg = static_cast<uint8_t>(rank % 8);
     r[k].time = packed(1990 + rank, rank, rank);
-    r[k].format = static_cast<int16_t>(rank * 3);
+    r[k].format = static_cast<uint16_t>(rank * 3);
   }
   const file_record_type before = r;
   sort_entries(r, n, 'S');

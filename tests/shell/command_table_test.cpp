@@ -98,10 +98,15 @@ TEST(CommandTable, UsageLineNamesEveryOptionAndEveryStatusIsInTheHelp) {
             "Usage: zelmor [PATTERN...]\n"
             "       zelmor export [--long-names] [--no-clobber|-n] [--into DIR]\n"
             "              [NAME|NUMBER...]\n"
-            "       zelmor template\n"
+            "       zelmor template [NAME]\n"
             "       zelmor --list[=tsv]\n"
             "       zelmor --cat NAME|NUMBER...\n"
             "       zelmor --grep TEXT\n"
+            "       zelmor --remove NAME|NUMBER...\n"
+            "       zelmor --rename OLD NEW\n"
+            "       zelmor --replace PATTERN...\n"
+            "       zelmor --update PATTERN...\n"
+            "       zelmor --compact\n"
             "       zelmor --help\n"
             "       zelmor --version\n"
             "       zelmor --wait=SECONDS ...\n");
@@ -211,7 +216,7 @@ TEST(Manual, CompletionOffersEveryOptionAndAsksTheLibraryForNames) {
     }
   }
   EXPECT_NE(script.find("--list=tsv"), std::string::npos);
-  EXPECT_NE(script.find("export|--cat) word="), std::string::npos) << script;
+  EXPECT_NE(script.find("export|--cat|--remove|--rename) word="), std::string::npos) << script;
   EXPECT_NE(script.find("complete -o default -F _zelmor zelmor"), std::string::npos);
 }
 

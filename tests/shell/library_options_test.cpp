@@ -84,7 +84,9 @@ TEST_F(LibraryOptions, ListShowsEveryEntryInRecordOrderInColumnsOrTabs) {
             "  1  NOTES.TXT            25  2026-12-16T13:45:58  my notes\n"
             "  2  BINARY.DAT          768  1980-00-00T00:00:00\n"
             "  3  BIG.TXT          150001  2026-12-16T13:45:58  " +
-                std::string(29, 'd') + "\n");
+                std::string(29, 'd') +
+                "\n"
+                "3 texts, 150794 bytes in use, 0 bytes free (zelmor --compact gives them back)\n");
   EXPECT_EQ(columns.err, "");
   const auto tabs = run("--list=tsv");
   EXPECT_EQ(tabs.status, 0);
@@ -159,7 +161,7 @@ TEST_F(LibraryOptions, StatusesAndUsage) {
       {"--version x", 64, "", "Usage: zelmor"},
       {"--help x", 64, "", "zelmor: x: unknown option"},
       {"--grep a b", 64, "", "Usage: zelmor"},
-      {"template x", 64, "", "zelmor: x: unknown option or wrong parameters\nUsage: zelmor"},
+      {"template x y", 64, "", "zelmor: y: unknown option or wrong parameters\nUsage: zelmor"},
       {"export --nosuch", 64, "", "zelmor: --nosuch: unknown option"},
       {"export --into", 64, "", "zelmor: --into: unknown option"},
       {"export /some/dir", 64, "",
@@ -217,8 +219,10 @@ TEST_F(LibraryOptions, CatRefusesAnEntryThatWouldStartInsideTheProgramOrTheRecor
 
 TEST_F(LibraryOptions, HelpNamesTheAddedKeysAndOptions) {
   const std::string help = run("-h").out;
-  for (const char* word : {"--list", "--list=tsv", "--cat NAME|NUMBER", "Ctrl-C", "Space",
-                           "Home, g", "End, G", ": NUMBER Enter", "n, N", "q"}) {
+  for (const char* word :
+       {"--list", "--list=tsv", "--cat NAME|NUMBER", "Ctrl-C", "Space", "Home, g", "End, G",
+        ": NUMBER Enter", "n, N", "q", "--remove", "--rename OLD NEW", "--replace", "--update",
+        "--compact", "Delete, F8", "F6", "template [NAME]"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

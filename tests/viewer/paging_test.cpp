@@ -182,19 +182,25 @@ TEST_F(ViewerTest, SilentRunAcrossABlockBoundaryRecordsEveryPage) {
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page_rows(i), lines.page(expected[i])) << i;
 }
 
-// Marked pages are 16-bit in the record: a page beyond 32767 is shown but
-// cannot be marked.
-TEST_F(ViewerTest, EnterBeyondPage32767KeepsTheMark) {
+// Marked pages are unsigned 16-bit in the record: page 32768 is marked, a
+// page beyond 65535 is shown but cannot be marked, and row 25 says so.
+TEST_F(ViewerTest, MarksReachPage65535AndNoFurther) {
   std::string text;
-  for (int i = 0; i < 22 * 32768 + 1; ++i) text += "x\n";
+  for (int i = 0; i < 22 * 65536 + 1; ++i) text += "x\n";
   store(text_bytes(text));
   format = 32767;
-  term.type({keys::kEnter, kPgDn, keys::kEnter});
+  term.type({kPgDn, keys::kEnter});
   view();
-  ASSERT_EQ(term.screens.size(), 4u);
   EXPECT_EQ(page_label(shot(0)), "Page  32767");
-  EXPECT_EQ(page_label(shot(2)), "Page  32768");
-  EXPECT_EQ(format, 32767);
+  EXPECT_EQ(format, 32768);
+
+  format = 65535;
+  term.type({kPgDn, keys::kEnter});
+  view();
+  EXPECT_EQ(page_label(term.screens.back()), "Page  65536");
+  EXPECT_EQ(format, 65535);
+  EXPECT_NE(row_text(term.screens.back(), 25).find("cannot be kept as the mark"),
+            std::string::npos);
 }
 
 // A page that runs through the whole of block 2 (nearly all of whose bytes

@@ -229,7 +229,7 @@ TEST_F(ReaderSearch, PagingOnAfterASearchFindsTheSamePages) {
   const ScreenType after_search = last();
   const std::string label = page_label(term.screens[term.screens.size() - 2]);
   // The same page reached by the marked page's silent run.
-  format = static_cast<int16_t>(std::stoi(label.substr(6)) + 1);
+  format = static_cast<uint16_t>(std::stoi(label.substr(6)) + 1);
   term.screens.clear();
   view();
   EXPECT_EQ(text_rows(term.screens.front()), text_rows(after_search));

@@ -146,7 +146,7 @@ class ViewerTest : public ::testing::Test {
   int32_t offset = 0;
   uint8_t fore = Yellow;
   uint8_t back = Blue;
-  int16_t format = 1;
+  uint16_t format = 1;
   std::string initial_search;
   int16_t dos_error = -1;
 };

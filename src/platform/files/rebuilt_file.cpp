@@ -1,0 +1,172 @@
+// The copy stays inside the kernel (copy_file_range, which may share the
+// blocks where the file system can) and falls back to pread/pwrite where the
+// kernel refuses. Ownership is set before the mode, since changing the owner
+// clears the set-id bits.
+#include "platform/files/rebuilt_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/process/fault.h"
+#include "platform/process/signals.h"
+
+namespace zelmor {
+namespace {
+
+constexpr size_t kLoopBlock = 1 << 20;
+
+int before(fault::Op op) {
+  signals::check();
+  return fault::take(op);
+}
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool kernel_refuses(int err) {
+  return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF;
+}
+
+int loop_copy(int from, int to, int64_t at_from, int64_t at_to, int64_t count) {
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kLoopBlock);
+  while (count > 0) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(kLoopBlock, count));
+    const ssize_t got = ::pread(from, buffer.get(), want, at_from);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;  // the target ended before its record said
+    ssize_t put = 0;
+    while (put < got) {
+      const ssize_t n =
+          ::pwrite(to, buffer.get() + put, static_cast<size_t>(got - put), at_to + put);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : ENOSPC;
+      put += n;
+    }
+    at_from += got;
+    at_to += got;
+    count -= got;
+  }
+  return 0;
+}
+
+}  // namespace
+
+RebuiltFile::~RebuiltFile() {
+  discard();
+}
+
+int RebuiltFile::fail(int err, const std::string& path) {
+  failed_ = path;
+  return err;
+}
+
+void RebuiltFile::discard() noexcept {
+  if (from_ >= 0) ::close(from_);
+  if (to_ >= 0) ::close(to_);
+  from_ = to_ = -1;
+  if (!temp_.empty() && !replaced_) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
+                       const std::string& source) {
+  target_ = target;
+  const std::string directory = directory_of(target);
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return fail(errno, directory);
+  }
+  if (const int err = before(fault::Op::HostOpen)) return fail(err, target);
+  from_ = ::open((source.empty() ? target : source).c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat st {};
+  if (from_ < 0) return fail(errno, target);
+  if (fstat(from_, &st) != 0) return fail(errno, target);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL, target);
+  mode_ = st.st_mode & 07777;
+  uid_ = st.st_uid;
+  gid_ = st.st_gid;
+  // An owner other than this user can be kept only by whoever may give files
+  // away; asked before anything is written.
+  if (uid_ != geteuid() && geteuid() != 0) {
+    owner_refused_ = true;
+    return fail(EPERM, target);
+  }
+  if (const int err = before(fault::Op::HostCreate)) return fail(err, temp_path);
+  to_ = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (to_ < 0) return fail(errno, temp_path);
+  temp_ = temp_path;
+  return 0;
+}
+
+int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
+  while (count > 0) {
+    if (const int err = before(fault::Op::KernelCopy)) return fail(err, temp_);
+    loff_t in = from, out = to;
+    const ssize_t n = ::copy_file_range(from_, &in, to_, &out, static_cast<size_t>(count), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && kernel_refuses(errno)) {
+      const int err = loop_copy(from_, to_, from, to, count);
+      return err ? fail(err, temp_) : 0;
+    }
+    if (n < 0) return fail(errno, temp_);
+    if (n == 0) return fail(EIO, target_);  // the target ended before its record said
+    from += n;
+    to += n;
+    count -= n;
+  }
+  return 0;
+}
+
+int RebuiltFile::write_at(int64_t position, const uint8_t* data, size_t count) {
+  if (const int err = before(fault::Op::HostWrite)) return fail(err, temp_);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(to_, data + done, count - done, position + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n < 0 ? errno : ENOSPC, temp_);
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int RebuiltFile::finish() {
+  if ((uid_ != geteuid() || gid_ != getegid()) && fchown(to_, uid_, gid_) != 0) {
+    // A group this user is not in cannot be given; the owner was asked for
+    // before anything was written.
+    owner_refused_ = true;
+    return fail(errno, target_);
+  }
+  if (fchmod(to_, mode_) != 0) return fail(errno, temp_);
+  if (const int err = before(fault::Op::Sync)) return fail(err, temp_);
+  if (::fsync(to_) != 0) return fail(errno, temp_);
+  return 0;
+}
+
+int RebuiltFile::replace_target() {
+  if (const int err = before(fault::Op::Rename)) return fail(err, target_);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno, target_);
+  replaced_ = true;
+  discard();
+  const std::string directory = directory_of(target_);
+  const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail(errno, directory);
+  const int synced = ::fsync(dir) == 0 ? 0 : errno;
+  ::close(dir);
+  return synced ? fail(synced, directory) : 0;
+}
+
+int remove_left_rebuild(const std::string& temp_path) {
+  struct stat st {};
+  if (::lstat(temp_path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  return ::unlink(temp_path.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace zelmor

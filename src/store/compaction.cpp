@@ -1,0 +1,74 @@
+// The new container's record differs from the old one in the offsets only:
+// entries keep their places, names, descriptions, colours and marks.
+#include "store/compaction.h"
+
+#include <cerrno>
+#include <string>
+
+#include "platform/files/file_lock.h"
+#include "platform/files/rebuilt_file.h"
+#include "store/exit_code.h"
+
+namespace zelmor {
+
+std::string compaction_path_for(const std::string& container_host_path) {
+  const size_t slash = container_host_path.rfind('/');
+  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  return container_host_path.substr(0, name_at) + "." + container_host_path.substr(name_at) +
+         ".zelmor-compact";
+}
+
+void compact_container(Container& container) {
+  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  FileLock lock;
+  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
+  container.reload();
+
+  RebuiltFile out;
+  const auto require = [&out](int err) {
+    if (err == 0) return;
+    if (out.owner_refused()) {
+      end_the_run(code_value(ExitCode::kWriteError),
+                  out.failed_path() + ": its owner cannot be kept by this user; not compacted");
+    }
+    end_run(ExitCode::kWriteError, FailureReason{out.failed_path(), err});
+  };
+  const std::string& target = container.host_path();
+  require(out.begin(target, compaction_path_for(target), container.held_path()));
+
+  const int64_t texts_at =
+      container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
+  int64_t live = 0;
+  for (int k = 1; k <= container.no_files; ++k) {
+    const int64_t start = container.data_start(k), size = container.file_record[k].size;
+    if (size < 0 || start < texts_at || start + size > container.size()) {
+      // Its bytes cannot be told: moving them would lose them for good.
+      end_the_run(code_value(ExitCode::kReadError), target + ": entry " + std::to_string(k) +
+                                                        " lies outside the file; not compacted");
+    }
+    live += size;
+  }
+  const int64_t new_size = texts_at + live;
+
+  require(out.copy(0, 0, container.magic_production_exe_size()));
+  file_record_type record = container.file_record;
+  int64_t at = texts_at;
+  for (int k = 1; k <= container.no_files; ++k) {
+    const Entry& entry = container.file_record[k];
+    require(out.copy(container.data_start(k), at, entry.size));
+    record[k].offset = static_cast<int32_t>(new_size - at);
+    at += entry.size;
+  }
+  const RecordBytes bytes = encode_record(record);
+  require(out.write_at(container.magic_production_exe_size(), bytes.data(), bytes.size()));
+  require(out.finish());
+  require(out.replace_target());
+  // The held file is the old library now: hold the new one and lock it, as
+  // the runs waiting on the old one will once this lock is let go.
+  lock.release();
+  container.hold_own_rebuild(ExitCode::kWriteError);
+  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
+  container.reload();
+}
+
+}  // namespace zelmor

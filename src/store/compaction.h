@@ -1,0 +1,29 @@
+// Giving back the space of removed and replaced texts. The live texts are
+// written, in record order, into a new container beside the old one (the
+// same program image, then the record with offsets recomputed); it is
+// synced and renamed over the old one while this run holds the writers'
+// exclusive lock the whole time, so no other writer's change can be lost
+// in between. Stored texts move only here, and only into a new file: runs
+// that have the old file open go on reading it unchanged.
+//
+// A compaction killed at any instant leaves the library as it was, or
+// compacted, and at most its new file under the name below; the next run
+// that holds the writers' lock removes it (Container::reload).
+#pragma once
+
+#include <string>
+
+#include "store/container.h"
+
+namespace zelmor {
+
+// ".NAME.zelmor-compact" beside a container file named NAME.
+std::string compaction_path_for(const std::string& container_host_path);
+
+// Ends the run with kReadOnlyLibrary before touching anything when this
+// user cannot write the library, and with kWriteError (the library
+// untouched) when the directory cannot be written, the owner cannot be kept
+// or any step fails.
+void compact_container(Container& container);
+
+}  // namespace zelmor

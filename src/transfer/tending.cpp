@@ -1,0 +1,85 @@
+// Names are resolved on the record read under the lock, all of them before
+// the first removal, so "--remove 3 5" means the third and fifth entries as
+// the user listed them.
+#include "transfer/tending.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/files/file_lock.h"
+#include "store/exit_code.h"
+#include "store/record_edit.h"
+#include "transfer/entry_names.h"
+#include "transfer/library_print.h"
+
+namespace zelmor {
+namespace {
+
+void lock_for_change(Container& container, FileLock& lock) {
+  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
+  container.reload();
+}
+
+void say(Notices& notices, const std::string& text) {
+  notices.add("zelmor: " + text);
+}
+
+}  // namespace
+
+bool remove_entries(Container& container, const std::vector<std::string>& names, Notices& notices) {
+  FileLock lock;
+  lock_for_change(container, lock);
+  std::set<int> chosen;
+  bool all_found = true;
+  for (const std::string& name : names) {
+    const int k = find_entry(container.file_record, container.no_files, name);
+    if (k == 0) {
+      say(notices, name + ": no such entry");
+      all_found = false;
+    } else {
+      chosen.insert(k);
+    }
+  }
+  if (chosen.empty()) return all_found;
+  // From the last up, so every number still names the entry it named.
+  for (auto k = chosen.rbegin(); k != chosen.rend(); ++k) {
+    remove_entry(container.file_record, container.no_files, *k);
+    --container.no_files;
+  }
+  container.write();
+  lock.release();
+  suggest_compaction(container, notices);
+  return all_found;
+}
+
+bool rename_entry(Container& container, const std::string& old_name, const std::string& new_name,
+                  Notices& notices) {
+  FileLock lock;
+  lock_for_change(container, lock);
+  const int k = find_entry(container.file_record, container.no_files, old_name);
+  if (k == 0) {
+    say(notices, old_name + ": no such entry");
+    return false;
+  }
+  const NewName name = check_new_name({container.file_record, container.no_files}, k, new_name);
+  if (!name.accepted()) {
+    say(notices, name.refusal);
+    return false;
+  }
+  if (container.file_record[k].name.str() == name.padded) return true;
+  container.file_record[k].name.assign(name.padded);
+  container.write();
+  return true;
+}
+
+void suggest_compaction(const Container& container, Notices& notices) {
+  const int64_t live = live_bytes(container.file_record, container.no_files);
+  const int64_t free = free_bytes(container.file_record, container.no_files, container.size(),
+                                  container.magic_production_exe_size());
+  if (free <= live) return;
+  say(notices, std::to_string(free) +
+                   " bytes of the library are free space; zelmor --compact gives them back");
+}
+
+}  // namespace zelmor

@@ -1,0 +1,139 @@
+// Removing, renaming, replacing and compacting killed with SIGKILL at random
+// instants: after the next ordinary run the library is byte for byte as
+// before or as after the change, every entry reads back, and a compaction's
+// new file is gone once the next writer has held the lock. The delays come
+// from a fixed seed, printed with how many trials found which state.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kSeed = 20261217;
+
+pid_t start(const std::string& lib, const std::vector<std::string>& args,
+            const std::string& directory) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    unsetenv("ZELMOR_SYNC");
+    std::vector<char*> argv{const_cast<char*>(lib.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(lib.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long long micros_since(Clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kTrials = 6;
+#else
+constexpr int kTrials = 24;
+#endif
+
+TEST(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
+  test::TempDir dir;
+  const std::string lib = dir.file("lib");
+  const std::string journal = dir.file(".lib.zelmor-journal");
+  const std::string temp = dir.file(".lib.zelmor-compact");
+  test::write_bytes(lib, test::read_bytes(ZELMOR_CONTAINER));
+  chmod(lib.c_str(), 0755);
+  const std::vector<std::pair<std::string, size_t>> files = {
+      {"e1.txt", 3u << 20}, {"e2.txt", 90000}, {"e3.txt", 6u << 20}, {"e4.txt", 2000}};
+  uint32_t seed = 1;
+  for (const auto& [name, size] : files)
+    test::write_bytes(dir.file(name), test::sample_text(size, seed++));
+  ASSERT_EQ(wait_for(start(lib, {"e*.txt"}, dir.path())), 0);
+  ASSERT_EQ(wait_for(start(lib, {"--remove", "E1.TXT"}, dir.path())), 0);  // free space
+  test::write_bytes(dir.file("e3.txt"), test::sample_text(4u << 20, 99));  // a replacement
+  const Bytes before = test::read_bytes(lib);
+
+  const auto reset = [&] {
+    test::write_bytes(lib, before);
+    chmod(lib.c_str(), 0755);
+    fs::remove(journal);
+    fs::remove(temp);
+  };
+  const auto t0 = Clock::now();
+  wait_for(start(lib, {"--list"}, dir.path()));
+  const long long startup = micros_since(t0);
+
+  struct Change {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Change changes[] = {
+      {"remove", {"--remove", "1", "3"}},
+      {"rename", {"--rename", "2", "NEW.TXT"}},
+      {"replace", {"--replace", "e3.txt"}},
+      {"compact", {"--compact"}},
+  };
+  std::printf("kill trials: seed %u\n", kSeed);
+  std::mt19937 random(kSeed);
+  for (const Change& change : changes) {
+    reset();
+    const auto c0 = Clock::now();
+    ASSERT_EQ(wait_for(start(lib, change.args, dir.path())), 0) << change.what;
+    const long long took = micros_since(c0);
+    const Bytes after = test::read_bytes(lib);
+    ASSERT_NE(after, before) << change.what;
+    std::uniform_int_distribution<long long> delay(startup / 2, took * 13 / 10);
+    int as_before = 0, as_after = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+      reset();
+      const long long wait_us = delay(random);
+      const pid_t pid = start(lib, change.args, dir.path());
+      usleep(static_cast<useconds_t>(wait_us));
+      kill(pid, SIGKILL);
+      wait_for(pid);
+      SCOPED_TRACE(std::string(change.what) + " trial " + std::to_string(trial) +
+                   ", killed after " + std::to_string(wait_us) + " us");
+      EXPECT_EQ(wait_for(start(lib, {}, dir.path())), 0);  // an ordinary run recovers
+      const Bytes now = test::read_bytes(lib);
+      EXPECT_TRUE(now == before || now == after) << "size " << now.size();
+      as_before += now == before;
+      as_after += now == after;
+      EXPECT_FALSE(fs::exists(journal));
+      // A writer that changes nothing (no such entry) still clears a left new file.
+      EXPECT_EQ(wait_for(start(lib, {"--remove", "NOSUCH"}, dir.path())), 1);
+      EXPECT_FALSE(fs::exists(temp));
+      EXPECT_EQ(test::read_bytes(lib), now);
+    }
+    std::printf("  %s (%lld us): %d trials, %d as before, %d as after\n", change.what, took,
+                kTrials, as_before, as_after);
+  }
+}
+
+}  // namespace
+}  // namespace zelmor

@@ -1,0 +1,146 @@
+// Compacting a library: the live texts in record order in a new file renamed
+// over the old one, with the old one's mode and owner; and at every step
+// that can fail, the library left byte for byte as it was and no new file
+// left behind.
+#include "store/compaction.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "platform/process/fault.h"
+#include "store/record_edit.h"
+#include "support/container_builder.h"
+#include "support/ends_run.h"
+#include "support/test_support.h"
+
+namespace zelmor {
+namespace {
+
+using test::Bytes;
+namespace fs = std::filesystem;
+
+class Compaction : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  Bytes image = test::fake_image(3000);
+  std::string path = dir.file("lib");
+  std::string temp = dir.file(".lib.zelmor-compact");
+  std::vector<Bytes> texts = {test::sample_text(5000, 1), test::sample_text(70000, 2),
+                              test::sample_text(1, 3), test::sample_text(9000, 4)};
+  std::optional<Container> lib;
+
+  // A library of the four texts with the second and third removed.
+  void SetUp() override {
+    std::vector<test::StoredEntry> entries;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      entries.push_back(test::stored_entry("T" + std::to_string(i) + ".TXT", texts[i]));
+      entries.back().description = "text " + std::to_string(i);
+      entries.back().fore = static_cast<uint8_t>(i);
+      entries.back().format = static_cast<uint16_t>(40000 + i);
+    }
+    test::write_bytes(path, test::build_container(image, entries).bytes);
+    chmod(path.c_str(), 0751);
+    bind();
+    remove_entry(lib->file_record, lib->no_files, 3);
+    remove_entry(lib->file_record, lib->no_files, 2);
+    lib->no_files = 2;
+    lib->write();
+  }
+  void TearDown() override { fault::reset(); }
+
+  void bind() {
+    lib.emplace(path, static_cast<int64_t>(image.size()));
+    lib->read();
+  }
+};
+
+TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
+  const file_record_type before = lib->file_record;
+  ASSERT_FALSE(test::end_code([&] { compact_container(*lib); }));
+  bind();
+  EXPECT_EQ(lib->size(),
+            static_cast<int64_t>(image.size() + kRecordSize + texts[0].size() + texts[3].size()));
+  const Bytes bytes = test::read_bytes(path);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin()));
+  for (const auto& [k, text] : {std::pair{1, texts[0]}, std::pair{2, texts[3]}}) {
+    const auto start = bytes.begin() + lib->data_start(k);
+    EXPECT_TRUE(std::equal(text.begin(), text.end(), start)) << k;
+    Entry moved = lib->file_record[k];
+    moved.offset = before[k].offset;
+    EXPECT_EQ(moved, before[k]) << "only the offset changes";
+  }
+  EXPECT_EQ(lib->file_record[3], blank_record()[3]);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(Compaction, KeepsAnOwnerOtherThanTheUserWhereThatIsAllowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file away";
+  ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  bind();  // the reader holds the library as its owner now has it
+  ASSERT_FALSE(test::end_code([&] { compact_container(*lib); }));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+}
+
+TEST_F(Compaction, ALibraryTheUserMayNotWriteIsRefusedBeforeAnything) {
+  chmod(path.c_str(), 0555);
+  bind();
+  const Bytes before = test::read_bytes(path);
+  EXPECT_TRUE(test::ends_run([&] { compact_container(*lib); }, ExitCode::kReadOnlyLibrary));
+  EXPECT_EQ(test::read_bytes(path), before);
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+// Every failing step, counted through the fault seam: the first calls of
+// each operation fail in turn until a compaction gets through.
+TEST_F(Compaction, AFailureAtAnyStepLeavesTheLibraryUntouched) {
+  const Bytes before = test::read_bytes(path);
+  int failures = 0;
+  for (const fault::Op op : {fault::Op::HostOpen, fault::Op::HostCreate, fault::Op::KernelCopy,
+                             fault::Op::HostWrite, fault::Op::Sync, fault::Op::Rename}) {
+    for (int n = 1;; ++n) {
+      test::write_bytes(path, before);
+      bind();
+      fault::reset();
+      fault::fail_nth(op, n, EIO);
+      const auto code = test::end_code([&] { compact_container(*lib); });
+      fault::reset();
+      EXPECT_FALSE(fs::exists(temp)) << static_cast<int>(op) << " call " << n;
+      if (!code) break;  // the n-th call never came: the compaction went through
+      ++failures;
+      EXPECT_EQ(*code, code_value(ExitCode::kWriteError));
+      EXPECT_EQ(test::read_bytes(path), before) << static_cast<int>(op) << " call " << n;
+    }
+  }
+  EXPECT_GE(failures, 6);
+}
+
+TEST_F(Compaction, TheNextWriterRemovesAKilledCompactionsNewFile) {
+  test::write_bytes(temp, test::text_bytes("half a library"));
+  lib->reload();
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(Compaction, ANewFileOfThatNameIsNeverFollowed) {
+  const std::string elsewhere = dir.file("elsewhere");
+  test::write_bytes(elsewhere, test::text_bytes("someone's"));
+  ASSERT_EQ(symlink(elsewhere.c_str(), temp.c_str()), 0);
+  const Bytes before = test::read_bytes(path);
+  // Not removed by reload (no regular file), so the create meets it.
+  EXPECT_TRUE(test::ends_run([&] { compact_container(*lib); }, ExitCode::kWriteError));
+  EXPECT_EQ(test::read_bytes(elsewhere), test::text_bytes("someone's"));
+  EXPECT_EQ(test::read_bytes(path), before);
+}
+
+}  // namespace
+}  // namespace zelmor
