@@ -215,16 +215,30 @@ bool SearchPattern::matches_at(std::span<const uint8_t> text, size_t at) const {
   return true;
 }
 
+// Where no byte makes the shown cells differ from the bytes, the first
+// match of the bytes is the first shown one. Only the stretch up to a match
+// and a reach past it is looked at for such bytes: a match takes at most a
+// reach, so no shown match can begin before it and end beyond that stretch.
+// (Looking at all the rest each time made the matches of a page cost a
+// block's length each.)
+std::optional<size_t> SearchPattern::find_in(std::span<const uint8_t> text, size_t from,
+                                             size_t* length) const {
+  if (empty() || from >= text.size()) return std::nullopt;
+  const std::optional<size_t> plain = find_bytes_in(text, from);
+  const size_t looked_at =
+      plain ? std::min(text.size(), *plain + 2 * reach_ + 1) - from : text.size() - from;
+  if (shown_differs(text.subspan(from, looked_at))) return find_shown_in(text, from, length);
+  if (length != nullptr) *length = bytes_.size();
+  return plain;
+}
+
 // Sixteen positions at a time where the bytes that may begin and end a
 // match allow it (as grep and memchr do), each candidate then tested whole;
 // the last positions, and patterns whose ends may be many bytes, by the
 // skip tables.
-std::optional<size_t> SearchPattern::find_in(std::span<const uint8_t> text, size_t from,
-                                             size_t* length) const {
+std::optional<size_t> SearchPattern::find_bytes_in(std::span<const uint8_t> text,
+                                                   size_t from) const {
   const size_t m = bytes_.size();
-  if (empty() || from >= text.size()) return std::nullopt;
-  if (shown_differs(text.subspan(from))) return find_shown_in(text, from, length);
-  if (length != nullptr) *length = m;
   if (text.size() < m) return std::nullopt;
   const std::array<bool, 256>& last = may_stand_[m - 1];
   const uint8_t* data = text.data();

@@ -75,6 +75,8 @@ class SearchPattern {
   void build_skip_tables();
   // Whether `text` holds something shown otherwise than its bytes say.
   bool shown_differs(std::span<const uint8_t> text) const;
+  // The first match of the pattern's bytes as they are, at or after `from`.
+  std::optional<size_t> find_bytes_in(std::span<const uint8_t> text, size_t from) const;
   std::optional<size_t> find_shown_in(std::span<const uint8_t> text, size_t from,
                                       size_t* length) const;
   std::optional<size_t> shown_match_at(std::span<const uint8_t> text, size_t at,
