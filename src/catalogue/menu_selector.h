@@ -84,9 +84,9 @@ static_assert(each_menu_key_bound_once(),
 constexpr const char* menu_action_help(MenuAction action) {
   switch (action) {
     case MenuAction::kChoose:
-      return "read the highlighted text (in export mode: write it to disk)";
+      return "read (or export) the highlighted text";
     case MenuAction::kLeave:
-      return "leave; descriptions, colours and marked pages are saved";
+      return "leave (what was changed is kept)";
     case MenuAction::kPageUp:
       return "previous page of the catalogue";
     case MenuAction::kPageDown:
