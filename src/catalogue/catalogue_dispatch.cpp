@@ -77,6 +77,10 @@ void last_entry(const Container& container, CatalogueState& state) {
 void export_selected(Console& console, Container& container, CopyBuffer& buffer,
                      const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
+  // The keys line is not part of the export's row: it is cleared first, so
+  // the lines read as they would on a row 25 that never held it.
+  console.GotoXY(1, 25);
+  console.ClrEol();
   console.GotoXY(20, 25);
   exportit(console, container, buffer, k, k, state.export_options);
   console.WriteLn("Press any key...");

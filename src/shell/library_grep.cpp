@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/console/shown_text.h"
 #include "store/exit_code.h"
 #include "store/library_reader.h"
 #include "transfer/export_name.h"
@@ -26,13 +27,15 @@ int grep_library(const OptionLibrary& library, std::string_view text, std::FILE*
   int64_t found = 0;
   for (int k = 1; k <= reader.no_files; ++k) {
     const Entry& entry = reader.file_record[k];
-    const std::string name = trimmed_name(entry.name.str());
+    const std::string name = shown_text(trimmed_name(entry.name.str()), ShownCharset::kCp437);
     ContainerTextSource source(reader, entry.offset);
     const GrepResult result =
         grep_text(source, entry.size, buffer, pattern, [&](int64_t line, std::string_view bytes) {
-          std::fprintf(out, "%s:%lld:", name.c_str(), static_cast<long long>(line));
-          std::fwrite(bytes.data(), 1, bytes.size(), out);
-          std::fputc('\n', out);
+          // A carriage return before the line feed is the line end of a DOS text.
+          if (bytes.ends_with('\r')) bytes.remove_suffix(1);
+          const std::string shown = shown_text(bytes, ShownCharset::kGuess, ShownTabs::kKept);
+          std::fprintf(out, "%s:%lld:%s\n", name.c_str(), static_cast<long long>(line),
+                       shown.c_str());
         });
     if (result.dos_error != 0) {
       std::fprintf(err, "zelmor: %s: read error %d\n", name.c_str(), result.dos_error);

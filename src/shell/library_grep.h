@@ -3,6 +3,9 @@
 // NAME:LINE:text the way `grep -n` prints lines of several files. TEXT is
 // taken as UTF-8 (as arguments arrive) and made ready for each text's own
 // encoding. The library is read as every reader reads it (OptionLibrary).
+// Names and lines are printed as shown_text shows them (a line's DOS line
+// end dropped), never raw: a received library's bytes must not reach a
+// terminal as controls.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 // The option's wait notice is written at once, unlike the notices list: no
 // screen is shown, so a line on standard error lands nowhere in the output.
+// Notices and reasons quote names and paths, so they go out as shown_text
+// shows them, as run.cpp sends the screen run's.
 #include "shell/option_library.h"
 
+#include "platform/console/shown_text.h"
 #include "platform/process/run_end.h"
 #include "store/exit_code.h"
 #include "store/lock_wait_at_console.h"
@@ -21,7 +24,7 @@ int read_for_option(LibraryReader& reader, const OptionLibrary& library, std::FI
     say_notices(reader, err);
     const int code = ended.code.value_or(code_value(ExitCode::kReadError));
     if (!ended.reason.empty()) {
-      std::fprintf(err, "zelmor: %s\n", ended.reason.c_str());
+      std::fprintf(err, "zelmor: %s\n", shown_text(ended.reason, ShownCharset::kUtf8).c_str());
     } else {
       std::fputs("zelmor: file read error\n", err);
     }
@@ -31,7 +34,9 @@ int read_for_option(LibraryReader& reader, const OptionLibrary& library, std::FI
 }
 
 void say_notices(LibraryReader& reader, std::FILE* err) {
-  for (const std::string& line : reader.notices().take()) std::fprintf(err, "%s\n", line.c_str());
+  for (const std::string& line : reader.notices().take()) {
+    std::fprintf(err, "%s\n", shown_text(line, ShownCharset::kUtf8).c_str());
+  }
 }
 
 }  // namespace zelmor

@@ -1,15 +1,18 @@
 // Failures anywhere below end the run by throwing RunEnded, which carries
 // the code to end with or leaves the pending code standing; this is the one place that catches it.
 // Faults the program does not detect itself (memory exhausted, an unexpected exception) still pass
-// through the exit procedure and its report.
+// through the exit procedure and its report. Nothing is written to stderr
+// here: under the full screen it would be lost, so every line goes into the
+// outcome, printed once the terminal is restored, each as shown_text shows
+// it, since notices and reasons quote stored names and paths.
 #include "shell/run.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/shown_text.h"
 #include "platform/process/run_end.h"
 #include "platform/process/signals.h"
 #include "shell/exit_report.h"
@@ -27,6 +30,10 @@ void myexit(RunState& run, uint8_t savetextattr) {
   run.console.ClrScr();
 }
 
+std::string stderr_line(const std::string& text) {
+  return "zelmor: " + shown_text(text, ShownCharset::kUtf8) + "\n";
+}
+
 }  // namespace
 
 RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
@@ -34,6 +41,7 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   RunState run(console);
   const uint8_t savetextattr = console.TextAttr();
   bool unexpected = false;
+  std::string unexpected_line;
   std::string reason;
   try {
     housekeeping(run, inputs);
@@ -42,10 +50,10 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
     if (ended.code) run.pending = static_cast<ExitCode>(*ended.code);
     reason = ended.reason;
   } catch (const std::bad_alloc&) {
-    std::fputs("zelmor: out of memory\n", stderr);
+    unexpected_line = stderr_line("out of memory");
     unexpected = true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zelmor: %s\n", e.what());
+    unexpected_line = stderr_line(e.what());
     unexpected = true;
   }
   myexit(run, savetextattr);
@@ -54,12 +62,15 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   outcome.err_msg = code_value(run.pending);
   outcome.report = exit_report(run.pending);
   if (run.container) {
-    for (const std::string& line : run.container->notices().take()) outcome.notices += line + "\n";
+    for (const std::string& line : run.container->notices().take()) {
+      outcome.notices += shown_text(line, ShownCharset::kUtf8) + "\n";
+    }
   }
+  outcome.notices += unexpected_line;
   outcome.status = exit_status(run.pending);
   outcome.guide = run.guide;
   if (run.entry_missing && outcome.status == 0) outcome.status = 1;
-  if (!reason.empty() && outcome.status != 0) outcome.reason_line = "zelmor: " + reason + "\n";
+  if (!reason.empty() && outcome.status != 0) outcome.reason_line = stderr_line(reason);
   if (unexpected && outcome.status == 0) outcome.status = 1;
   // Told to stop, the run says so as a shell would for a process the signal
   // ended; the report still names the code it stopped with.

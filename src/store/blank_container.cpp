@@ -9,6 +9,10 @@
 // ZELMOR.EXE only once it is whole and only while no file has that name: a
 // run that fails or is killed half-way never leaves a ZELMOR.EXE that is no
 // container (and that the next template run would refuse to replace).
+// The temporary file is made by an exclusive create that follows no
+// symbolic link, and every byte goes through its one descriptor: in a shared
+// directory a name opened again by path could be a link to another file of
+// the user by then.
 #include "store/blank_container.h"
 
 #include <algorithm>
@@ -89,6 +93,19 @@ void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, D
   }
 }
 
+// A new container's record is blank; it is written through the temporary
+// file's own descriptor.
+void write_blank_record(const Container& container, ReplaceFile& output, DosFile& outfile) {
+  require_template_ok(outfile.Seek(container.magic_production_exe_size()), output, outfile,
+                      ExitCode::kWriteError, outfile.last_failure());
+  const RecordBytes bytes = encode_record(blank_record());
+  const int16_t io_result = outfile.BlockWrite(bytes.data(), kRecordSize);
+  require_template_ok(io_result, output, outfile,
+                      io_result == io::kDiskWriteError ? ExitCode::kExeDamaged
+                                                       : ExitCode::kWriteError,
+                      outfile.last_failure());
+}
+
 }  // namespace
 
 void create_template(Container& container, CopyBuffer& buffer, const std::string& name) {
@@ -103,22 +120,9 @@ void create_template(Container& container, CopyBuffer& buffer, const std::string
     output.Discard(outfile);
     end_run(ExitCode::kWriteError, why);
   }
+  write_blank_record(container, output, outfile);
   require_template_ok(outfile.Close(), output, outfile, ExitCode::kWriteError,
                       outfile.last_failure());
-
-  Container blank(outfile.name(), container.magic_production_exe_size());
-  try {
-    blank.write_new();  // a new container's record is blank
-  } catch (RunEnded& ended) {
-    for (const std::string& temp : {output.temp_path(), outfile.name()}) {
-      if (ended.reason.starts_with(temp + ":")) {
-        ended.reason.replace(0, temp.size(), output.target_host());
-        break;
-      }
-    }
-    throw;  // the temporary file goes with `output`
-  }
-  for (std::string& line : blank.notices().take()) container.notices().add(std::move(line));
   require_ok(
       output.CommitNew(),
       output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists : ExitCode::kWriteError,

@@ -11,6 +11,7 @@
 #include "transfer/export.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "platform/console/keys.h"
@@ -33,6 +34,7 @@ struct EntryExport {
   CopyBuffer& buffer;
   int x;
   const ExportOptions& options;
+  std::set<std::string>& written;  // output names this run has written
 };
 
 // At most one key per entry: Escape or Ctrl-C ends the run with the pending
@@ -88,16 +90,23 @@ void seek_entry(EntryExport& e) {
   }
 }
 
-std::string output_name(const Entry& entry, ExportNames names) {
-  if (names == ExportNames::kLongNames) {
-    if (auto long_name = longname::restored_name(entry)) return *long_name;
+// A long name that an earlier entry of this run was written under is not
+// taken again: the entry keeps its stored name, and stderr says why.
+std::string output_name(EntryExport& e, const Entry& entry) {
+  const std::string stored = trimmed_name(entry.name.str());
+  if (e.options.names == ExportNames::kLongNames) {
+    if (auto long_name = longname::restored_name(entry)) {
+      if (!e.written.contains(*long_name)) return *long_name;
+      e.container.notices().add("zelmor: " + stored + ": " + *long_name +
+                                " was written by an earlier entry; kept its stored name");
+    }
   }
-  return trimmed_name(entry.name.str());
+  return stored;
 }
 
 void export_entry(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
-  const std::string out_name = output_name(record[e.x], e.options.names);
+  const std::string out_name = output_name(e, record[e.x]);
   // Checked before anything is created: a hostile entry creates nothing.
   if (!is_plain_dos_name(out_name)) {
     end_the_run(code_value(ExitCode::kWriteError),
@@ -131,7 +140,10 @@ void export_entry(EntryExport& e) {
   }
   poll_keyboard(e.console);
   if (output.target_on_disk()) e.console.WriteLn(out_name + " already on disk");
-  if (ready != io::kOk) end_run(ExitCode::kWriteError, outfile.last_failure());
+  if (ready != io::kOk) {
+    end_run(ExitCode::kWriteError,
+            output.failure().empty() ? outfile.last_failure() : output.failure());
+  }
   seek_entry(e);
   if (!output.target_on_disk()) e.console.WriteLn("Exporting " + out_name);
 
@@ -142,7 +154,11 @@ void export_entry(EntryExport& e) {
   if (outfile.Close() != io::kOk) {
     fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
   }
-  require_ok(output.Commit(), ExitCode::kWriteError, output.commit_failure());
+  require_ok(output.Commit(), ExitCode::kWriteError, output.failure());
+  // Two entries of one stored name: the later one replaced the earlier.
+  if (!e.written.insert(out_name).second) {
+    e.container.notices().add("zelmor: " + out_name + ": written twice; the later entry kept");
+  }
 }
 
 }  // namespace
@@ -152,8 +168,9 @@ void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_
   console.terminal().keep_lines(true);
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
+  std::set<std::string> written;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, buffer, x, options};
+    EntryExport e{console, container, buffer, x, options, written};
     export_entry(e);
     opened_container = true;
   }

@@ -29,9 +29,12 @@ constexpr int64_t kStopPollBlock = int64_t{8} << 20;
 struct SourceFacts {
   int64_t size = 0;
   int32_t time = 0;
+  bool size_untrue = false;  // its size reads 0, yet it yields bytes
 };
 
-// Size and packed time of the source, which is left closed.
+// Size and packed time of the source, which is left closed. A file whose
+// size reads 0 is read for one byte: files such as those under /proc yield
+// bytes their size does not count, and storing them empty would lose them.
 SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
   SourceFacts facts;
   const FailureReason& why = text_file.last_failure();
@@ -39,6 +42,15 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
   if (text_file.FileSize(facts.size) != io::kOk) {
     text_file.Close();
     walk.fail_after_record(ExitCode::kReadError, why);
+  }
+  if (facts.size == 0) {
+    uint8_t byte = 0;
+    uint32_t got = 0;
+    if (text_file.BlockRead(&byte, 1, got) != io::kOk) {
+      text_file.Close();
+      walk.fail_after_record(ExitCode::kReadError, why);
+    }
+    facts.size_untrue = got != 0;
   }
   if (text_file.GetFTime(facts.time) != io::kOk) {
     text_file.Close();
@@ -218,13 +230,20 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   DosFile text_file(path);
   // On DOS the container is an .EXE and excluded above; here it may carry
   // any name, and appending it to itself is never wanted.
-  if (same_host_file(text_file.host_path(), walk.container.path())) return;
+  if (same_host_file(text_file.host_path(), walk.container.path())) {
+    walk.notices.refused(path, "the library itself; not stored");
+    return;
+  }
   if (walk.stop_asked()) {
     walk.not_stored(path);  // only named: the run is on its way out
     return;
   }
 
   const SourceFacts facts = inspect(walk, text_file);
+  if (facts.size_untrue) {
+    walk.notices.refused(path, "its size reads 0 but it holds bytes; not stored");
+    return;
+  }
   const int replaced = entry_to_replace(walk, found_name, host_name, facts.time);
   if (replaced < 0) return;  // not newer than the stored text
   if (replaced == 0 && walk.container.no_files == kMaxFiles) {
@@ -246,6 +265,8 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     return;
   }
   const int64_t stored = *copied;
+  // A source that shrank meanwhile left reserved room unused behind the end.
+  if (stored < facts.size) walk.container.file().GiveBackRoom();
   if (text_file.Close() != io::kOk) {
     copy_failed(walk, text_file, stored, ExitCode::kReadError, false, text_file.last_failure());
   }

@@ -34,4 +34,9 @@ void ImportNotices::not_replaced(const std::string& name, int k) {
            " bears this name too; only the first was replaced");
 }
 
+void ImportNotices::refused(const std::string& path, const std::string& why) {
+  if (!passed_over_.insert(path).second) return;
+  out_.add("zelmor: " + path + ": " + why);
+}
+
 }  // namespace zelmor

@@ -3,7 +3,8 @@
 // and files it left out when the library or the disk was full. They are gathered
 // while the console owns the screen and go to standard error once the
 // terminal is given back. A file passed over is named once, however many
-// requests find it.
+// requests find it; so is a file not stored for another reason (the
+// library itself, a file whose size reads 0 but which yields bytes).
 #pragma once
 
 #include <set>
@@ -25,6 +26,8 @@ class ImportNotices {
   void stored_again(const std::string& name);
   // A replacing file whose name more entries bear than the one it replaced.
   void not_replaced(const std::string& name, int k);
+  // A found file that is refused, and why.
+  void refused(const std::string& path, const std::string& why);
   // A file the run did not store: `reason` is the report line it ended on.
   void left_out(const std::string& path, const std::string& reason);
   // A file the run did not store because it was told to stop.

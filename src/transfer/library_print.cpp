@@ -1,7 +1,10 @@
-// The listing's date is the DOS packed time of the entry as stored; a time
-// of 0 reads 1980-00-00T00:00:00, as the catalogue shows it. Names and
-// descriptions are stored in code page 437 and listed in UTF-8, as every
-// other line a script reads.
+// The listing's date is the DOS packed time of the entry as stored, in ISO
+// 8601 when it is a real date and time; any other packed value (month 15,
+// hour 31, the all-zero time of an entry that never had one) is listed as
+// invalid:0x followed by its eight hexadecimal digits, so a script never
+// takes it for a date. Names and descriptions are stored in code page 437
+// and listed in UTF-8 as shown_text shows them, as every other line a
+// script reads.
 #include "transfer/library_print.h"
 
 #include <algorithm>
@@ -9,7 +12,7 @@
 #include <cstdio>
 
 #include "platform/ascii.h"
-#include "platform/console/cp437.h"
+#include "platform/console/shown_text.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
@@ -24,9 +27,24 @@ std::string without_trailing_blanks(std::string text) {
   return text;
 }
 
+bool leap(unsigned year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool valid(const DateTime& dt) {
+  constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (dt.Month < 1 || dt.Month > 12 || dt.Day < 1) return false;
+  const unsigned days = kDays[dt.Month - 1] + (dt.Month == 2 && leap(dt.Year) ? 1 : 0);
+  return dt.Day <= days && dt.Hour < 24 && dt.Min < 60 && dt.Sec < 60;
+}
+
 std::string iso_date_time(int32_t packed) {
   const DateTime dt = UnpackTime(packed);
   char text[48];
+  if (!valid(dt)) {
+    std::snprintf(text, sizeof text, "invalid:0x%08X", static_cast<unsigned>(packed));
+    return text;
+  }
   std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned{dt.Year},
                 unsigned{dt.Month}, unsigned{dt.Day}, unsigned{dt.Hour}, unsigned{dt.Min},
                 unsigned{dt.Sec});
@@ -44,9 +62,10 @@ int number_of(std::string_view text) {
 }  // namespace
 
 std::string list_line(int k, const Entry& entry, ListLayout layout) {
-  const std::string name = cp437::glyphs_to_utf8(without_trailing_blanks(entry.name.str()));
+  const std::string name =
+      shown_text(without_trailing_blanks(entry.name.str()), ShownCharset::kCp437);
   const std::string description =
-      cp437::glyphs_to_utf8(without_trailing_blanks(entry.description.str()));
+      shown_text(without_trailing_blanks(entry.description.str()), ShownCharset::kCp437);
   const std::string when = iso_date_time(entry.time);
   if (layout == ListLayout::kTabs) {
     return std::to_string(k) + '\t' + name + '\t' + std::to_string(entry.size) + '\t' + when +

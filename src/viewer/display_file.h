@@ -31,8 +31,8 @@ struct ViewRequest {
 };
 
 struct ViewResult {
-  uint8_t foreground = 0;  // as changed by F1, or white on a monochrome screen
-  uint8_t background = 0;  // as changed by F2, or black on a monochrome screen
+  uint8_t foreground = 0;  // as changed by F1; as given on a monochrome screen
+  uint8_t background = 0;  // as changed by F2; as given on a monochrome screen
   uint16_t format = 1;     // as changed by Enter
   int16_t dos_error = 0;   // 0, or the I/O result that ended the viewing
 };

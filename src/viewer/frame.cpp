@@ -34,6 +34,8 @@ Frame::Frame(Console& console, std::string file_name, bool page_numbers_wanted, 
     : console_(console),
       file_name_(std::move(file_name)),
       page_numbers_wanted_(page_numbers_wanted),
+      given_foreground_(foreground),
+      given_background_(background),
       foreground_(console.monochrome() ? uint8_t{White} : foreground),
       background_(console.monochrome() ? uint8_t{Black} : background) {}
 

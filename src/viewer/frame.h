@@ -2,7 +2,8 @@
 // encoding a UTF-8 (or F3-switched) text is shown in, the
 // text window (rows 3..25) in the file's colours, and the stepping of those
 // colours by F1 and F2. The frame owns the colours; on a monochrome screen
-// they are white on black and stay so.
+// they show as white on black and stay so, and the text's own colours are
+// handed back unchanged: that look belongs to this screen, not to the text.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,9 @@ class Frame {
   // `standing_out` is also bright and bold.
   void reverse_cell(int index, bool standing_out = false);
 
-  uint8_t foreground() const { return foreground_; }
-  uint8_t background() const { return background_; }
+  // The text's colours as they are to be kept.
+  uint8_t foreground() const { return console_.monochrome() ? given_foreground_ : foreground_; }
+  uint8_t background() const { return console_.monochrome() ? given_background_ : background_; }
 
  private:
   void recolour(int first_row);
@@ -49,7 +51,9 @@ class Frame {
   Console& console_;
   const std::string file_name_;
   const bool page_numbers_wanted_;
-  uint8_t foreground_;
+  const uint8_t given_foreground_;
+  const uint8_t given_background_;
+  uint8_t foreground_;  // as shown
   uint8_t background_;
 };
 

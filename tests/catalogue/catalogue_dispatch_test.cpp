@@ -250,6 +250,17 @@ test::Bytes stored_bytes(const CatalogueFixture& f, int k) {
   return test::Bytes(from, from + f.container->file_record[k].size);
 }
 
+// The row the export's line went to, as the screen stood at "Press any key...".
+std::string exporting_row(const CatalogueFixture& f) {
+  for (auto s = f.terminal.screens.rbegin(); s != f.terminal.screens.rend(); ++s) {
+    for (int r = 1; r <= kScreenRows; ++r) {
+      const std::string text = screen_text(*s, r);
+      if (text.find("Exporting") != std::string::npos) return text;
+    }
+  }
+  return "";
+}
+
 TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(3), {"export"});
@@ -258,6 +269,9 @@ TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   f.run_showit();
   EXPECT_EQ(test::read_bytes(f.dir.file("F02.TXT")), stored_bytes(f, 2));
   EXPECT_NE(f.terminal.transcript().find("Exporting F02.TXT\nPress any key..."), std::string::npos);
+  // Nothing of the keys line is left around the export's line.
+  const std::string exported_line = std::string(19, ' ') + "Exporting F02.TXT";
+  EXPECT_EQ(exporting_row(f), exported_line + std::string(80 - exported_line.size(), ' '));
   EXPECT_EQ(f.row(11, 10, 25), "Enter =  Export ");
   EXPECT_EQ(highlighted_line(f), 2);
   EXPECT_EQ(f.err_msg, 0);

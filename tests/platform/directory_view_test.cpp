@@ -46,7 +46,7 @@ TEST_F(DirectoryView, FollowsItsOwnChangesAndSeesEveryOtherOne) {
   EXPECT_EQ(found("C.TXT"), "c.Txt");
   ASSERT_EQ(::unlink("B.TXT"), 0);
   EXPECT_EQ(found("b.txt"), "");
-  replace("c.txt");  // the file found, not a second one
+  replace("c.Txt");  // the file of exactly that name, not a second one
   EXPECT_EQ(found("C.TXT"), "c.Txt");
   EXPECT_EQ(found("ZL*"), "");  // no temporary file is left in the view
 }

@@ -51,14 +51,25 @@ TEST_F(LibraryGrep, EveryMatchingLineOfEveryTextInRecordOrder) {
   store({stored_entry(padded_name("NOTES.TXT"), text_bytes("alpha\r\nBeta one\r\ngamma")),
          stored_entry(padded_name("CAFE.TXT"), text_bytes("caf\x82\nCAF\x90 BETA\n")),
          stored_entry(padded_name("U.TXT"), text_bytes("\xC3\xA9t\xC3\xA9\n\xC3\x89T\xC3\x89\n"))});
-  EXPECT_EQ(grep("beta").out, "NOTES.TXT:2:Beta one\r\nCAFE.TXT:2:CAF\x90 BETA\n");
-  EXPECT_EQ(grep("CAF\xC3\xA9").out, "CAFE.TXT:1:caf\x82\nCAFE.TXT:2:CAF\x90 BETA\n");
+  // Lines are decoded (code page 437 here) and lose a DOS line end.
+  EXPECT_EQ(grep("beta").out, "NOTES.TXT:2:Beta one\nCAFE.TXT:2:CAF\xC3\x89 BETA\n");
+  EXPECT_EQ(grep("CAF\xC3\xA9").out, "CAFE.TXT:1:caf\xC3\xA9\nCAFE.TXT:2:CAF\xC3\x89 BETA\n");
   EXPECT_EQ(grep("\xC3\x89t\xC3\xA9").out,
             "U.TXT:1:\xC3\xA9t\xC3\xA9\nU.TXT:2:\xC3\x89T\xC3\x89\n");
   EXPECT_EQ(grep("gamma").status, 0);
   const Grepped none = grep("delta");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
+}
+
+// A received library's name and lines reach the output with every control
+// made visible; a TAB inside a line stays.
+TEST_F(LibraryGrep, StoredControlsAreShownNeverSent) {
+  store({stored_entry("\x1B]0;PWN\x07\x1B[2J", text_bytes("pwn\x1B]0;X\x07\tend\xC2\x9B"
+                                                          "2J\n"))});
+  const Grepped g = grep("pwn");
+  EXPECT_EQ(g.status, 0);
+  EXPECT_EQ(g.out, "\xE2\x86\x90]0;PWN\xE2\x80\xA2\xE2\x86\x90[2J:1:pwn^[]0;X^G\tendM-^[2J\n");
 }
 
 TEST_F(LibraryGrep, ReadOnlyContainerIsReadAndLeftAsItWas) {

@@ -82,7 +82,7 @@ TEST_F(LibraryOptions, ListShowsEveryEntryInRecordOrderInColumnsOrTabs) {
   EXPECT_EQ(columns.status, 0);
   EXPECT_EQ(columns.out,
             "  1  NOTES.TXT            25  2026-12-16T13:45:58  my notes\n"
-            "  2  BINARY.DAT          768  1980-00-00T00:00:00\n"
+            "  2  BINARY.DAT          768  invalid:0x00000000\n"
             "  3  BIG.TXT          150001  2026-12-16T13:45:58  " +
                 std::string(29, 'd') +
                 "\n"
@@ -92,7 +92,7 @@ TEST_F(LibraryOptions, ListShowsEveryEntryInRecordOrderInColumnsOrTabs) {
   EXPECT_EQ(tabs.status, 0);
   EXPECT_EQ(tabs.out,
             "1\tNOTES.TXT\t25\t2026-12-16T13:45:58\tmy notes\n"
-            "2\tBINARY.DAT\t768\t1980-00-00T00:00:00\t\n"
+            "2\tBINARY.DAT\t768\tinvalid:0x00000000\t\n"
             "3\tBIG.TXT\t150001\t2026-12-16T13:45:58\t" +
                 std::string(29, 'd') + "\n");
   EXPECT_EQ(test::read_bytes(lib), before);
@@ -140,6 +140,38 @@ TEST_F(LibraryOptions, ReadOnlyContainerIsListedAndPrinted) {
   EXPECT_EQ(printed.status, 0);
   EXPECT_EQ(printed.out, text_of(entries[0].bytes) + text_of(entries[2].bytes));
   EXPECT_EQ(test::read_bytes(lib), before);
+}
+
+// An entry whose bytes would start inside the program image or the record,
+// or whose size is negative, is refused as the reader and export refuse it.
+TEST_F(LibraryOptions, CatRefusesAnEntryOutOfRange) {
+  const Bytes good = test::text_bytes("good bytes");
+  file_record_type record = blank_record();
+  const char* names[] = {"INRECORD.TXT", "INIMAGE.TXT ", "NEGATIVE.TXT", "GOOD.TXT    "};
+  const int32_t at_good = static_cast<int32_t>(good.size());
+  const struct {
+    int32_t offset;
+    int32_t size;
+  } places[] = {{at_good + 100, 5},
+                {at_good + static_cast<int32_t>(kRecordSize) + 100, 50},
+                {at_good, -1},
+                {at_good, at_good}};
+  for (int k = 1; k <= 4; ++k) {
+    record[k].name.assign(names[k - 1]);
+    record[k].offset = places[k - 1].offset;
+    record[k].size = places[k - 1].size;
+    record[k].time = kTime;
+  }
+  const std::string path = dir.file("damaged");
+  test::write_bytes(path, test::make_container(image, record, good));
+  chmod(path.c_str(), 0755);
+  const auto result = test::run_process(path, "--cat 1 2 3 4", dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, text_of(good));
+  EXPECT_EQ(result.err,
+            "zelmor: 1: file read error\n"
+            "zelmor: 2: file read error\n"
+            "zelmor: 3: file read error\n");
 }
 
 struct OptionCase {

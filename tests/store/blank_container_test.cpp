@@ -121,13 +121,28 @@ TEST_F(BlankContainer, NoRoomIsToldAfterTheExistenceTestAndLeavesNothing) {
   EXPECT_FALSE(fs::exists(kTemplate));
 }
 
+// A link at ZELMOR.EXE, to a file of the user or to nowhere, is never
+// followed, also when it appears just as ZELMOR.EXE is made: the file it
+// names keeps every byte, and nothing is created.
+TEST_F(BlankContainer, ALinkAtTheNameIsNeverFollowed) {
+  write_bytes("victim", text_bytes("the user's own file"));
+  fault::call_nth(Op::Create, 1, [] { fs::create_symlink("victim", kTemplate); });
+  EXPECT_EQ(run(), 20);
+  EXPECT_EQ(read_bytes("victim"), text_bytes("the user's own file"));
+  fs::remove(kTemplate);
+  fs::create_symlink("absent", kTemplate);
+  EXPECT_EQ(run(), 2);
+  EXPECT_FALSE(fs::exists("absent"));
+  EXPECT_TRUE(fs::is_symlink(kTemplate));
+}
+
 // Operations of a run, in order, as the seam counts them:
-//   Open:  1 container; 2 existence test; 3 record write
+//   Open:  1 container (2: the look at an existing ZELMOR.EXE)
 //   Create: 1 ZELMOR.EXE
 //   Reserve: 1 ZELMOR.EXE
 //   Read:  1-3 image and record
 //   Write: 1-3 copy (the size is two blocks and more); 4 record
-//   Close: 1 container; 2 ZELMOR.EXE; 3 record write
+//   Close: 1 container; 2 ZELMOR.EXE
 //   Seek:  1 record write
 TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
   const struct {
@@ -145,11 +160,9 @@ TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
       {"copy write fails", Op::Write, 2, io::kDiskWriteError, 2},
       {"container cannot be closed", Op::Close, 1, io::kInvalidHandle, 2},
       {"ZELMOR.EXE cannot be closed", Op::Close, 2, io::kInvalidHandle, 2},
-      {"record write cannot open", Op::Open, 3, io::kAccessDenied, 1},
       {"record write cannot seek", Op::Seek, 1, io::kSeekError, 2},
       {"record write finds the disk full", Op::Write, 4, io::kDiskWriteError, 5},
       {"record write fails otherwise", Op::Write, 4, io::kWriteProtected, 2},
-      {"record write cannot close", Op::Close, 3, io::kInvalidHandle, 2},
   };
   const Bytes before = read_bytes(container);
   for (const auto& row : rows) {

@@ -92,18 +92,18 @@ TEST_F(ExportTest, FileAlreadyOnDiskIsAnnouncedAndReplaced) {
   EXPECT_EQ(files(), (Names{"NOTES.TXT"}));
 }
 
-// The DOS view finds notes.txt under NOTES.TXT: that file is the one replaced,
-// under its own spelling and with its own permissions.
-TEST_F(ExportTest, ExistingFileFoundThroughTheDosViewIsReplacedInPlace) {
+// The file of exactly the target's name is replaced with its own permissions
+// (a file of another spelling is another file: export_targets_test).
+TEST_F(ExportTest, ExistingFileIsReplacedWithItsOwnPermissions) {
   const Stored notes = stored("NOTES.TXT", text_bytes("stored"));
   store({notes});
-  write_bytes("notes.txt", text_bytes("old"));
-  std::filesystem::permissions("notes.txt", std::filesystem::perms(0640));
+  write_bytes("NOTES.TXT", text_bytes("old"));
+  std::filesystem::permissions("NOTES.TXT", std::filesystem::perms(0640));
   ASSERT_TRUE(run(1, 1));
   EXPECT_EQ(lines(), (Lines{"NOTES.TXT already on disk"}));
-  expect_exported("notes.txt", notes);
-  EXPECT_EQ(files(), (Names{"notes.txt"}));
-  EXPECT_EQ(std::filesystem::status("notes.txt").permissions(), std::filesystem::perms(0640));
+  expect_exported("NOTES.TXT", notes);
+  EXPECT_EQ(files(), (Names{"NOTES.TXT"}));
+  EXPECT_EQ(std::filesystem::status("NOTES.TXT").permissions(), std::filesystem::perms(0640));
 }
 
 TEST_F(ExportTest, TwoEntriesOfOneNameTheSecondReplacesTheFirst) {

@@ -55,7 +55,38 @@ TEST(ListLine, StoredCodePage437TextIsListedInUtf8) {
   entry.name.assign("CAF\x90.TXT");                   // CAFÉ.TXT
   entry.description.assign("na\x8bve r\x82sum\x82");  // naïve résumé
   EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
-            "1\tCAF\u00c9.TXT\t0\t1980-00-00T00:00:00\tna\u00efve r\u00e9sum\u00e9\n");
+            "1\tCAF\u00c9.TXT\t0\tinvalid:0x00000000\tna\u00efve r\u00e9sum\u00e9\n");
+}
+
+// A stored time that is no real date and time is listed as its packed
+// value, never as something a script would take for a date.
+TEST(ListLine, ImpossibleTimesAreListedAsTheirPackedValue) {
+  const auto packed = [](int year, int month, int day, int hour, int minute, int two_seconds) {
+    return static_cast<int32_t>(static_cast<uint32_t>(year - 1980) << 25 | month << 21 | day << 16 |
+                                hour << 11 | minute << 5 | two_seconds);
+  };
+  const struct {
+    int32_t time;
+    const char* listed;
+  } cases[] = {
+      {packed(2024, 2, 29, 23, 59, 29), "2024-02-29T23:59:58"},
+      {packed(1980, 1, 1, 0, 0, 0), "1980-01-01T00:00:00"},
+      {0, "invalid:0x00000000"},
+      {packed(2023, 2, 29, 12, 0, 0), "invalid:0x565D6000"},
+      {packed(2020, 15, 1, 0, 0, 0), "invalid:0x51E10000"},
+      {packed(2020, 1, 1, 31, 0, 0), "invalid:0x5021F800"},
+      {packed(2020, 1, 1, 0, 60, 0), "invalid:0x50210780"},
+      {packed(2020, 1, 1, 0, 0, 30), "invalid:0x5021001E"},
+      {-1, "invalid:0xFFFFFFFF"},
+  };
+  for (const auto& c : cases) {
+    Entry entry;
+    entry.name.assign("A.TXT");
+    entry.time = c.time;
+    EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
+              std::string("1\tA.TXT\t0\t") + c.listed + "\t\n")
+        << c.listed;
+  }
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ TEST_F(ViewerTest, F2StepsTheBackgroundThroughSevenAndBackToBlack) {
   EXPECT_EQ(back, Black);
 }
 
-TEST_F(ViewerTest, MonochromeShowsWhiteOnBlackWithoutColourKeys) {
+// The monochrome look is this screen's alone: the text's own colours, which
+// other readers of a shared library chose, come back as they were.
+TEST_F(ViewerTest, MonochromeShowsWhiteOnBlackWithoutColourKeysAndStoresNothing) {
   term.set_video_mode(7);
   store(rows_text(3));
   term.type({kF1, kF2});
@@ -101,8 +103,8 @@ TEST_F(ViewerTest, MonochromeShowsWhiteOnBlackWithoutColourKeys) {
     EXPECT_EQ(screen_text(s, 1, 50, 68), "   Enter= mark page");
     expect_rows_attr(s, 1, 25, attribute(White, Black));
   }
-  EXPECT_EQ(fore, White);
-  EXPECT_EQ(back, Black);
+  EXPECT_EQ(fore, Yellow);
+  EXPECT_EQ(back, Blue);
 }
 
 TEST_F(ViewerTest, EnterMarksTheShownPage) {

@@ -201,7 +201,8 @@ int16_t DosFile::CreateNew() {
   drop();
   mode_ = OpenMode::ReadWrite;
   if (const int16_t code = fault::take(fault::Op::Create)) return fail(code);
-  const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd =
+      ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     const int error = errno;
     return fail(error == EEXIST ? io::kFileExists : io::from_errno(error, true), error, name_);

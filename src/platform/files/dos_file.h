@@ -10,11 +10,12 @@
 // DOS read-only attribute was; only regular files are ever opened. A file
 // opened for reading only needs only read permission, and nothing written
 // through such a binding reaches the file (5). A write-open that meets a file
-// being executed (busy) tries again for up to 2 seconds (set_busy_window),
-// the moment another run needs to start from it. Every operation first lets a
-// pending signal end the run, then consults the fault seam; every failure is
-// recorded with the file and the system's reason (last_failure). CopyTo lives
-// in file_copy.cpp and ReserveRoom in file_space.cpp.
+// being executed (busy) tries again for up to 2 seconds
+// (set_busy_window), the moment another
+// run needs to start from it. Every operation first lets a pending signal end
+// the run, then consults the fault seam; every failure is recorded with the
+// file and the system's reason (last_failure). CopyTo lives in file_copy.cpp
+// and ReserveRoom and GiveBackRoom in file_space.cpp.
 #pragma once
 
 #include <chrono>
@@ -91,6 +92,9 @@ class DosFile {
   // leaving its size and position as they are: kDiskWriteError when the
   // disk (or the user's quota) has no room for them.
   int16_t ReserveRoom(int64_t bytes);
+  // Gives back room reserved behind the open file's end that its bytes did
+  // not take (a source that shrank while it was copied), keeping its size.
+  int16_t GiveBackRoom();
   int16_t FileSize(int64_t& size);
   int16_t Close();  // 103 when not open
   int16_t Erase();  // the file of the bound name; 5 for a read-only file

@@ -176,4 +176,21 @@ Resolved resolve(const std::string& dos_path) {
   return out;
 }
 
+Resolved resolve_exact(const std::string& name) {
+  Resolved out;
+  std::string last(ascii::trim_right(name));
+  while (last.size() > 1 && last.back() == '.') last.pop_back();
+  if (last.find_first_of("/\\") != std::string::npos || has_drive_letter(last)) {
+    out.code = io::kPathNotFound;
+    return out;
+  }
+  if (unusable(last) || last.size() > NAME_MAX || last == "." || last == "..") {
+    out.code = io::kFileNotFound;
+    return out;
+  }
+  out.host = last;
+  out.kind = kind_of(last);
+  return out;
+}
+
 }  // namespace zelmor::dospath

@@ -61,4 +61,9 @@ struct Resolved {
 // yields code 2 (3 for a drive letter or missing directory).
 Resolved resolve(const std::string& dos_path);
 
+// A name of the current directory by its exact host spelling alone (a
+// trailing dot dropped as resolve drops it): no case-blind match and no
+// alias, so it never stands for a file of another name. Codes as resolve.
+Resolved resolve_exact(const std::string& name);
+
 }  // namespace zelmor::dospath

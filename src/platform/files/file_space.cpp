@@ -78,6 +78,17 @@ int16_t DosFile::ReserveRoom(int64_t bytes) {
   return io::kOk;
 }
 
+int16_t DosFile::GiveBackRoom() {
+  if (fd_ < 0) return fail(io::kFileNotOpen);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return fail(io::from_errno(errno, true), errno, host_);
+  // Cutting at the size it has frees the blocks reserved past it.
+  while (::ftruncate(fd_, st.st_size) != 0) {
+    if (errno != EINTR) return fail(io::from_errno(errno, true), errno, host_);
+  }
+  return io::kOk;
+}
+
 int16_t make_executable(DosFile& file) {
   if (!file.is_open()) return io::kFileNotOpen;
   const int fd = file.native_handle();

@@ -1,8 +1,8 @@
 // The temporary file is created exclusively under a name of its own by its
 // exact spelling (DosFile::CreateNew), so it passes the fault seam as a
-// create and can never be a file that was there before. The target is
-// resolved through the DOS view once, at Choose: a look-up of a missing
-// name costs a read of the whole directory.
+// create and can never be a file that was there before. The target is taken
+// by its exact host spelling: host names on Linux are exact, and a DOS
+// look-up would let NOTES.TXT or an alias stand for another user's file.
 #include "platform/files/replace_file.h"
 
 #include <fcntl.h>
@@ -50,14 +50,19 @@ int16_t create_exclusive(DosFile& file) {
 }
 
 // What a Rewrite of the target would need: a new name, or an ordinary file
-// with a write permission bit (without one it is read-only for every user).
-int16_t replaceable(const dospath::Resolved& r) {
-  if (r.code != io::kOk) return r.code;
-  if (r.kind == dospath::Kind::Missing) return io::kOk;
-  if (r.kind != dospath::Kind::File) return io::kAccessDenied;
+// with a write permission bit (without one it is read-only for every user)
+// that this user may open for writing. The rename needs only the directory's
+// permission, so without this check a shared directory would let one user
+// replace another's file. 0, or the errno of the refusal.
+int refusal(const dospath::Resolved& r) {
+  if (r.kind == dospath::Kind::Missing) return 0;
+  if (r.kind == dospath::Kind::Directory) return EISDIR;
+  if (r.kind != dospath::Kind::File) return EACCES;
   struct stat st {};
-  if (::stat(r.host.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) return io::kAccessDenied;
-  return io::kOk;
+  if (::stat(r.host.c_str(), &st) != 0) return errno;
+  if ((st.st_mode & 0222) == 0) return EACCES;
+  if (::faccessat(AT_FDCWD, r.host.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  return 0;
 }
 
 }  // namespace
@@ -76,12 +81,16 @@ void ReplaceFile::remove_temp() noexcept {
 int16_t ReplaceFile::Choose(const std::string& target) {
   remove_temp();
   target_host_.clear();
-  target_exists_ = target_on_disk_ = false;
+  target_exists_ = false;
+  failure_ = {};
   if (target.find_first_of("/\\:") != std::string::npos) return io::kPathNotFound;
-  const dospath::Resolved r = dospath::resolve(target);
-  if (const int16_t rc = replaceable(r)) return rc;
+  const dospath::Resolved r = dospath::resolve_exact(target);
+  if (r.code != io::kOk) return r.code;
+  if (const int err = refusal(r)) {
+    failure_ = {absolute_host_path(r.host), err};
+    return io::kAccessDenied;
+  }
   target_exists_ = r.kind == dospath::Kind::File;
-  target_on_disk_ = target_exists_ && ::access(r.host.c_str(), W_OK) == 0;
   target_host_ = absolute_host_path(r.host);
   target_name_ = r.host;
   return io::kOk;
@@ -104,18 +113,18 @@ int16_t ReplaceFile::Begin(const std::string& target, DosFile& file) {
 
 int16_t ReplaceFile::Commit() {
   if (!active()) {
-    commit_failure_ = {target_host_, io::to_errno(io::kFileNotOpen)};
+    failure_ = {target_host_, io::to_errno(io::kFileNotOpen)};
     return io::kFileNotOpen;
   }
   const std::string& host = target_host_;
   struct stat st {};
   if (target_exists_ && ::stat(host.c_str(), &st) == 0) {
-    ::chmod(temp_path_.c_str(), st.st_mode & 07777);
+    ::chmod(temp_path_.c_str(), st.st_mode & 0777);
   }
   dospath::OwnChange change("");
   if (::rename(temp_path_.c_str(), host.c_str()) != 0) {
     const int err = errno;
-    commit_failure_ = {host, err};
+    failure_ = {host, err};
     remove_temp();
     return io::from_errno(err, true);
   }
@@ -127,7 +136,7 @@ int16_t ReplaceFile::Commit() {
 
 int16_t ReplaceFile::CommitNew() {
   if (!active()) {
-    commit_failure_ = {target_host_, io::to_errno(io::kFileNotOpen)};
+    failure_ = {target_host_, io::to_errno(io::kFileNotOpen)};
     return io::kFileNotOpen;
   }
   dospath::OwnChange change("");
@@ -146,7 +155,7 @@ int16_t ReplaceFile::CommitNew() {
     }
   }
   if (err != 0) {
-    commit_failure_ = {target_host_, err};
+    failure_ = {target_host_, err};
     remove_temp();
     return err == EEXIST ? io::kFileExists : io::from_errno(err, true);
   }

@@ -3,8 +3,12 @@
 // one rename once it is complete; until then the target is untouched, so a
 // failure or an early end of the run leaves it exactly as it was.
 //
-// Invariants: the temporary file is always newly created (never an existing
-// file) under a valid 8.3 name in the current directory, so the rename stays
+// Invariants: the target is the file of exactly the name given, never one a
+// DOS look-up would match case-blind or by its alias; an existing target is
+// replaced only when this user could have opened it for writing, and the new
+// file never carries set-user-ID or set-group-ID bits. The temporary file is
+// always newly created (never an existing file, never through a symbolic
+// link) under a valid 8.3 name in the current directory, so the rename stays
 // on one file system; it is removed by Discard, by a failed Commit, or by the
 // destructor, whichever comes first. Removal never throws, so it is safe
 // while the run is ending by an exception.
@@ -25,13 +29,14 @@ class ReplaceFile {
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
-  // Resolves the bare DOS name `target` through the DOS view, once, and
-  // checks that it could be created or emptied as a Rewrite would (an
-  // existing target must be a writable ordinary file). I/O result.
+  // Takes the bare name `target` by its exact spelling and checks that it
+  // could be created or emptied as a Rewrite would (an existing target must
+  // be an ordinary file this user may open for writing). I/O result; on
+  // failure the target and the reason are recorded (failure).
   int16_t Choose(const std::string& target);
   // After Choose: the target exists (as a file this user may write).
   bool target_exists() const { return target_exists_; }
-  bool target_on_disk() const { return target_on_disk_; }
+  bool target_on_disk() const { return target_exists_; }
   // After Choose: the host path the target resolved to.
   const std::string& target_host() const { return target_host_; }
 
@@ -42,16 +47,18 @@ class ReplaceFile {
   int16_t Begin(const std::string& target, DosFile& file);
 
   // Moves the temporary file, closed by the caller, over the target as its
-  // name resolved at Begin; an existing target's permission bits carry over.
-  // I/O result; on failure the temporary file is removed and the target
-  // and the system's reason are recorded (commit_failure).
+  // name resolved at Begin; an existing target's permission bits carry over,
+  // its set-ID bits never. I/O result; on failure the temporary file is
+  // removed and the target and the system's reason are recorded.
   int16_t Commit();
   // The same for a target that must not exist: the temporary file becomes
   // the target only while no file has that name (a hard link, which never
   // replaces, where the file system has them), else kFileExists and the
   // target is left alone. Either way the temporary name is gone after.
   int16_t CommitNew();
-  const FailureReason& commit_failure() const { return commit_failure_; }
+  // Why the last Choose, Commit or CommitNew failed.
+  const FailureReason& failure() const { return failure_; }
+  const FailureReason& commit_failure() const { return failure_; }
 
   // Closes `file` and removes the temporary file; results are not looked at.
   void Discard(DosFile& file);
@@ -65,10 +72,9 @@ class ReplaceFile {
   std::string target_host_;  // absolute
   std::string target_name_;  // its name in the current directory
   bool target_exists_ = false;
-  bool target_on_disk_ = false;
   std::string temp_path_;  // host path; empty when there is none
   std::string temp_name_;  // its name in the current directory
-  FailureReason commit_failure_;
+  FailureReason failure_;
 };
 
 }  // namespace zelmor

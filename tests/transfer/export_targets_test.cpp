@@ -1,0 +1,128 @@
+// Which file an export writes: a target is the file of exactly the name
+// written, never one the DOS view would match case-blind or by its alias, and
+// a file this run has already written is replaced only as a plain export of
+// two entries of one stored name always did (and then said on stderr).
+#include <sys/stat.h>
+
+#include "export_fixture.h"
+
+namespace zelmor::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Names = std::set<std::string>;
+
+class ExportTargets : public ExportTest {
+ protected:
+  // As store, with descriptions (the long names an import keeps).
+  void store_described(const std::vector<std::pair<Stored, std::string>>& entries) {
+    std::vector<StoredEntry> built;
+    for (const auto& [s, description] : entries) {
+      StoredEntry e = stored_entry(s.raw_name, s.data);
+      e.time = s.time;
+      e.description = description;
+      built.push_back(e);
+    }
+    std::filesystem::create_directory(dir.file("box"));
+    write_bytes(container_path(), build_container(fake_image(), built).bytes);
+    bind(container_path());
+  }
+  ::testing::AssertionResult run_names(ExportNames names) {
+    const auto code = end_code([&] { exportit(console, *lib, buffer, 1, lib->no_files, names); });
+    err_msg = code.value_or(0);
+    if (!code) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "run ended: err_msg " << err_msg;
+  }
+  std::vector<std::string> notices() { return lib->notices().take(); }
+};
+
+// A file whose name is not exactly the target's is another user's file: it
+// is neither replaced nor announced as on disk.
+TEST_F(ExportTargets, OnlyAFileOfExactlyTheNameIsReplaced) {
+  const struct {
+    const char* stored;
+    const char* on_disk;
+  } cases[] = {
+      {"NOTES.TXT", "notes.txt"},
+      {"NOTES.TXT", "Notes.Txt"},
+      {"IMPORT~1.TXT", "important notes.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    for (const std::string& name : files()) std::filesystem::remove(name);
+    const Stored entry = stored(c.stored, text_bytes("stored"));
+    store({entry});
+    write_bytes(c.on_disk, text_bytes("someone's own file"));
+    const size_t before = lines().size();
+    ASSERT_TRUE(run(1, 1));
+    const Lines all = lines();
+    EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
+              (Lines{std::string("Exporting ") + c.stored}));
+    EXPECT_EQ(read_bytes(c.on_disk), text_bytes("someone's own file"));
+    expect_exported(c.stored, entry);
+    EXPECT_EQ(files(), (Names{c.stored, c.on_disk}));
+  }
+}
+
+// readme.TXT and readme.txt stored as README.TXT and README~1.TXT: each comes
+// back under its own name.
+TEST_F(ExportTargets, LongNamesDifferingOnlyInCaseAreTwoFiles) {
+  const Stored big = stored("README.TXT", Bytes(25000, 'b'));
+  const Stored small = stored("README~1.TXT", text_bytes("seventeen bytes!!"));
+  store_described({{big, ""}, {small, "readme.txt"}});
+  ASSERT_TRUE(run_names(ExportNames::kLongNames));
+  EXPECT_EQ(lines(),
+            (Lines{"---Escape to exit---", "Exporting README.TXT", "Exporting readme.txt"}));
+  expect_exported("README.TXT", big);
+  expect_exported("readme.txt", small);
+  EXPECT_EQ(files(), (Names{"README.TXT", "readme.txt"}));
+  EXPECT_TRUE(notices().empty());
+}
+
+// Two entries giving back one long name: the second is written under its
+// stored name, and stderr says why.
+TEST_F(ExportTargets, ALongNameThisRunWroteIsNeverReplaced) {
+  const Stored first = stored("AB~1.TXT", text_bytes("first"));
+  const Stored second = stored("AB~2.TXT", text_bytes("second"));
+  store_described({{first, "a b.txt"}, {second, "a b.txt"}});
+  ASSERT_TRUE(run_names(ExportNames::kLongNames));
+  EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting a b.txt", "Exporting AB~2.TXT"}));
+  expect_exported("a b.txt", first);
+  expect_exported("AB~2.TXT", second);
+  EXPECT_EQ(notices(),
+            (Lines{"zelmor: AB~2.TXT: a b.txt was written by an earlier entry; kept its stored "
+                   "name"}));
+}
+
+TEST_F(ExportTargets, OneStoredNameTwiceTheLaterEntryIsKeptAndSaidSo) {
+  const Stored first = stored("SAME.TXT", text_bytes("first version"));
+  const Stored second = stored("SAME.TXT", text_bytes("second"), PackTime({2001, 2, 3, 4, 5, 6}));
+  store({first, second});
+  for (const ExportNames names : {ExportNames::kStored, ExportNames::kLongNames}) {
+    std::filesystem::remove("SAME.TXT");
+    const size_t before = lines().size();
+    ASSERT_TRUE(run_names(names));
+    const Lines all = lines();
+    EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
+              (Lines{"---Escape to exit---", "Exporting SAME.TXT", "SAME.TXT already on disk"}));
+    expect_exported("SAME.TXT", second);
+    EXPECT_EQ(notices(), (Lines{"zelmor: SAME.TXT: written twice; the later entry kept"}));
+  }
+}
+
+// The replacement is a new file of the exporting user: the target's
+// permission bits carry over, its set-user-ID and set-group-ID bits never.
+TEST_F(ExportTargets, TheReplacementNeverCarriesSetIdBits) {
+  const Stored tool = stored("TOOL.TXT", text_bytes("stored"));
+  store({tool});
+  write_bytes("TOOL.TXT", text_bytes("old"));
+  ASSERT_EQ(::chmod("TOOL.TXT", 06755), 0);
+  ASSERT_TRUE(run(1, 1));
+  expect_exported("TOOL.TXT", tool);
+  struct stat st {};
+  ASSERT_EQ(::stat("TOOL.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+}  // namespace
+}  // namespace zelmor::test
