@@ -123,10 +123,12 @@ void create_template(Container& container, CopyBuffer& buffer, const std::string
   write_blank_record(container, output, outfile);
   require_template_ok(outfile.Close(), output, outfile, ExitCode::kWriteError,
                       outfile.last_failure());
-  require_ok(
-      output.CommitNew(),
-      output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists : ExitCode::kWriteError,
-      output.commit_failure());
+  // The commit runs before its failure is looked at (arguments have no order).
+  const int16_t committed = output.CommitNew();
+  require_ok(committed,
+             output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists
+                                                     : ExitCode::kWriteError,
+             output.commit_failure());
 }
 
 }  // namespace zelmor
