@@ -53,8 +53,7 @@ void require_template_ok(int16_t io_result, ReplaceFile& output, DosFile& outfil
 // Begins the temporary file of `name`, runnable at once, with room for
 // `size` bytes; ends the run when `name` exists, or (removing the temporary
 // file) when the room is not there.
-void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& name,
-                    int64_t size) {
+void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& name, int64_t size) {
   outfile.Assign(name);
   if (outfile.Reset() == io::kOk) {
     outfile.Close();
@@ -100,10 +99,10 @@ void write_blank_record(const Container& container, ReplaceFile& output, DosFile
                       ExitCode::kWriteError, outfile.last_failure());
   const RecordBytes bytes = encode_record(blank_record());
   const int16_t io_result = outfile.BlockWrite(bytes.data(), kRecordSize);
-  require_template_ok(io_result, output, outfile,
-                      io_result == io::kDiskWriteError ? ExitCode::kExeDamaged
-                                                       : ExitCode::kWriteError,
-                      outfile.last_failure());
+  require_template_ok(
+      io_result, output, outfile,
+      io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
+      outfile.last_failure());
 }
 
 }  // namespace
@@ -125,10 +124,10 @@ void create_template(Container& container, CopyBuffer& buffer, const std::string
                       outfile.last_failure());
   // The commit runs before its failure is looked at (arguments have no order).
   const int16_t committed = output.CommitNew();
-  require_ok(committed,
-             output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists
-                                                     : ExitCode::kWriteError,
-             output.commit_failure());
+  require_ok(
+      committed,
+      output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists : ExitCode::kWriteError,
+      output.commit_failure());
 }
 
 }  // namespace zelmor
