@@ -13,6 +13,7 @@
 #include "support/recording_terminal.h"
 
 namespace zelmor {
+namespace description_editor_test {
 namespace {
 
 using keys::extended;
@@ -167,4 +168,5 @@ TEST(DescriptionEditor, TextLongerThanTheFieldIsEditedOnlyWithinTheField) {
 }
 
 }  // namespace
+}  // namespace description_editor_test
 }  // namespace zelmor

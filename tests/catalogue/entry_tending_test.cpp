@@ -11,6 +11,7 @@
 #include "store/container.h"
 
 namespace zelmor {
+namespace entry_tending_test {
 namespace {
 
 using keys::extended;
@@ -177,4 +178,5 @@ TEST(CatalogueSort, TheSameKeyAgainReversesAndAnyKeyBetweenStartsOver) {
 }
 
 }  // namespace
+}  // namespace entry_tending_test
 }  // namespace zelmor

@@ -9,6 +9,7 @@
 #include "support/ends_run.h"
 
 namespace zelmor {
+namespace shared_library_test {
 namespace {
 
 using test::CatalogueFixture;
@@ -136,4 +137,5 @@ TEST(SharedLibrary, ASortMadeAfterAnotherRunsImportKeepsItsEntry) {
 }
 
 }  // namespace
+}  // namespace shared_library_test
 }  // namespace zelmor

@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 namespace zelmor {
+namespace dispatch_test {
 namespace {
 
 struct Case {
@@ -51,4 +52,5 @@ TEST(Dispatch, ModeWordsAndImportRequests) {
 }
 
 }  // namespace
+}  // namespace dispatch_test
 }  // namespace zelmor

@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 
 namespace zelmor {
+namespace read_only_library_test {
 namespace {
 
 struct Case {
@@ -115,4 +116,5 @@ TEST(FailureReason, AnUnreadableSourceIsNamed) {
 }
 
 }  // namespace
+}  // namespace read_only_library_test
 }  // namespace zelmor

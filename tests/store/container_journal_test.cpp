@@ -25,6 +25,7 @@
 #include "support/tmpfs.h"
 
 namespace zelmor {
+namespace container_journal_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -374,4 +375,5 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeRemovedLeavesTheChangeToBeRolled
 }
 
 }  // namespace
+}  // namespace container_journal_test
 }  // namespace zelmor

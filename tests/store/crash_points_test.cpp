@@ -24,6 +24,7 @@
 #include "support/test_support.h"
 
 namespace zelmor::test {
+namespace crash_points_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,4 +164,5 @@ TEST_F(StoreCrashPoints, ATemplateKilledAtAnyFileOperationIsNotThereOrWhole) {
 }
 
 }  // namespace
+}  // namespace crash_points_test
 }  // namespace zelmor::test

@@ -11,6 +11,7 @@
 #include "store/journal.h"
 
 namespace zelmor {
+namespace journal_acceptance_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -189,4 +190,5 @@ TEST(JournalAcceptance, EachRuleDecidesItsRow) {
 }
 
 }  // namespace
+}  // namespace journal_acceptance_test
 }  // namespace zelmor

@@ -21,6 +21,7 @@
 #include "support/tmpfs.h"
 
 namespace zelmor {
+namespace journal_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -407,4 +408,5 @@ TEST(JournalProtection, DirectoryWithoutWritePermissionIsNotProtected) {
 }
 
 }  // namespace
+}  // namespace journal_test
 }  // namespace zelmor

@@ -11,6 +11,7 @@
 #include "store/record_merge.h"
 
 namespace zelmor {
+namespace record_edit_test {
 namespace {
 
 struct E {
@@ -116,4 +117,5 @@ TEST(RecordEdit, FreeBytesAreThoseNoEntryHolds) {
 }
 
 }  // namespace
+}  // namespace record_edit_test
 }  // namespace zelmor

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace zelmor {
+namespace record_merge_test {
 namespace {
 
 struct E {
@@ -107,4 +108,5 @@ TEST(RecordMerge, ASortOfThisRunIsMadeAgainOnTheCurrentEntries) {
 }
 
 }  // namespace
+}  // namespace record_merge_test
 }  // namespace zelmor

@@ -6,6 +6,7 @@
 #include "viewer_fixture.h"
 
 namespace zelmor::test {
+namespace known_pages_test {
 namespace {
 
 constexpr keys::KeyEvent kHome = keys::extended(keys::kHome);
@@ -84,4 +85,5 @@ TEST_F(KnownPages, ChangingTheEncodingForgetsTheStartsOfLaterPages) {
 }
 
 }  // namespace
+}  // namespace known_pages_test
 }  // namespace zelmor::test

@@ -3,6 +3,7 @@
 #include "viewer_fixture.h"
 
 namespace zelmor::test {
+namespace reader_keys_test {
 namespace {
 
 constexpr keys::KeyEvent kUp = keys::extended(keys::kUp);
@@ -130,4 +131,5 @@ TEST_F(ViewerTest, MarkedPageStillOpensThePageAfterTheNewKeys) {
 }
 
 }  // namespace
+}  // namespace reader_keys_test
 }  // namespace zelmor::test

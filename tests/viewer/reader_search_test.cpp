@@ -5,6 +5,7 @@
 #include "viewer_fixture.h"
 
 namespace zelmor::test {
+namespace reader_search_test {
 namespace {
 
 constexpr keys::KeyEvent kEnter = keys::kEnter;
@@ -270,4 +271,5 @@ TEST_F(ReaderSearch, ColourKeysKeepTheMatchesReversed) {
 }
 
 }  // namespace
+}  // namespace reader_search_test
 }  // namespace zelmor::test

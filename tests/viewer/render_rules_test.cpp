@@ -4,6 +4,7 @@
 #include "viewer_fixture.h"
 
 namespace zelmor::test {
+namespace render_rules_test {
 namespace {
 
 // n distinct-looking characters: A..Z repeated.
@@ -225,4 +226,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
+}  // namespace render_rules_test
 }  // namespace zelmor::test

@@ -8,6 +8,7 @@
 #include "viewer_fixture.h"
 
 namespace zelmor::test {
+namespace utf8_test {
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -348,4 +349,5 @@ TEST_F(ViewerTest, F3RecomputesThePagesAfterTheOneOnScreen) {
 }
 
 }  // namespace
+}  // namespace utf8_test
 }  // namespace zelmor::test
