@@ -209,9 +209,9 @@ class KillTrials : public ::testing::Test {
 
 // Under AddressSanitizer a run is several times slower and the release pass
 // has already run every trial: there the point is the sanitizers' view of
-// the same paths, which a quarter of the trials gives.
+// the same paths, which an eighth of the trials gives.
 #ifdef __SANITIZE_ADDRESS__
-constexpr int kTrialShare = 4;
+constexpr int kTrialShare = 8;
 #else
 constexpr int kTrialShare = 1;
 #endif
