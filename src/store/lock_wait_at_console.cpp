@@ -9,11 +9,7 @@
 #include "platform/process/signals.h"
 
 namespace zelmor {
-namespace {
-
-constexpr uint8_t kCtrlC = 3;
-
-}  // namespace
+namespace {}  // namespace
 
 LockWaitAtConsole::LockWaitAtConsole(Console& console) : console_(console), notice_(console) {
   policy_.on_long_wait = [this] { notice_.show(kWaitingNotice); };
@@ -27,7 +23,7 @@ bool LockWaitAtConsole::keys_end_the_wait() {
   while (console_.KeyPressed()) {
     const keys::KeyPress key = console_.ReadKeyEvent();
     if (key.ch == keys::kEscape) end_run(ExitCode::kNone);
-    if (key.ch == kCtrlC) {
+    if (key.ch == keys::kCtrlC) {
       std::raise(SIGINT);
       signals::check();
       end_the_run();  // the signal is ignored or held: the run still ends as asked

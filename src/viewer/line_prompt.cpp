@@ -8,7 +8,6 @@
 namespace zelmor {
 
 namespace {
-constexpr uint8_t kCtrlC = 3;
 constexpr int kPromptRow = kScreenRows;
 }  // namespace
 
@@ -34,7 +33,7 @@ std::optional<std::string> read_prompt(Console& console, std::string_view label,
     const keys::KeyPress key = console.ReadKeyEvent();
     if (key.is_extended()) continue;
     if (key.ch == keys::kEnter) return text;
-    if (key.ch == keys::kEscape || key.ch == kCtrlC) return std::nullopt;
+    if (key.ch == keys::kEscape || key.ch == keys::kCtrlC) return std::nullopt;
     if (key.ch == keys::kBackspace) {
       if (!text.empty()) text.pop_back();
     } else if (text.size() < kPromptLength && accepts(key.ch)) {

@@ -11,6 +11,7 @@
 #include "platform/console/unicode.h"
 #include "viewer/latin1.h"
 #include "viewer/plain_run.h"
+#include "viewer/text_bytes.h"
 
 namespace zelmor {
 
@@ -19,7 +20,6 @@ namespace {
 constexpr uint8_t kTextRows = 22;
 constexpr uint8_t kFullRow = 80;
 constexpr uint8_t kTabSize = 8;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kLineBreak255 = 255;

@@ -14,6 +14,7 @@
 #include "platform/console/cp437.h"
 #include "platform/console/unicode.h"
 #include "viewer/latin1.h"
+#include "viewer/text_bytes.h"
 
 namespace zelmor {
 
@@ -23,7 +24,6 @@ constexpr char32_t kMaxTwoByte = 0x7FF;
 constexpr size_t kReachPerByte = 8;
 constexpr size_t kReachSlack = 16;
 constexpr size_t kMostReach = 4096;
-constexpr uint8_t kBackspace = 8;
 
 // Code page 437 capitals and their small letters.
 constexpr std::array<std::pair<uint8_t, uint8_t>, 8> kCp437Pairs{{

@@ -28,8 +28,6 @@ enum class ViewAction : uint8_t {
   kHelp,            // ?, h: the keys of this screen, over it
 };
 
-constexpr uint8_t kCtrlC = 3;
-
 struct ViewKeyBinding {
   keys::KeyPress key;
   ViewAction action;
@@ -53,7 +51,7 @@ inline constexpr std::array kViewKeys{
     ViewKeyBinding{keys::extended_press(keys::kEnd), ViewAction::kLastPage},
     ViewKeyBinding{keys::plain_press('G'), ViewAction::kLastPage},
     ViewKeyBinding{keys::plain_press('q'), ViewAction::kLeave},
-    ViewKeyBinding{keys::plain_press(kCtrlC), ViewAction::kLeave},
+    ViewKeyBinding{keys::plain_press(keys::kCtrlC), ViewAction::kLeave},
     ViewKeyBinding{keys::plain_press(':'), ViewAction::kGoToPage},
     ViewKeyBinding{keys::plain_press('/'), ViewAction::kSearch},
     ViewKeyBinding{keys::plain_press('n'), ViewAction::kNextMatch},

@@ -40,9 +40,6 @@
 namespace zelmor {
 namespace {
 
-constexpr int kEscapeDelayMs = 25;
-constexpr keys::KeyEvent kCtrlC = 3;
-
 // Sequences some terminals send for these keys without their terminfo entry
 // saying so.
 constexpr struct {
@@ -315,7 +312,7 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   // A refresh is written whole: no look at the input between rows.
   typeahead(-1);
   intrflush(stdscr, FALSE);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(keys::kEscapeDelayMs);
   for (const auto& fallback : kKeyFallbacks) {
     if (key_defined(fallback.sequence) == 0) define_key(fallback.sequence, fallback.code);
   }
@@ -449,7 +446,7 @@ void CursesTerminal::present(const ScreenType& screen, const CursorState& cursor
 // While the notice shows, only the keys that leave reach the program.
 void CursesTerminal::drop_keys_while_too_small() {
   if (!too_small()) return;
-  std::erase_if(ahead_, [](keys::KeyEvent k) { return k != keys::kEscape && k != kCtrlC; });
+  std::erase_if(ahead_, [](keys::KeyEvent k) { return k != keys::kEscape && k != keys::kCtrlC; });
 }
 
 // Waits until the terminal has input, or a signal was noted. A signal that

@@ -20,9 +20,6 @@
 namespace zelmor {
 namespace {
 
-// How long a lone Escape waits for the rest of a sequence.
-constexpr int kEscapeDelayMs = 25;
-
 void append_text(std::string& out, unsigned char byte) {
   switch (byte) {
     case 7:
@@ -170,7 +167,7 @@ void TeletypeTerminal::decode_ready(bool quiet) {
 bool TeletypeTerminal::key_waiting() {
   while (keys_.empty()) {
     const bool escape = decoder_.holds_escape();
-    const Read r = read_input(escape ? kEscapeDelayMs : 0);
+    const Read r = read_input(escape ? keys::kEscapeDelayMs : 0);
     if (r == Read::kData) {
       decode_ready(false);
       continue;
@@ -185,7 +182,7 @@ keys::KeyEvent TeletypeTerminal::wait_key() {
   release_drawing(true);
   flush_output(true);
   while (keys_.empty()) {
-    const Read r = read_input(decoder_.holds_escape() ? kEscapeDelayMs : -1);
+    const Read r = read_input(decoder_.holds_escape() ? keys::kEscapeDelayMs : -1);
     decode_ready(r != Read::kData);
     if (r == Read::kEnd && keys_.empty()) return keys::kEscape;
   }

@@ -64,6 +64,9 @@ std::optional<KeyEvent> function_key(int number, int modifier = 1);
 // Holds bytes as they arrive and hands out keys in order. A CR LF is one
 // Enter however the reads cut it: a LF right after a CR that was handed out
 // alone is dropped.
+// How long a lone Escape waits for the rest of a sequence.
+constexpr int kEscapeDelayMs = 25;
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(Source source = Source::kText) : source_(source) {}
