@@ -26,6 +26,7 @@
 #include "shell/process.h"
 #include "store/journal.h"
 #include "store/record.h"
+#include "support/child_runs.h"
 #include "support/test_support.h"
 
 namespace zelmor {
@@ -59,9 +60,7 @@ pid_t start(const std::string& lib, const std::string& args, const std::string& 
 }
 
 int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
+  return test::wait_for_run(pid);
 }
 
 struct SourceSet {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "store/journal.h"
+#include "support/child_runs.h"
 #include "support/test_support.h"
 
 namespace zelmor {
@@ -47,9 +49,15 @@ pid_t start(const std::string& lib, const std::vector<std::string>& args,
 }
 
 int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = test::wait_for_run(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The journal files beside the library, complete or not.
+std::vector<JournalFile> journal_files(const std::string& lib) {
+  std::vector<JournalFile> files;
+  RollbackJournal(lib).find(files);
+  return files;
 }
 
 long long micros_since(Clock::time_point t0) {
@@ -65,7 +73,6 @@ constexpr int kTrials = 24;
 TEST(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   test::TempDir dir;
   const std::string lib = dir.file("lib");
-  const std::string journal = dir.file(".lib.zelmor-journal");
   const std::string temp = dir.file(".lib.zelmor-compact");
   test::write_bytes(lib, test::read_bytes(ZELMOR_CONTAINER));
   chmod(lib.c_str(), 0755);
@@ -82,7 +89,7 @@ TEST(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   const auto reset = [&] {
     test::write_bytes(lib, before);
     chmod(lib.c_str(), 0755);
-    fs::remove(journal);
+    for (const JournalFile& f : journal_files(lib)) fs::remove(f.path);
     fs::remove(temp);
   };
   const auto t0 = Clock::now();
@@ -124,7 +131,7 @@ TEST(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       EXPECT_TRUE(now == before || now == after) << "size " << now.size();
       as_before += now == before;
       as_after += now == after;
-      EXPECT_FALSE(fs::exists(journal));
+      EXPECT_TRUE(journal_files(lib).empty()) << "no kill leaves a journal file behind";
       // A writer that changes nothing (no such entry) still clears a left new file.
       EXPECT_EQ(wait_for(start(lib, {"--remove", "NOSUCH"}, dir.path())), 1);
       EXPECT_FALSE(fs::exists(temp));

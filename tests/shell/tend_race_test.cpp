@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shell/process.h"
+#include "support/child_runs.h"
 #include "support/test_support.h"
 
 namespace zelmor {
@@ -44,8 +45,7 @@ pid_t start(const std::string& lib, const std::vector<std::string>& args,
 }
 
 int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = test::wait_for_run(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -1,0 +1,54 @@
+// See child_runs.h.
+#include "support/child_runs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zelmor::test {
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string stuck_run_report(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string command = file_text(proc + "/cmdline");
+  for (char& c : command) c = c == '\0' ? ' ' : c;
+  std::string report = "command: " + command + "\nwaits in: " + file_text(proc + "/wchan") +
+                       "\nstack:\n" + file_text(proc + "/stack") + "open files:\n";
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec)) {
+    report += "  " + fd.path().filename().string() + " -> " +
+              std::filesystem::read_symlink(fd.path(), ec).string() + "\n";
+  }
+  return report + "locks:\n" + file_text("/proc/locks");
+}
+
+int wait_for_run(pid_t pid, int bound_seconds) {
+  int status = 0;
+  for (int tenths = 0; waitpid(pid, &status, WNOHANG) == 0; ++tenths) {
+    if (tenths >= bound_seconds * 10) {
+      ADD_FAILURE() << "a run did not end within " << bound_seconds << " s\n"
+                    << stuck_run_report(pid);
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(100000);
+  }
+  return status;
+}
+
+}  // namespace zelmor::test
