@@ -69,7 +69,7 @@ struct SourceSet {
   std::map<std::string, Bytes> files;  // by stored (DOS) name
 };
 
-class KillTrials : public ::testing::Test {
+class KillTrials : public ::testing::TestWithParam<std::string> {
  protected:
   test::TempDir dir;
   const std::string lib = dir.file("lib");
@@ -215,14 +215,14 @@ constexpr int kTrialShare = 8;
 constexpr int kTrialShare = 1;
 #endif
 
-TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
+TEST_P(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   std::printf("kill trials: seed %u\n", kSeed);
   std::mt19937 random(kSeed);
   std::vector<size_t> small_sizes;
   for (int i = 0; i < 24; ++i) small_sizes.push_back(500 + random() % 30000);
   const SourceSet sets[] = {
-      make_set("small", small_sizes, 1),
-      make_set("large", {6u << 20, 20000, 8u << 20, 777}, 50),
+      GetParam() == "small" ? make_set("small", small_sizes, 1)
+                            : make_set("large", {6u << 20, 20000, 8u << 20, 777}, 50),
   };
 
   // Most of a short import is the program starting: the delays start from
@@ -291,6 +291,10 @@ TEST_F(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
         << "no trial was killed while the journal stood";
   }
 }
+
+// Each set of files is a test of its own, so the two run side by side.
+INSTANTIATE_TEST_SUITE_P(Import, KillTrials, ::testing::Values("small", "large"),
+                         [](const auto& test_param) { return test_param.param; });
 
 }  // namespace
 }  // namespace zelmor

@@ -70,7 +70,9 @@ constexpr int kTrials = 6;
 constexpr int kTrials = 24;
 #endif
 
-TEST(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
+class TendKillTrials : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   test::TempDir dir;
   const std::string lib = dir.file("lib");
   const std::string temp = dir.file(".lib.zelmor-compact");
@@ -109,6 +111,7 @@ TEST(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   std::printf("kill trials: seed %u\n", kSeed);
   std::mt19937 random(kSeed);
   for (const Change& change : changes) {
+    if (change.what != GetParam()) continue;
     reset();
     const auto c0 = Clock::now();
     ASSERT_EQ(wait_for(start(lib, change.args, dir.path())), 0) << change.what;
@@ -141,6 +144,11 @@ TEST(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
                 kTrials, as_before, as_after);
   }
 }
+
+// Each change is a test of its own, so the four run side by side.
+INSTANTIATE_TEST_SUITE_P(Change, TendKillTrials,
+                         ::testing::Values("remove", "rename", "replace", "compact"),
+                         [](const auto& test_param) { return test_param.param; });
 
 }  // namespace
 }  // namespace zelmor

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,17 +37,20 @@ std::string stuck_run_report(pid_t pid) {
   return report + "locks:\n" + file_text("/proc/locks");
 }
 
+// Polled every millisecond: callers time runs by this wait, so it must not
+// add more than that to any run.
 int wait_for_run(pid_t pid, int bound_seconds) {
   int status = 0;
-  for (int tenths = 0; waitpid(pid, &status, WNOHANG) == 0; ++tenths) {
-    if (tenths >= bound_seconds * 10) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(bound_seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= give_up) {
       ADD_FAILURE() << "a run did not end within " << bound_seconds << " s\n"
                     << stuck_run_report(pid);
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;
     }
-    usleep(100000);
+    usleep(1000);
   }
   return status;
 }
