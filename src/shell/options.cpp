@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/console/shown_text.h"
 #include "platform/process/self_image.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
@@ -65,7 +66,12 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names) {
 
 int run_library_option(const Request& request, const OptionLibrary& library) {
   if (library.path.empty() || !holds_program_image(library.path, library.image_size)) {
-    std::fputs("zelmor: file read error\n", stderr);
+    const FailureReason why = unreadable_container(library.path);
+    if (why.empty()) {
+      std::fputs("zelmor: file read error\n", stderr);
+    } else {
+      std::fprintf(stderr, "zelmor: %s\n", shown_text(why.describe(), ShownCharset::kUtf8).c_str());
+    }
     return code_value(ExitCode::kReadError);
   }
   LibraryReader reader(library.path, library.image_size, library.started);

@@ -66,8 +66,12 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   run.buffer.allocate();
   Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
   container.set_wait_bound(inputs.request.wait_bound);
-  if (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size)) {
-    end_run(ExitCode::kReadError);
+  // A file one may start but not read has no image size to go by.
+  if (inputs.image_size <= 0 ||
+      (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size))) {
+    const FailureReason why = unreadable_container(container.path());
+    if (!why.empty()) end_run(ExitCode::kReadError, why);
+    if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
   container.read(LockWaitAtConsole(run.console).policy());
   const bool no_parameters =

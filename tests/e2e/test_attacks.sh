@@ -155,4 +155,20 @@ for what in grep list export; do
     pass "$what: no control byte of the stored name reaches the output"
 done
 
+# --- A library another user may start but not read (mode 0711) says why it
+# cannot be read, on every path, as every other failure does.
+locked_home=$(home $OWNER)/locked
+mkdir -p "$locked_home"
+cp "$E2E_ZELMOR" "$locked_home/lib"
+chown $OWNER:$GROUP "$locked_home/lib"
+chmod 0711 "$locked_home/lib"
+for args in "--list" "" "--cat A.TXT" "export"; do
+  # shellcheck disable=SC2086 # the arguments are words
+  (cd "$locked_home" && as_other ./lib $args </dev/null >/dev/null 2>"$E2E_WORK/locked.err")
+  status=$?
+  expect_eq "a library one may only start, '$args': status" "$status" "1"
+  expect_eq "a library one may only start, '$args': the reason" "$(cat "$E2E_WORK/locked.err")" \
+    "zelmor: $locked_home/lib: Permission denied"
+done
+
 e2e_finish

@@ -202,6 +202,15 @@ bool holds_program_image(const std::string& path, int64_t image_size) {
   return same;
 }
 
+FailureReason unreadable_container(const std::string& path) {
+  for (const char* file : {path.c_str(), kSelfExe}) {
+    const int fd = open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FailureReason{path, errno};
+    close(fd);
+  }
+  return {};
+}
+
 ContainerLaunch prepare_container(int argc, char** argv) {
   (void)argc;
   ContainerLaunch launch;

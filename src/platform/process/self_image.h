@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/failure_reason.h"
 #include "platform/process/file_identity.h"
 
 namespace zelmor {
@@ -40,5 +41,11 @@ int64_t elf_image_size(const std::string& path);
 
 // True when the file at path starts with this program's image.
 bool holds_program_image(const std::string& path, int64_t image_size);
+
+// Why the container at `path`, or the running program, which is the same
+// file when a user starts it, cannot be opened for reading (a file one may
+// start but not read, mode 0711): `path` and the system's reason. Empty
+// when both can be read.
+FailureReason unreadable_container(const std::string& path);
 
 }  // namespace zelmor
