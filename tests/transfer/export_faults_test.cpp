@@ -37,6 +37,7 @@ TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
   fault::fail_nth(row.op, row.nth, row.code);
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(err_msg, row.err_msg);
+  EXPECT_NE(end_reason, "") << "a failure says which file and why";
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
   EXPECT_EQ(lines(), row.announced ? Lines{"A.TXT already on disk"} : Lines{});

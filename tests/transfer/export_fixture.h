@@ -87,10 +87,15 @@ class ExportTest : public ::testing::Test {
   // Runs the export; success when it returned, failure when it ended the
   // run (err_msg then holds the code it ended with).
   ::testing::AssertionResult run(int start_file, int end_file) {
-    const std::optional<int16_t> code = end_code([&] {
+    std::optional<int16_t> code;
+    end_reason.clear();
+    try {
       exportit(console, *lib, buffer, static_cast<int16_t>(start_file),
                static_cast<int16_t>(end_file));
-    });
+    } catch (const RunEnded& ended) {
+      code = ended.code.value_or(0);
+      end_reason = ended.reason;
+    }
     err_msg = code.value_or(0);
     if (!code) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "run ended: err_msg " << err_msg;
@@ -129,7 +134,8 @@ class ExportTest : public ::testing::Test {
   Console console{terminal};
   CopyBuffer buffer = allocated_buffer();
   std::optional<Container> lib;
-  int16_t err_msg = 0;  // the code the last run ended with
+  int16_t err_msg = 0;     // the code the last run ended with
+  std::string end_reason;  // and the reason line it gave ("PATH: reason")
 
   static CopyBuffer allocated_buffer() {
     CopyBuffer b;
