@@ -31,26 +31,11 @@ constexpr uint32_t kSeed = 20261217;
 
 pid_t start(const std::string& lib, const std::vector<std::string>& args,
             const std::string& directory) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    unsetenv("ZELMOR_SYNC");
-    std::vector<char*> argv{const_cast<char*>(lib.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(lib.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
+  return test::start_run(lib, args, directory);
 }
 
 int wait_for(pid_t pid) {
-  const int status = test::wait_for_run(pid);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::exit_status_of_run(pid);
 }
 
 // The journal files beside the library, complete or not.

@@ -27,26 +27,11 @@ using test::Bytes;
 
 pid_t start(const std::string& lib, const std::vector<std::string>& args,
             const std::string& directory, const std::string& out) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(null, 0);
-    dup2(to, 1);
-    dup2(to, 2);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(lib.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(lib.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
+  return test::start_run(lib, args, directory, out);
 }
 
 int wait_for(pid_t pid) {
-  const int status = test::wait_for_run(pid);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::exit_status_of_run(pid);
 }
 
 std::string contents(const std::string& path) {

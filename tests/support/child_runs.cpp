@@ -1,6 +1,7 @@
 // See child_runs.h.
 #include "support/child_runs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace zelmor::test {
 namespace {
@@ -39,6 +41,31 @@ std::string stuck_run_report(pid_t pid) {
 
 // Polled every millisecond: callers time runs by this wait, so it must not
 // add more than that to any run.
+pid_t start_run(const std::string& lib, const std::vector<std::string>& args,
+                const std::string& directory, const std::string& out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(null, 0);
+    dup2(to, 1);
+    dup2(to, 2);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    unsetenv("ZELMOR_SYNC");
+    std::vector<char*> argv{const_cast<char*>(lib.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(lib.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int exit_status_of_run(pid_t pid) {
+  const int status = wait_for_run(pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int wait_for_run(pid_t pid, int bound_seconds) {
   int status = 0;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(bound_seconds);

@@ -8,8 +8,17 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace zelmor::test {
+
+// Starts `lib ARGS...` in `directory`: no input, standard output and error
+// into `out`, and ZELMOR_SYNC unset.
+pid_t start_run(const std::string& lib, const std::vector<std::string>& args,
+                const std::string& directory, const std::string& out = "/dev/null");
+
+// The exit status of `pid` (-1 when a signal ended it), waited for as below.
+int exit_status_of_run(pid_t pid);
 
 // The raw wait status of `pid`, or of its kill once it overran the bound.
 int wait_for_run(pid_t pid, int bound_seconds = 120);
