@@ -25,10 +25,10 @@
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "store/record.h"
-#include "viewer/block_loader.h"
-#include "viewer/container_text_source.h"
+#include "text/block_loader.h"
+#include "text/container_text_source.h"
+#include "text/text_search.h"
 #include "viewer/display_file.h"
-#include "viewer/text_search.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "platform/console/keys.h"
 #include "process_runner.h"
 #include "store/record.h"
-#include "viewer/container_text_source.h"
+#include "text/container_text_source.h"
 #include "viewer/display_file.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/console/backend_headless.h"
 #include "platform/console/cp437.h"
 #include "platform/console/keys.h"
+#include "text/memory_text_source.h"
 #include "viewer/display_file.h"
-#include "viewer/memory_text_source.h"
 
 namespace {
 

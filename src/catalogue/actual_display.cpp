@@ -5,7 +5,7 @@
 #include <string>
 
 #include "store/exit_code.h"
-#include "viewer/container_text_source.h"
+#include "text/container_text_source.h"
 #include "viewer/display_file.h"
 
 namespace zelmor {

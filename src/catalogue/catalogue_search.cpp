@@ -7,11 +7,11 @@
 #include <span>
 #include <string_view>
 
-#include "viewer/block_loader.h"
-#include "viewer/container_text_source.h"
+#include "text/block_loader.h"
+#include "text/container_text_source.h"
+#include "text/text_encoding.h"
+#include "text/text_search.h"
 #include "viewer/line_prompt.h"
-#include "viewer/text_encoding.h"
-#include "viewer/text_search.h"
 
 namespace zelmor {
 namespace {

@@ -11,7 +11,6 @@
 #include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
-#include "shell/library_grep.h"
 #include "shell/options.h"
 #include "shell/request.h"
 #include "shell/run.h"
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
       library.started = launch.started;
       library.wait_bound = request.wait_bound;
       if (request.mode == zelmor::Mode::kGrep) {
-        return zelmor::grep_library(library, request.text, stdout, stderr);
+        return zelmor::run_grep_option(library, request.text, stdout, stderr);
       }
       return zelmor::run_library_option(request, library);
     }

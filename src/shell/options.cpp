@@ -9,6 +9,7 @@
 #include "platform/process/self_image.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "transfer/library_grep.h"
 
 namespace zelmor {
 namespace {
@@ -82,6 +83,16 @@ int run_library_option(const Request& request, const OptionLibrary& library) {
       request.mode == Mode::kList ? list(reader, request.layout) : cat(reader, request.entries);
   if (std::fflush(stdout) != 0) return kStatusFailed;
   return status;
+}
+
+int run_grep_option(const OptionLibrary& library, std::string_view text, std::FILE* out,
+                    std::FILE* err) {
+  LibraryReader reader(library.path, library.image_size, library.started);
+  if (const int failed = read_for_option(reader, library, err)) {
+    return failed == code_value(ExitCode::kWaitTimedOut) ? failed : 2;
+  }
+  say_notices(reader, err);
+  return grep_library(reader, text, out, err);
 }
 
 }  // namespace zelmor

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/console/console.h"
-#include "viewer/block_loader.h"
-#include "viewer/text_source.h"
+#include "text/block_loader.h"
+#include "text/text_source.h"
 
 namespace zelmor {
 

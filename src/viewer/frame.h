@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/console/console.h"
-#include "viewer/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace zelmor {
 

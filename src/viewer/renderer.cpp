@@ -9,9 +9,9 @@
 #include "platform/console/cell_width.h"
 #include "platform/console/cp437.h"
 #include "platform/console/unicode.h"
-#include "viewer/latin1.h"
+#include "text/latin1.h"
+#include "text/text_bytes.h"
 #include "viewer/plain_run.h"
-#include "viewer/text_bytes.h"
 
 namespace zelmor {
 

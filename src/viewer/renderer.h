@@ -34,8 +34,8 @@
 #include <span>
 
 #include "platform/console/screen.h"
-#include "viewer/block_loader.h"
-#include "viewer/text_encoding.h"
+#include "text/block_loader.h"
+#include "text/text_encoding.h"
 
 namespace zelmor {
 

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "viewer/block_loader.h"
+#include "text/block_loader.h"
+#include "text/text_search.h"
 #include "viewer/display_file.h"
 #include "viewer/frame.h"
 #include "viewer/paging.h"
 #include "viewer/renderer.h"
-#include "viewer/text_search.h"
 
 namespace zelmor {
 

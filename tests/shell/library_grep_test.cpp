@@ -1,14 +1,13 @@
 // The library grep: matching lines of every stored text as NAME:LINE:text,
 // in the record's order, case ignored in both encodings; the exit status;
 // a read-only container; an unreadable one.
-#include "shell/library_grep.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
+#include "shell/options.h"
 #include "support/container_builder.h"
 #include "support/test_support.h"
 
@@ -40,7 +39,7 @@ class LibraryGrep : public ::testing::Test {
     OptionLibrary library;
     library.path = path();
     library.image_size = static_cast<int64_t>(fake_image().size());
-    const int status = grep_library(library, text, out, err);
+    const int status = run_grep_option(library, text, out, err);
     return Grepped{status, contents(out), contents(err)};
   }
   std::string path() const { return dir.file("LIB.EXE"); }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/console/screen.h"
-#include "viewer/block_loader.h"
-#include "viewer/memory_text_source.h"
+#include "text/block_loader.h"
+#include "text/memory_text_source.h"
+#include "text/text_encoding.h"
 #include "viewer/renderer.h"
-#include "viewer/text_encoding.h"
 
 namespace zelmor::test {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/console/cell_width.h"
-#include "viewer/text_encoding.h"
+#include "text/text_encoding.h"
 #include "viewer_fixture.h"
 
 namespace zelmor::test {

@@ -18,9 +18,9 @@
 #include "support/container_builder.h"
 #include "support/recording_terminal.h"
 #include "support/test_support.h"
-#include "viewer/container_text_source.h"
+#include "text/container_text_source.h"
+#include "text/memory_text_source.h"
 #include "viewer/display_file.h"
-#include "viewer/memory_text_source.h"
 
 namespace zelmor::test {
 

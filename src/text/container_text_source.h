@@ -11,7 +11,7 @@
 
 #include "platform/files/dos_file.h"
 #include "store/library_reader.h"
-#include "viewer/text_source.h"
+#include "text/text_source.h"
 
 namespace zelmor {
 

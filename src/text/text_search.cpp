@@ -2,7 +2,7 @@
 // under one end of the window tells how far the window may jump, counted
 // over every byte that may stand at each pattern position, so no match is
 // jumped over; a window whose end byte may stand there is tested exactly.
-#include "viewer/text_search.h"
+#include "text/text_search.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +13,8 @@
 
 #include "platform/console/cp437.h"
 #include "platform/console/unicode.h"
-#include "viewer/latin1.h"
-#include "viewer/text_bytes.h"
+#include "text/latin1.h"
+#include "text/text_bytes.h"
 
 namespace zelmor {
 

@@ -2,16 +2,16 @@
 // one block most of the time and is searched where it lies, all the whole
 // lines of a block in one search; only a line cut by a block's end is
 // copied, to be completed from the next block.
-#include "viewer/text_grep.h"
+#include "text/text_grep.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "viewer/block_loader.h"
-#include "viewer/text_encoding.h"
-#include "viewer/text_search.h"
+#include "text/block_loader.h"
+#include "text/text_encoding.h"
+#include "text/text_search.h"
 
 namespace zelmor {
 

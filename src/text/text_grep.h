@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/text_source.h"
+#include "text/text_source.h"
 
 namespace zelmor {
 

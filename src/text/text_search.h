@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/block_loader.h"
-#include "viewer/text_encoding.h"
+#include "text/block_loader.h"
+#include "text/text_encoding.h"
 
 namespace zelmor {
 

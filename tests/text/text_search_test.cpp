@@ -1,7 +1,7 @@
 // The case-folding search: which bytes match a typed text in each encoding,
 // and the search of a whole text block by block, forwards and backwards,
 // with matches cut by a block's end.
-#include "viewer/text_search.h"
+#include "text/text_search.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "viewer/block_loader.h"
-#include "viewer/memory_text_source.h"
+#include "text/block_loader.h"
+#include "text/memory_text_source.h"
 
 namespace zelmor::test {
 namespace {

@@ -1,5 +1,5 @@
 // The encoding decision; see text_encoding.h.
-#include "viewer/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // Matching lines of a whole stored text, as `grep -n` numbers them: lines
 // cut by a block's end, a last line without a line feed, both encodings
 // from a pattern given as Unicode (the way a command-line argument comes).
-#include "viewer/text_grep.h"
+#include "text/text_grep.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "viewer/block_loader.h"
-#include "viewer/memory_text_source.h"
-#include "viewer/text_search.h"
+#include "text/block_loader.h"
+#include "text/memory_text_source.h"
+#include "text/text_search.h"
 
 namespace zelmor::test {
 namespace {

@@ -1,7 +1,7 @@
 // The container as a text source; see container_text_source.h. A read
 // repositions only when it does not follow the previous one, so reading
 // forwards is one sequential read per block.
-#include "viewer/container_text_source.h"
+#include "text/container_text_source.h"
 
 #include "platform/files/io_result.h"
 #include "store/record.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewer/text_source.h"
+#include "text/text_source.h"
 
 namespace zelmor {
 

@@ -1,5 +1,5 @@
 // Block loading; see block_loader.h.
-#include "viewer/block_loader.h"
+#include "text/block_loader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The block loader on sources in memory: which bytes a block holds, that
 // nothing beyond the stored file's size reaches the buffer, and that a
 // source delivering less than the size promises ends the viewing.
-#include "viewer/block_loader.h"
+#include "text/block_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files/io_result.h"
-#include "viewer/memory_text_source.h"
+#include "text/memory_text_source.h"
 
 namespace zelmor {
 namespace {

@@ -1,27 +1,21 @@
 // The library grep; see library_grep.h. Texts are searched in the order of
-// the record, through the viewer's own reading of a stored text.
-#include "shell/library_grep.h"
+// the record, through the reader's own reading of a stored text.
+#include "transfer/library_grep.h"
 
 #include <vector>
 
 #include "platform/console/shown_text.h"
-#include "store/exit_code.h"
 #include "store/library_reader.h"
+#include "text/block_loader.h"
+#include "text/container_text_source.h"
+#include "text/text_grep.h"
+#include "text/text_search.h"
 #include "transfer/export_name.h"
-#include "viewer/block_loader.h"
-#include "viewer/container_text_source.h"
-#include "viewer/text_grep.h"
-#include "viewer/text_search.h"
 
 namespace zelmor {
 
-int grep_library(const OptionLibrary& library, std::string_view text, std::FILE* out,
+int grep_library(const LibraryReader& reader, std::string_view text, std::FILE* out,
                  std::FILE* err) {
-  LibraryReader reader(library.path, library.image_size, library.started);
-  if (const int failed = read_for_option(reader, library, err)) {
-    return failed == code_value(ExitCode::kWaitTimedOut) ? failed : 2;
-  }
-  say_notices(reader, err);
   const std::u32string pattern = SearchPattern::utf8_characters(text);
   std::vector<uint8_t> buffer(kBlockSize);
   int64_t found = 0;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-#include "viewer/text_source.h"
+#include "text/text_source.h"
 
 namespace zelmor {
 
