@@ -13,7 +13,37 @@
 #include "text/text_encoding.h"
 #include "text/text_search.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace zelmor {
+namespace {
+
+// The line feeds in `bytes`. Counting is most of a search that finds
+// nothing, so it goes sixteen bytes at a time into byte-wide counters,
+// summed before any can overflow (std::count widens every byte to 64 bits).
+int64_t count_line_feeds(const uint8_t* bytes, size_t size) {
+  int64_t count = 0;
+  size_t at = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  while (size - at >= 16) {
+    __m128i counters = _mm_setzero_si128();
+    const size_t rounds = std::min<size_t>((size - at) / 16, 255);
+    for (size_t i = 0; i < rounds; ++i, at += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, line_feed));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+  }
+#endif
+  for (; at < size; ++at) count += bytes[at] == '\n';
+  return count;
+}
+
+}  // namespace
 
 GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer,
                      std::u32string_view characters, const MatchingLine& on_line) {
@@ -65,8 +95,7 @@ GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer
                    ? start
                    : static_cast<size_t>(static_cast<const uint8_t*>(before) - lines.data()) + 1;
       }();
-      line_number += std::count(lines.begin() + static_cast<ptrdiff_t>(start),
-                                lines.begin() + static_cast<ptrdiff_t>(line_start), '\n');
+      line_number += count_line_feeds(lines.data() + start, line_start - start);
       if (!match) break;
       const auto end = static_cast<size_t>(
           static_cast<const uint8_t*>(std::memchr(lines.data() + at, '\n', whole - at)) -

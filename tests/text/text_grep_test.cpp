@@ -60,6 +60,13 @@ TEST(TextGrep, LinesCutByBlockEndsAreWhole) {
   EXPECT_EQ(grep(text_bytes(s), "line " + std::to_string(n) + " ").size(), 1u);  // the last line
 }
 
+// Runs of empty lines far longer than a byte-wide counter holds, inside a
+// block and across its end, are counted whole.
+TEST(TextGrep, CountsLongRunsOfEmptyLines) {
+  const std::string s = std::string(5000, '\n') + "needle\n" + std::string(70000, '\n') + "needle";
+  EXPECT_EQ(grep(text_bytes(s), "needle"), (Lines{{5001, "needle"}, {75002, "needle"}}));
+}
+
 // The block-wide search finds the lines a search of each line alone finds:
 // random texts of short and very long lines (one longer than a block),
 // patterns that match often, rarely, across case, or hold a line feed.
