@@ -8,6 +8,9 @@
 //   reexec_floor              the same program, which only re-executes
 //                             itself from a memfd, as the container does: the
 //                             floor of any re-executing start on this machine
+//   reexec_floor --image lib  the same re-execution of the container's own
+//                             image, which then answers --version: this
+//                             image's bare re-execution, the start-up's floor
 //   zelmor --version          no re-execution, no container access
 //   zelmor                    empty library, standard input at its end: the
 //                             re-execution, the record under its lock, the
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
       {"/bin/true (anchor)", {"/bin/true"}, {}},
       {"tiny static program (reexec_floor --exit)", {sibling("reexec_floor"), "--exit"}, {}},
       {"bare re-execution (reexec_floor)", {sibling("reexec_floor")}, {}},
+      {"this image's bare re-execution", {sibling("reexec_floor"), "--image", empty}, {}},
       {"zelmor --version", {empty, "--version"}, {}},
       {"zelmor, empty library, stdin at end", {empty}, {}},
       {"zelmor nomatch*.none, empty library", {empty, "nomatch*.none"}, {}},
@@ -145,7 +149,10 @@ int main(int argc, char** argv) {
     const double m = median(row.times);
     std::printf("%-41s %9.3f   %+8.3f ms\n", row.title.c_str(), m, m - anchor);
   }
-  std::printf("goal: the empty library with stdin at its end at most 1.5 ms over /bin/true\n");
+  const double floor = median(rows[3].times);
+  const double start = median(rows[5].times);
+  std::printf("%-41s %9.3f   %+8.3f ms   (goal: at most +0.5 ms)\n",
+              "empty library beside this image's floor", start, start - floor);
 
   if (chdir((dir + "/library").c_str()) != 0) return 1;
   std::vector<Row> screens = {

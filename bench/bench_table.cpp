@@ -29,9 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_search.h"
+#include "catalogue/catalogue_state.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
+#include "store/container.h"
+#include "store/copy_buffer.h"
 #include "store/record.h"
 #include "text/container_text_source.h"
 #include "viewer/display_file.h"
@@ -67,6 +71,7 @@ struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
   std::string cat, cp, truth, less, grep, term;
+  std::string floor;  // reexec_floor, built beside this benchmark
 };
 
 struct TextSet {
@@ -82,8 +87,9 @@ struct Samples {
 };
 
 struct Goal {
-  bool difference;  // Zelmor minus the anchor, else Zelmor divided by the anchor
-  double limit;     // at most this; a difference in seconds
+  bool difference;    // Zelmor minus the anchor, else Zelmor divided by the anchor
+  double limit;       // at most this; a difference in seconds
+  bool none = false;  // a row that only shows a figure beside its anchor
 };
 
 struct Row {
@@ -142,6 +148,30 @@ void write_text(const std::string& path, int64_t bytes) {
                 out);
   }
   if (std::fclose(out) != 0) fail("cannot write " + path);
+}
+
+// Numbered lines of 10 to 59 letters that differ from line to line, so that
+// every row of a new page differs from the row it replaces.
+void write_varied_text(const std::string& path, int lines) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) fail("cannot write " + path);
+  for (int line = 1; line <= lines; ++line) {
+    char letters[64];
+    const int length = line * 13 % 50 + 10;
+    for (int i = 0; i < length; ++i) letters[i] = static_cast<char>('a' + (line * 7 + i * 3) % 26);
+    std::fprintf(out, "line %6d: %.*s\n", line, length, letters);
+  }
+  if (std::fclose(out) != 0) fail("cannot write " + path);
+}
+
+TextSet make_varied_text(const std::string& subdirectory, int lines) {
+  fs::create_directory(g_work / subdirectory);
+  TextSet set;
+  set.pattern = subdirectory + "/*.txt";
+  set.files.push_back(g_work / subdirectory / "keys.txt");
+  write_varied_text(set.files.back(), lines);
+  set.bytes = static_cast<int64_t>(fs::file_size(set.files.back()));
+  return set;
 }
 
 TextSet make_texts(const std::string& subdirectory, int count, int64_t bytes) {
@@ -284,20 +314,41 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
   return make_row(work, anchor, samples, {false, 1.1}, false);
 }
 
-// Also returns, through `floor_kb`, the peak memory /bin/true shows when
-// measured the same way: the least any child can show.
-Row startup_row(const Setup& setup, const std::string& library, long& floor_kb) {
+// The start-up beside this image's bare re-execution (reexec_floor copying
+// the container's own image into a memfd and executing it, which answers
+// --version and ends), and that floor beside /bin/true: three runs a round,
+// in turn. Also returns, through `floor_kb`, the peak memory /bin/true shows
+// when measured the same way: the least any child can show.
+std::vector<Row> startup_rows(const Setup& setup, const std::string& library, long& floor_kb) {
   const Command zelmor{{library}, g_work};
+  const Command bare{{setup.floor, "--image", library}, g_work};
   const Command truth{{setup.truth}, g_work};
-  const Samples samples = interleaved(
-      setup.settings.startup_runs,
-      // An empty library ends with status 3 after its "No Files" screen;
-      // any other status means the run did not take that way.
-      [&] { return expect_status(bench::run(zelmor), 3, "the start-up"); },
-      [&] { return expect_status(bench::run(truth), 0, "/bin/true"); });
-  floor_kb = samples.anchor_peak_kb;
-  return make_row("start-up, empty library, stdin at end of input", "`/bin/true`", samples,
-                  {true, 0.0015}, true);
+  // An empty library ends with status 3 after its "No Files" screen;
+  // any other status means the run did not take that way.
+  const auto ours = [&] { return expect_status(bench::run(zelmor), 3, "the start-up"); };
+  const auto floor = [&] { return expect_status(bench::run(bare), 0, "reexec_floor --image"); };
+  const auto anchor = [&] { return expect_status(bench::run(truth), 0, "/bin/true"); };
+  ours();
+  floor();
+  anchor();
+  Samples start, bare_start;
+  for (int i = 0; i < setup.settings.startup_runs; ++i) {
+    const Outcome mine = ours();
+    start.ours.push_back(mine.seconds);
+    start.peak_kb = std::max(start.peak_kb, mine.peak_kb);
+    const Outcome copy = floor();
+    start.anchor.push_back(copy.seconds);
+    bare_start.ours.push_back(copy.seconds);
+    bare_start.peak_kb = std::max(bare_start.peak_kb, copy.peak_kb);
+    const Outcome theirs = anchor();
+    bare_start.anchor.push_back(theirs.seconds);
+    bare_start.anchor_peak_kb = std::max(bare_start.anchor_peak_kb, theirs.peak_kb);
+  }
+  floor_kb = bare_start.anchor_peak_kb;
+  return {make_row("bare re-execution of this image (`reexec_floor --image lib`)", "`/bin/true`",
+                   bare_start, {true, 0, true}, true),
+          make_row("start-up, empty library, stdin at end of input",
+                   "the bare re-execution of this image", start, {true, 0.0005}, true)};
 }
 
 // The reader on the stored 200 MB text, in this process on a console that
@@ -381,11 +432,17 @@ Row reader_row(const Setup& setup, const TextSet& set, bool end_key) {
 
 // A word no text holds, so both read every byte and print nothing; both
 // run in the C.UTF-8 locale, which is what makes grep's -i cheap.
-Row library_search_row(const Setup& setup, const TextSet& set) {
-  constexpr const char* kWord = "needle";
-  const Command zelmor{{set.library, "--grep", kWord}, g_work};
-  Command grep{{setup.grep, "-ri", kWord}, g_work};
+constexpr const char* kAbsentWord = "needle";
+
+Command grep_command(const Setup& setup, const TextSet& set) {
+  Command grep{{setup.grep, "-ri", kAbsentWord}, g_work};
   grep.argv.insert(grep.argv.end(), set.files.begin(), set.files.end());
+  return grep;
+}
+
+Row library_search_row(const Setup& setup, const TextSet& set) {
+  const Command zelmor{{set.library, "--grep", kAbsentWord}, g_work};
+  const Command grep = grep_command(setup, set);
   setenv("LC_ALL", "C.UTF-8", 1);
   const Samples samples = interleaved(
       setup.settings.runs, [&] { return expect_status(bench::run(zelmor), 1, "--grep"); },
@@ -395,6 +452,121 @@ Row library_search_row(const Setup& setup, const TextSet& set) {
                       " texts of 1 MB (`./lib --grep needle`)",
                   "`LC_ALL=C.UTF-8 grep -ri needle` over the same files", samples, {false, 1.0},
                   true);
+}
+
+// The catalogue's `/` on the same library, in this process (the engine
+// alone, on a console that shows nothing): the prompt answered, timed from
+// the Enter that ends it to the search's end; `repeats` searches of the
+// same word in one catalogue session, the last one timed.
+double catalogue_search_seconds(const std::string& library, int64_t image_size, int repeats) {
+  TimedTerminal terminal;
+  terminal.type_text(kAbsentWord);
+  terminal.type({zelmor::keys::kEnter});
+  for (int i = 1; i < repeats; ++i) terminal.type({zelmor::keys::kEnter});
+  zelmor::Console console(terminal);
+  zelmor::Container container(library, image_size);
+  container.read();
+  zelmor::CopyBuffer buffer;
+  buffer.allocate();
+  zelmor::CatalogueState state;
+  for (int i = 1; i < repeats; ++i) zelmor::search_catalogue(console, container, buffer, state);
+  const size_t waits = terminal.waits.size();
+  zelmor::search_catalogue(console, container, buffer, state);
+  const auto end = Clock::now();
+  if (state.notice != "not found" || terminal.waits.size() <= waits) {
+    fail("the catalogue's search did not end in \"not found\"");
+  }
+  return std::chrono::duration<double>(end - terminal.waits.back()).count();
+}
+
+Row catalogue_search_row(const Setup& setup, const TextSet& set, int repeats) {
+  const int64_t image_size = static_cast<int64_t>(fs::file_size(setup.empty)) - zelmor::kRecordSize;
+  const Command grep = grep_command(setup, set);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const Samples samples = interleaved(
+      setup.settings.runs,
+      [&] {
+        return Outcome{catalogue_search_seconds(set.library, image_size, repeats), 0, 0};
+      },
+      [&] { return expect_status(bench::run(grep), 1, "grep -ri"); });
+  unsetenv("LC_ALL");
+  return make_row(repeats == 1 ? "catalogue `/needle`, the same 99 texts (engine, in process)"
+                               : "catalogue `/needle` again in the same session (engine)",
+                  "`LC_ALL=C.UTF-8 grep -ri needle` over the same files", samples, {false, 1.0},
+                  true);
+}
+
+// One key at a time on an 80x25 pseudo-terminal: Zelmor's reader on the
+// keys text (opened from the catalogue with Enter) against less on the same
+// file. A first session of each learns how many bytes each key's refresh
+// writes (reading until 150 ms of quiet); every timed session then times
+// each key from its writing to the arrival of that many bytes. `forward`
+// keys, then as many back: PgDn and PgUp, less's f and b.
+struct KeyRun {
+  std::vector<std::string> argv;
+  std::string first_marker;  // the end of the first screen
+  std::string open_keys;     // typed once that is shown: the screen whose keys are timed
+  std::string forward, back;
+};
+
+constexpr int kKeysEachWay = 20;
+
+std::vector<std::string> key_sequence(const KeyRun& run) {
+  std::vector<std::string> keys(kKeysEachWay, run.forward);
+  keys.insert(keys.end(), kKeysEachWay, run.back);
+  return keys;
+}
+
+// A session up to the screen whose keys are timed, the first screen's
+// output drained.
+std::unique_ptr<bench::PtySession> open_session(const Setup& setup, const KeyRun& run) {
+  auto session = std::make_unique<bench::PtySession>(Command{run.argv, g_work}, setup.term, 25, 80);
+  if (!session->started() || !session->wait_for(run.first_marker)) {
+    fail(run.argv[0] + " never showed \"" + run.first_marker + "\"");
+  }
+  if (!run.open_keys.empty()) session->type_and_drain(run.open_keys, 150);
+  session->drain(150);
+  return session;
+}
+
+std::vector<size_t> learn_refresh_bytes(const Setup& setup, const KeyRun& run) {
+  const auto session = open_session(setup, run);
+  std::vector<size_t> bytes;
+  for (const std::string& key : key_sequence(run)) {
+    bytes.push_back(session->type_and_drain(key, 150));
+    if (bytes.back() == 0) fail(run.argv[0] + " wrote nothing after a key");
+  }
+  return bytes;
+}
+
+// Times every key of one session into `forward` and `back`.
+void time_keys(const Setup& setup, const KeyRun& run, const std::vector<size_t>& bytes,
+               std::vector<double>& forward, std::vector<double>& back) {
+  const auto session = open_session(setup, run);
+  const std::vector<std::string> keys = key_sequence(run);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const double seconds = session->type_and_wait(keys[i], bytes[i]);
+    if (seconds < 0) fail(run.argv[0] + " did not write what its first session wrote");
+    (i < kKeysEachWay ? forward : back).push_back(seconds);
+  }
+  if (session->drain(50) != 0) fail(run.argv[0] + " wrote more than its first session wrote");
+}
+
+std::vector<Row> key_rows(const Setup& setup, const TextSet& keys) {
+  const KeyRun zelmor{{keys.library}, kCatalogueMarker, "\r", "\033[6~", "\033[5~"};
+  const std::string text = fs::relative(keys.files[0], g_work);
+  const KeyRun less{{setup.less, text}, text, "", "f", "b"};
+  const std::vector<size_t> zelmor_bytes = learn_refresh_bytes(setup, zelmor);
+  const std::vector<size_t> less_bytes = learn_refresh_bytes(setup, less);
+  Samples down, up;
+  for (int i = 0; i < setup.settings.runs; ++i) {
+    time_keys(setup, zelmor, zelmor_bytes, down.ours, up.ours);
+    time_keys(setup, less, less_bytes, down.anchor, up.anchor);
+  }
+  return {make_row("one PgDn in the reader, 80x25 pseudo-terminal", "`less` f (a screen forward)",
+                   down, {false, 1.0}, true),
+          make_row("one PgUp in the reader, 80x25 pseudo-terminal", "`less` b (a screen back)", up,
+                   {false, 1.0}, true)};
 }
 
 Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
@@ -425,7 +597,11 @@ std::string format_time(double seconds, bool milliseconds) {
 std::vector<std::string> cells(const Row& row) {
   char compare[32], goal[32];
   bool met;
-  if (row.goal.difference) {
+  if (row.goal.none) {
+    std::snprintf(compare, sizeof compare, "%+.2f ms", (row.ours - row.theirs) * 1000);
+    std::snprintf(goal, sizeof goal, "-");
+    met = true;
+  } else if (row.goal.difference) {
     const double difference = row.ours - row.theirs;
     std::snprintf(compare, sizeof compare, "%+.2f ms", difference * 1000);
     std::snprintf(goal, sizeof goal, "<= %+.1f ms", row.goal.limit * 1000);
@@ -441,7 +617,9 @@ std::vector<std::string> cells(const Row& row) {
           row.anchor + ": " + format_time(row.theirs, row.milliseconds),
           compare,
           goal,
-          met ? "yes" : "no",
+          row.goal.none ? "-"
+          : met         ? "yes"
+                        : "no",
           row.peak_kb > 0 ? std::to_string(row.peak_kb) + " KB" : "(in this process)"};
 }
 
@@ -541,6 +719,8 @@ int main(int argc, char** argv) {
   setup.less = on_path("less");
   setup.grep = on_path("grep");
   setup.term = pick_term();
+  setup.floor = fs::read_symlink("/proc/self/exe").parent_path() / "reexec_floor";
+  if (access(setup.floor.c_str(), X_OK) != 0) fail("no reexec_floor beside this benchmark");
 
   std::fprintf(stderr, "writing the texts and the libraries in %s\n", g_work.c_str());
   setup.empty = make_empty_library(setup.settings);
@@ -550,6 +730,8 @@ int main(int argc, char** argv) {
   TextSet one = make_texts("one", 1, 200 * kMB);
   fill_library(setup, many, "lib-many");
   fill_library(setup, one, "lib-one");
+  TextSet keys = make_varied_text("keys", 20000);
+  fill_library(setup, keys, "lib-keys");
 
   std::vector<Row> rows;
   long floor_kb = 0;
@@ -569,9 +751,16 @@ int main(int argc, char** argv) {
   });
   step("export of one",
        [&] { return export_row(setup, "export one 200 MB file", "`cp big dir/`", one); });
-  step("start-up", [&] { return startup_row(setup, empty_library, floor_kb); });
+  const auto steps = [&](const char* what, const std::function<std::vector<Row>()>& measure) {
+    std::fprintf(stderr, "%s\n", what);
+    for (Row& row : measure()) rows.push_back(std::move(row));
+  };
+  steps("start-up", [&] { return startup_rows(setup, empty_library, floor_kb); });
   step("catalogue", [&] { return catalogue_row(setup, many, "one/big.txt"); });
+  steps("PgDn and PgUp", [&] { return key_rows(setup, keys); });
   step("library search", [&] { return library_search_row(setup, many); });
+  step("catalogue search", [&] { return catalogue_search_row(setup, many, 1); });
+  step("catalogue search again", [&] { return catalogue_search_row(setup, many, 2); });
   step("End", [&] { return reader_row(setup, one, true); });
   step("marked page", [&] { return reader_row(setup, one, false); });
 

@@ -96,6 +96,79 @@ Outcome run(const Command& command) {
   return finish(pid, start, true);
 }
 
+namespace {
+
+[[noreturn]] void exec_on_terminal(const Command& command, const std::string& term) {
+  setenv("TERM", term.c_str(), 1);
+  unsetenv("LESS");
+  unsetenv("LESSOPEN");
+  unsetenv("LESSCLOSE");
+  exec_in_child(command);
+}
+
+}  // namespace
+
+PtySession::PtySession(const Command& command, const std::string& term, int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  const pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid == 0) exec_on_terminal(command, term);
+  pid_ = pid;
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+long PtySession::read_some(int timeout_ms, std::string* into) {
+  pollfd ready{master_, POLLIN, 0};
+  if (poll(&ready, 1, timeout_ms) <= 0) return 0;
+  char chunk[65536];
+  const ssize_t n = read(master_, chunk, sizeof chunk);
+  if (n <= 0) return -1;
+  if (into != nullptr) into->append(chunk, static_cast<size_t>(n));
+  return n;
+}
+
+bool PtySession::wait_for(const std::string& marker) {
+  const auto start = Clock::now();
+  std::string seen;
+  while (seconds_since(start) < 10) {
+    if (read_some(100, &seen) < 0) return false;
+    if (seen.find(marker) != std::string::npos) return true;
+  }
+  return false;
+}
+
+size_t PtySession::drain(int quiet_ms) {
+  size_t total = 0;
+  for (long n; (n = read_some(quiet_ms, nullptr)) > 0;) total += static_cast<size_t>(n);
+  return total;
+}
+
+double PtySession::type_and_wait(const std::string& keys, size_t bytes) {
+  const auto start = Clock::now();
+  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
+  size_t got = 0;
+  while (got < bytes && seconds_since(start) < 10) {
+    const long n = read_some(100, nullptr);
+    if (n < 0) return -1;
+    got += static_cast<size_t>(n);
+  }
+  return got == bytes ? seconds_since(start) : -1;
+}
+
+size_t PtySession::type_and_drain(const std::string& keys, int quiet_ms) {
+  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return 0;
+  return drain(quiet_ms);
+}
+
 Outcome run_until_shown(const Command& command, const std::string& marker, const std::string& term,
                         int rows, int columns) {
   winsize size{};
@@ -104,13 +177,7 @@ Outcome run_until_shown(const Command& command, const std::string& marker, const
   int master = -1;
   const auto start = Clock::now();
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    setenv("TERM", term.c_str(), 1);
-    unsetenv("LESS");
-    unsetenv("LESSOPEN");
-    unsetenv("LESSCLOSE");
-    exec_in_child(command);
-  }
+  if (pid == 0) exec_on_terminal(command, term);
   if (pid < 0) return {};
   const double seconds = wait_for_marker(master, marker, start);
   kill(pid, SIGKILL);

@@ -44,4 +44,38 @@ Outcome run(const Command& command);
 Outcome run_until_shown(const Command& command, const std::string& marker, const std::string& term,
                         int rows, int columns);
 
+// A program on a pseudo-terminal of its own, driven key by key: the keys
+// are written to the terminal's master side and the program's output read
+// back from it. Times run from just before a key is written to the moment
+// the output expected after it has arrived.
+class PtySession {
+ public:
+  // Starts the command as run_until_shown does (TERM set, less's settings
+  // removed); started() is false when it could not be.
+  PtySession(const Command& command, const std::string& term, int rows, int columns);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Reads until the output since the last call holds `marker`; false after
+  // ten seconds without it.
+  bool wait_for(const std::string& marker);
+  // Reads until nothing more arrives for `quiet_ms`; the bytes read.
+  size_t drain(int quiet_ms);
+  // Writes `keys`, then reads until `bytes` bytes have arrived; the seconds
+  // that took, or -1 after ten seconds (or more bytes than that arriving).
+  double type_and_wait(const std::string& keys, size_t bytes);
+  // Writes `keys` and returns the bytes that arrive until `quiet_ms` of quiet.
+  size_t type_and_drain(const std::string& keys, int quiet_ms);
+
+ private:
+  // One read of what is there within `timeout_ms`: bytes read, 0 on a
+  // timeout, -1 at the end of the output.
+  long read_some(int timeout_ms, std::string* into);
+
+  int master_ = -1;
+  int pid_ = -1;
+};
+
 }  // namespace bench
