@@ -11,11 +11,12 @@
 // Each run's outcome is checked (exit status, bytes stored or written), so
 // a fast failure never passes for a fast run.
 //
-// Usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] [-z CONTAINER]
+// Usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] [-z CONTAINER] [-o STEP]
 //   RUNS per row (default 9); START_UP_RUNS for the start-up (default 200);
 //   the data go into a new directory under DIRECTORY (default $TMPDIR or
 //   /tmp), removed at the end; CONTAINER is the program measured (default:
-//   this build's), whose `template` makes the empty library.
+//   this build's), whose `template` makes the empty library; STEP: only the
+//   rows of the steps whose names hold it (as printed on standard error).
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -64,6 +65,7 @@ struct Settings {
   int startup_runs = 200;
   std::string directory;
   std::string container = ZELMOR_CONTAINER;
+  std::string only;  // when set, only the steps whose names hold it run
 };
 
 // The data and the programs every row uses.
@@ -587,7 +589,7 @@ Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& lon
 std::string format_time(double seconds, bool milliseconds) {
   char text[32];
   if (milliseconds) {
-    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1000);
+    std::snprintf(text, sizeof text, seconds < 0.001 ? "%.3f ms" : "%.2f ms", seconds * 1000);
   } else {
     std::snprintf(text, sizeof text, "%.3f s", seconds);
   }
@@ -646,7 +648,7 @@ void print_table(const std::vector<Row>& rows) {
 
 Settings parse(int argc, char** argv) {
   Settings settings;
-  for (int option; (option = getopt(argc, argv, "n:s:d:z:")) != -1;) {
+  for (int option; (option = getopt(argc, argv, "n:s:d:z:o:")) != -1;) {
     switch (option) {
       case 'n':
         settings.runs = std::max(1, std::atoi(optarg));
@@ -660,10 +662,13 @@ Settings parse(int argc, char** argv) {
       case 'z':
         settings.container = optarg;
         break;
+      case 'o':
+        settings.only = optarg;
+        break;
       default:
         std::fprintf(stderr,
                      "usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] "
-                     "[-z CONTAINER]\n");
+                     "[-z CONTAINER] [-o STEP]\n");
         std::exit(2);
     }
   }
@@ -735,7 +740,11 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows;
   long floor_kb = 0;
+  const auto wanted = [&](const char* what) {
+    return std::string(what).find(setup.settings.only) != std::string::npos;
+  };
   const auto step = [&](const char* what, const std::function<Row()>& measure) {
+    if (!wanted(what)) return;
     std::fprintf(stderr, "%s\n", what);
     rows.push_back(measure());
   };
@@ -752,6 +761,7 @@ int main(int argc, char** argv) {
   step("export of one",
        [&] { return export_row(setup, "export one 200 MB file", "`cp big dir/`", one); });
   const auto steps = [&](const char* what, const std::function<std::vector<Row>()>& measure) {
+    if (!wanted(what)) return;
     std::fprintf(stderr, "%s\n", what);
     for (Row& row : measure()) rows.push_back(std::move(row));
   };

@@ -257,6 +257,27 @@ TEST(CursesTerminal, KeysArriveAsDosCodes) {
                                  {"\x1b[99~b", 'b'}});
 }
 
+// Keys typed together reach the program in the order typed, however the
+// bytes are taken in: a burst of keys, and a sequence cut by where one
+// taking-in of bytes (32 of them) ends.
+TEST(CursesTerminal, KeysTypedTogetherArriveInTheirOrder) {
+  using keys::extended;
+  const std::vector<keys::KeyEvent> burst = {extended(keys::kPgDn), 'x', extended(keys::kPgUp),
+                                             0x82, keys::kEnter};
+  std::vector<keys::KeyEvent> long_burst(30, 'a');
+  long_burst.push_back(extended(keys::kPgDn));
+  long_burst.push_back('b');
+  for (const auto& [bytes, expected] : {std::pair{std::string("\x1b[6~x\x1b[5~\xC3\xA9\r"), burst},
+                                        std::pair{std::string(30, 'a') + "\x1b[6~b", long_burst}}) {
+    PtyRun run("xterm-256color", nullptr, expected.size());
+    ASSERT_NE(run.report(), kNoTerminal);
+    run.type(bytes);
+    for (const keys::KeyEvent key : expected) {
+      EXPECT_EQ(run.report(), key) << testing::PrintToString(bytes);
+    }
+  }
+}
+
 TEST(CursesTerminal, TheLinuxConsolesFunctionKeys) {
   using keys::extended;
   expect_keys("linux", {{"\x1b[[A", extended(keys::kF1)},

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -256,6 +257,8 @@ class CursesTerminal : public Terminal {
 
  private:
   void draw_cell(int row, int column, const ScreenRow& cells);
+  std::optional<chtype> plain_cell(const ScreenRow& cells, int column) const;
+  void draw_row(int row, bool whole);
   void draw();
   void set_cursor_visibility(int visibility);
   void place_cursor();
@@ -264,6 +267,7 @@ class CursesTerminal : public Terminal {
   void draw_size_notice();
   void drop_keys_while_too_small();
   int read(wint_t& ch, bool wait);
+  int hand_over_input();
   // Turns what the library read into keys, appended to `ahead_`.
   void take(int status, wint_t ch);
   void after_escape();
@@ -273,6 +277,10 @@ class CursesTerminal : public Terminal {
   bool active_ = true;
   bool utf8_ = false;
   Palette palette_ = Palette::kMonochrome;
+  // Each attribute byte's style in the palette, and its attributes and
+  // colour pair as the library's bits: looked up for every cell drawn.
+  std::array<CellStyle, 256> styles_{};
+  std::array<chtype, 256> style_bits_{};
   ScreenType wanted_{};  // as the terminal's rows show it: row 25 may stand in for row 24
   ScreenType given_{};   // as the console gave it
   bool bottom_row_notice_ = false;
@@ -318,6 +326,11 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   }
   palette_ = choose_palette();
   if (palette_ != Palette::kMonochrome) define_pairs(palette_);
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const CellStyle style = cell_style(static_cast<uint8_t>(attribute), palette_);
+    styles_[static_cast<size_t>(attribute)] = style;
+    style_bits_[static_cast<size_t>(attribute)] = style_attributes(style) | COLOR_PAIR(style.pair);
+  }
   for (auto& row : wanted_) row.fill(screen_cell_record{' ', 7});
   // Until the screen has once been left and resumed, the library takes
   // itself to be used by a low-level program and writes its buffer out at
@@ -343,7 +356,7 @@ void CursesTerminal::restore() {
 
 void CursesTerminal::draw_cell(int row, int column, const ScreenRow& cells) {
   const screen_cell_record& cell = cells[static_cast<size_t>(column)];
-  const CellStyle style = cell_style(cell.Attrib, palette_);
+  const CellStyle& style = styles_[cell.Attrib];
   const ShownGlyph g = style.invisible ? ShownGlyph{} : shown_glyph(cells, column, utf8_);
   if (g.kind == ShownGlyph::Kind::kSkip) return;
   attr_t attributes = style_attributes(style);
@@ -375,17 +388,73 @@ bool has_wide(const ScreenRow& row) {
   return std::any_of(row.begin(), row.end(), [](const auto& cell) { return cell.span != 1; });
 }
 
+// A cell that shows a printable ASCII character with no mark on it, as the
+// library stores it. Runs of such cells go to the library in one call that
+// copies them as they are: what one call a cell would leave, at a fraction
+// of the cost (most of a page's refresh was spent cell by cell in the
+// library's character handling).
+std::optional<chtype> CursesTerminal::plain_cell(const ScreenRow& cells, int column) const {
+  const screen_cell_record& cell = cells[static_cast<size_t>(column)];
+  const CellStyle& style = styles_[cell.Attrib];
+  // Marks are drawn with their character only in a UTF-8 locale.
+  if (utf8_ &&
+      std::any_of(cell.marks.begin(), cell.marks.end(), [](char32_t m) { return m != 0; })) {
+    return std::nullopt;
+  }
+  chtype ch = ' ';
+  if (!style.invisible) {
+    // A code page 437 byte of the ASCII range shows as itself either way.
+    const bool ascii_byte =
+        cell.unicode == 0 && cell.span == 1 && cell.Charactr >= 0x20 && cell.Charactr <= 0x7E;
+    const ShownGlyph g = ascii_byte ? ShownGlyph{ShownGlyph::Kind::kCharacter, cell.Charactr}
+                                    : shown_glyph(cells, column, utf8_);
+    if (g.kind != ShownGlyph::Kind::kCharacter || g.ch < 0x20 || g.ch > 0x7E) return std::nullopt;
+    ch = static_cast<chtype>(g.ch);
+    if (cell.overstrike == kBold) ch |= A_BOLD;
+    if (cell.overstrike == kUnderline) ch |= A_UNDERLINE;
+  }
+  return ch | style_bits_[cell.Attrib];
+}
+
+// The changed cells of row `r` (all of them when `whole`): runs of plain
+// cells in one call each, any other cell by itself.
+void CursesTerminal::draw_row(int r, bool whole) {
+  const ScreenRow& wanted = wanted_[static_cast<size_t>(r)];
+  const ScreenRow& shown = shown_[static_cast<size_t>(r)];
+  std::array<chtype, kScreenColumns + 1> run{};
+  int run_start = 0;
+  int run_length = 0;
+  const auto put_run = [&] {
+    if (run_length > 0) mvaddchnstr(r, run_start, run.data(), run_length);
+    run_length = 0;
+  };
+  for (int c = 0; c < kScreenColumns; ++c) {
+    if (!whole && shown[static_cast<size_t>(c)] == wanted[static_cast<size_t>(c)]) {
+      put_run();
+      continue;
+    }
+    if (const std::optional<chtype> plain = plain_cell(wanted, c)) {
+      if (run_length == 0) run_start = c;
+      run[static_cast<size_t>(run_length++)] = *plain;
+      continue;
+    }
+    put_run();
+    draw_cell(r, c, wanted);
+  }
+  put_run();
+}
+
 void CursesTerminal::draw() {
   if (redraw_all_) erase();
   const int rows = std::min(LINES, kScreenRows);
   for (int r = 0; r < rows; ++r) {
     const ScreenRow& wanted = wanted_[static_cast<size_t>(r)];
     const ScreenRow& shown = shown_[static_cast<size_t>(r)];
-    const bool whole = redraw_all_ || (!(wanted == shown) && (has_wide(wanted) || has_wide(shown)));
-    for (int c = 0; c < kScreenColumns; ++c) {
-      if (whole || !(shown[static_cast<size_t>(c)] == wanted[static_cast<size_t>(c)])) {
-        draw_cell(r, c, wanted);
-      }
+    if (!redraw_all_ && wanted == shown) continue;
+    if (has_wide(wanted) || has_wide(shown)) {
+      for (int c = 0; c < kScreenColumns; ++c) draw_cell(r, c, wanted);
+    } else {
+      draw_row(r, redraw_all_);
     }
   }
   shown_ = wanted_;
@@ -472,13 +541,26 @@ int CursesTerminal::read(wint_t& ch, bool wait) {
     if (status != ERR) return status;
     signals::check();
     if (!input_ready()) continue;
-    nodelay(stdscr, FALSE);
-    errno = 0;
-    status = get_wch(&ch);
-    if (status != ERR) return status;
-    signals::check();                // ends the run when a signal interrupted the read
-    if (errno != EINTR) return ERR;  // the terminal is gone
+    const int handed = hand_over_input();
+    if (handed < 0) return ERR;         // the terminal is gone
+    if (handed == 0) signals::check();  // ends the run when a signal interrupted the read
   }
+}
+
+// What has arrived, in one read, handed to the library in the order it came:
+// the library decodes it from its own queue exactly as it would have read it
+// from the terminal, where it takes a byte and a look at the input at a time
+// (seven system calls for PgDn's four bytes). Called only when the library
+// holds nothing: its read has just found no input. The library's queue gives
+// back the byte pushed last first. 1: bytes handed over; 0: nothing yet (the
+// read was interrupted); -1: the terminal is gone.
+int CursesTerminal::hand_over_input() {
+  unsigned char bytes[32];
+  const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  if (n <= 0) return -1;
+  for (ssize_t i = n; i-- > 0;) ungetch(bytes[i]);
+  return 1;
 }
 
 void CursesTerminal::after_escape() {
