@@ -55,9 +55,12 @@ const std::vector<DirEntry>* current_view(const std::string& host_dir) {
   return &kept.view;
 }
 
+// Without a kept view of that directory there is nothing to follow, and no
+// look at the directory (two a file written, an export's files among them).
 OwnChange::OwnChange(std::string host_dir) : host_dir_(std::move(host_dir)) {
   Stamp now;
-  current_ = stamp_of(host_dir_, now) && kept_matches(host_dir_, now);
+  current_ = kept.valid && kept.host_dir == host_dir_ && stamp_of(host_dir_, now) &&
+             kept_matches(host_dir_, now);
 }
 
 void OwnChange::added(const std::string& name) {

@@ -21,15 +21,18 @@
 namespace zelmor::dospath {
 namespace {
 
+// The name itself first: a missing name, the most common answer where a
+// file is about to be created, then takes one look, and only a link a
+// second one, at what it points to.
 Kind kind_of(const std::string& host_path) {
   struct stat st {};
-  if (stat(host_path.c_str(), &st) != 0) {
+  if (lstat(host_path.c_str(), &st) != 0) {
     // Something that cannot be looked at (no search permission) is no
-    // place to create a file either; a dangling link is not followed.
-    if (errno != ENOENT && errno != ENOTDIR) return Kind::Other;
-    struct stat lst {};
-    return lstat(host_path.c_str(), &lst) == 0 ? Kind::Other : Kind::Missing;
+    // place to create a file either.
+    return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
   }
+  // A dangling link is not followed.
+  if (S_ISLNK(st.st_mode) && stat(host_path.c_str(), &st) != 0) return Kind::Other;
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Directory;
   return Kind::Other;
