@@ -7,8 +7,8 @@
 // UTF-8 locale, else as ASCII and line pieces. This is the one file that talks to the terminal
 // library.
 //
-// Invariants: `shown_` is what the terminal shows in the visible area unless
-// `redraw_all_` is set; once restored, the terminal is never touched again.
+// Invariants: the shown screen is what the terminal shows in the visible area
+// unless `redraw_all_` is set; once restored, the terminal is never touched again.
 #include "platform/console/backend_curses.h"
 
 #include <curses.h>
@@ -256,6 +256,12 @@ class CursesTerminal : public Terminal {
   void say_when_restored(std::string line) { restored_note_ = std::move(line); }
 
  private:
+  const ScreenType& shown_screen() const { return screens_[static_cast<size_t>(shown_index_)]; }
+  const ScreenType& wanted_screen() const {
+    return screens_[static_cast<size_t>(1 - shown_index_)];
+  }
+  // The screen of the last present as the console gave it.
+  ScreenType last_given() const;
   void draw_cell(int row, int column, const ScreenRow& cells);
   std::optional<chtype> plain_cell(const ScreenRow& cells, int column) const;
   void draw_row(int row, bool whole);
@@ -281,10 +287,16 @@ class CursesTerminal : public Terminal {
   // colour pair as the library's bits: looked up for every cell drawn.
   std::array<CellStyle, 256> styles_{};
   std::array<chtype, 256> style_bits_{};
-  ScreenType wanted_{};  // as the terminal's rows show it: row 25 may stand in for row 24
-  ScreenType given_{};   // as the console gave it
+  // Two screens in turn, as the terminal's rows show them (row 25 may stand
+  // in for row 24): the one shown, and the other, into which a present
+  // copies the console's screen and which it then takes as the one shown.
+  // No screen is copied but the console's.
+  std::array<ScreenType, 2> screens_{};
+  int shown_index_ = 0;
+  int last_index_ = 0;        // the screen of the last present, drawn or not
+  bool row_covered_ = false;  // row 25 stood in for row 24 in it
+  ScreenRow covered_row_{};   // the console's row 24 then
   bool bottom_row_notice_ = false;
-  ScreenType shown_{};
   CursorState cursor_{};
   bool redraw_all_ = true;
   int cursor_visibility_ = -1;        // as last set; -1 before the first present
@@ -331,7 +343,6 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
     styles_[static_cast<size_t>(attribute)] = style;
     style_bits_[static_cast<size_t>(attribute)] = style_attributes(style) | COLOR_PAIR(style.pair);
   }
-  for (auto& row : wanted_) row.fill(screen_cell_record{' ', 7});
   // Until the screen has once been left and resumed, the library takes
   // itself to be used by a low-level program and writes its buffer out at
   // every cursor move: about 40 writes a page. Leaving and resuming here,
@@ -419,8 +430,8 @@ std::optional<chtype> CursesTerminal::plain_cell(const ScreenRow& cells, int col
 // The changed cells of row `r` (all of them when `whole`): runs of plain
 // cells in one call each, any other cell by itself.
 void CursesTerminal::draw_row(int r, bool whole) {
-  const ScreenRow& wanted = wanted_[static_cast<size_t>(r)];
-  const ScreenRow& shown = shown_[static_cast<size_t>(r)];
+  const ScreenRow& wanted = wanted_screen()[static_cast<size_t>(r)];
+  const ScreenRow& shown = shown_screen()[static_cast<size_t>(r)];
   std::array<chtype, kScreenColumns + 1> run{};
   int run_start = 0;
   int run_length = 0;
@@ -448,8 +459,8 @@ void CursesTerminal::draw() {
   if (redraw_all_) erase();
   const int rows = std::min(LINES, kScreenRows);
   for (int r = 0; r < rows; ++r) {
-    const ScreenRow& wanted = wanted_[static_cast<size_t>(r)];
-    const ScreenRow& shown = shown_[static_cast<size_t>(r)];
+    const ScreenRow& wanted = wanted_screen()[static_cast<size_t>(r)];
+    const ScreenRow& shown = shown_screen()[static_cast<size_t>(r)];
     if (!redraw_all_ && wanted == shown) continue;
     if (has_wide(wanted) || has_wide(shown)) {
       for (int c = 0; c < kScreenColumns; ++c) draw_cell(r, c, wanted);
@@ -457,7 +468,8 @@ void CursesTerminal::draw() {
       draw_row(r, redraw_all_);
     }
   }
-  shown_ = wanted_;
+  shown_index_ = 1 - shown_index_;
+  last_index_ = shown_index_;
   redraw_all_ = false;
 }
 
@@ -497,11 +509,22 @@ void CursesTerminal::draw_size_notice() {
   redraw_all_ = true;
 }
 
+ScreenType CursesTerminal::last_given() const {
+  ScreenType given = screens_[static_cast<size_t>(last_index_)];
+  if (row_covered_) given[kScreenRows - 2] = covered_row_;
+  return given;
+}
+
 void CursesTerminal::present(const ScreenType& screen, const CursorState& cursor) {
   if (!active_) return;
-  given_ = screen;
-  wanted_ = screen;
-  if (one_row_short() && bottom_row_notice_) wanted_[kScreenRows - 2] = screen[kScreenRows - 1];
+  last_index_ = 1 - shown_index_;
+  ScreenType& wanted = screens_[static_cast<size_t>(last_index_)];
+  wanted = screen;
+  row_covered_ = one_row_short() && bottom_row_notice_;
+  if (row_covered_) {
+    covered_row_ = screen[kScreenRows - 2];
+    wanted[kScreenRows - 2] = screen[kScreenRows - 1];
+  }
   cursor_ = cursor;
   if (too_small()) {
     draw_size_notice();
@@ -604,7 +627,7 @@ void CursesTerminal::take(int status, wint_t ch) {
     const int code = static_cast<int>(ch);
     if (code == KEY_RESIZE) {
       redraw_all_ = true;
-      present(given_, cursor_);
+      present(last_given(), cursor_);
     } else if (auto k = named_code(code)) {
       ahead_.push_back(*k);
     } else if (auto f = function_code(code)) {
