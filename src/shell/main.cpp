@@ -1,9 +1,11 @@
 // The program entry: the command line is read here, once, into the request
-// every later step works from. --help and --version answer without touching
-// the container, and --list, --cat and --grep only read it, without a
-// terminal; every other run re-executes from a private copy of the image (so
-// the container can be written), then runs and prints the exit report once
-// the terminal is restored.
+// every later step works from. --help, --version and a usage error answer
+// at once without touching the container; every other run first
+// re-executes from a private copy of the image, so that the container is
+// never held busy by a run that may last (the options that only read it,
+// --list, --cat and --grep, included: see docs/ARCHITECTURE.md,
+// "Start-up"). The options then run without a terminal; the rest run and
+// print the exit report once the terminal is restored.
 #include <cstdio>
 #include <string>
 #include <vector>
