@@ -3,7 +3,7 @@
 // waiting. F3 switches the text's encoding and lays the page on screen out
 // again from its start; the pages after it are found again as PgDn reaches
 // them, since their starts depend on the widths. During the silent run no
-// key is read: every page moves one on.
+// key is read: the pages up to the marked one are rendered silently.
 //
 // Moves beyond the next page (End, a typed page number, a match further on)
 // render the pages on the way without drawing, as the silent run does, so
@@ -157,15 +157,14 @@ std::optional<PageMove> Viewing::page_silently(const std::function<bool()>& go_o
   return PageMove::kSame;
 }
 
-// A marked page beyond the file's end (a damaged record) stops the run at
-// the last page, which is then rendered again, this time on screen.
-PageMove Viewing::silent_run_step() {
-  if (pager_.at_end_of_file()) {
-    silent_run_ = false;
-    return PageMove::kSame;
-  }
-  if (pager_.page() + 1 == format) silent_run_ = false;
-  return PageMove::kNext;
+// The pages before the marked one are rendered without drawing in one go,
+// as a page number typed is reached; the marked page is then rendered on
+// screen. A marked page beyond the file's end (a damaged record) stops the
+// run at the last page, which is then rendered again, this time on screen.
+std::optional<PageMove> Viewing::silent_run_step() {
+  silent_run_ = false;
+  if (!page_silently([&] { return pager_.page() + 1 < format; })) return std::nullopt;
+  return pager_.at_end_of_file() ? PageMove::kSame : PageMove::kNext;
 }
 
 }  // namespace zelmor

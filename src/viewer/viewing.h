@@ -40,7 +40,7 @@ class Viewing {
   // What follows the page just rendered; no move: leave.
   std::optional<PageMove> choose_move();
   std::optional<PageMove> wait_for_move();
-  PageMove silent_run_step();
+  std::optional<PageMove> silent_run_step();
   // Moves that page through the file: each gives the move that shows the
   // page reached, or none when the page stays (or a read failed: dos_error).
   std::optional<PageMove> go_to_typed_page();
