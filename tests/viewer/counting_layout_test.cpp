@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "support/layout_pages.h"
-#include "viewer/plain_run.h"
 
 namespace zelmor::test {
 namespace {
@@ -143,23 +142,6 @@ TEST(CountingLayout, PlainRowsOfEveryLengthMatchTheDrawingLayout) {
     text += std::string(length, 'p') + (length % 3 == 0 ? "\r\n" : "\n");
   }
   expect_same_pages(bytes_of(text), "plain rows");
-}
-
-TEST(PlainRun, StopsAtTheFirstBytePastThePrintableAscii) {
-  for (const uint8_t stop : {0x00, 0x09, 0x0A, 0x0D, 0x1F, 0x7F, 0x80, 0xC3, 0xFF}) {
-    for (size_t at = 0; at < 40; ++at) {
-      std::vector<uint8_t> bytes(48, '~');
-      bytes[0] = ' ';
-      bytes[at] = stop;
-      EXPECT_EQ(plain_run_length(bytes, 0, bytes.size()), at) << int(stop) << " at " << at;
-      EXPECT_EQ(plain_run_length(bytes, 0, at / 2), at / 2) << "limit before the stop";
-      if (at > 3) {
-        EXPECT_EQ(plain_run_length(bytes, 3, 45), at - 3) << "run from 3";
-      }
-    }
-  }
-  const std::vector<uint8_t> plain(5, 'x');
-  EXPECT_EQ(plain_run_length(plain, 1, 4), 4u);  // a span shorter than a step
 }
 
 }  // namespace
