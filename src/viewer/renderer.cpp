@@ -39,7 +39,7 @@ void Renderer::set_encoding(TextEncoding encoding) {
       struck = 0;
     } else if (byte < 0x80 ? byte >= 0x20 : encoding == TextEncoding::kCp437 && byte != 0xFF) {
       struck = byte;
-    } else if (encoding == TextEncoding::kLatin1) {
+    } else if (encoding == TextEncoding::kLatin1 && byte >= 0x80) {
       const char32_t code = latin1::to_unicode(byte);
       if (code < kFirstAfterC1) {
         struck = 0;
