@@ -166,16 +166,12 @@ Renderer::TextChar Renderer::next_char() {
   return utf8_char();
 }
 
-// Two- and three-byte characters whole inside the block are decoded here;
-// the rest, and every invalid or cut sequence, by the general decoder.
+// Characters whole inside the block are decoded inline; the rest, and
+// every invalid or cut sequence, by the general decoder.
 Renderer::TextChar Renderer::utf8_char() {
-  const uint8_t* p = blocks_.bytes().data() + (bufcounter - 1);
-  if (p[0] >= 0xC2 && p[0] <= 0xDF && bufcounter < block_length() && (p[1] & 0xC0) == 0x80) {
-    return TextChar{static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)), 2};
-  }
   const std::span<const uint8_t> rest =
       blocks_.bytes().subspan(static_cast<size_t>(bufcounter - 1));
-  if (const std::optional<TextChar> c = short_utf8_char(rest)) return *c;
+  if (const std::optional<TextChar> c = whole_utf8_char(rest)) return *c;
   const std::string_view view(reinterpret_cast<const char*>(rest.data()), rest.size());
   const cp437::Utf8Char c = cp437::decode_utf8(view.substr(0, kMaxUtf8Length));
   if (c.status == cp437::Utf8Char::Status::kOk) {

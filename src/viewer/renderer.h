@@ -96,7 +96,9 @@ class Renderer {
   bool next_byte_stands_alone() const { return !pending_backspace_; }
   TextChar next_char();
   TextChar utf8_char();
-  static std::optional<TextChar> short_utf8_char(std::span<const uint8_t> rest);
+  // A valid character of two to four bytes whole in `rest`; none for
+  // anything else (plain ASCII, an invalid or cut sequence).
+  static std::optional<TextChar> whole_utf8_char(std::span<const uint8_t> rest);
   TextChar char_across_block_end(std::span<const uint8_t> rest);
   void consume(uint8_t length);
   void render_byte(uint8_t b);
@@ -154,16 +156,23 @@ class Renderer {
 // Defined here, as counting (renderer_counting.cpp) takes them at every
 // letter too.
 
-inline std::optional<Renderer::TextChar> Renderer::short_utf8_char(std::span<const uint8_t> rest) {
+inline std::optional<Renderer::TextChar> Renderer::whole_utf8_char(std::span<const uint8_t> rest) {
   const auto continues = [&](size_t i) { return i < rest.size() && (rest[i] & 0xC0) == 0x80; };
+  const auto bits = [&](size_t i) { return static_cast<char32_t>(rest[i] & 0x3F); };
   const uint8_t lead = rest[0];
-  if (lead >= 0xC2 && lead <= 0xDF && continues(1)) {
-    return TextChar{static_cast<char32_t>((lead & 0x1F) << 6 | (rest[1] & 0x3F)), 2};
-  }
-  if (lead >= 0xE0 && lead <= 0xEF && continues(1) && continues(2)) {
-    const auto code =
-        static_cast<char32_t>((lead & 0x0F) << 12 | (rest[1] & 0x3F) << 6 | (rest[2] & 0x3F));
-    if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return TextChar{code, 3};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (continues(1)) return TextChar{static_cast<char32_t>(lead & 0x1F) << 6 | bits(1), 2};
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    if (continues(1) && continues(2)) {
+      const char32_t code = static_cast<char32_t>(lead & 0x0F) << 12 | bits(1) << 6 | bits(2);
+      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return TextChar{code, 3};
+    }
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    if (continues(1) && continues(2) && continues(3)) {
+      const char32_t code =
+          static_cast<char32_t>(lead & 0x07) << 18 | bits(1) << 12 | bits(2) << 6 | bits(3);
+      if (code >= 0x10000 && code <= 0x10FFFF) return TextChar{code, 4};
+    }
   }
   return std::nullopt;
 }

@@ -43,6 +43,9 @@ bool Renderer::count_steps() {
   return count_steps_in<TextEncoding::kLatin1>();
 }
 
+// The loop's invariant, as the row loop of rendering_pass has it: the next
+// byte lies in the block, on a row of the page, at column 81 at most. Each
+// step ends by testing what it changed.
 template <TextEncoding encoding>
 bool Renderer::count_steps_in() {
   const uint8_t* const begin = blocks_.bytes().data();
@@ -55,7 +58,9 @@ bool Renderer::count_steps_in() {
   uint8_t struck_width = struck_width_;
   bool after_cr = after_carriage_return_;
   bool rules_wanted = false;
-  while (at < end && y <= kTextRows && x <= kFullRow + 1u) {
+  const auto row_goes_on = [&] { return at != end && x <= kFullRow + 1u; };
+  const auto page_goes_on = [&] { return at != end && y <= kTextRows; };
+  for (;;) {
     uint8_t b = *at;
     if (one_cell::in_set<encoding>(b)) {
       // Up to the overflow column 81, or the block's end.
@@ -66,8 +71,31 @@ bool Renderer::count_steps_in() {
       struck = at[-1];
       struck_width = 1;
       after_cr = false;
-      if (run == room) continue;
+      if (run == room) {
+        if (row_goes_on()) continue;
+        break;
+      }
       b = *at;  // the byte that ended the run, on the same row
+    }
+    if constexpr (encoding == TextEncoding::kUtf8) {
+      if (b >= 0xC2) {
+        if (const std::optional<TextChar> c =
+                whole_utf8_char(std::span<const uint8_t>(at, static_cast<size_t>(end - at)))) {
+          if (c->code < kFirstAfterC1) {
+            ++x;  // a C1 control: a blank, as byte 0 is
+            struck = 0;
+          } else if (const Glyph& g = glyph(c->code); g.width != 0) {
+            if (g.width == 2 && x == kFullRow) ++x;
+            struck = c->code;
+            struck_width = g.width;
+            x += g.width;
+          }
+          after_cr = false;
+          at += c->length;
+          if (row_goes_on()) continue;
+          break;
+        }
+      }
     }
     if (b == kLF || b == kCR) {
       if (!after_cr) {
@@ -77,10 +105,12 @@ bool Renderer::count_steps_in() {
       struck = 0;
       after_cr = b == kCR;
       ++at;
-      // The 10 of a 13 10 is swallowed, if it is still on the page.
-      if (after_cr && y <= kTextRows && at < end && *at == kLF) {
+      if (!page_goes_on()) break;
+      if (after_cr && *at == kLF) {
+        // The 10 of a 13 10, swallowed.
         after_cr = false;
         ++at;
+        if (at == end) break;
       }
       continue;
     }
@@ -90,7 +120,8 @@ bool Renderer::count_steps_in() {
       struck = code;
       after_cr = false;
       ++at;
-      continue;
+      if (row_goes_on()) continue;
+      break;
     }
     if (b == kTab) {
       x = column_after_tab(static_cast<uint8_t>(x));
@@ -101,24 +132,8 @@ bool Renderer::count_steps_in() {
       struck = 0;
       after_cr = false;
       ++at;
-      continue;
-    }
-    if constexpr (encoding == TextEncoding::kUtf8) {
-      if (const std::optional<TextChar> c =
-              short_utf8_char(std::span<const uint8_t>(at, static_cast<size_t>(end - at)))) {
-        if (c->code < kFirstAfterC1) {
-          ++x;  // a C1 control: a blank, as byte 0 is
-          struck = 0;
-        } else if (const Glyph& g = glyph(c->code); g.width != 0) {
-          if (g.width == 2 && x == kFullRow) ++x;
-          struck = c->code;
-          struck_width = g.width;
-          x += g.width;
-        }
-        after_cr = false;
-        at += c->length;
-        continue;
-      }
+      if (page_goes_on()) continue;  // the column is 80 at most, or 9 on a new row
+      break;
     }
     rules_wanted = true;
     break;
