@@ -54,14 +54,20 @@ struct FlagWords {
     std::memcpy(words, flags.data(), kStep);
   }
   bool any() const { return (words[0] | words[1]) != 0; }
-  // The index of the first flag set; one must be.
+  // The index of the first flag set; one must be. Both words are counted
+  // and one picked, not branched on: which half holds the flag is as good
+  // as random.
   size_t first() const {
-    return words[0] != 0 ? first_in(words[0]) : sizeof(uint64_t) + first_in(words[1]);
+    // A word of no flags counts 64 zero bits; then the second word's count
+    // is added to it.
+    const auto in_first = static_cast<uint64_t>(zero_bits_before(words[0]));
+    const auto in_second = static_cast<uint64_t>(zero_bits_before(words[1]));
+    const uint64_t second_wanted = uint64_t{0} - static_cast<uint64_t>(words[0] == 0);
+    return static_cast<size_t>((in_first + (in_second & second_wanted)) / 8);
   }
-  static size_t first_in(uint64_t word) {
-    const int zeros = std::endian::native == std::endian::little ? std::countr_zero(word)
-                                                                 : std::countl_zero(word);
-    return static_cast<size_t>(zeros) / 8;
+  static int zero_bits_before(uint64_t word) {
+    return std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                      : std::countl_zero(word);
   }
   uint64_t words[2];
 };
