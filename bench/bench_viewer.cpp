@@ -24,9 +24,10 @@
 // One viewing alone, for a profiler (`valgrind --tool=callgrind
 // --collect-atstart=no --toggle-collect='zelmor::display_file*'`): writes
 // one text, then times End from page 1, or the opening at marked page 2000:
-//   bench_viewer --once end|page2000 cp437|utf8|latin1 [megabytes]   (default 20)
+//   bench_viewer --once end|page2000 cp437|utf8|latin1|rows63 [megabytes]   (default 20)
 // The Latin-1 text has the UTF-8 text's accented letters as single bytes;
 // the reader finds it code page 437 and is switched to Latin-1 (F3) first.
+// rows63 is bench_table's text: rows of 63 letters, each ended by a 10.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +59,8 @@ constexpr size_t kImageSize = 4096;
 constexpr int kMarkedPage = 2000;
 constexpr int kMarkedLine = (kMarkedPage - 1) * 22 + 1;
 
-enum class TextKind { kCp437, kUtf8, kLatin1 };
+// kRows63: bench_table's text, rows of 63 letters and a line feed.
+enum class TextKind { kCp437, kUtf8, kLatin1, kRows63 };
 
 // The letters of the UTF-8 text beside plain ones: two bytes one cell,
 // three bytes one cell, three bytes two cells, four bytes two cells.
@@ -97,9 +99,10 @@ WrittenText write_container(const std::string& path, const std::string& text_pat
     chunk.clear();
     while (chunk.size() < (1u << 20)) {
       state = state * 1664525u + 1013904223u;
-      const size_t length = (state >> 8) % 80;
+      const size_t length = kind == TextKind::kRows63 ? 63 : (state >> 8) % 80;
       for (size_t i = 0; i < length; ++i) {
-        const uint32_t pick = (state >> (i % 24)) % 26;
+        const uint32_t pick =
+            kind == TextKind::kRows63 ? chunk.size() % 64 % 26 : (state >> (i % 24)) % 26;
         const uint32_t other = (state >> ((i + 7) % 24)) % 40;
         if (kind == TextKind::kUtf8 && other < 8) {
           chunk += kUtf8Letters[other == 7 ? (pick % 4 == 0 ? 7 : 0) : other];
@@ -109,7 +112,7 @@ WrittenText write_container(const std::string& path, const std::string& text_pat
           chunk += static_cast<char>('a' + pick);
         }
       }
-      chunk += "\r\n";
+      chunk += kind == TextKind::kRows63 ? "\n" : "\r\n";
       ++lines;
     }
     const auto n = static_cast<std::streamsize>(std::min<int64_t>(bytes - written, chunk.size()));
@@ -335,12 +338,14 @@ int view_once(int argc, char** argv) {
   const int64_t megabytes = argc > 4 ? std::atoll(argv[4]) : 20;
   const TextKind kind = kind_name == "utf8"     ? TextKind::kUtf8
                         : kind_name == "latin1" ? TextKind::kLatin1
+                        : kind_name == "rows63" ? TextKind::kRows63
                                                 : TextKind::kCp437;
   if ((what != "end" && what != "page2000") ||
-      (kind_name != "cp437" && kind_name != "utf8" && kind_name != "latin1") ||
+      (kind_name != "cp437" && kind_name != "utf8" && kind_name != "latin1" &&
+       kind_name != "rows63") ||
       (what == "page2000" && kind == TextKind::kLatin1) || megabytes <= 0) {
     std::fprintf(stderr,
-                 "usage: bench_viewer --once end|page2000 cp437|utf8|latin1 [megabytes]\n"
+                 "usage: bench_viewer --once end|page2000 cp437|utf8|latin1|rows63 [megabytes]\n"
                  "(Latin-1 is reached by a key, so only End is timed in it)\n");
     return 2;
   }
