@@ -100,14 +100,17 @@ size_t short_run_length(const uint8_t* p, size_t left, const uint8_t* end) {
 template <TextEncoding encoding>
 [[gnu::always_inline]] inline size_t run_length(const uint8_t* const p, size_t limit,
                                                 const uint8_t* end) {
-  size_t i = 0;
-  for (; limit - i >= kStep; i += kStep) {
-    if (const FlagWords flags(outside_flags<encoding>(p + i)); flags.any()) {
-      return i + flags.first();
+  const uint8_t* q = p;
+  if (limit >= kStep) {
+    for (const uint8_t* const last_step = p + (limit - kStep); q <= last_step; q += kStep) {
+      if (const FlagWords flags(outside_flags<encoding>(q)); flags.any()) {
+        return static_cast<size_t>(q - p) + flags.first();
+      }
     }
   }
-  if (i == limit) return limit;
-  return i + short_run_length<encoding>(p + i, limit - i, end);
+  const auto looked_at = static_cast<size_t>(q - p);
+  if (looked_at == limit) return limit;
+  return looked_at + short_run_length<encoding>(q, limit - looked_at, end);
 }
 
 template <TextEncoding encoding>
