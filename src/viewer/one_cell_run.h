@@ -1,5 +1,5 @@
-// Runs of bytes that each take one cell and nothing else, found eight bytes
-// at a time: the counting layout steps over such a run in one step. Each
+// Runs of bytes that each take one cell and nothing else, found sixteen
+// bytes at a time: the counting layout steps over such a run in one step. Each
 // encoding has its own set of such bytes, every one of which, rendered
 // alone, moves the column on by one and is itself (as its code point) the
 // character a following byte 8 strikes over:

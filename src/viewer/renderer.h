@@ -20,7 +20,7 @@
 // last clearing of the text window. With no screen (the silent run, and
 // every move that looks for a page's start) nothing is stored and the page
 // is counted, not drawn (see count_steps): runs of bytes of one cell each
-// are stepped over eight bytes at a time, and line ends, tabs and whole
+// are stepped over sixteen bytes at a time, and line ends, tabs and whole
 // UTF-8 letters are taken on a short path; every other byte goes through
 // the byte rules. Every position advances exactly as when drawing, so the
 // page boundaries found are the ones the user will see.

@@ -8,15 +8,14 @@
 //   0x80 up (one_cell_struck_);
 // - 10 and 13: a line break, or nothing right after a 13;
 // - a tab: the next tab stop, on the next row past column 80;
-// - in UTF-8, a letter of two or three bytes whole in the block: one cell
+// - in UTF-8, a letter of two to four bytes whole in the block: one cell
 //   or two (a wide letter at column 80 goes whole to the next row), none
 //   for a mark, which has nothing to be drawn on here.
 // Everything else (byte 8 and what follows it, 255, 28..31, letters cut by
-// the block's end, invalid or four-byte sequences) goes through the rules,
-// as does every byte while a byte 8 waits. The state is kept in locals while
-// counting and stored back before the rules see it; the fields that only
-// drawing reads (the struck cell's place, the offsets of the cells) are
-// left alone.
+// the block's end, invalid sequences) goes through the rules, as does every
+// byte while a byte 8 waits. The state is kept in locals while counting and
+// stored back before the rules see it; the fields that only drawing reads
+// (the struck cell's place, the offsets of the cells) are left alone.
 //
 // The differential test (tests/viewer/counting_layout_test.cpp) and the
 // layout fuzz target hold both ways to the same page starts.
