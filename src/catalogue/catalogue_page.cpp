@@ -120,8 +120,8 @@ void build_page(const Container& container, CatalogueState& state) {
 
 void draw_page(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
-  console.TextColor(White);
-  console.TextBackground(console.monochrome() || state.export_mode ? Black : Blue);
+  console.TextColor(kWhite);
+  console.TextBackground(console.monochrome() || state.export_mode ? kBlack : kBlue);
   console.ClrScr();
   draw_banner_and_usage(console);
   if (container.no_files == 0) no_files_notice(console);

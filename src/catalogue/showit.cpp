@@ -17,8 +17,8 @@ namespace {
 // An extended key never means yes, whatever its scan code.
 void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
                    const ExportOptions& options) {
-  console.TextColor(White);
-  console.TextBackground(Black);
+  console.TextColor(kWhite);
+  console.TextBackground(kBlack);
   console.ClrScr();
   console.GotoXY(30, 12);
   console.WriteLn("Export All Files?");
@@ -46,7 +46,7 @@ void showit(Console& console, Container& container, CopyBuffer& buffer,
     draw_page(console, container, state);
     if (!state.notice.empty()) draw_row25(console, state.notice);
     state.notice.clear();
-    const Menu menu{White, 30, 14, state.nofunc, state.functlist, state.descriptions_editable};
+    const Menu menu{kWhite, 30, 14, state.nofunc, state.functlist, state.descriptions_editable};
     dispatch_command(console, container, buffer, state, helpmenubar(console, menu, state.progfunc));
   }
 }

@@ -63,7 +63,7 @@ class CatalogueFixture {
   std::string row(int r, int from = 1, int to = kScreenColumns) const {
     return screen_text(screen(), r, from, to);
   }
-  uint8_t attr(int column, int r) const { return screen()[r - 1][column - 1].Attrib; }
+  uint8_t attr(int column, int r) const { return screen()[r - 1][column - 1].attribute; }
 
   TempDir dir;
   RecordingTerminal terminal;

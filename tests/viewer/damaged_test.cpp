@@ -138,7 +138,7 @@ TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
   view();
   EXPECT_EQ(dos_error, 30);
   EXPECT_EQ(format, 2);
-  EXPECT_EQ(fore, White);
+  EXPECT_EQ(fore, kWhite);
   EXPECT_GT(term.keys_left(), 0u);
 }
 

@@ -53,7 +53,7 @@ inline std::string row_chars(const ScreenType& screen, int screen_row) {
   std::string text;
   for (const screen_cell_record& cell : screen[screen_row - 1]) {
     if (cell.span == 0) continue;
-    cp437::append_utf8(text, cell.unicode != 0 ? cell.unicode : cp437::glyph(cell.Charactr));
+    cp437::append_utf8(text, cell.unicode != 0 ? cell.unicode : cp437::glyph(cell.cp437));
   }
   return std::string(ascii::trim_right(text));
 }
@@ -144,8 +144,8 @@ class ViewerTest : public ::testing::Test {
   std::optional<LibraryReader> library;
   int32_t size = 0;
   int32_t offset = 0;
-  uint8_t fore = Yellow;
-  uint8_t back = Blue;
+  uint8_t fore = kYellow;
+  uint8_t back = kBlue;
   uint16_t format = 1;
   std::string initial_search;
   int16_t dos_error = -1;
