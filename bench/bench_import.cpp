@@ -153,7 +153,7 @@ double import_in_process(const std::string& container, const std::string& dir,
   }
   zelmor::fault::reset();
   if (journaling == Journaling::kNone) {
-    zelmor::fault::fail_nth(zelmor::fault::Op::HostCreate, 1, EACCES);
+    zelmor::fault::fail_nth(zelmor::fault::Op::kHostCreate, 1, EACCES);
   }
   const auto start = std::chrono::steady_clock::now();
   {

@@ -108,7 +108,7 @@ void write_blank_record(const Container& container, ReplaceFile& output, DosFile
 }  // namespace
 
 void create_template(Container& container, CopyBuffer& buffer, const std::string& name) {
-  require_ok(container.open_file(OpenMode::Read), ExitCode::kReadError,
+  require_ok(container.open_file(OpenMode::kRead), ExitCode::kReadError,
              container.file().last_failure());
   DosFile outfile;
   ReplaceFile output;  // declared after outfile: removes the temporary file first

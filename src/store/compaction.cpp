@@ -21,7 +21,7 @@ std::string compaction_path_for(const std::string& container_host_path) {
 void compact_container(Container& container) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
+  container.lock(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
   container.reload();
 
   RebuiltFile out;
@@ -67,7 +67,7 @@ void compact_container(Container& container) {
   // the runs waiting on the old one will once this lock is let go.
   lock.release();
   container.hold_own_rebuild(ExitCode::kWriteError);
-  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
+  container.lock(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
   container.reload();
 }
 

@@ -31,7 +31,7 @@ void Container::reload() {
 
 void Container::write() {
   hold();
-  require_ok(open_file(OpenMode::ReadWrite), ExitCode::kReadError, thisfile_.last_failure());
+  require_ok(open_file(OpenMode::kReadWrite), ExitCode::kReadError, thisfile_.last_failure());
   before_change();
   journal_.before_record_write(encode_record(file_record));
   write_open_record();
@@ -40,7 +40,7 @@ void Container::write() {
 
 void Container::write_new() {
   hold();
-  require_ok(open_file(OpenMode::ReadWrite), ExitCode::kReadError, thisfile_.last_failure());
+  require_ok(open_file(OpenMode::kReadWrite), ExitCode::kReadError, thisfile_.last_failure());
   write_open_record();
 }
 
@@ -50,7 +50,7 @@ void Container::before_change() {
 
 std::optional<FailureReason> Container::before_append() {
   return journal_.before_change(container_size_, record_on_disk_,
-                                ContainerJournal::Change::Appending);
+                                ContainerJournal::Change::kAppending);
 }
 
 bool Container::changed() const {
@@ -60,7 +60,7 @@ bool Container::changed() const {
 void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
   if (!writable_ || !changed()) return;
   FileLock lock;
-  this->lock(lock, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError);
+  this->lock(lock, FileLock::Mode::kExclusive, wait, ExitCode::kWriteError);
   const file_record_type as_read = decode_record(record_on_disk_);
   const file_record_type mine = file_record;
   const int16_t my_count = no_files;

@@ -189,19 +189,19 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
   const JournalImage image{image_size_, size, record, facts.device, facts.inode, 0, false};
   const JournalBeginResult begun = journal_.begin(image, durable_);
   switch (begun.outcome) {
-    case JournalBegin::Written:
+    case JournalBegin::kWritten:
       begun_ = true;
       return std::nullopt;
-    case JournalBegin::NotProtected:
+    case JournalBegin::kNotProtected:
       if (!unprotected_said_) {
         say(notices_, journal_.directory(),
             "cannot keep a journal there; this change is not protected against a crash");
         unprotected_said_ = true;
       }
       return std::nullopt;
-    case JournalBegin::NoRoom:
+    case JournalBegin::kNoRoom:
       // The disk is full, not the journal's file, which is gone again.
-      if (change == Change::Appending) return FailureReason{journal_.directory(), begun.error};
+      if (change == Change::kAppending) return FailureReason{journal_.directory(), begun.error};
       // Rewriting the record takes no new room: the change is worth more
       // than its protection.
       if (!unprotected_said_) {
@@ -210,7 +210,7 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
         unprotected_said_ = true;
       }
       return std::nullopt;
-    case JournalBegin::Failed:
+    case JournalBegin::kFailed:
       break;
   }
   end_run(ExitCode::kWriteError, FailureReason{begun.where, begun.error});

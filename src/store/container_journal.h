@@ -55,7 +55,7 @@ class ContainerJournal {
   // an interrupted change could not be rolled back by this run.
   void read_through(int64_t& size, RecordBytes& record) const;
 
-  enum class Change { RecordOnly, Appending };
+  enum class Change { kRecordOnly, kAppending };
   // Before the first change in place: journals the container as it is now
   // (`size`, `record` as on disk). Ends the run with kWriteError when this
   // run reads through a journal or a journal cannot be written. For an
@@ -63,7 +63,7 @@ class ContainerJournal {
   // writes nothing and returns the reason instead: the caller owes its
   // record first.
   std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
-                                             Change change = Change::RecordOnly);
+                                             Change change = Change::kRecordOnly);
   // Before the record write: the journal learns which record is about to be
   // written. Ends the run with kWriteError when it cannot.
   void before_record_write(const RecordBytes& record);

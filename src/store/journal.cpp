@@ -170,16 +170,16 @@ std::string prefix_of(const std::string& container, const std::string& name) {
 JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durable) {
   std::string where = directory_;
   const auto failed = [&where](int err) {
-    return JournalBeginResult{cannot_hold_journal(err) ? JournalBegin::NotProtected
-                              : no_room(err)           ? JournalBegin::NoRoom
-                                                       : JournalBegin::Failed,
+    return JournalBeginResult{cannot_hold_journal(err) ? JournalBegin::kNotProtected
+                              : no_room(err)           ? JournalBegin::kNoRoom
+                                                       : JournalBegin::kFailed,
                               err, where};
   };
-  if (file_.is_open() || !path_.empty()) return {JournalBegin::Failed, EBUSY, where};
+  if (file_.is_open() || !path_.empty()) return {JournalBegin::kFailed, EBUSY, where};
   if (const int err = host::directory_writable(directory_)) return failed(err);
   unsigned container_mode = 0;
   if (const int err = host::permission_bits(container_file(), container_mode)) {
-    return {JournalBegin::Failed, err, container_};
+    return {JournalBegin::kFailed, err, container_};
   }
   // Whoever may read the container may read how to recover it; nobody else
   // may write it.
@@ -208,7 +208,7 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
     path_.clear();
     return failed(err);
   }
-  return {JournalBegin::Written, 0, path_};
+  return {JournalBegin::kWritten, 0, path_};
 }
 
 int RollbackJournal::announce_record(const RecordBytes& record, bool durable) {

@@ -94,14 +94,14 @@ JournalVerdict judge_journal(const host::FileFacts& journal, const std::vector<u
                              const ContainerState& container, unsigned running_user);
 
 enum class JournalBegin {
-  Written,       // complete under its final name; the change may go ahead
-  NotProtected,  // the directory cannot hold a journal; the change goes on unprotected
-  NoRoom,        // the disk or the quota is full: nothing is left behind
-  Failed,        // a journal could not be written (error); nothing is left behind
+  kWritten,       // complete under its final name; the change may go ahead
+  kNotProtected,  // the directory cannot hold a journal; the change goes on unprotected
+  kNoRoom,        // the disk or the quota is full: nothing is left behind
+  kFailed,        // a journal could not be written (error); nothing is left behind
 };
 
 struct JournalBeginResult {
-  JournalBegin outcome = JournalBegin::Failed;
+  JournalBegin outcome = JournalBegin::kFailed;
   int error = 0;      // errno of the failure (also why it is not protected)
   std::string where;  // the file or directory it failed on
 };

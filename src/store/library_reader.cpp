@@ -85,7 +85,7 @@ void LibraryReader::lock(FileLock& lock, FileLock::Mode mode, const LockWait& wa
 void LibraryReader::read_record_bytes() {
   DosFile file;
   const FailureReason& why = file.last_failure();
-  require_ok(file.OpenHeld(held_, OpenMode::Read), ExitCode::kReadError, why);
+  require_ok(file.OpenHeld(held_, OpenMode::kRead), ExitCode::kReadError, why);
   int64_t size = 0;
   require_ok(file.FileSize(size), ExitCode::kReadError, why);
   require_ok(file.Seek(magic_production_exe_size_), ExitCode::kReadError, why);
@@ -110,11 +110,11 @@ void LibraryReader::read(const LockWait& wait) {
   hold();
   if (journal_.may_be_pending()) {
     FileLock lock;
-    this->lock(lock, FileLock::Mode::Exclusive, wait, ExitCode::kReadError);
+    this->lock(lock, FileLock::Mode::kExclusive, wait, ExitCode::kReadError);
     journal_.recover_locked();
   }
   FileLock lock;
-  this->lock(lock, FileLock::Mode::Shared, wait, ExitCode::kReadError);
+  this->lock(lock, FileLock::Mode::kShared, wait, ExitCode::kReadError);
   read_record_bytes();
   lock.release();
   read_only_reason_ = {};
@@ -145,7 +145,7 @@ int16_t LibraryReader::open_entry(int k, DosFile& file) const {
     if (file.is_open()) file.Close();
     return io::kDiskReadError;
   }
-  if (const int16_t code = open_held(file, OpenMode::Read)) return code;
+  if (const int16_t code = open_held(file, OpenMode::kRead)) return code;
   if (const int16_t code = file.Seek(start)) {
     file.Close();
     return code;

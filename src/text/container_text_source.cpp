@@ -19,7 +19,7 @@ bool ContainerTextSource::damaged_position() const {
 }
 
 int16_t ContainerTextSource::open() {
-  if (const int16_t code = library_.open_held(FromF, OpenMode::Read); code != io::kOk) return code;
+  if (const int16_t code = library_.open_held(FromF, OpenMode::kRead); code != io::kOk) return code;
   if (damaged_position()) return io::kDiskReadError;
   if (const int16_t code = FromF.Seek(data_start()); code != io::kOk) return code;
   next_position_ = 0;

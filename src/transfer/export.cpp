@@ -81,7 +81,7 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
 void seek_entry(EntryExport& e) {
   DosFile& file = e.container.file();
   if (!file.is_open()) {
-    require_ok(e.container.open_file(OpenMode::Read), ExitCode::kReadError, file.last_failure());
+    require_ok(e.container.open_file(OpenMode::kRead), ExitCode::kReadError, file.last_failure());
   }
   const int64_t start = e.container.data_start(e.x);
   if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||

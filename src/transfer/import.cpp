@@ -71,7 +71,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  container.lock(lock, FileLock::Mode::Exclusive, LockWaitAtConsole(console).policy(),
+  container.lock(lock, FileLock::Mode::kExclusive, LockWaitAtConsole(console).policy(),
                  ExitCode::kReadError);
   container.reload();
   console.terminal().keep_lines(true);

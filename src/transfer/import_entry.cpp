@@ -38,7 +38,8 @@ struct SourceFacts {
 SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
   SourceFacts facts;
   const FailureReason& why = text_file.last_failure();
-  if (text_file.Reset(OpenMode::Read) != io::kOk) walk.fail_after_record(ExitCode::kReadError, why);
+  if (text_file.Reset(OpenMode::kRead) != io::kOk)
+    walk.fail_after_record(ExitCode::kReadError, why);
   if (text_file.FileSize(facts.size) != io::kOk) {
     text_file.Close();
     walk.fail_after_record(ExitCode::kReadError, why);
@@ -77,7 +78,7 @@ bool too_large(const Container& container, int64_t size) {
 // can start from it (the system refuses to execute a file open for writing).
 // Returns the container's end, where this file's bytes begin.
 int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
-  if (text_file.Reset(OpenMode::Read) != io::kOk) {
+  if (text_file.Reset(OpenMode::kRead) != io::kOk) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
   if (const auto no_room = walk.container.before_append()) {
@@ -87,7 +88,7 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   walk.begun = true;
   DosFile& container = walk.container.file();
   int64_t end = 0;
-  int16_t io_result = walk.container.open_file(OpenMode::ReadWrite);
+  int16_t io_result = walk.container.open_file(OpenMode::kReadWrite);
   if (io_result == io::kOk) io_result = container.FileSize(end);
   if (io_result == io::kOk) io_result = container.Seek(end);
   if (io_result != io::kOk) {

@@ -17,7 +17,7 @@ namespace {
 
 void lock_for_change(Container& container, FileLock& lock) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
-  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
+  container.lock(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
   container.reload();
 }
 

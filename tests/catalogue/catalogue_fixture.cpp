@@ -57,7 +57,7 @@ CatalogueFixture::~CatalogueFixture() {
 }
 
 void CatalogueFixture::fail_record_writes() const {
-  fault::fail_nth(fault::Op::Write, 1, io::kWriteProtected);
+  fault::fail_nth(fault::Op::kWrite, 1, io::kWriteProtected);
 }
 
 }  // namespace zelmor::test

@@ -80,7 +80,7 @@ class KilledImportReaders : public ::testing::Test {
       container.read();
       const std::vector<std::string> patterns = {"big/*.txt"};
       ExitCode pending = ExitCode::kNone;
-      fault::crash_nth(fault::Op::Write, kCrashAtUnit);
+      fault::crash_nth(fault::Op::kWrite, kCrashAtUnit);
       try {
         makeit(console, container, buffer, patterns, pending);
       } catch (...) {

@@ -106,8 +106,8 @@ TEST_F(Compaction, ALibraryTheUserMayNotWriteIsRefusedBeforeAnything) {
 TEST_F(Compaction, AFailureAtAnyStepLeavesTheLibraryUntouched) {
   const Bytes before = test::read_bytes(path);
   int failures = 0;
-  for (const fault::Op op : {fault::Op::HostOpen, fault::Op::HostCreate, fault::Op::KernelCopy,
-                             fault::Op::HostWrite, fault::Op::Sync, fault::Op::Rename}) {
+  for (const fault::Op op : {fault::Op::kHostOpen, fault::Op::kHostCreate, fault::Op::kKernelCopy,
+                             fault::Op::kHostWrite, fault::Op::kSync, fault::Op::kRename}) {
     for (int n = 1;; ++n) {
       test::write_bytes(path, before);
       bind();

@@ -75,7 +75,7 @@ class ContainerJournaling : public ::testing::Test {
   // (announced to the journal first, as a writer does).
   Bytes interrupted_import(bool record_written) {
     RollbackJournal journal(path);
-    EXPECT_EQ(journal.begin(before_image(), false).outcome, JournalBegin::Written);
+    EXPECT_EQ(journal.begin(before_image(), false).outcome, JournalBegin::kWritten);
     journal_file = journal.path();
     Bytes changed = original;
     const Bytes more = test::sample_text(7000, 3);
@@ -320,7 +320,7 @@ TEST_F(ContainerJournaling, TheCataloguesWriteIsJournaledToo) {
   Container lib(path, kImage);
   lib.read();
   lib.file_record[1].description.assign("mine");
-  fault::fail_nth(fault::Op::Write, 1, 101);  // the record write itself fails
+  fault::fail_nth(fault::Op::kWrite, 1, 101);  // the record write itself fails
   EXPECT_TRUE(test::ends_run([&] { lib.write_changes(); }));
   ASSERT_EQ(journals().size(), 1u) << "left for the next run to roll back";
   Container next(path, kImage);
@@ -332,8 +332,8 @@ TEST_F(ContainerJournaling, TheCataloguesWriteIsJournaledToo) {
 TEST_F(ContainerJournaling, WhereNoJournalCanBeKeptTheChangeGoesOnAndSaysSoOnce) {
   Container lib(path, kImage);
   lib.read();
-  fault::fail_nth(fault::Op::HostCreate, 1, EACCES);
-  fault::fail_nth(fault::Op::HostCreate, 2, EACCES);
+  fault::fail_nth(fault::Op::kHostCreate, 1, EACCES);
+  fault::fail_nth(fault::Op::kHostCreate, 2, EACCES);
   lib.before_change();
   lib.file_record[1].description.assign("unprotected");
   lib.write();
@@ -351,8 +351,8 @@ TEST_F(ContainerJournaling, WhereNoJournalCanBeKeptTheChangeGoesOnAndSaysSoOnce)
 TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItStarts) {
   Container lib(path, kImage);
   lib.read();
-  fault::fail_nth(fault::Op::HostWrite, 1, EIO);
-  fault::fail_nth(fault::Op::HostWrite, 2, EIO);
+  fault::fail_nth(fault::Op::kHostWrite, 1, EIO);
+  fault::fail_nth(fault::Op::kHostWrite, 2, EIO);
   lib.file_record[1].description.assign("never");
   EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
   const std::string reason = reason_of([&] { lib.write(); });
@@ -366,7 +366,7 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeRemovedLeavesTheChangeToBeRolled
   Container lib(path, kImage);
   lib.read();
   lib.file_record[1].description.assign("undone");
-  fault::fail_nth(fault::Op::Unlink, 1, EIO);
+  fault::fail_nth(fault::Op::kUnlink, 1, EIO);
   EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
   EXPECT_TRUE(noted(lib.notices().take(), "the next run rolls this change back"));
   Container next(path, kImage);

@@ -74,8 +74,8 @@ TEST_F(ContainerIo, FailedWritesEndWithTheirCodes) {
     int16_t code;
   };
   const Case cases[] = {
-      {fault::Op::Open, 2, 1},    {fault::Op::Seek, 156, 2},  {fault::Op::Write, 101, 5},
-      {fault::Op::Write, 162, 2}, {fault::Op::Close, 162, 2},
+      {fault::Op::kOpen, 2, 1},    {fault::Op::kSeek, 156, 2},  {fault::Op::kWrite, 101, 5},
+      {fault::Op::kWrite, 162, 2}, {fault::Op::kClose, 162, 2},
   };
   for (const auto& c : cases) {
     fault::reset();
@@ -99,7 +99,7 @@ TEST_F(ContainerIo, CatalogueWriteGoesThroughWhileTheContainerIsAsRead) {
 
 TEST_F(ContainerIo, CatalogueWriteOfNothingChangedWritesNothing) {
   const Bytes before = test::read_bytes(path);
-  fault::fail_nth(fault::Op::Open, 1, io::kAccessDenied);  // any open would fail the run
+  fault::fail_nth(fault::Op::kOpen, 1, io::kAccessDenied);  // any open would fail the run
   EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
   EXPECT_EQ(test::read_bytes(path), before);
 }

@@ -51,7 +51,7 @@ TEST_F(DiskRoom, LeavesTheFileAsItWas) {
     SCOPED_TRACE(injected);
     open_with(old);
     ASSERT_EQ(file.Seek(3), io::kOk);
-    if (injected) fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(injected));
+    if (injected) fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(injected));
     EXPECT_EQ(reserve(3 << 20), 0);
     EXPECT_EQ(fs::file_size("OUT.TXT"), old.size());
     const uint8_t x = 'X';
@@ -71,7 +71,7 @@ TEST_F(DiskRoom, FailuresGiveTheRunsCodeAndTheirReason) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.error);
     open_with(text_bytes("x"));
-    fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(row.error));
+    fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(row.error));
     EXPECT_EQ(reserve(1000), row.code);
     EXPECT_EQ(file.last_failure().error, row.error);
     EXPECT_EQ(fs::file_size("OUT.TXT"), 1u);
@@ -80,14 +80,14 @@ TEST_F(DiskRoom, FailuresGiveTheRunsCodeAndTheirReason) {
 
 TEST_F(DiskRoom, RequireEndsTheRunWithTheCode) {
   open_with(text_bytes("x"));
-  fault::fail_nth(Op::Reserve, 1, ENOSPC);
+  fault::fail_nth(Op::kReserve, 1, ENOSPC);
   EXPECT_TRUE(ends_run([&] { require_disk_room(file, 10); }, ExitCode::kInsufficientDiskSpace));
   EXPECT_FALSE(ends_run([&] { require_disk_room(file, 10); }));
 }
 
 TEST_F(DiskRoom, AFileOpenForReadingOnlyReservesNothing) {
   write_bytes("OUT.TXT", text_bytes("x"));
-  ASSERT_EQ(file.Reset(OpenMode::Read), io::kOk);
+  ASSERT_EQ(file.Reset(OpenMode::kRead), io::kOk);
   EXPECT_EQ(reserve(10), 2);
 }
 
@@ -108,9 +108,9 @@ TEST_F(DiskRoomOnTmpfs, AFullDiskIsInsufficientDiskSpace) {
     if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
     fs::current_path(disk.path());
     open_with(text_bytes("x"));
-    if (injected) fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(injected));
+    if (injected) fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(injected));
     EXPECT_EQ(reserve(6 << 20), 0);
-    if (injected) fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(injected));
+    if (injected) fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(injected));
     EXPECT_EQ(reserve(9 << 20), 205);
     EXPECT_EQ(fs::file_size("OUT.TXT"), 1u);
     file.Close();

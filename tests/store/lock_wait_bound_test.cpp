@@ -91,7 +91,7 @@ TEST_F(LockWaitBound, RecoveryWhileAnotherRunReadsWaitsByThePolicyToo) {
           .begin({static_cast<int64_t>(image.size()), static_cast<int64_t>(bytes.size()), record},
                  false)
           .outcome,
-      JournalBegin::Written);
+      JournalBegin::kWritten);
   another_run_locks(LOCK_SH);
   LibraryReader reader(path, static_cast<int64_t>(image.size()));
   run([&] { reader.read(policy(milliseconds(0))); });

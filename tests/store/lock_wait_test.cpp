@@ -34,7 +34,7 @@ class LockWaitAtConsoleTest : public ::testing::Test {
 
   void SetUp() override {
     test::write_bytes(path, test::build_container(image, {}).bytes);
-    ASSERT_EQ(other_run.acquire(path, FileLock::Mode::Exclusive), 0);
+    ASSERT_EQ(other_run.acquire(path, FileLock::Mode::kExclusive), 0);
   }
   std::string bottom_row_shown(size_t i) const { return screen_text(terminal.screens.at(i), 25); }
 };

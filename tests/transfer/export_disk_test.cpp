@@ -73,7 +73,7 @@ TEST_F(ExportTest, DiskFillingDuringTheCopyLeavesTheFileOnDiskIntact) {
   InDirectory in(disk.path());
   const Bytes old = sample_text(100000, 6);
   write_bytes("A.TXT", old);
-  fault::fail_nth(fault::Op::Reserve, 1, EOPNOTSUPP);
+  fault::fail_nth(fault::Op::kReserve, 1, EOPNOTSUPP);
   terminal.on_poll = [] { fill_disk_leaving(100 * 1024); };  // after the room was proven
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(err_msg, 5);

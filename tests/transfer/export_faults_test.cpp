@@ -46,15 +46,15 @@ TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ExportFaultTest,
     ::testing::Values(
-        FaultRow{"NoRoom", fault::Op::Reserve, 1, ENOSPC, 205, false},
-        FaultRow{"RoomCannotBeReservedOtherwise", fault::Op::Reserve, 1, EIO, 2, false},
-        FaultRow{"OutputCannotBeCreated", fault::Op::Create, 1, io::kAccessDenied, 2, true},
-        FaultRow{"ContainerCannotBeOpened", fault::Op::Open, 1, io::kFileNotFound, 1, true},
-        FaultRow{"PositioningFails", fault::Op::Seek, 1, io::kSeekError, 1, true},
-        FaultRow{"BlockReadFails", fault::Op::Read, 1, io::kDiskReadError, 1, true},
-        FaultRow{"BlockWriteDiskFull", fault::Op::Write, 1, io::kDiskWriteError, 5, true},
-        FaultRow{"BlockWriteOtherFailure", fault::Op::Write, 1, io::kGeneralFailure, 2, true},
-        FaultRow{"OutputCannotBeClosed", fault::Op::Close, 1, io::kGeneralFailure, 2, true}),
+        FaultRow{"NoRoom", fault::Op::kReserve, 1, ENOSPC, 205, false},
+        FaultRow{"RoomCannotBeReservedOtherwise", fault::Op::kReserve, 1, EIO, 2, false},
+        FaultRow{"OutputCannotBeCreated", fault::Op::kCreate, 1, io::kAccessDenied, 2, true},
+        FaultRow{"ContainerCannotBeOpened", fault::Op::kOpen, 1, io::kFileNotFound, 1, true},
+        FaultRow{"PositioningFails", fault::Op::kSeek, 1, io::kSeekError, 1, true},
+        FaultRow{"BlockReadFails", fault::Op::kRead, 1, io::kDiskReadError, 1, true},
+        FaultRow{"BlockWriteDiskFull", fault::Op::kWrite, 1, io::kDiskWriteError, 5, true},
+        FaultRow{"BlockWriteOtherFailure", fault::Op::kWrite, 1, io::kGeneralFailure, 2, true},
+        FaultRow{"OutputCannotBeClosed", fault::Op::kClose, 1, io::kGeneralFailure, 2, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
@@ -71,7 +71,7 @@ TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
   const Stored a = stored("A.TXT", sample_text(1000));
   store({a});
   write_bytes("A.TXT", kOld);
-  fault::fail_nth(fault::Op::Close, 2, io::kGeneralFailure);
+  fault::fail_nth(fault::Op::kClose, 2, io::kGeneralFailure);
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(err_msg, 2);
   expect_exported("A.TXT", a);
@@ -81,7 +81,7 @@ TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
 TEST_F(ExportTest, DateThatCannotBeSetIsIgnored) {
   const Stored a = stored("A.TXT", sample_text(1000));
   store({a});
-  fault::fail_nth(fault::Op::SetTime, 1, io::kAccessDenied);
+  fault::fail_nth(fault::Op::kSetTime, 1, io::kAccessDenied);
   EXPECT_TRUE(run(1, 1));
   EXPECT_EQ(err_msg, 0);
   EXPECT_EQ(read_bytes("A.TXT"), a.data);
@@ -90,7 +90,7 @@ TEST_F(ExportTest, DateThatCannotBeSetIsIgnored) {
 TEST_F(ExportTest, FailureAfterEarlierEntriesKeepsThemComplete) {
   const Stored a = stored("A.TXT", sample_text(1000, 1));
   store({a, stored("B.TXT", sample_text(1000, 2))});
-  fault::fail_nth(fault::Op::Read, 2, io::kDiskReadError);
+  fault::fail_nth(fault::Op::kRead, 2, io::kDiskReadError);
   EXPECT_FALSE(run(1, 2));
   EXPECT_EQ(err_msg, 1);
   expect_exported("A.TXT", a);

@@ -23,7 +23,7 @@ TEST_P(ExportHostileNameTest, EndsWithWriteErrorBeforeCreatingAnything) {
   store({stored("GOOD.TXT", text_bytes("good")), Stored{GetParam().raw, text_bytes("evil")}});
   const Bytes container = read_bytes(container_path());
   // Were room reserved for it, that would fail with "disk full".
-  fault::fail_nth(fault::Op::Reserve, 1, ENOSPC);
+  fault::fail_nth(fault::Op::kReserve, 1, ENOSPC);
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(err_msg, 2);
   EXPECT_TRUE(lines().empty());

@@ -134,7 +134,7 @@ TEST_P(ExportSizeTest, CopiesExactlyTheEntryInBlocksOfAtMost60000) {
       stored("ENTRY.TXT", sample_text(c.size, 8), PackTime({2010, 5, 6, 7, 8, 10}));
   const Stored after = stored("AFTER.TXT", sample_text(100, 9));
   store({before, entry, after});
-  fault::fail_nth(fault::Op::Read, c.reads + 1, 100);
+  fault::fail_nth(fault::Op::kRead, c.reads + 1, 100);
   ASSERT_TRUE(run(2, 2));
   expect_exported("ENTRY.TXT", entry);
 }
@@ -142,7 +142,7 @@ TEST_P(ExportSizeTest, CopiesExactlyTheEntryInBlocksOfAtMost60000) {
 TEST_P(ExportSizeTest, ReadCountIsNoLargerThanNeeded) {
   const SizeCase c = GetParam();
   store({stored("ENTRY.TXT", sample_text(c.size, 8))});
-  fault::fail_nth(fault::Op::Read, std::max(c.reads, 1), 100);
+  fault::fail_nth(fault::Op::kRead, std::max(c.reads, 1), 100);
   EXPECT_EQ(run(1, 1), c.reads == 0);
   EXPECT_EQ(err_msg, c.reads == 0 ? 0 : 1);
 }

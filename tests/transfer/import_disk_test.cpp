@@ -106,7 +106,7 @@ TEST_F(ImportRun, AnImportThatStoresNothingWritesNoJournal) {
   put("image.dat", sample_text(300, 3));
   const Bytes before = bytes();
   // Any journal this run tried to make would fail, and so would the run.
-  fault::fail_nth(fault::Op::HostCreate, 1, EIO);
+  fault::fail_nth(fault::Op::kHostCreate, 1, EIO);
   EXPECT_EQ(import({"tool.exe", "image.dat"}), 0);
   EXPECT_EQ(bytes(), before);
 }

@@ -56,8 +56,8 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
   ASSERT_NO_FATAL_FAILURE(expect_entries({earlier[0], taken[0], taken[1]}));
   ASSERT_NE(after, before);
 
-  const Op ops[] = {Op::HostCreate, Op::HostOpen, Op::HostRead, Op::HostWrite,
-                    Op::Sync,       Op::Rename,   Op::Unlink,   Op::Truncate};
+  const Op ops[] = {Op::kHostCreate, Op::kHostOpen, Op::kHostRead, Op::kHostWrite,
+                    Op::kSync,       Op::kRename,   Op::kUnlink,   Op::kTruncate};
   int as_before = 0, as_after = 0;
   for (const bool sync : {false, true}) {
     for (const Op op : ops) {
@@ -93,7 +93,7 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
 TEST_F(ImportJournalFaults, AJournalThatCannotBeWrittenStopsTheImportBeforeItAppends) {
   make_container_with(earlier);
   ExitCode pending_code = ExitCode::kNone;
-  fault::fail_nth(Op::HostWrite, 1, EIO);
+  fault::fail_nth(Op::kHostWrite, 1, EIO);
   std::string reason;
   try {
     makeit(console, the_container(), buffer, std::vector<std::string>{"*.txt"}, pending_code);

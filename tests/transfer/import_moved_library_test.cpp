@@ -43,7 +43,7 @@ TEST_F(ImportMovedLibrary, SwappedBeforeTheLockTheImportIsRefused) {
 }
 
 TEST_F(ImportMovedLibrary, SwappedInsideTheCopyEveryByteGoesToTheHeldLibrary) {
-  fault::call_nth(fault::Op::Write, 2, [this] { swap(); });
+  fault::call_nth(fault::Op::kWrite, 2, [this] { swap(); });
   EXPECT_EQ(import({"in/*.txt"}), 0);
   EXPECT_EQ(read_bytes(victim), victim_bytes);
   container += ".moved";

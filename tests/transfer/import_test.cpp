@@ -239,7 +239,7 @@ TEST_F(Import, ASecondWriterWaitsForTheFirst) {
     // writer must take its lock in a process of its own.
     FileLock theirs;
     char c = 'l';
-    if (theirs.acquire(container, FileLock::Mode::Exclusive) != 0) _exit(1);
+    if (theirs.acquire(container, FileLock::Mode::kExclusive) != 0) _exit(1);
     (void)!write(locked[1], &c, 1);
     (void)!read(go[0], &c, 1);
     make_container_with({{"X.TXT", x}});
@@ -334,7 +334,7 @@ TEST_F(Import, StatusesAndTheFilesLeftOut) {
 
 TEST_F(Import, AFullDiskNamesTheFileItFailedOnAndEveryOneAfter) {
   for (const char* s : {"a.txt", "b.txt", "c.txt"}) put(std::string("src/") + s, text_bytes(s));
-  fault::fail_nth(fault::Op::Reserve, 2, ENOSPC);  // on B.TXT's room
+  fault::fail_nth(fault::Op::kReserve, 2, ENOSPC);  // on B.TXT's room
   EXPECT_EQ(import({"src/*.txt", "nosuch.txt"}), 205) << "a failure outranks no files found";
   fault::reset();
   EXPECT_EQ(the_container().notices().take(),

@@ -31,7 +31,7 @@ struct Resolved;
 }
 class HeldFile;
 
-enum class OpenMode { Read, ReadWrite };
+enum class OpenMode { kRead, kReadWrite };
 
 class DosFile {
  public:
@@ -47,7 +47,7 @@ class DosFile {
 
   // Opens an existing file at 0. Read needs only read permission and never
   // meets a file being executed; ReadWrite is the DOS default.
-  int16_t Reset(OpenMode mode = OpenMode::ReadWrite);
+  int16_t Reset(OpenMode mode = OpenMode::kReadWrite);
   // Opens the held file again at 0, through its descriptor and never by its
   // path, as Reset would open it (the same checks, the same fault seam); a
   // descriptor that is not of the held file (device, inode) is refused.
@@ -59,7 +59,7 @@ class DosFile {
   // file of that spelling exists (kFileExists otherwise). It passes the
   // fault seam as a create.
   int16_t CreateNew();
-  bool writable() const { return fd_ >= 0 && mode_ == OpenMode::ReadWrite; }
+  bool writable() const { return fd_ >= 0 && mode_ == OpenMode::kReadWrite; }
 
   // How long a write-open tries again while the file is being executed;
   // tests set it short (or long) instead of waiting out the default.
@@ -124,7 +124,7 @@ class DosFile {
 
   std::string name_;
   int fd_ = -1;
-  OpenMode mode_ = OpenMode::ReadWrite;
+  OpenMode mode_ = OpenMode::kReadWrite;
   std::string host_;  // the host file last opened; names failures of the descriptor
   FailureReason failure_;
   std::chrono::milliseconds busy_window_{2000};

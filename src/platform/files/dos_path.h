@@ -15,7 +15,7 @@
 
 namespace zelmor::dospath {
 
-enum class Kind { Missing, File, Directory, Other };
+enum class Kind { kMissing, kFile, kDirectory, kOther };
 
 struct DirEntry {
   std::string host;  // the host name
@@ -52,7 +52,7 @@ std::string join(const std::string& host_dir, const std::string& name);
 struct Resolved {
   int16_t code = 0;  // 0, or the I/O result of a path that names nothing usable
   std::string host;  // the host path: of the file found, or the one to create
-  Kind kind = Kind::Missing;
+  Kind kind = Kind::kMissing;
 };
 
 // Resolves a whole DOS file name. A missing last component yields its host

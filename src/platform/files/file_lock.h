@@ -34,7 +34,7 @@ struct LockWait {
 
 class FileLock {
  public:
-  enum class Mode { Shared, Exclusive };
+  enum class Mode { kShared, kExclusive };
   FileLock() = default;
   ~FileLock() { release(); }
   FileLock(const FileLock&) = delete;

@@ -5,7 +5,7 @@
 // "zelmor: PATH: strerror".
 //
 // As with DosFile, every call first lets a pending signal end the run, then
-// asks the fault seam (Op::Host*, Sync, Rename, Unlink, Truncate) whether it
+// asks the fault seam (Op::kHost*, kSync, kRename, kUnlink, kTruncate) whether it
 // is to fail, and only then touches the disk. Transfers loop over partial
 // counts and EINTR. Only regular files are ever opened, and a journal file
 // never through a symbolic link.

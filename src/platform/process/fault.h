@@ -15,26 +15,26 @@ namespace zelmor::fault {
 // which call of the other fails; a host primitive takes the armed code as an
 // errno value.
 enum class Op {
-  Open,
-  Create,
-  Read,
-  Write,
-  Seek,
-  Size,
-  Close,
-  Erase,
-  GetTime,
-  SetTime,
-  HostCreate,
-  HostOpen,
-  HostRead,
-  HostWrite,
-  Sync,
-  Rename,
-  Unlink,
-  Truncate,
-  Reserve,     // reserving room for a file's bytes
-  KernelCopy,  // one copy call inside the kernel (copy_file_range, sendfile)
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSeek,
+  kSize,
+  kClose,
+  kErase,
+  kGetTime,
+  kSetTime,
+  kHostCreate,
+  kHostOpen,
+  kHostRead,
+  kHostWrite,
+  kSync,
+  kRename,
+  kUnlink,
+  kTruncate,
+  kReserve,     // reserving room for a file's bytes
+  kKernelCopy,  // one copy call inside the kernel (copy_file_range, sendfile)
   kCount
 };
 
