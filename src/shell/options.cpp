@@ -33,7 +33,7 @@ int list(const LibraryReader& library, ListLayout layout) {
   // The tab layout stays one line per entry, for scripts.
   if (layout == ListLayout::kColumns &&
       !write_out(space_line(library.file_record, library.no_files, library.size(),
-                            library.magic_production_exe_size()))) {
+                            library.image_size()))) {
     return kStatusFailed;
   }
   return kStatusListed;

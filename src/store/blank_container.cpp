@@ -30,7 +30,7 @@ namespace zelmor {
 namespace {
 
 int64_t blank_container_size(const Container& container) {
-  return container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
+  return container.image_size() + static_cast<int64_t>(kRecordSize);
 }
 
 // The run ends with `code`; a failure of the temporary file is told as one
@@ -95,8 +95,8 @@ void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, D
 // A new container's record is blank; it is written through the temporary
 // file's own descriptor.
 void write_blank_record(const Container& container, ReplaceFile& output, DosFile& outfile) {
-  require_template_ok(outfile.Seek(container.magic_production_exe_size()), output, outfile,
-                      ExitCode::kWriteError, outfile.last_failure());
+  require_template_ok(outfile.Seek(container.image_size()), output, outfile, ExitCode::kWriteError,
+                      outfile.last_failure());
   const RecordBytes bytes = encode_record(blank_record());
   const int16_t io_result = outfile.BlockWrite(bytes.data(), kRecordSize);
   require_template_ok(

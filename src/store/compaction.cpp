@@ -36,8 +36,7 @@ void compact_container(Container& container) {
   const std::string& target = container.host_path();
   require(out.begin(target, compaction_path_for(target), container.held_path()));
 
-  const int64_t texts_at =
-      container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
+  const int64_t texts_at = container.image_size() + static_cast<int64_t>(kRecordSize);
   int64_t live = 0;
   for (int k = 1; k <= container.no_files; ++k) {
     const int64_t start = container.data_start(k), size = container.file_record[k].size;
@@ -50,7 +49,7 @@ void compact_container(Container& container) {
   }
   const int64_t new_size = texts_at + live;
 
-  require(out.copy(0, 0, container.magic_production_exe_size()));
+  require(out.copy(0, 0, container.image_size()));
   file_record_type record = container.file_record;
   int64_t at = texts_at;
   for (int k = 1; k <= container.no_files; ++k) {
@@ -60,7 +59,7 @@ void compact_container(Container& container) {
     at += entry.size;
   }
   const RecordBytes bytes = encode_record(record);
-  require(out.write_at(container.magic_production_exe_size(), bytes.data(), bytes.size()));
+  require(out.write_at(container.image_size(), bytes.data(), bytes.size()));
   require(out.finish());
   require(out.replace_target());
   // The held file is the old library now: hold the new one and lock it, as

@@ -14,7 +14,7 @@ namespace zelmor {
 // Writes the in-memory record into the open container and closes it.
 void Container::write_open_record() {
   const FailureReason& why = thisfile_.last_failure();
-  require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kWriteError, why);
+  require_ok(thisfile_.Seek(image_size_), ExitCode::kWriteError, why);
   const RecordBytes bytes = encode_record(file_record);
   const int16_t io_result = thisfile_.BlockWrite(bytes.data(), kRecordSize);
   require_ok(io_result,

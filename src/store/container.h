@@ -1,6 +1,6 @@
 // The container of a run: the running program's own file, holding the
-// program image, the directory record at magic_production_exe_size and the
-// stored texts behind it. It is read as every library is read (LibraryReader:
+// program image, the directory record right behind it (at image_size()) and
+// the stored texts behind that. It is read as every library is read (LibraryReader:
 // one held read-only descriptor, the shared lock, the journal honoured), and
 // written through that same held file: opened for writing again through its
 // descriptor, never by its path, and only for the moment of a write, because
@@ -21,9 +21,9 @@ namespace zelmor {
 
 class Container : public LibraryReader {
  public:
-  Container(std::string exe_name, int64_t magic_production_exe_size,
+  Container(std::string exe_name, int64_t image_size,
             std::optional<FileIdentity> started = std::nullopt)
-      : LibraryReader(exe_name, magic_production_exe_size, started), thisfile_(exe_name) {}
+      : LibraryReader(exe_name, image_size, started), thisfile_(exe_name) {}
 
   // The container's file binding, for the modes that copy bytes in or out;
   // open it with open_file, never by name.
@@ -46,7 +46,7 @@ class Container : public LibraryReader {
   // kReadError on failure.
   void reload();
 
-  // Writes the whole in-memory record at magic_production_exe_size and leaves
+  // Writes the whole in-memory record at image_size() and leaves
   // the file closed; the journal begun for this change (or begun here) is
   // then removed. Ends the run with kReadError (cannot open),
   // kExeDamaged (disk full) or kWriteError (any other failure).

@@ -21,13 +21,13 @@ std::string host_path_or_name(const std::string& name) {
 
 }  // namespace
 
-LibraryReader::LibraryReader(std::string exe_name, int64_t magic_production_exe_size,
+LibraryReader::LibraryReader(std::string exe_name, int64_t image_size,
                              std::optional<FileIdentity> started)
     : exe_name_(std::move(exe_name)),
-      magic_production_exe_size_(magic_production_exe_size),
+      image_size_(image_size),
       started_(started),
       host_path_(host_path_or_name(exe_name_)),
-      journal_(host_path_, magic_production_exe_size) {}
+      journal_(host_path_, image_size) {}
 
 void LibraryReader::hold() {
   if (held_.is_open()) return;
@@ -46,8 +46,7 @@ bool LibraryReader::follow_replacement(bool check_image) {
   if (replacement.open_no_follow(host_path_) != 0) return false;
   const FileIdentity& now = replacement.identity();
   if (now.device != held_.identity().device || now.owner != held_.identity().owner ||
-      (check_image &&
-       !holds_program_image(replacement.reopen_path(), magic_production_exe_size_))) {
+      (check_image && !holds_program_image(replacement.reopen_path(), image_size_))) {
     return false;
   }
   held_.close();
@@ -88,7 +87,7 @@ void LibraryReader::read_record_bytes() {
   require_ok(file.OpenHeld(held_, OpenMode::kRead), ExitCode::kReadError, why);
   int64_t size = 0;
   require_ok(file.FileSize(size), ExitCode::kReadError, why);
-  require_ok(file.Seek(magic_production_exe_size_), ExitCode::kReadError, why);
+  require_ok(file.Seek(image_size_), ExitCode::kReadError, why);
   RecordBytes bytes{};
   uint32_t got = 0;
   const int16_t io_result = file.BlockRead(bytes.data(), kRecordSize, got);
@@ -140,8 +139,7 @@ int16_t LibraryReader::open_held(DosFile& file, OpenMode mode) const {
 
 int16_t LibraryReader::open_entry(int k, DosFile& file) const {
   const int64_t start = data_start(k);
-  if (file_record[k].offset < 0 ||
-      start < magic_production_exe_size_ + static_cast<int64_t>(kRecordSize)) {
+  if (file_record[k].offset < 0 || start < image_size_ + static_cast<int64_t>(kRecordSize)) {
     if (file.is_open()) file.Close();
     return io::kDiskReadError;
   }

@@ -42,7 +42,7 @@ class LibraryReader {
   // `started`: the identity of the file the user started (handed over
   // across the re-execution), which the path must still name; none when
   // the path itself is to be believed (a container this run made).
-  LibraryReader(std::string exe_name, int64_t magic_production_exe_size,
+  LibraryReader(std::string exe_name, int64_t image_size,
                 std::optional<FileIdentity> started = std::nullopt);
   LibraryReader(const LibraryReader&) = delete;
   LibraryReader& operator=(const LibraryReader&) = delete;
@@ -50,7 +50,7 @@ class LibraryReader {
   const std::string& path() const { return exe_name_; }
   // The container's file as the host names it.
   const std::string& host_path() const { return host_path_; }
-  int64_t magic_production_exe_size() const { return magic_production_exe_size_; }
+  int64_t image_size() const { return image_size_; }
   int64_t size() const { return container_size_; }
   int64_t data_start(int k) const { return container_size_ - file_record[k].offset; }
   // The held file's identity (device, inode, owner); zero before read().
@@ -120,7 +120,7 @@ class LibraryReader {
   bool follow_replacement(bool check_image = true);
 
   std::string exe_name_;
-  int64_t magic_production_exe_size_ = 0;  // size of the program image = record position
+  int64_t image_size_ = 0;  // size of the program image = record position
   std::optional<FileIdentity> started_;
   std::optional<std::chrono::milliseconds> wait_bound_;
   int64_t container_size_ = 0;    // taken with the record, under its lock

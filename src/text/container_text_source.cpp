@@ -11,7 +11,7 @@ namespace zelmor {
 ContainerTextSource::ContainerTextSource(const LibraryReader& library, int32_t textfile_offset)
     : library_(library),
       container_size_(library.size()),
-      image_size_(library.magic_production_exe_size()),
+      image_size_(library.image_size()),
       textfile_offset_(textfile_offset) {}
 
 bool ContainerTextSource::damaged_position() const {

@@ -84,7 +84,7 @@ void seek_entry(EntryExport& e) {
     require_ok(e.container.open_file(OpenMode::kRead), ExitCode::kReadError, file.last_failure());
   }
   const int64_t start = e.container.data_start(e.x);
-  if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
+  if (start < e.container.image_size() + static_cast<int64_t>(kRecordSize) ||
       file.Seek(start) != io::kOk) {
     end_run(ExitCode::kReadError, file.last_failure());
   }

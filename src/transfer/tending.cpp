@@ -76,7 +76,7 @@ bool rename_entry(Container& container, const std::string& old_name, const std::
 void suggest_compaction(const Container& container, Notices& notices) {
   const int64_t live = live_bytes(container.file_record, container.no_files);
   const int64_t free = free_bytes(container.file_record, container.no_files, container.size(),
-                                  container.magic_production_exe_size());
+                                  container.image_size());
   if (free <= live) return;
   say(notices, std::to_string(free) +
                    " bytes of the library are free space; zelmor --compact gives them back");
