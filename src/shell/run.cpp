@@ -59,7 +59,6 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   myexit(run, savetextattr);
 
   RunOutcome outcome;
-  outcome.err_msg = code_value(run.pending);
   outcome.report = exit_report(run.pending);
   if (run.container) {
     for (const std::string& line : run.container->notices().take()) {

@@ -12,7 +12,6 @@
 namespace zelmor {
 
 struct RunOutcome {
-  int16_t err_msg = 0;
   std::string report;  // "Zelmor" and the message line, to print after the terminal is restored
   // "zelmor: PATH: reason" and a line end when a failure named its file; for
   // standard error, after the report.
