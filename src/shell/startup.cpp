@@ -56,9 +56,6 @@ void enter_export_directory(const std::string& directory) {
 void housekeeping(RunState& run, const ProgramInputs& inputs) {
   run.console.cursor(false);
   run.pending = ExitCode::kNone;
-  if ((DosVersion() & 0xFF) < 3) {
-    run.console.WriteLn("This program has to be run under DOS Ver. 3.0 or higher");
-  }
   run.request = inputs.request;
   // No container to read: the system did not say where this program is.
   if (inputs.exe_path.empty()) end_run(ExitCode::kReadError);
