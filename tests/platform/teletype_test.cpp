@@ -69,7 +69,7 @@ TEST(Teletype, ConsoleTextComesOutInOrderWithoutPositioning) {
     console.GotoXY(30, 13);
     console.Write("caf\x82 ");
     console.WriteInt(42, 4);
-    console.WriteChar(0xC9);
+    console.Write("\xC9");
     console.WriteLn();
     console.Write("no line end");
     console.flush();
