@@ -19,7 +19,6 @@
 #include "platform/console/console.h"
 #include "platform/process/run_end.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "store/record.h"
 #include "transfer/export.h"
 
@@ -92,11 +91,9 @@ double time_export(const Set& set, const fs::path& out) {
   Console console(terminal);
   Container container(set.container.string(), kImageSize);
   container.read();
-  CopyBuffer buffer;
-  buffer.allocate();
   const auto start = std::chrono::steady_clock::now();
   try {
-    exportit(console, container, buffer, 1, container.no_files);
+    exportit(console, container, 1, container.no_files);
   } catch (const RunEnded& ended) {
     std::fprintf(stderr, "export ended the run with code %d\n", ended.code.value_or(0));
     std::exit(1);

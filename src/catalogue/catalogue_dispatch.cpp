@@ -74,15 +74,14 @@ void last_entry(const Container& container, CatalogueState& state) {
   state.progfunc = static_cast<int16_t>(container.no_files - state.top + 1);
 }
 
-void export_selected(Console& console, Container& container, CopyBuffer& buffer,
-                     const CatalogueState& state) {
+void export_selected(Console& console, Container& container, const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
   // The keys line is not part of the export's row: it is cleared first, so
   // the lines read as they would on a row 25 that never held it.
   console.GotoXY(1, 25);
   console.ClrEol();
   console.GotoXY(20, 25);
-  exportit(console, container, buffer, k, k, state.export_options);
+  exportit(console, container, k, k, state.export_options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
 }
@@ -135,7 +134,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       break;
     case MenuAction::kChoose:
       if (state.export_mode) {
-        export_selected(console, container, buffer, state);
+        export_selected(console, container, state);
       } else {
         actual_display(console, container, buffer, state.selected(), state.change_in_colors,
                        reader_search_for(state));

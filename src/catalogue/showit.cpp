@@ -15,8 +15,7 @@ namespace zelmor {
 namespace {
 
 // An extended key never means yes, whatever its scan code.
-void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
-                   const ExportOptions& options) {
+void export_prompt(Console& console, Container& container, const ExportOptions& options) {
   console.TextColor(kWhite);
   console.TextBackground(kBlack);
   console.ClrScr();
@@ -26,7 +25,7 @@ void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return;
-  exportit(console, container, buffer, 1, container.no_files, options);
+  exportit(console, container, 1, container.no_files, options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
   end_the_run();
@@ -40,7 +39,7 @@ void showit(Console& console, Container& container, CopyBuffer& buffer,
   state.export_mode = request.export_mode;
   state.export_options = request.export_options;
   state.descriptions_editable = request.descriptions_editable;
-  if (state.export_mode) export_prompt(console, container, buffer, state.export_options);
+  if (state.export_mode) export_prompt(console, container, state.export_options);
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);

@@ -37,7 +37,7 @@ void export_named(RunState& run) {
     picked.push_back(k);
   }
   for (const int k : picked) {
-    exportit(run.console, container, run.buffer, static_cast<int16_t>(k), static_cast<int16_t>(k),
+    exportit(run.console, container, static_cast<int16_t>(k), static_cast<int16_t>(k),
              run.request.catalogue.export_options);
   }
 }
@@ -108,11 +108,11 @@ void dispatch(RunState& run) {
       showit(run.console, container, run.buffer, run.request.catalogue);
       return;
     case Mode::kImport:
-      makeit(run.console, container, run.buffer, run.request.patterns, run.pending);
+      makeit(run.console, container, run.request.patterns, run.pending);
       return;
     case Mode::kReplace:
     case Mode::kUpdate:
-      makeit(run.console, container, run.buffer, run.request.patterns, run.pending,
+      makeit(run.console, container, run.request.patterns, run.pending,
              run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate);
       return;
     default:

@@ -78,7 +78,7 @@ void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& na
 void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, DosFile& outfile) {
   int64_t remaining = blank_container_size(container);
   while (remaining > 0) {
-    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, remaining));
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBlockSize, remaining));
     uint32_t numread = 0;
     if (container.file().BlockRead(buffer.data(), want, numread) != io::kOk) {
       const FailureReason why = container.file().last_failure();

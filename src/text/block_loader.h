@@ -1,6 +1,7 @@
-// The block loader: the stored file in blocks of 60000 bytes, one at a time
-// in the buffer lent by the caller. Block k holds the file's bytes
-// (k - 1) * 60000 + 1 .. k * 60000, the last block fewer; the block size
+// The block loader: the stored file in blocks of kBlockSize (60000) bytes,
+// one at a time in the buffer lent by the caller (the run's CopyBuffer).
+// Block k holds the file's bytes (k - 1) * kBlockSize + 1 .. k * kBlockSize,
+// the last block fewer; the block size
 // shapes the pages only where a block ends, and the positions kept in the
 // page table are positions inside a block. Any block is one read away, so
 // paging back costs the same anywhere in the file.
@@ -14,11 +15,10 @@
 #include <cstdint>
 #include <span>
 
+#include "store/copy_buffer.h"
 #include "text/text_source.h"
 
 namespace zelmor {
-
-constexpr uint32_t kBlockSize = 60000;
 
 // The byte offset in the file (from 0) of a position (from 1) in a block
 // (from 1).

@@ -31,7 +31,6 @@ namespace {
 struct EntryExport {
   Console& console;
   Container& container;
-  CopyBuffer& buffer;
   int x;
   const ExportOptions& options;
   std::set<std::string>& written;  // output names this run has written
@@ -64,7 +63,7 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
   const int64_t in_container = e.container.size() - e.container.data_start(e.x);
   DosFile& file = e.container.file();
   if (size < 0) fail_output(output, outfile, ExitCode::kReadError, file.last_failure());
-  const DosFile::Copied copied = file.CopyTo(outfile, std::min(size, in_container), kBufferSize);
+  const DosFile::Copied copied = file.CopyTo(outfile, std::min(size, in_container), kBlockSize);
   if (copied.code != io::kOk && copied.target_failed) {
     fail_output(output, outfile,
                 copied.code == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
@@ -163,14 +162,14 @@ void export_entry(EntryExport& e) {
 
 }  // namespace
 
-void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file, const ExportOptions& options) {
+void exportit(Console& console, Container& container, int16_t start_file, int16_t end_file,
+              const ExportOptions& options) {
   console.terminal().keep_lines(true);
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   std::set<std::string> written;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, buffer, x, options, written};
+    EntryExport e{console, container, x, options, written};
     export_entry(e);
     opened_container = true;
   }

@@ -66,8 +66,8 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 
 }  // namespace
 
-void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const std::vector<std::string>& requests, ExitCode& pending, ImportMode mode) {
+void makeit(Console& console, Container& container, const std::vector<std::string>& requests,
+            ExitCode& pending, ImportMode mode) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -77,7 +77,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   console.terminal().keep_lines(true);
 
   ImportNotices notices(container.notices());
-  ImportWalk walk(console, container, buffer, notices);
+  ImportWalk walk(console, container, notices);
   walk.hold_signals();
   walk.mode = mode;
   bool complete = true;

@@ -125,7 +125,7 @@ std::optional<int64_t> copy(ImportWalk& walk, DosFile& text_file, int64_t end, i
   DosFile::Copied copied;
   for (;;) {
     const int64_t block = std::min(kStopPollBlock, size - copied.bytes);
-    const DosFile::Copied part = text_file.CopyTo(container, block, kBufferSize);
+    const DosFile::Copied part = text_file.CopyTo(container, block, kBlockSize);
     copied.bytes += part.bytes;
     copied.code = part.code;
     copied.target_failed = part.target_failed;

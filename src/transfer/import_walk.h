@@ -21,7 +21,6 @@
 #include "platform/console/console.h"
 #include "platform/process/signals.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "store/exit_code.h"
 #include "transfer/import_notices.h"
 #include "transfer/import_replace.h"
@@ -29,13 +28,11 @@
 namespace zelmor {
 
 struct ImportWalk {
-  ImportWalk(Console& console_in, Container& container_in, CopyBuffer& buffer_in,
-             ImportNotices& notices_in)
-      : console(console_in), container(container_in), buffer(buffer_in), notices(notices_in) {}
+  ImportWalk(Console& console_in, Container& container_in, ImportNotices& notices_in)
+      : console(console_in), container(container_in), notices(notices_in) {}
 
   Console& console;
   Container& container;
-  CopyBuffer& buffer;
   ImportNotices& notices;
   // Alive from the lock until the record is written.
   std::optional<signals::SignalHold> hold;

@@ -110,7 +110,7 @@ PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
   int64_t left = library.file_record[k].size;
   PrintResult result = PrintResult::kDone;
   while (left > 0 && result == PrintResult::kDone) {
-    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, left));
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBlockSize, left));
     if (container.BlockRead(buffer.data(), want) != io::kOk) {
       result = PrintResult::kReadFailed;
     } else if (!sink(std::span<const uint8_t>(buffer.data(), want))) {

@@ -41,7 +41,7 @@ class BlankContainer : public ::testing::Test {
   CopyBuffer buffer;
   std::optional<Container> lib;
   // Larger than buf, so the image is copied in several blocks.
-  Bytes image = fake_image(2 * kBufferSize + 123);
+  Bytes image = fake_image(2 * kBlockSize + 123);
   std::string container;
   bool ended = false;
 

@@ -116,7 +116,7 @@ TEST_F(StoreCrashPoints, ARecordWriteKilledAtAnyFileOperationLeavesTheLibraryAsB
 // killed run cannot remove its temporary file; the points that leave one are
 // counted and printed.
 TEST_F(StoreCrashPoints, ATemplateKilledAtAnyFileOperationIsNotThereOrWhole) {
-  const Bytes image = fake_image(2 * kBufferSize + 123);
+  const Bytes image = fake_image(2 * kBlockSize + 123);
   const std::string source = dir.file("bin/zelmor");
   fs::create_directory(dir.file("bin"));
   write_bytes(source,

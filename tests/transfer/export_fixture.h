@@ -19,7 +19,6 @@
 #include "platform/files/dos_time.h"
 #include "platform/process/fault.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -90,8 +89,7 @@ class ExportTest : public ::testing::Test {
     std::optional<int16_t> code;
     end_reason.clear();
     try {
-      exportit(console, *lib, buffer, static_cast<int16_t>(start_file),
-               static_cast<int16_t>(end_file));
+      exportit(console, *lib, static_cast<int16_t>(start_file), static_cast<int16_t>(end_file));
     } catch (const RunEnded& ended) {
       code = ended.code.value_or(0);
       end_reason = ended.reason;
@@ -132,16 +130,9 @@ class ExportTest : public ::testing::Test {
   TempDir dir;
   PollingTerminal terminal;
   Console console{terminal};
-  CopyBuffer buffer = allocated_buffer();
   std::optional<Container> lib;
   int16_t err_msg = 0;     // the code the last run ended with
   std::string end_reason;  // and the reason line it gave ("PATH: reason")
-
-  static CopyBuffer allocated_buffer() {
-    CopyBuffer b;
-    b.allocate();
-    return b;
-  }
 };
 
 }  // namespace zelmor::test

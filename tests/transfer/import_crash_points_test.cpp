@@ -22,7 +22,7 @@ class ImportCrashPoints : public ImportRun {
   const std::vector<StoredFile> earlier = {{"E.TXT", sample_text(2500, 7)}};
   // B spans several copy units, so the copy's own steps are crash points too.
   const std::vector<StoredFile> taken = {{"A.TXT", sample_text(1000, 8)},
-                                         {"B.TXT", sample_text(2 * kBufferSize + 300, 9)},
+                                         {"B.TXT", sample_text(2 * kBlockSize + 300, 9)},
                                          {"C.TXT", sample_text(17, 10)}};
   // The journal files beside the library, complete or not.
   std::vector<JournalFile> journal_files() const {

@@ -40,7 +40,7 @@ struct FailureRow {
 };
 
 const int64_t kA = 1000;
-const int64_t kB = 2 * kBufferSize + 500;
+const int64_t kB = 2 * kBlockSize + 500;
 
 const FailureRow kRows[] = {
     {"source cannot be opened", Op::kOpen, 5, io::kAccessDenied, 0, 1, 0, false},
@@ -55,10 +55,10 @@ const FailureRow kRows[] = {
     {"no room within the quota", Op::kReserve, 2, EDQUOT, 0, 205, 0, false},
     {"room cannot be reserved otherwise", Op::kReserve, 2, EIO, 0, 2, 0, false},
     {"first source read fails", Op::kRead, 3, io::kDiskReadError, 0, 90, 0, true},
-    {"later source read fails", Op::kRead, 5, io::kDiskReadError, 0, 90, 2 * kBufferSize, true},
-    {"container write fails", Op::kWrite, 3, io::kWriteProtected, 0, 90, kBufferSize, true},
-    {"disk fills before a block", Op::kWrite, 3, io::kDiskWriteError, 0, 5, kBufferSize, true},
-    {"write stops short mid-file", Op::kWrite, 3, 0, 1234, 5, kBufferSize + 1234, true},
+    {"later source read fails", Op::kRead, 5, io::kDiskReadError, 0, 90, 2 * kBlockSize, true},
+    {"container write fails", Op::kWrite, 3, io::kWriteProtected, 0, 90, kBlockSize, true},
+    {"disk fills before a block", Op::kWrite, 3, io::kDiskWriteError, 0, 5, kBlockSize, true},
+    {"write stops short mid-file", Op::kWrite, 3, 0, 1234, 5, kBlockSize + 1234, true},
     {"source cannot be closed after the copy", Op::kClose, 6, io::kInvalidHandle, 0, 1, kB, true},
     {"container cannot be closed", Op::kClose, 7, io::kInvalidHandle, 0, 90, kB, true},
 };

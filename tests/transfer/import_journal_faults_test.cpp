@@ -19,7 +19,7 @@ class ImportJournalFaults : public ImportRun {
  protected:
   const std::vector<StoredFile> earlier = {{"E.TXT", sample_text(2500, 7)}};
   const std::vector<StoredFile> taken = {{"A.TXT", sample_text(1000, 8)},
-                                         {"B.TXT", sample_text(2 * kBufferSize + 300, 9)}};
+                                         {"B.TXT", sample_text(2 * kBlockSize + 300, 9)}};
 
   void SetUp() override {
     ImportRun::SetUp();
@@ -96,7 +96,7 @@ TEST_F(ImportJournalFaults, AJournalThatCannotBeWrittenStopsTheImportBeforeItApp
   fault::fail_nth(Op::kHostWrite, 1, EIO);
   std::string reason;
   try {
-    makeit(console, the_container(), buffer, std::vector<std::string>{"*.txt"}, pending_code);
+    makeit(console, the_container(), std::vector<std::string>{"*.txt"}, pending_code);
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.code, code_value(ExitCode::kWriteError));
     reason = end.reason;

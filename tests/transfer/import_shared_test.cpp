@@ -50,9 +50,8 @@ TEST_F(ImportShared, TheRecordIsWrittenAndTheLockFreeBeforeTheKeyWait) {
   };
   Console probe_console(probe);
   ExitCode pending = ExitCode::kNone;
-  EXPECT_FALSE(end_code([&] {
-    makeit(probe_console, the_container(), buffer, std::vector<std::string>{"a.txt"}, pending);
-  }));
+  EXPECT_FALSE(end_code(
+      [&] { makeit(probe_console, the_container(), std::vector<std::string>{"a.txt"}, pending); }));
   EXPECT_TRUE(checked);
 }
 

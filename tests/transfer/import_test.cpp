@@ -103,7 +103,7 @@ TEST_F(Import, AnEmptyFileIsEnteredWithSizeAndOffsetZero) {
 }
 
 TEST_F(Import, FilesLongerThanTheBufferAreCopiedWhole) {
-  const Bytes big = sample_text(2 * kBufferSize + 777, 5), exact = sample_text(kBufferSize, 6);
+  const Bytes big = sample_text(2 * kBlockSize + 777, 5), exact = sample_text(kBlockSize, 6);
   put("src/big.txt", big);
   put("src/exact.txt", exact);
   EXPECT_EQ(import({"src/*.txt"}), 0);
@@ -274,8 +274,7 @@ TEST_F(Import, ASignalAfterAppendingWaitsForTheRecordWrite) {
   put("a.txt", text_bytes("abc"));
 
   EXPECT_TRUE(ends_run([&] {
-    makeit(interrupted_console, the_container(), buffer, std::vector<std::string>{"a.txt"},
-           pending);
+    makeit(interrupted_console, the_container(), std::vector<std::string>{"a.txt"}, pending);
   }));  // the signal ended the run after the record write
   EXPECT_FALSE(signals::pending());
   expect_entries({{"A.TXT", text_bytes("abc")}});
