@@ -71,7 +71,7 @@ KeyEvent key_for(uint8_t b) {
   if (b == 255) return zelmor::keys::kEscape;
   if (b == 254) return zelmor::keys::extended(zelmor::keys::kAltX);
   if (b == 253) return 'q';
-  if (b == 252) return 3;  // Ctrl-C
+  if (b == 252) return zelmor::keys::kCtrlC;
   return table[b % (sizeof table / sizeof table[0])];
 }
 

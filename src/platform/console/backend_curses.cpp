@@ -195,7 +195,7 @@ std::optional<keys::KeyEvent> named_code(int code) {
     case KEY_ENTER:
       return keys::kEnter;
     case KEY_BTAB:
-      return keys::extended(15);
+      return keys::extended(keys::kShiftTab);
     default:
       return std::nullopt;
   }
