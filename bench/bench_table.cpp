@@ -345,8 +345,15 @@ double view_seconds(const StoredText& text, uint16_t marked, bool end_key, int f
   zelmor::ContainerTextSource source(library, text.offset);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const auto start = Clock::now();
-  const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{
-      console, source, buffer, "BIG.TXT", text.size, false, true, 15, 1, marked});
+  const zelmor::ViewResult result =
+      zelmor::display_file(zelmor::ViewRequest{.console = console,
+                                               .source = source,
+                                               .buffer = buffer,
+                                               .file_name = "BIG.TXT",
+                                               .textfile_size = text.size,
+                                               .foreground = 15,
+                                               .background = 1,
+                                               .format = marked});
   if (result.dos_error != 0 || terminal.waits.size() < static_cast<size_t>(from + 2)) {
     fail("the reader did not show its pages");
   }

@@ -119,9 +119,17 @@ class ViewerTest : public ::testing::Test {
     std::optional<ContainerTextSource> container;
     if (in_container) container.emplace(*library, offset);
     TextSource& source = in_container ? static_cast<TextSource&>(*container) : memory;
-    const ViewResult result =
-        display_file(ViewRequest{console, source, buffer, "F1.TXT", size, cursor_change,
-                                 page_numbers_wanted, fore, back, format, initial_search});
+    const ViewResult result = display_file(ViewRequest{.console = console,
+                                                       .source = source,
+                                                       .buffer = buffer,
+                                                       .file_name = "F1.TXT",
+                                                       .textfile_size = size,
+                                                       .cursor_change = cursor_change,
+                                                       .page_numbers_wanted = page_numbers_wanted,
+                                                       .foreground = fore,
+                                                       .background = back,
+                                                       .format = format,
+                                                       .initial_search = initial_search});
     fore = result.foreground;
     back = result.background;
     format = result.format;
