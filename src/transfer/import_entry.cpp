@@ -206,10 +206,6 @@ bool ImportWalk::stop_asked() {
   return stopping;
 }
 
-void ImportWalk::not_stored(const std::string& path) {
-  notices.not_stored(path);
-}
-
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
   const FailureReason reason = why;
   if (code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged) {
@@ -236,7 +232,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     return;
   }
   if (walk.stop_asked()) {
-    walk.not_stored(path);  // only named: the run is on its way out
+    walk.notices.not_stored(path);  // only named: the run is on its way out
     return;
   }
 
@@ -262,7 +258,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   if (!copied) {
     text_file.Close();
     walk.container.file().Close();
-    walk.not_stored(path);
+    walk.notices.not_stored(path);
     return;
   }
   const int64_t stored = *copied;

@@ -57,8 +57,6 @@ struct ImportWalk {
   // True once the run has been told to stop (a signal, or Ctrl-C typed on
   // the full screen); from then on it stays true.
   bool stop_asked();
-  // `path` is not stored because the run was told to stop.
-  void not_stored(const std::string& path);
   // Writes the record back, then ends the run with `code` and the failure
   // `why` names (copied before the record is written).
   [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});
