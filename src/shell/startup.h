@@ -1,6 +1,6 @@
-// Start-up of a run: console set-up, the copy buffer,
-// the container binding and its record, and the command line; then the
-// dispatch to the mode the request names.
+// Start-up of a run: console set-up, the request the command line made, the
+// copy buffer, the container binding and its record; then the dispatch to
+// the mode the request names.
 #pragma once
 
 #include <chrono>

@@ -1,10 +1,11 @@
 // The container of a run: the running program's own file, holding the
 // program image, the directory record right behind it (at image_size()) and
-// the stored texts behind that. It is read as every library is read (LibraryReader:
-// one held read-only descriptor, the shared lock, the journal honoured), and
-// written through that same held file: opened for writing again through its
-// descriptor, never by its path, and only for the moment of a write, because
-// a container open for writing cannot be started by anyone.
+// the stored texts behind that. It is read as every library is read
+// (LibraryReader: one held read-only descriptor, the shared lock, the
+// journal honoured), and written through that same held file: opened for
+// writing again through its descriptor, never by its path, and only for the
+// moment of a write, because a container open for writing cannot be started
+// by anyone.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // One block of kBlockSize bytes: the template's image copy, --cat's print,
 // and the reader's and the catalogue search's blocks (text/block_loader.h)
 // go through it; imports and exports copy inside the kernel, in units of the
-// same size. One is allocated per run, before the container is read, so a run short of
-// memory fails before it touches files. Its pages come zeroed from the
-// system and are not touched at allocation: a run that copies nothing never
-// pays for them.
+// same size. One is allocated per run, before the container is read, so a
+// run short of memory fails before it touches files. Its pages come zeroed
+// from the system and are not touched at allocation: a run that copies
+// nothing never pays for them.
 #pragma once
 
 #include <cstdint>

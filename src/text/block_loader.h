@@ -1,10 +1,10 @@
 // The block loader: the stored file in blocks of kBlockSize (60000) bytes,
 // one at a time in the buffer lent by the caller (the run's CopyBuffer).
 // Block k holds the file's bytes (k - 1) * kBlockSize + 1 .. k * kBlockSize,
-// the last block fewer; the block size
-// shapes the pages only where a block ends, and the positions kept in the
-// page table are positions inside a block. Any block is one read away, so
-// paging back costs the same anywhere in the file.
+// the last block fewer; the block size shapes the pages only where a block
+// ends, and the positions kept in the page table are positions inside a
+// block. Any block is one read away, so paging back costs the same anywhere
+// in the file.
 //
 // Only the stored file's own bytes reach the buffer, so nothing of a
 // following stored file is ever shown. A negative size, or a read that
@@ -42,19 +42,19 @@ class BlockLoader {
   // block's end is completed from them. Fails as load does.
   int16_t read_after_block(uint8_t* out, uint32_t count, uint32_t& got);
 
-  int32_t file_size() const { return SizeOfInputFile; }
-  uint16_t block() const { return last_block; }  // 0 before the first load
-  // The valid bytes of the block in hand (positions 1..TotalNumRead).
-  std::span<const uint8_t> bytes() const { return buffer_.first(TotalNumRead); }
-  bool is_last_block() const { return bufcounter_accum == SizeOfInputFile; }
+  int32_t file_size() const { return file_size_; }
+  uint16_t block() const { return block_; }  // 0 before the first load
+  // The valid bytes of the block in hand: position p of the block is bytes()[p - 1].
+  std::span<const uint8_t> bytes() const { return buffer_.first(block_length_); }
+  bool is_last_block() const { return block_end_ == file_size_; }
 
  private:
   TextSource& source_;
   const std::span<uint8_t> buffer_;
-  int32_t SizeOfInputFile;
-  uint32_t TotalNumRead = 0;
-  int32_t bufcounter_accum = 0;  // file bytes up to the end of the block in hand
-  uint16_t last_block = 0;
+  int32_t file_size_;
+  uint32_t block_length_ = 0;
+  int32_t block_end_ = 0;  // file bytes up to the end of the block in hand
+  uint16_t block_ = 0;
 };
 
 }  // namespace zelmor

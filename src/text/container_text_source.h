@@ -32,8 +32,8 @@ class ContainerTextSource final : public TextSource {
   const int64_t container_size_;
   const int64_t image_size_;
   const int32_t textfile_offset_;
-  DosFile FromF;
-  int64_t next_position_ = -1;  // where FromF stands in the stored file; -1 unknown
+  DosFile file_;
+  int64_t next_position_ = -1;  // where file_ stands in the stored file; -1 unknown
 };
 
 }  // namespace zelmor

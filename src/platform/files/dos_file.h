@@ -1,6 +1,6 @@
 // Untyped DOS files with record size 1: counts and positions are bytes.
-// Every operation returns its I/O result (0 = success), which callers take
-// into Iocode and test. Names are DOS paths ("\" or "/" separators, resolved
+// Every operation returns its I/O result, one of the io:: codes of
+// io_result.h (io::kOk = 0 on success). Names are DOS paths ("\" or "/" separators, resolved
 // case-insensitively through the directory's 8.3 view); a bare name lives in
 // the current directory.
 //
@@ -10,9 +10,8 @@
 // DOS read-only attribute was; only regular files are ever opened. A file
 // opened for reading only needs only read permission, and nothing written
 // through such a binding reaches the file (5). A write-open that meets a file
-// being executed (busy) tries again for up to 2 seconds
-// (set_busy_window), the moment another
-// run needs to start from it. Every operation first lets a pending signal end
+// being executed (busy) tries again for up to 2 seconds (set_busy_window),
+// the moment another run needs to start from it. Every operation first lets a pending signal end
 // the run, then consults the fault seam; every failure is recorded with the
 // file and the system's reason (last_failure). CopyTo lives in file_copy.cpp
 // and ReserveRoom and GiveBackRoom in file_space.cpp.

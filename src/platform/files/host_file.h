@@ -5,8 +5,8 @@
 // "zelmor: PATH: strerror".
 //
 // As with DosFile, every call first lets a pending signal end the run, then
-// asks the fault seam (Op::kHost*, kSync, kRename, kUnlink, kTruncate) whether it
-// is to fail, and only then touches the disk. Transfers loop over partial
+// asks the fault seam (fault::Op::kHost*, kSync, kRename, kUnlink,
+// kTruncate) whether it is to fail, and only then touches the disk. Transfers loop over partial
 // counts and EINTR. Only regular files are ever opened, and a journal file
 // never through a symbolic link.
 #pragma once

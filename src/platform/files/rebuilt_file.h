@@ -9,8 +9,8 @@
 // removed on every path but a successful replace, also when the run ends by
 // an exception. An owner that cannot be kept, or a directory this user may
 // not write, is refused before anything is written. Every step asks the
-// fault seam first (HostCreate, HostOpen, KernelCopy, HostWrite, Sync,
-// Rename), so tests reach each failure and count each crash point.
+// fault seam first (fault::Op::kHostCreate, kHostOpen, kKernelCopy,
+// kHostWrite, kSync, kRename), so tests reach each failure and count each crash point.
 #pragma once
 
 #include <cstdint>
