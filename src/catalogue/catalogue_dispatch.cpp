@@ -61,7 +61,7 @@ void page_up(CatalogueState& state) {
 
 void page_down(const Container& container, CatalogueState& state) {
   state.top = static_cast<int16_t>(state.top + kLinesPerPage);
-  if (state.top > container.no_files) {
+  if (state.top > container.file_count) {
     state.top = static_cast<int16_t>(state.top - kLinesPerPage);  // already on the last page
   } else {
     state.progfunc = 1;
@@ -69,9 +69,9 @@ void page_down(const Container& container, CatalogueState& state) {
 }
 
 void last_entry(const Container& container, CatalogueState& state) {
-  if (container.no_files < 1) return;
-  state.top = static_cast<int16_t>(1 + (container.no_files - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(container.no_files - state.top + 1);
+  if (container.file_count < 1) return;
+  state.top = static_cast<int16_t>(1 + (container.file_count - 1) / kLinesPerPage * kLinesPerPage);
+  state.progfunc = static_cast<int16_t>(container.file_count - state.top + 1);
 }
 
 void export_selected(Console& console, Container& container, const CatalogueState& state) {
@@ -90,7 +90,7 @@ void export_selected(Console& console, Container& container, const CatalogueStat
 
 void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait, bool descending) {
   const int16_t key = sort_key(sort);
-  sort_entries(container.file_record, container.no_files, key, descending);
+  sort_entries(container.file_record, container.file_count, key, descending);
   container.write_changes(wait, [key, descending](file_record_type& record, int16_t count) {
     sort_entries(record, count, key, descending);
   });
@@ -116,7 +116,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
     case MenuAction::kRemove:
       remove_selected(console, container, state, LockWaitAtConsole(console).policy());
       // The last entry gone: nothing is left to show.
-      if (container.no_files == 0) leave(console, container, state);
+      if (container.file_count == 0) leave(console, container, state);
       break;
     case MenuAction::kRename:
       rename_selected(console, container, state, LockWaitAtConsole(console).policy());

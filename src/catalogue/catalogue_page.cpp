@@ -52,7 +52,7 @@ void draw_commands(Console& console, const Container& container, const Catalogue
   console.Write("pg ");
   console.WriteInt(state.top / kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.no_files - 1) / kLinesPerPage + 1);
+  console.WriteInt((container.file_count - 1) / kLinesPerPage + 1);
   console.WriteLn();
 }
 
@@ -111,7 +111,7 @@ void build_page(const Container& container, CatalogueState& state) {
   state.nofunc = 0;
   for (int x = 1; x <= kLinesPerPage; ++x) {
     const int entry = state.top + x - 1;
-    if (entry <= container.no_files) {
+    if (entry <= container.file_count) {
       ++state.nofunc;
       state.functlist[x] = container.file_record[entry].name.str();
     }
@@ -124,7 +124,7 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   console.TextBackground(console.monochrome() || state.export_mode ? kBlack : kBlue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.no_files == 0) no_files_notice(console);
+  if (container.file_count == 0) no_files_notice(console);
   draw_commands(console, container, state);
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);

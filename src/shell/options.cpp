@@ -23,16 +23,16 @@ bool write_out(const std::string& text) {
 }
 
 int list(const LibraryReader& library, ListLayout layout) {
-  if (library.no_files == 0) {
+  if (library.file_count == 0) {
     std::fputs("zelmor: no files found\n", stderr);
     return kStatusNoFiles;
   }
-  for (int k = 1; k <= library.no_files; ++k) {
+  for (int k = 1; k <= library.file_count; ++k) {
     if (!write_out(list_line(k, library.file_record[k], layout))) return kStatusFailed;
   }
   // The tab layout stays one line per entry, for scripts.
   if (layout == ListLayout::kColumns &&
-      !write_out(space_line(library.file_record, library.no_files, library.size(),
+      !write_out(space_line(library.file_record, library.file_count, library.size(),
                             library.image_size()))) {
     return kStatusFailed;
   }
@@ -44,7 +44,7 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names) {
   buffer.allocate();
   int status = kStatusListed;
   for (const std::string& name : names) {
-    const int k = find_entry(library.file_record, library.no_files, name);
+    const int k = find_entry(library.file_record, library.file_count, name);
     if (k == 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "zelmor: %s: no such entry\n", name.c_str());

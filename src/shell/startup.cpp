@@ -28,7 +28,7 @@ void export_named(RunState& run) {
   Container& container = *run.container;
   std::vector<int> picked;
   for (const std::string& name : run.request.entries) {
-    const int k = find_entry(container.file_record, container.no_files, name);
+    const int k = find_entry(container.file_record, container.file_count, name);
     if (k == 0) {
       container.notices().add("zelmor: " + name + ": no such entry");
       run.entry_missing = true;
@@ -73,7 +73,7 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   container.read(LockWaitAtConsole(run.console).policy());
   const bool no_parameters =
       run.request.mode == Mode::kCatalogue && run.request.catalogue.descriptions_editable;
-  if (no_parameters && container.no_files == 0) {
+  if (no_parameters && container.file_count == 0) {
     run.pending = ExitCode::kNoFiles;
   }
 }
@@ -89,7 +89,7 @@ void dispatch(RunState& run) {
     case Mode::kCatalogue:
       // An installed library is blank and not the user's to write: point
       // the way rather than show an empty catalogue.
-      if (run.request.catalogue.descriptions_editable && container.no_files == 0 &&
+      if (run.request.catalogue.descriptions_editable && container.file_count == 0 &&
           !container.writable()) {
         run.guide = kFirstSteps;
         run.pending = ExitCode::kNoFiles;

@@ -38,7 +38,7 @@ void compact_container(Container& container) {
 
   const int64_t texts_at = container.image_size() + static_cast<int64_t>(kRecordSize);
   int64_t live = 0;
-  for (int k = 1; k <= container.no_files; ++k) {
+  for (int k = 1; k <= container.file_count; ++k) {
     const int64_t start = container.data_start(k), size = container.file_record[k].size;
     if (size < 0 || start < texts_at || start + size > container.size()) {
       // Its bytes cannot be told: moving them would lose them for good.
@@ -52,7 +52,7 @@ void compact_container(Container& container) {
   require(out.copy(0, 0, container.image_size()));
   file_record_type record = container.file_record;
   int64_t at = texts_at;
-  for (int k = 1; k <= container.no_files; ++k) {
+  for (int k = 1; k <= container.file_count; ++k) {
     const Entry& entry = container.file_record[k];
     require(out.copy(container.data_start(k), at, entry.size));
     record[k].offset = static_cast<int32_t>(new_size - at);

@@ -63,7 +63,7 @@ void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
   this->lock(lock, FileLock::Mode::kExclusive, wait, ExitCode::kWriteError);
   const file_record_type as_read = decode_record(record_on_disk_);
   const file_record_type mine = file_record;
-  const int16_t my_count = no_files;
+  const int16_t my_count = file_count;
   const int64_t size_as_read = container_size_;
   const RecordBytes bytes_as_read = record_on_disk_;
   reload();
@@ -71,14 +71,14 @@ void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
     file_record = mine;  // nobody else wrote: this run's record stands as it is
   } else {
     file_record = merge_changes({as_read, count_files(as_read)}, {mine, my_count},
-                                {file_record, no_files}, reorder);
+                                {file_record, file_count}, reorder);
   }
-  no_files = count_files(file_record);
+  file_count = count_files(file_record);
   write();
 }
 
 void Container::note_appended(int64_t appended) {
-  for (int x = 1; x <= no_files; ++x) {
+  for (int x = 1; x <= file_count; ++x) {
     file_record[x].offset = static_cast<int32_t>(file_record[x].offset + appended);
   }
   container_size_ += appended;

@@ -102,7 +102,7 @@ void LibraryReader::read_record_bytes() {
   container_size_ = size;
   record_on_disk_ = bytes;
   file_record = decode_record(bytes);
-  no_files = count_files(file_record);
+  file_count = count_files(file_record);
 }
 
 void LibraryReader::read(const LockWait& wait) {

@@ -57,8 +57,8 @@ class LibraryReader {
   const FileIdentity& identity() const { return held_.identity(); }
 
   // Reads the record and the container's size together under a shared lock
-  // (waiting as `wait` says) and counts no_files; decides once whether this
-  // run may write the container. Ends the run with kReadError on any failure
+  // (waiting as `wait` says) and counts the entries in use (file_count);
+  // decides once whether this run may write the container. Ends the run with kReadError on any failure
   // (missing, unreadable or too short a container, or moved), kWaitTimedOut
   // when the wait reached its bound. An interrupted change is recovered first
   // (see ContainerJournal), under the exclusive lock, waiting the same way.
@@ -108,7 +108,7 @@ class LibraryReader {
 
   // The entries in memory; the modes edit them and then write.
   file_record_type file_record = blank_record();
-  int16_t no_files = 0;
+  int16_t file_count = 0;
 
  protected:
   // Holds the container when it is not held yet. Ends the run on failure.

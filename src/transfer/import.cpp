@@ -95,7 +95,7 @@ void makeit(Console& console, Container& container, const std::vector<std::strin
     // A replacing run may still replace in a full library: import_entry
     // sets `full` when a file would need a 101st entry. A run told to stop
     // only names what it leaves unstored.
-    if (container.no_files == kMaxFiles && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
+    if (container.file_count == kMaxFiles && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
       walk.full = true;
     }
     const bool counted = storable(walk, f);

@@ -65,7 +65,7 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
 // entry's offset once the file lies behind it.
 bool too_large(const Container& container, int64_t size) {
   if (size > kLargestOffset) return true;
-  for (int x = 1; x <= container.no_files; ++x) {
+  for (int x = 1; x <= container.file_count; ++x) {
     if (container.file_record[x].offset + size > kLargestOffset) return true;
   }
   return false;
@@ -158,7 +158,7 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
     walk.replaced_any = true;
     return;
   }
-  const int n = ++container.no_files;
+  const int n = ++container.file_count;
   file_record_type& record = container.file_record;
   record[n].name.assign(padded_name(found_name));
   record[n].size = static_cast<int32_t>(stored);
@@ -174,7 +174,7 @@ int entry_to_replace(ImportWalk& walk, const std::string& found_name, const std:
                      int32_t time) {
   const Container& container = walk.container;
   const std::vector<int> standing =
-      entries_standing_for(container.file_record, container.no_files, found_name, host_name);
+      entries_standing_for(container.file_record, container.file_count, found_name, host_name);
   if (standing.empty()) return 0;
   if (walk.mode == ImportMode::kAdd) {
     walk.notices.stored_again(found_name);
@@ -243,7 +243,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   }
   const int replaced = entry_to_replace(walk, found_name, host_name, facts.time);
   if (replaced < 0) return;  // not newer than the stored text
-  if (replaced == 0 && walk.container.no_files == kMaxFiles) {
+  if (replaced == 0 && walk.container.file_count == kMaxFiles) {
     walk.full = true;
     return;
   }

@@ -19,7 +19,7 @@ int grep_library(const LibraryReader& reader, std::string_view text, std::FILE* 
   const std::u32string pattern = SearchPattern::utf8_characters(text);
   std::vector<uint8_t> buffer(kBlockSize);
   int64_t found = 0;
-  for (int k = 1; k <= reader.no_files; ++k) {
+  for (int k = 1; k <= reader.file_count; ++k) {
     const Entry& entry = reader.file_record[k];
     const std::string name = shown_text(trimmed_name(entry.name.str()), ShownCharset::kCp437);
     ContainerTextSource source(reader, entry.offset);

@@ -33,7 +33,7 @@ bool remove_entries(Container& container, const std::vector<std::string>& names,
   std::set<int> chosen;
   bool all_found = true;
   for (const std::string& name : names) {
-    const int k = find_entry(container.file_record, container.no_files, name);
+    const int k = find_entry(container.file_record, container.file_count, name);
     if (k == 0) {
       say(notices, name + ": no such entry");
       all_found = false;
@@ -44,8 +44,8 @@ bool remove_entries(Container& container, const std::vector<std::string>& names,
   if (chosen.empty()) return all_found;
   // From the last up, so every number still names the entry it named.
   for (auto k = chosen.rbegin(); k != chosen.rend(); ++k) {
-    remove_entry(container.file_record, container.no_files, *k);
-    --container.no_files;
+    remove_entry(container.file_record, container.file_count, *k);
+    --container.file_count;
   }
   container.write();
   lock.release();
@@ -57,12 +57,12 @@ bool rename_entry(Container& container, const std::string& old_name, const std::
                   Notices& notices) {
   FileLock lock;
   lock_for_change(container, lock);
-  const int k = find_entry(container.file_record, container.no_files, old_name);
+  const int k = find_entry(container.file_record, container.file_count, old_name);
   if (k == 0) {
     say(notices, old_name + ": no such entry");
     return false;
   }
-  const NewName name = check_new_name({container.file_record, container.no_files}, k, new_name);
+  const NewName name = check_new_name({container.file_record, container.file_count}, k, new_name);
   if (!name.accepted()) {
     say(notices, name.refusal);
     return false;
@@ -74,8 +74,8 @@ bool rename_entry(Container& container, const std::string& old_name, const std::
 }
 
 void suggest_compaction(const Container& container, Notices& notices) {
-  const int64_t live = live_bytes(container.file_record, container.no_files);
-  const int64_t free = free_bytes(container.file_record, container.no_files, container.size(),
+  const int64_t live = live_bytes(container.file_record, container.file_count);
+  const int64_t free = free_bytes(container.file_record, container.file_count, container.size(),
                                   container.image_size());
   if (free <= live) return;
   say(notices, std::to_string(free) +

@@ -46,9 +46,9 @@ class Compaction : public ::testing::Test {
     test::write_bytes(path, test::build_container(image, entries).bytes);
     chmod(path.c_str(), 0751);
     bind();
-    remove_entry(lib->file_record, lib->no_files, 3);
-    remove_entry(lib->file_record, lib->no_files, 2);
-    lib->no_files = 2;
+    remove_entry(lib->file_record, lib->file_count, 3);
+    remove_entry(lib->file_record, lib->file_count, 2);
+    lib->file_count = 2;
     lib->write();
   }
   void TearDown() override { fault::reset(); }

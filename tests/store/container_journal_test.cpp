@@ -129,7 +129,7 @@ TEST_F(ContainerJournaling, AnInterruptedChangeIsRolledBackWhenTheContainerIsOpe
     lib.read();
     EXPECT_EQ(test::read_bytes(path), original);
     EXPECT_FALSE(fs::exists(journal_file));
-    EXPECT_EQ(lib.no_files, 2);
+    EXPECT_EQ(lib.file_count, 2);
     EXPECT_EQ(read_entry(lib, 2), second);
     EXPECT_TRUE(noted(lib.notices().take(), "rolled back"));
   }
@@ -138,7 +138,7 @@ TEST_F(ContainerJournaling, AnInterruptedChangeIsRolledBackWhenTheContainerIsOpe
 TEST_F(ContainerJournaling, WithoutAJournalOpeningSaysNothingAndChangesNothing) {
   Container lib(path, kImage);
   lib.read();
-  EXPECT_EQ(lib.no_files, 2);
+  EXPECT_EQ(lib.file_count, 2);
   EXPECT_TRUE(lib.notices().take().empty());
   EXPECT_EQ(test::read_bytes(path), original);
 }
@@ -149,7 +149,7 @@ TEST_F(ContainerJournaling, ARunThatCannotWriteReadsAsTheJournalSaysAndChangesNo
   chmod(path.c_str(), 0444);
   Container lib(path, kImage);
   lib.read();
-  EXPECT_EQ(lib.no_files, 2);
+  EXPECT_EQ(lib.file_count, 2);
   EXPECT_EQ(lib.size(), static_cast<int64_t>(original.size()));
   EXPECT_EQ(read_entry(lib, 1), first);
   EXPECT_EQ(read_entry(lib, 2), second);
@@ -179,7 +179,7 @@ TEST_F(ContainerJournaling, AForeignJournalIsNamedOnceLeftAloneAndStopsNothing) 
 
   Container lib(path, kImage);
   lib.read();
-  EXPECT_EQ(lib.no_files, 3) << "read as it stands";
+  EXPECT_EQ(lib.file_count, 3) << "read as it stands";
   lib.reload();  // a second look names it no second time
   std::vector<std::string> notices = lib.notices().take();
   ASSERT_EQ(notices.size(), 1u);

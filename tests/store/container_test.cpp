@@ -51,7 +51,7 @@ class ContainerIo : public ::testing::Test {
 };
 
 TEST_F(ContainerIo, ReadTakesTheRecordWithTheContainersSize) {
-  EXPECT_EQ(lib->no_files, 1);
+  EXPECT_EQ(lib->file_count, 1);
   EXPECT_EQ(lib->size(), static_cast<int64_t>(image.size() + kRecordSize + data.size()));
   EXPECT_EQ(lib->data_start(1), static_cast<int64_t>(image.size() + kRecordSize));
   EXPECT_EQ(ended([&] { lib->read(); }), -1);
@@ -124,7 +124,7 @@ TEST_F(ContainerIo, CatalogueWriteMergesIntoAContainerAnotherRunChanged) {
   EXPECT_EQ(on_disk[2].description.str(), "theirs");
   EXPECT_EQ(on_disk[2].offset, static_cast<int32_t>(more.size()));
   // The run goes on with the record it wrote and the size taken with it.
-  EXPECT_EQ(lib->no_files, 2);
+  EXPECT_EQ(lib->file_count, 2);
   EXPECT_EQ(lib->file_record, on_disk);
   EXPECT_EQ(lib->size(), static_cast<int64_t>(test::read_bytes(path).size()));
 }

@@ -103,7 +103,7 @@ TEST_F(LockWaitBound, RecoveryWhileAnotherRunReadsWaitsByThePolicyToo) {
   events.clear();
   run([&] { reader.read(policy(std::nullopt)); });
   EXPECT_EQ(events, (std::vector<std::string>{"went on"}));
-  EXPECT_EQ(reader.no_files, 1);
+  EXPECT_EQ(reader.file_count, 1);
 }
 
 TEST_F(LockWaitBound, TheRunsBoundHoldsWhateverPolicyTheCallerGives) {

@@ -130,7 +130,7 @@ TEST_F(MovedLibrary, ALibraryOfThisProgramAndOwnerRenamedOverThePathIsFollowed) 
   ASSERT_EQ(count_files(now), 1);
   EXPECT_EQ(now[1].name.str(), "A.TXT       ");
   EXPECT_EQ(now[1].description.str(), "changed by this run");
-  EXPECT_EQ(lib->no_files, 1);
+  EXPECT_EQ(lib->file_count, 1);
   EXPECT_EQ(lib->data_start(1), static_cast<int64_t>(test::read_bytes(path).size()) - 1);
 }
 

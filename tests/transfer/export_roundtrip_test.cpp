@@ -59,9 +59,9 @@ TEST_F(ExportTest, ImportedFilesExportByteForByteWithTheirTimes) {
   ASSERT_EQ(import_folder(console, *lib, "in/*.*"), 0);
 
   lib->read();
-  ASSERT_EQ(lib->no_files, static_cast<int16_t>(fixtures().size()));
+  ASSERT_EQ(lib->file_count, static_cast<int16_t>(fixtures().size()));
   std::filesystem::current_path("out");
-  ASSERT_TRUE(run(1, lib->no_files));
+  ASSERT_TRUE(run(1, lib->file_count));
   for (const Fixture& f : fixtures()) {
     SCOPED_TRACE(f.host_name);
     EXPECT_EQ(read_bytes(f.dos_name), f.bytes);
