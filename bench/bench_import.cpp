@@ -162,7 +162,7 @@ double import_in_process(const std::string& container, const std::string& dir,
     zelmor::ExitCode pending = zelmor::ExitCode::kNone;
     try {
       lib.read();
-      zelmor::makeit(console, lib, std::vector<std::string>{set + "/*.txt"}, pending);
+      zelmor::import_files(console, lib, std::vector<std::string>{set + "/*.txt"}, pending);
       ok = ok && pending == zelmor::ExitCode::kNone;
     } catch (const zelmor::RunEnded&) {
       ok = false;

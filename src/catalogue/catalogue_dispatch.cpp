@@ -81,7 +81,7 @@ void export_selected(Console& console, Container& container, const CatalogueStat
   console.GotoXY(1, 25);
   console.ClrEol();
   console.GotoXY(20, 25);
-  exportit(console, container, k, k, state.export_options);
+  export_entries(console, container, k, k, state.export_options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
 }

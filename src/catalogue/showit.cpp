@@ -25,7 +25,7 @@ void export_prompt(Console& console, Container& container, const ExportOptions& 
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return;
-  exportit(console, container, 1, container.file_count, options);
+  export_entries(console, container, 1, container.file_count, options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
   end_the_run();

@@ -22,10 +22,10 @@ namespace {
 
 // Closes the container, shows the cursor and gives the screen back in the
 // attribute the run started with.
-void myexit(RunState& run, uint8_t savetextattr) {
+void exit_procedure(RunState& run, uint8_t start_attribute) {
   if (run.container && run.container->file().is_open()) run.container->file().Close();
   run.console.cursor(true);
-  run.console.SetTextAttr(savetextattr);
+  run.console.SetTextAttr(start_attribute);
   run.console.Window(1, 1, 80, 25);
   run.console.ClrScr();
 }
@@ -39,7 +39,7 @@ std::string stderr_line(const std::string& text) {
 RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   Console console(terminal);
   RunState run(console);
-  const uint8_t savetextattr = console.TextAttr();
+  const uint8_t start_attribute = console.TextAttr();
   bool unexpected = false;
   std::string unexpected_line;
   std::string reason;
@@ -56,7 +56,7 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
     unexpected_line = stderr_line(e.what());
     unexpected = true;
   }
-  myexit(run, savetextattr);
+  exit_procedure(run, start_attribute);
 
   RunOutcome outcome;
   outcome.report = exit_report(run.pending);

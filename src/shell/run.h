@@ -1,5 +1,5 @@
 // One run of the program from start-up to the exit report. Every end of the
-// run, normal or not, passes through myexit exactly once.
+// run, normal or not, passes through exit_procedure exactly once.
 #pragma once
 
 #include <cstdint>

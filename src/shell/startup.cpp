@@ -37,8 +37,8 @@ void export_named(RunState& run) {
     picked.push_back(k);
   }
   for (const int k : picked) {
-    exportit(run.console, container, static_cast<int16_t>(k), static_cast<int16_t>(k),
-             run.request.catalogue.export_options);
+    export_entries(run.console, container, static_cast<int16_t>(k), static_cast<int16_t>(k),
+                   run.request.catalogue.export_options);
   }
 }
 
@@ -108,12 +108,12 @@ void dispatch(RunState& run) {
       showit(run.console, container, run.buffer, run.request.catalogue);
       return;
     case Mode::kImport:
-      makeit(run.console, container, run.request.patterns, run.pending);
+      import_files(run.console, container, run.request.patterns, run.pending);
       return;
     case Mode::kReplace:
     case Mode::kUpdate:
-      makeit(run.console, container, run.request.patterns, run.pending,
-             run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate);
+      import_files(run.console, container, run.request.patterns, run.pending,
+                   run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate);
       return;
     default:
       // The options are answered before a run starts.

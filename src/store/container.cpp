@@ -13,13 +13,13 @@ namespace zelmor {
 
 // Writes the in-memory record into the open container and closes it.
 void Container::write_open_record() {
-  const FailureReason& why = thisfile_.last_failure();
-  require_ok(thisfile_.Seek(image_size_), ExitCode::kWriteError, why);
+  const FailureReason& why = file_.last_failure();
+  require_ok(file_.Seek(image_size_), ExitCode::kWriteError, why);
   const RecordBytes bytes = encode_record(file_record);
-  const int16_t io_result = thisfile_.BlockWrite(bytes.data(), kRecordSize);
+  const int16_t io_result = file_.BlockWrite(bytes.data(), kRecordSize);
   require_ok(io_result,
              io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError, why);
-  require_ok(thisfile_.Close(), ExitCode::kWriteError, why);
+  require_ok(file_.Close(), ExitCode::kWriteError, why);
   record_on_disk_ = bytes;
 }
 
@@ -31,7 +31,7 @@ void Container::reload() {
 
 void Container::write() {
   hold();
-  require_ok(open_file(OpenMode::kReadWrite), ExitCode::kReadError, thisfile_.last_failure());
+  require_ok(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
   before_change();
   journal_.before_record_write(encode_record(file_record));
   write_open_record();
@@ -40,7 +40,7 @@ void Container::write() {
 
 void Container::write_new() {
   hold();
-  require_ok(open_file(OpenMode::kReadWrite), ExitCode::kReadError, thisfile_.last_failure());
+  require_ok(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
   write_open_record();
 }
 

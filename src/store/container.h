@@ -22,18 +22,18 @@ namespace zelmor {
 
 class Container : public LibraryReader {
  public:
-  Container(std::string exe_name, int64_t image_size,
+  Container(std::string path, int64_t image_size,
             std::optional<FileIdentity> started = std::nullopt)
-      : LibraryReader(exe_name, image_size, started), thisfile_(exe_name) {}
+      : LibraryReader(path, image_size, started), file_(path) {}
 
   // The container's file binding, for the modes that copy bytes in or out;
   // open it with open_file, never by name.
-  DosFile& file() { return thisfile_; }
+  DosFile& file() { return file_; }
   // Opens file() on the held container for `mode` (holding it first when
   // it is not held yet): the I/O result, the reason in file().last_failure().
   int16_t open_file(OpenMode mode) {
     hold();
-    return open_held(thisfile_, mode);
+    return open_held(file_, mode);
   }
 
   // The entries in memory differ from the record as this run last read or
@@ -82,7 +82,7 @@ class Container : public LibraryReader {
  private:
   void write_open_record();
 
-  DosFile thisfile_;
+  DosFile file_;
 };
 
 }  // namespace zelmor

@@ -21,12 +21,12 @@ std::string host_path_or_name(const std::string& name) {
 
 }  // namespace
 
-LibraryReader::LibraryReader(std::string exe_name, int64_t image_size,
+LibraryReader::LibraryReader(std::string path, int64_t image_size,
                              std::optional<FileIdentity> started)
-    : exe_name_(std::move(exe_name)),
+    : path_(std::move(path)),
       image_size_(image_size),
       started_(started),
-      host_path_(host_path_or_name(exe_name_)),
+      host_path_(host_path_or_name(path_)),
       journal_(host_path_, image_size) {}
 
 void LibraryReader::hold() {

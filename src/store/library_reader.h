@@ -42,12 +42,12 @@ class LibraryReader {
   // `started`: the identity of the file the user started (handed over
   // across the re-execution), which the path must still name; none when
   // the path itself is to be believed (a container this run made).
-  LibraryReader(std::string exe_name, int64_t image_size,
+  LibraryReader(std::string path, int64_t image_size,
                 std::optional<FileIdentity> started = std::nullopt);
   LibraryReader(const LibraryReader&) = delete;
   LibraryReader& operator=(const LibraryReader&) = delete;
 
-  const std::string& path() const { return exe_name_; }
+  const std::string& path() const { return path_; }
   // The container's file as the host names it.
   const std::string& host_path() const { return host_path_; }
   int64_t image_size() const { return image_size_; }
@@ -58,10 +58,10 @@ class LibraryReader {
 
   // Reads the record and the container's size together under a shared lock
   // (waiting as `wait` says) and counts the entries in use (file_count);
-  // decides once whether this run may write the container. Ends the run with kReadError on any failure
-  // (missing, unreadable or too short a container, or moved), kWaitTimedOut
-  // when the wait reached its bound. An interrupted change is recovered first
-  // (see ContainerJournal), under the exclusive lock, waiting the same way.
+  // decides once whether this run may write the container. Ends the run with kReadError on any
+  // failure (missing, unreadable or too short a container, or moved), kWaitTimedOut when the wait
+  // reached its bound. An interrupted change is recovered first (see ContainerJournal), under the
+  // exclusive lock, waiting the same way.
   void read(const LockWait& wait = {});
   // Reads the record and the size again, without taking a lock: for a caller
   // that holds the container's lock. Ends the run with kReadError on failure.
@@ -119,7 +119,7 @@ class LibraryReader {
   // run made needs no such check.
   bool follow_replacement(bool check_image = true);
 
-  std::string exe_name_;
+  std::string path_;
   int64_t image_size_ = 0;  // size of the program image = record position
   std::optional<FileIdentity> started_;
   std::optional<std::chrono::milliseconds> wait_bound_;

@@ -162,8 +162,8 @@ void export_entry(EntryExport& e) {
 
 }  // namespace
 
-void exportit(Console& console, Container& container, int16_t start_file, int16_t end_file,
-              const ExportOptions& options) {
+void export_entries(Console& console, Container& container, int16_t start_file, int16_t end_file,
+                    const ExportOptions& options) {
   console.terminal().keep_lines(true);
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;

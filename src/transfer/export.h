@@ -26,7 +26,7 @@ struct ExportOptions {
   bool keep_existing;
 };
 
-void exportit(Console& console, Container& container, int16_t start_file, int16_t end_file,
-              const ExportOptions& options = {});
+void export_entries(Console& console, Container& container, int16_t start_file, int16_t end_file,
+                    const ExportOptions& options = {});
 
 }  // namespace zelmor

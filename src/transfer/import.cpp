@@ -1,4 +1,4 @@
-// makeit: the walk over the import requests. Every request is searched
+// import_files: the walk over the import requests. Every request is searched
 // first, so a run that ends early (the library full, the disk full) can name
 // each file it did not store. The container stays locked
 // from before the first search until the record is written, and the record
@@ -66,8 +66,8 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 
 }  // namespace
 
-void makeit(Console& console, Container& container, const std::vector<std::string>& requests,
-            ExitCode& pending, ImportMode mode) {
+void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
+                  ExitCode& pending, ImportMode mode) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;

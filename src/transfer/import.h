@@ -18,7 +18,7 @@ namespace zelmor {
 // it ends. A request that matches no file, and a file passed over by the exclusion rule, are told
 // in the container's notices. `mode` says whether a file replaces the entry of its name (see
 // import_replace.h).
-void makeit(Console& console, Container& container, const std::vector<std::string>& requests,
-            ExitCode& pending, ImportMode mode = ImportMode::kAdd);
+void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
+                  ExitCode& pending, ImportMode mode = ImportMode::kAdd);
 
 }  // namespace zelmor

@@ -79,7 +79,7 @@ class KilledImportReaders : public ::testing::Test {
       ExitCode pending = ExitCode::kNone;
       fault::crash_nth(fault::Op::kWrite, kCrashAtUnit);
       try {
-        makeit(console, container, patterns, pending);
+        import_files(console, container, patterns, pending);
       } catch (...) {
       }
       _exit(3);  // the crash point was never reached

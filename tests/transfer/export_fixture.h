@@ -89,7 +89,8 @@ class ExportTest : public ::testing::Test {
     std::optional<int16_t> code;
     end_reason.clear();
     try {
-      exportit(console, *lib, static_cast<int16_t>(start_file), static_cast<int16_t>(end_file));
+      export_entries(console, *lib, static_cast<int16_t>(start_file),
+                     static_cast<int16_t>(end_file));
     } catch (const RunEnded& ended) {
       code = ended.code.value_or(0);
       end_reason = ended.reason;

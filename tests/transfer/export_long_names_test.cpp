@@ -42,7 +42,7 @@ class ExportLongNames : public ExportTest {
     for (const Named& f : named_files()) write_bytes("in/" + f.host, text_bytes(f.host));
     ExitCode pending = ExitCode::kNone;
     const auto code = end_code(
-        [&] { makeit(console, *lib, std::vector<std::string>{"in/*.*"}, pending); }, pending);
+        [&] { import_files(console, *lib, std::vector<std::string>{"in/*.*"}, pending); }, pending);
     ASSERT_EQ(code.value_or(code_value(pending)), 0);
     lib->read();
     ASSERT_EQ(lib->file_count, static_cast<int16_t>(named_files().size()));
@@ -51,7 +51,7 @@ class ExportLongNames : public ExportTest {
   }
 
   ::testing::AssertionResult export_all(ExportNames names) {
-    const auto code = end_code([&] { exportit(console, *lib, 1, lib->file_count, names); });
+    const auto code = end_code([&] { export_entries(console, *lib, 1, lib->file_count, names); });
     if (!code) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "run ended: err_msg " << *code;
   }

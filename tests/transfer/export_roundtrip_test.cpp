@@ -47,7 +47,8 @@ void put(const std::string& path, const Fixture& f) {
 int16_t import_folder(Console& console, Container& container, const std::string& request) {
   ExitCode pending = ExitCode::kNone;
   const std::optional<int16_t> code = end_code(
-      [&] { makeit(console, container, std::vector<std::string>{request}, pending); }, pending);
+      [&] { import_files(console, container, std::vector<std::string>{request}, pending); },
+      pending);
   return code.value_or(code_value(pending));
 }
 

@@ -74,7 +74,7 @@ TEST_F(ImportOnTmpfs, OnAFullDiskOneTextEndsWithNoRoomAndNothingElse) {
   std::string reason;
   try {
     ExitCode pending = ExitCode::kNone;
-    makeit(console, the_container(), std::vector<std::string>{"a.txt"}, pending);
+    import_files(console, the_container(), std::vector<std::string>{"a.txt"}, pending);
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.code, 205);
     reason = end.reason;

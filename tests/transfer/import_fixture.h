@@ -87,12 +87,12 @@ class ImportRun : public ::testing::Test {
     return *bound;
   }
 
-  // One run of makeit with these parameters, as the shell hands them over;
+  // One run of import_files with these parameters, as the shell hands them over;
   // the code the run ends with.
   int16_t import(const std::vector<std::string>& params) {
     ExitCode pending = ExitCode::kNone;
     const std::optional<int16_t> code =
-        end_code([&] { makeit(console, the_container(), params, pending); }, pending);
+        end_code([&] { import_files(console, the_container(), params, pending); }, pending);
     ended = code.has_value();
     return code.value_or(code_value(pending));
   }

@@ -96,7 +96,7 @@ TEST_F(ImportJournalFaults, AJournalThatCannotBeWrittenStopsTheImportBeforeItApp
   fault::fail_nth(Op::kHostWrite, 1, EIO);
   std::string reason;
   try {
-    makeit(console, the_container(), std::vector<std::string>{"*.txt"}, pending_code);
+    import_files(console, the_container(), std::vector<std::string>{"*.txt"}, pending_code);
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.code, code_value(ExitCode::kWriteError));
     reason = end.reason;

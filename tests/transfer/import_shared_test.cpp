@@ -50,8 +50,9 @@ TEST_F(ImportShared, TheRecordIsWrittenAndTheLockFreeBeforeTheKeyWait) {
   };
   Console probe_console(probe);
   ExitCode pending = ExitCode::kNone;
-  EXPECT_FALSE(end_code(
-      [&] { makeit(probe_console, the_container(), std::vector<std::string>{"a.txt"}, pending); }));
+  EXPECT_FALSE(end_code([&] {
+    import_files(probe_console, the_container(), std::vector<std::string>{"a.txt"}, pending);
+  }));
   EXPECT_TRUE(checked);
 }
 

@@ -52,7 +52,7 @@ class ImportStop : public ImportRun {
   std::optional<std::optional<int16_t>> run(const std::vector<std::string>& params) {
     ExitCode pending = ExitCode::kNone;
     try {
-      makeit(stop_console, the_container(), params, pending);
+      import_files(stop_console, the_container(), params, pending);
     } catch (const RunEnded& end) {
       return end.code;
     }

@@ -274,7 +274,7 @@ TEST_F(Import, ASignalAfterAppendingWaitsForTheRecordWrite) {
   put("a.txt", text_bytes("abc"));
 
   EXPECT_TRUE(ends_run([&] {
-    makeit(interrupted_console, the_container(), std::vector<std::string>{"a.txt"}, pending);
+    import_files(interrupted_console, the_container(), std::vector<std::string>{"a.txt"}, pending);
   }));  // the signal ended the run after the record write
   EXPECT_FALSE(signals::pending());
   expect_entries({{"A.TXT", text_bytes("abc")}});
