@@ -24,7 +24,7 @@ struct FaultRow {
   fault::Op op;
   int nth;
   int16_t code;
-  int16_t err_msg;
+  int16_t ended_with;
   bool announced;  // " already on disk" was written before the failure
 };
 
@@ -36,7 +36,7 @@ TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
   write_bytes("A.TXT", kOld);
   fault::fail_nth(row.op, row.nth, row.code);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, row.err_msg);
+  EXPECT_EQ(ended_with, row.ended_with);
   EXPECT_NE(end_reason, "") << "a failure says which file and why";
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
@@ -62,7 +62,7 @@ TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
   write_bytes("A.TXT", kOld);
   fault::short_write_nth(1, 10);  // the copy's first block
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 5);
+  EXPECT_EQ(ended_with, 5);
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -73,7 +73,7 @@ TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
   write_bytes("A.TXT", kOld);
   fault::fail_nth(fault::Op::kClose, 2, io::kGeneralFailure);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -83,7 +83,7 @@ TEST_F(ExportTest, DateThatCannotBeSetIsIgnored) {
   store({a});
   fault::fail_nth(fault::Op::kSetTime, 1, io::kAccessDenied);
   EXPECT_TRUE(run(1, 1));
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(read_bytes("A.TXT"), a.data);
 }
 
@@ -92,7 +92,7 @@ TEST_F(ExportTest, FailureAfterEarlierEntriesKeepsThemComplete) {
   store({a, stored("B.TXT", sample_text(1000, 2))});
   fault::fail_nth(fault::Op::kRead, 2, io::kDiskReadError);
   EXPECT_FALSE(run(1, 2));
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -119,7 +119,7 @@ TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
   lib->file_record[2].size = row.size;
   lib->file_record[2].offset = row.offsets(lib->size());
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
   EXPECT_EQ(files(), Names{});
   EXPECT_EQ(lines(), row.announced_export ? Lines{"Exporting X.TXT"} : Lines{});
 }
@@ -131,7 +131,7 @@ TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
   lib->file_record[2].offset = row.offsets(lib->size());
   write_bytes("X.TXT", kOld);
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
   EXPECT_EQ(read_bytes("X.TXT"), kOld);
   EXPECT_EQ(files(), Names{"X.TXT"});
 }
@@ -160,7 +160,7 @@ TEST_F(ExportTest, ReadOnlyFileCountsAsNotOnDiskAndCannotBeReplaced) {
   write_bytes("A.TXT", kOld);
   std::filesystem::permissions("A.TXT", std::filesystem::perms(0444));
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   EXPECT_EQ(lines(), Lines{});
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(std::filesystem::status("A.TXT").permissions(), std::filesystem::perms(0444));
@@ -172,7 +172,7 @@ TEST_F(ExportTest, DirectoryOfTheNameCannotBeReplaced) {
   std::filesystem::create_directory("A.TXT");
   write_bytes("A.TXT/INSIDE", kOld);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   EXPECT_EQ(read_bytes("A.TXT/INSIDE"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -185,7 +185,7 @@ TEST_F(ExportTest, NeverReplacesTheContainerItself) {
   bind(dir.file("LIB.EXE"));
   const Bytes container = read_bytes("LIB.EXE");
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   EXPECT_EQ(read_bytes("LIB.EXE"), container);
   EXPECT_EQ(files(), Names{"LIB.EXE"});
 }

@@ -84,7 +84,7 @@ class ExportTest : public ::testing::Test {
   std::string container_path() const { return dir.file("box/LIB.EXE"); }
 
   // Runs the export; success when it returned, failure when it ended the
-  // run (err_msg then holds the code it ended with).
+  // run (ended_with then holds the code it ended with).
   ::testing::AssertionResult run(int start_file, int end_file) {
     std::optional<int16_t> code;
     end_reason.clear();
@@ -95,9 +95,9 @@ class ExportTest : public ::testing::Test {
       code = ended.code.value_or(0);
       end_reason = ended.reason;
     }
-    err_msg = code.value_or(0);
+    ended_with = code.value_or(0);
     if (!code) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "run ended: err_msg " << err_msg;
+    return ::testing::AssertionFailure() << "run ended with code " << ended_with;
   }
 
   // Complete lines written (the unfinished last one left out when empty).
@@ -132,7 +132,7 @@ class ExportTest : public ::testing::Test {
   PollingTerminal terminal;
   Console console{terminal};
   std::optional<Container> lib;
-  int16_t err_msg = 0;     // the code the last run ended with
+  int16_t ended_with = 0;  // the code the last run ended with
   std::string end_reason;  // and the reason line it gave ("PATH: reason")
 };
 

@@ -53,7 +53,7 @@ class ExportLongNames : public ExportTest {
   ::testing::AssertionResult export_all(ExportNames names) {
     const auto code = end_code([&] { export_entries(console, *lib, 1, lib->file_count, names); });
     if (!code) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "run ended: err_msg " << *code;
+    return ::testing::AssertionFailure() << "run ended with code " << *code;
   }
 
   std::set<std::string> expected(std::string Named::*name) const {
