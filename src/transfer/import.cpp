@@ -39,7 +39,7 @@ std::vector<Found> find_all(const std::vector<std::string>& requests, ImportNoti
       continue;
     }
     SearchRec srec;
-    if (FindFirst(request, Archive, srec) != 0) {
+    if (FindFirst(request, kArchiveAttribute, srec) != 0) {
       notices.no_match(request);
       complete = false;
       continue;

@@ -14,15 +14,13 @@
 namespace zelmor {
 namespace {
 
-constexpr uint8_t kDirectory = 0x10;
-
 bool has_wildcard(const std::string& text) {
   return text.find_first_of("*?") != std::string::npos;
 }
 
 bool wanted(const dospath::DirEntry& entry, uint8_t attribute) {
   if (entry.kind == dospath::Kind::kFile) return true;
-  return entry.kind == dospath::Kind::kDirectory && (attribute & kDirectory) != 0;
+  return entry.kind == dospath::Kind::kDirectory && (attribute & kDirectoryAttribute) != 0;
 }
 
 void add_found(SearchRec& search, const dospath::DirEntry& entry) {
