@@ -26,7 +26,7 @@ void exit_procedure(RunState& run, uint8_t start_attribute) {
   if (run.container && run.container->file().is_open()) run.container->file().Close();
   run.console.cursor(true);
   run.console.SetTextAttr(start_attribute);
-  run.console.Window(1, 1, 80, 25);
+  run.console.Window(1, 1, kScreenColumns, kScreenRows);
   run.console.ClrScr();
 }
 
