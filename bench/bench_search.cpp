@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "big_text_view.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "store/record.h"
@@ -143,15 +144,8 @@ double reader_ms(const Stored& stored, std::vector<KeyEvent> keys) {
   library.read();
   zelmor::ContainerTextSource source(library, stored.size);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
-  const int16_t error = zelmor::display_file(zelmor::ViewRequest{.console = console,
-                                                                 .source = source,
-                                                                 .buffer = buffer,
-                                                                 .file_name = "BIG.TXT",
-                                                                 .textfile_size = stored.size,
-                                                                 .foreground = 15,
-                                                                 .background = 1,
-                                                                 .format = 1})
-                            .dos_error;
+  const int16_t error =
+      zelmor::display_file(bench::big_text_view(console, source, buffer, stored.size, 1)).dos_error;
   if (error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", error);
   return ms_between(terminal.waits.at(last - 1), terminal.waits.at(last));
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "big_text_view.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
@@ -346,14 +347,7 @@ double view_seconds(const StoredText& text, uint16_t marked, bool end_key, int f
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const auto start = Clock::now();
   const zelmor::ViewResult result =
-      zelmor::display_file(zelmor::ViewRequest{.console = console,
-                                               .source = source,
-                                               .buffer = buffer,
-                                               .file_name = "BIG.TXT",
-                                               .textfile_size = text.size,
-                                               .foreground = 15,
-                                               .background = 1,
-                                               .format = marked});
+      zelmor::display_file(bench::big_text_view(console, source, buffer, text.size, marked));
   if (result.dos_error != 0 || terminal.waits.size() < static_cast<size_t>(from + 2)) {
     fail("the reader did not show its pages");
   }

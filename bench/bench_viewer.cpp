@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "big_text_view.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
@@ -158,15 +159,8 @@ struct Engine {
     zelmor::ContainerTextSource source(library, size);
     std::vector<uint8_t> buffer(zelmor::kBlockSize);
     const auto start = Clock::now();
-    const int16_t dos_error = zelmor::display_file(zelmor::ViewRequest{.console = console,
-                                                                       .source = source,
-                                                                       .buffer = buffer,
-                                                                       .file_name = "BIG.TXT",
-                                                                       .textfile_size = size,
-                                                                       .foreground = 15,
-                                                                       .background = 1,
-                                                                       .format = format})
-                                  .dos_error;
+    const int16_t dos_error =
+        zelmor::display_file(bench::big_text_view(console, source, buffer, size, format)).dos_error;
     if (dos_error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", dos_error);
     std::vector<Clock::time_point> times{start};
     times.insert(times.end(), terminal.marks.begin(), terminal.marks.end());
