@@ -27,12 +27,12 @@ constexpr int kStatusNoFiles = 3;
 // Runs --list or --cat on the library; writes to standard output and
 // standard error and returns the exit status (75 when the wait for the lock
 // reached --wait's bound).
-int run_library_option(const Request& request, const OptionLibrary& library);
+[[nodiscard]] int run_library_option(const Request& request, const OptionLibrary& library);
 
 // Runs --grep TEXT on the library (transfer/library_grep.h): 0 when some
 // line holds TEXT, 1 when none does, 2 when the library or a text cannot be
 // read, 75 when the wait for the lock reached --wait's bound.
-int run_grep_option(const OptionLibrary& library, std::string_view text, std::FILE* out,
-                    std::FILE* err);
+[[nodiscard]] int run_grep_option(const OptionLibrary& library, std::string_view text,
+                                  std::FILE* out, std::FILE* err);
 
 }  // namespace zelmor

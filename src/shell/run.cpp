@@ -23,7 +23,9 @@ namespace {
 // Closes the container, shows the cursor and gives the screen back in the
 // attribute the run started with.
 void myexit(RunState& run, uint8_t savetextattr) {
-  if (run.container && run.container->file().is_open()) run.container->file().Close();
+  // Still open only where a failure or a stop cut a mode short: that end is
+  // the one reported.
+  if (run.container && run.container->file().is_open()) run.container->file().CloseGivenUp();
   run.console.cursor(true);
   run.console.SetTextAttr(savetextattr);
   run.console.Window(1, 1, 80, 25);

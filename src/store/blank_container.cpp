@@ -56,7 +56,7 @@ void require_template_ok(int16_t io_result, ReplaceFile& output, DosFile& outfil
 void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& name, int64_t size) {
   outfile.Assign(name);
   if (outfile.Reset() == io::kOk) {
-    outfile.Close();
+    outfile.CloseUnwritten();  // opened only to see that the name is taken
     if (name == kTemplateName) end_run(ExitCode::kTemplateExists);
     end_the_run(code_value(ExitCode::kTemplateExists), name + ": exists on disk");
   }

@@ -25,7 +25,7 @@ void Container::write_open_record() {
 
 void Container::reload() {
   // Left alone when it cannot be removed: it is no part of the library.
-  remove_left_rebuild(compaction_path_for(host_path_));
+  static_cast<void>(remove_left_rebuild(compaction_path_for(host_path_)));
   LibraryReader::reload();
 }
 

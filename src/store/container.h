@@ -30,7 +30,7 @@ class Container : public LibraryReader {
   DosFile& file() { return thisfile_; }
   // Opens file() on the held container for `mode` (holding it first when
   // it is not held yet): the I/O result, the reason in file().last_failure().
-  int16_t open_file(OpenMode mode) {
+  [[nodiscard]] int16_t open_file(OpenMode mode) {
     hold();
     return open_held(thisfile_, mode);
   }

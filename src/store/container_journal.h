@@ -62,8 +62,8 @@ class ContainerJournal {
   // appending change that the disk has no room for even the journal, it
   // writes nothing and returns the reason instead: the caller owes its
   // record first.
-  std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
-                                             Change change = Change::RecordOnly);
+  [[nodiscard]] std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
+                                                           Change change = Change::RecordOnly);
   // Before the record write: the journal learns which record is about to be
   // written. Ends the run with kWriteError when it cannot.
   void before_record_write(const RecordBytes& record);

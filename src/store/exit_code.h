@@ -13,20 +13,20 @@
 
 namespace zelmor {
 
-enum class ExitCode : int16_t {
-  kNone = 0,
-  kReadError = 1,
-  kWriteError = 2,
-  kNoFiles = 3,
-  kAcrossDrives = 4,  // kept in the table; no run ends with it (a library runs anywhere)
-  kExeDamaged = 5,
-  kReadOnlyUnsaved = 7,  // changes made in the session could not be written
-  kReadOnlyLibrary = 8,  // an import into a container this user cannot write
-  kTemplateExists = 20,
-  kWaitTimedOut = 75,  // the lock did not come within --wait (sysexits' EX_TEMPFAIL)
-  kFilesFull = 50,
-  kInternalFile = 90,
-  kInsufficientDiskSpace = 205,
+enum class [[nodiscard]] ExitCode : int16_t{
+    kNone = 0,
+    kReadError = 1,
+    kWriteError = 2,
+    kNoFiles = 3,
+    kAcrossDrives = 4,  // kept in the table; no run ends with it (a library runs anywhere)
+    kExeDamaged = 5,
+    kReadOnlyUnsaved = 7,  // changes made in the session could not be written
+    kReadOnlyLibrary = 8,  // an import into a container this user cannot write
+    kTemplateExists = 20,
+    kWaitTimedOut = 75,  // the lock did not come within --wait (sysexits' EX_TEMPFAIL)
+    kFilesFull = 50,
+    kInternalFile = 90,
+    kInsufficientDiskSpace = 205,
 };
 
 constexpr ExitCode display_dos_error(int16_t io_result) {

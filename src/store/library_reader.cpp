@@ -142,12 +142,12 @@ int16_t LibraryReader::open_entry(int k, DosFile& file) const {
   const int64_t start = data_start(k);
   if (file_record[k].offset < 0 ||
       start < magic_production_exe_size_ + static_cast<int64_t>(kRecordSize)) {
-    if (file.is_open()) file.Close();
+    if (file.is_open()) file.CloseGivenUp();
     return io::kDiskReadError;
   }
   if (const int16_t code = open_held(file, OpenMode::Read)) return code;
   if (const int16_t code = file.Seek(start)) {
-    file.Close();
+    file.CloseGivenUp();
     return code;
   }
   return io::kOk;

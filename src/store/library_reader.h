@@ -89,11 +89,11 @@ class LibraryReader {
   std::string held_path() const { return held_.reopen_path(); }
   // Opens the held file again for `mode` (never by its path). The I/O
   // result; `file.last_failure()` says why it failed.
-  int16_t open_held(DosFile& file, OpenMode mode) const;
+  [[nodiscard]] int16_t open_held(DosFile& file, OpenMode mode) const;
   // Opens the held file for reading at entry k's first byte. kDiskReadError
   // (and `file` closed) when the entry's bytes would begin inside the image
   // or the record (a damaged record); how much to read is the caller's.
-  int16_t open_entry(int k, DosFile& file) const;
+  [[nodiscard]] int16_t open_entry(int k, DosFile& file) const;
 
   // False when this user cannot write the container (its permissions, a
   // read-only mount): the run reads it and writes nothing.
@@ -117,7 +117,7 @@ class LibraryReader {
   // A library at the path that may stand for the held one: see lock().
   // `check_image`: the file must hold this program's image; a rebuild this
   // run made needs no such check.
-  bool follow_replacement(bool check_image = true);
+  [[nodiscard]] bool follow_replacement(bool check_image = true);
 
   std::string exe_name_;
   int64_t magic_production_exe_size_ = 0;  // size of the program image = record position

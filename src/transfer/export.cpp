@@ -150,7 +150,7 @@ void export_entry(EntryExport& e) {
   copy_entry(e, outfile, output);
   // Stamped before the move, so the file appears with its stored time; a
   // date that cannot be set does not stop the export.
-  outfile.SetFTime(record[e.x].time);
+  static_cast<void>(outfile.SetFTime(record[e.x].time));
   if (outfile.Close() != io::kOk) {
     fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
   }

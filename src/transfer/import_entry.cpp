@@ -40,20 +40,20 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
   const FailureReason& why = text_file.last_failure();
   if (text_file.Reset(OpenMode::Read) != io::kOk) walk.fail_after_record(ExitCode::kReadError, why);
   if (text_file.FileSize(facts.size) != io::kOk) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (facts.size == 0) {
     uint8_t byte = 0;
     uint32_t got = 0;
     if (text_file.BlockRead(&byte, 1, got) != io::kOk) {
-      text_file.Close();
+      text_file.CloseGivenUp();
       walk.fail_after_record(ExitCode::kReadError, why);
     }
     facts.size_untrue = got != 0;
   }
   if (text_file.GetFTime(facts.time) != io::kOk) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (text_file.Close() != io::kOk) walk.fail_after_record(ExitCode::kWriteError, why);
@@ -81,7 +81,7 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
   if (const auto no_room = walk.container.before_append()) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kInsufficientDiskSpace, *no_room);
   }
   walk.begun = true;
@@ -92,13 +92,13 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   if (io_result == io::kOk) io_result = container.Seek(end);
   if (io_result != io::kOk) {
     const FailureReason why = container.last_failure();
-    container.Close();
+    container.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (const auto code = reserve_disk_room(container, size)) {
     const FailureReason why = container.last_failure();
-    container.Close();
-    text_file.Close();
+    container.CloseGivenUp();
+    text_file.CloseGivenUp();
     walk.fail_after_record(*code, why);
   }
   return end;
@@ -109,8 +109,8 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
                               bool close_both, const FailureReason& why) {
   const FailureReason reason = why;
   if (close_both) {
-    walk.container.file().Close();
-    text_file.Close();
+    walk.container.file().CloseGivenUp();
+    text_file.CloseGivenUp();
   }
   walk.container.note_appended(appended);
   walk.fail_after_record(code, reason);
@@ -259,14 +259,16 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
 
   const std::optional<int64_t> copied = copy(walk, text_file, end, facts.size);
   if (!copied) {
-    text_file.Close();
-    walk.container.file().Close();
+    text_file.CloseGivenUp();
+    walk.container.file().CloseGivenUp();
     walk.not_stored(path);
     return;
   }
   const int64_t stored = *copied;
   // A source that shrank meanwhile left reserved room unused behind the end.
-  if (stored < facts.size) walk.container.file().GiveBackRoom();
+  // Room that cannot be given back stays reserved past the end, holding no
+  // byte of any entry: the import goes on.
+  if (stored < facts.size) static_cast<void>(walk.container.file().GiveBackRoom());
   if (text_file.Close() != io::kOk) {
     copy_failed(walk, text_file, stored, ExitCode::kReadError, false, text_file.last_failure());
   }

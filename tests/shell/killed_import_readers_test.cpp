@@ -28,7 +28,7 @@ namespace {
 // A complete journal stands beside the library at `path`.
 bool journal_stands(const std::string& path) {
   std::vector<JournalFile> files;
-  RollbackJournal(path).find(files);
+  EXPECT_EQ(RollbackJournal(path).find(files), 0);
   for (const JournalFile& f : files) {
     if (!f.unfinished) return true;
   }

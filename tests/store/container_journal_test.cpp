@@ -64,7 +64,7 @@ class ContainerJournaling : public ::testing::Test {
   // Every file beside the container under a journal's name.
   std::vector<std::string> journals() const {
     std::vector<JournalFile> files;
-    RollbackJournal(path).find(files);
+    EXPECT_EQ(RollbackJournal(path).find(files), 0);
     std::vector<std::string> paths;
     for (const JournalFile& f : files) paths.push_back(f.path);
     return paths;
@@ -292,7 +292,7 @@ TEST_F(ContainerJournaling, OnAFullDiskARecordOnlyChangeGoesOnUnprotected) {
   EXPECT_EQ(again.file_record[2].description.str(), "kept");
   EXPECT_EQ(again.file_record[1].description.str(), "also kept");
   std::vector<JournalFile> left;
-  RollbackJournal(on_disk).find(left);
+  EXPECT_EQ(RollbackJournal(on_disk).find(left), 0);
   EXPECT_TRUE(left.empty());
 }
 

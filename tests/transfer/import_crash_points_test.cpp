@@ -27,7 +27,7 @@ class ImportCrashPoints : public ImportRun {
   // The journal files beside the library, complete or not.
   std::vector<JournalFile> journal_files() const {
     std::vector<JournalFile> files;
-    RollbackJournal(dir.file("zelmor")).find(files);
+    EXPECT_EQ(RollbackJournal(dir.file("zelmor")).find(files), 0);
     return files;
   }
   bool journal_stands() const {
