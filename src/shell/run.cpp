@@ -44,13 +44,12 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   const uint8_t savetextattr = console.TextAttr();
   bool unexpected = false;
   std::string unexpected_line;
-  std::string reason;
   try {
     housekeeping(run, inputs);
     dispatch(run);
   } catch (const RunEnded& ended) {
     if (ended.code) run.pending = static_cast<ExitCode>(*ended.code);
-    reason = ended.reason;
+    run.end_reason = ended.reason;
   } catch (const std::bad_alloc&) {
     unexpected_line = stderr_line("out of memory");
     unexpected = true;
@@ -72,7 +71,9 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   outcome.status = exit_status(run.pending);
   outcome.guide = run.guide;
   if (run.entry_missing && outcome.status == 0) outcome.status = 1;
-  if (!reason.empty() && outcome.status != 0) outcome.reason_line = stderr_line(reason);
+  if (!run.end_reason.empty() && outcome.status != 0) {
+    outcome.reason_line = stderr_line(run.end_reason);
+  }
   if (unexpected && outcome.status == 0) outcome.status = 1;
   // Told to stop, the run says so as a shell would for a process the signal
   // ended; the report still names the code it stopped with.

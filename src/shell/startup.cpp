@@ -51,6 +51,13 @@ void enter_export_directory(const std::string& directory) {
   }
 }
 
+// The catalogue has been left: a code it names replaces the pending one.
+void leave_catalogue(RunState& run, const CatalogueLeave& left) {
+  if (!left.code) return;
+  run.pending = *left.code;
+  run.end_reason = left.why.describe();
+}
+
 }  // namespace
 
 void housekeeping(RunState& run, const ProgramInputs& inputs) {
@@ -108,7 +115,7 @@ void dispatch(RunState& run) {
       if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
         run.pending = code;
       }
-      showit(run.console, container, run.buffer, run.request.catalogue);
+      leave_catalogue(run, showit(run.console, container, run.buffer, run.request.catalogue));
       return;
     case Mode::kImport:
       makeit(run.console, container, run.buffer, run.request.patterns, run.pending);

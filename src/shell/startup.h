@@ -37,6 +37,8 @@ struct RunState {
   // The code the run ends with unless the end names another; read by the
   // exit procedure.
   ExitCode pending = ExitCode::kNone;
+  // "PATH: reason" of the failure the run ends with; empty when none is known.
+  std::string end_reason;
   // An entry named on the command line that the library does not hold: the
   // run ends with status 1 unless a failure names another.
   bool entry_missing = false;

@@ -33,7 +33,7 @@ struct SecondRun {
     container.read();
   }
   int16_t run_showit() {
-    return test::end_code([&] { showit(console, container, buffer, request); }).value_or(-1);
+    return test::catalogue_end_code([&] { return showit(console, container, buffer, request); });
   }
   test::RecordingTerminal terminal;
   Console console{terminal};
