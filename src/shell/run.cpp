@@ -16,6 +16,7 @@
 #include "platform/process/run_end.h"
 #include "platform/process/signals.h"
 #include "shell/exit_report.h"
+#include "shell/exit_status.h"
 
 namespace zelmor {
 namespace {
@@ -70,14 +71,14 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   outcome.notices += unexpected_line;
   outcome.status = exit_status(run.pending);
   outcome.guide = run.guide;
-  if (run.entry_missing && outcome.status == 0) outcome.status = 1;
+  if (run.entry_missing && outcome.status == kStatusDone) outcome.status = kStatusFailed;
   if (!run.end_reason.empty() && outcome.status != 0) {
     outcome.reason_line = stderr_line(run.end_reason);
   }
-  if (unexpected && outcome.status == 0) outcome.status = 1;
+  if (unexpected && outcome.status == kStatusDone) outcome.status = kStatusFailed;
   // Told to stop, the run says so as a shell would for a process the signal
   // ended; the report still names the code it stopped with.
-  if (const int sig = signals::stop_signal()) outcome.status = 128 + sig;
+  if (const int sig = signals::stop_signal()) outcome.status = signal_status(sig);
   return outcome;
 }
 
