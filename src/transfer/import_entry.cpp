@@ -3,9 +3,8 @@
 // the size the room was reserved for, and the entry records the bytes
 // actually appended, so a source that changes while it is copied cannot
 // misplace any entry.
-#include <signal.h>
-
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <optional>
