@@ -91,7 +91,7 @@ double time_export(const Set& set, const fs::path& out) {
   HeadlessTerminal terminal;
   Console console(terminal);
   Container container(set.container.string(), kImageSize);
-  container.read();
+  container.read_or_end_run();
   CopyBuffer buffer;
   buffer.allocate();
   const auto start = std::chrono::steady_clock::now();

@@ -1,4 +1,4 @@
-// Record writes go through Container::write_changes: the container may have
+// Record writes go through Container::write_changes_or_end_run: the container may have
 // been changed by another run since this one read it, and writing a stale
 // record then would misplace every entry, so this run's changes are merged
 // into the current record instead. A container this run cannot write keeps
@@ -44,7 +44,8 @@ void edit_description(Console& console, Container& container, CatalogueState& st
 // What leaving writes first: whatever the session changed. A container this
 // run cannot write says so as the code to end with.
 CatalogueLeave leave(Console& console, Container& container, const CatalogueState& state) {
-  if (state.change_in_colors) container.write_changes(LockWaitAtConsole(console).policy());
+  if (state.change_in_colors)
+    container.write_changes_or_end_run(LockWaitAtConsole(console).policy());
   if (!container.writable() && container.changed()) {
     return {ExitCode::kReadOnlyUnsaved, container.read_only_reason()};
   }
@@ -93,9 +94,10 @@ void export_selected(Console& console, Container& container, CopyBuffer& buffer,
 void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait, bool descending) {
   const int16_t key = sort_key(sort);
   sort_entries(container.file_record, container.no_files, key, descending);
-  container.write_changes(wait, [key, descending](file_record_type& record, int16_t count) {
-    sort_entries(record, count, key, descending);
-  });
+  container.write_changes_or_end_run(wait,
+                                     [key, descending](file_record_type& record, int16_t count) {
+                                       sort_entries(record, count, key, descending);
+                                     });
 }
 
 std::optional<CatalogueLeave> dispatch_command(Console& console, Container& container,

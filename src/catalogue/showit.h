@@ -36,6 +36,8 @@ struct [[nodiscard]] CatalogueLeave {
   FailureReason why;
 };
 
+// A mode's entry: a signal or a failure inside (a record write, a viewing)
+// still ends the run (RunEnded).
 CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer,
                       const CatalogueRequest& request);
 

@@ -14,7 +14,7 @@ int read_for_option(LibraryReader& reader, const OptionLibrary& library, OptionS
   wait.on_long_wait = [&err] { err.say(kWaitingNotice); };
   if (library.wait_bound) wait.give_up_after = library.wait_bound;
   try {
-    reader.read(wait);
+    reader.read_or_end_run(wait);
   } catch (const RunEnded& ended) {
     err.say_notices(reader.notices());
     const int16_t code = ended.code.value_or(code_value(ExitCode::kReadError));

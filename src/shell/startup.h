@@ -46,11 +46,12 @@ struct RunState {
   std::string guide;
 };
 
-// The start-up steps up to the dispatch. Ends the run on failure; pends
+// The start-up steps up to the dispatch. Ends the run on failure (RunEnded); pends
 // "no files found" for a run without parameters on an empty container.
 void housekeeping(RunState& run, const ProgramInputs& inputs);
 
-// Runs the mode the request names.
+// Runs the mode the request names; its failures end the run (RunEnded), a
+// catalogue left returns.
 void dispatch(RunState& run);
 
 }  // namespace zelmor

@@ -21,11 +21,11 @@ namespace {
 bool run(const Request& request, Container& container, Notices& notices) {
   switch (request.mode) {
     case Mode::kRemove:
-      return remove_entries(container, request.entries, notices);
+      return remove_entries_or_end_run(container, request.entries, notices);
     case Mode::kRename:
-      return rename_entry(container, request.entries[0], request.entries[1], notices);
+      return rename_entry_or_end_run(container, request.entries[0], request.entries[1], notices);
     case Mode::kCompact:
-      compact_container(container);
+      compact_or_end_run(container);
       return true;
     default:
       return false;

@@ -20,6 +20,6 @@ namespace zelmor {
 
 // For callers with nothing to put right first: ends the run with that code,
 // and the file's reason, when the room is not there.
-void require_disk_room(DosFile& file, int64_t bytes);
+void reserve_disk_room_or_end_run(DosFile& file, int64_t bytes);
 
 }  // namespace zelmor

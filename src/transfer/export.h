@@ -26,6 +26,8 @@ struct ExportOptions {
   bool keep_existing;
 };
 
+// A mode's entry: a failure ends the run (RunEnded) with its code and
+// reason, and Escape or Ctrl-C between entries stops it as a signal would.
 void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
               int16_t end_file, const ExportOptions& options = {});
 

@@ -215,7 +215,7 @@ void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
       notices.left_out(unstored[i], "insufficient disk space");
     }
   }
-  if (record_owed()) container.write();
+  if (record_owed()) container.write_or_end_run();
   end_run(code, reason);
 }
 

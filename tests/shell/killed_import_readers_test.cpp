@@ -77,7 +77,7 @@ class KilledImportReaders : public ::testing::Test {
       CopyBuffer buffer;
       buffer.allocate();
       Container container(lib, image_size);
-      container.read();
+      container.read_or_end_run();
       const std::vector<std::string> patterns = {"big/*.txt"};
       ExitCode pending = ExitCode::kNone;
       fault::crash_nth(fault::Op::Write, kCrashAtUnit);

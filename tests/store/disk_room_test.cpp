@@ -81,8 +81,9 @@ TEST_F(DiskRoom, FailuresGiveTheRunsCodeAndTheirReason) {
 TEST_F(DiskRoom, RequireEndsTheRunWithTheCode) {
   open_with(text_bytes("x"));
   fault::fail_nth(Op::Reserve, 1, ENOSPC);
-  EXPECT_TRUE(ends_run([&] { require_disk_room(file, 10); }, ExitCode::kInsufficientDiskSpace));
-  EXPECT_FALSE(ends_run([&] { require_disk_room(file, 10); }));
+  EXPECT_TRUE(
+      ends_run([&] { reserve_disk_room_or_end_run(file, 10); }, ExitCode::kInsufficientDiskSpace));
+  EXPECT_FALSE(ends_run([&] { reserve_disk_room_or_end_run(file, 10); }));
 }
 
 TEST_F(DiskRoom, AFileOpenForReadingOnlyReservesNothing) {

@@ -45,7 +45,7 @@ class ExportLongNames : public ExportTest {
         [&] { makeit(console, *lib, buffer, std::vector<std::string>{"in/*.*"}, pending); },
         pending);
     ASSERT_EQ(code.value_or(code_value(pending)), 0);
-    lib->read();
+    lib->read_or_end_run();
     ASSERT_EQ(lib->no_files, static_cast<int16_t>(named_files().size()));
     std::filesystem::create_directory("out");
     std::filesystem::current_path("out");

@@ -61,7 +61,7 @@ class ImportCrashPoints : public ImportRun {
     fault::reset();
     bound.reset();
     Container next(container, static_cast<int64_t>(image.size()));
-    next.read();
+    next.read_or_end_run();
     return bytes();
   }
 };

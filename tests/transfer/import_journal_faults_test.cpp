@@ -45,7 +45,7 @@ class ImportJournalFaults : public ImportRun {
     fault::reset();
     bound.reset();
     Container next(container, static_cast<int64_t>(image.size()));
-    next.read();
+    next.read_or_end_run();
     return bytes();
   }
 };
