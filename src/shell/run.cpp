@@ -22,8 +22,12 @@ namespace zelmor {
 namespace {
 
 // Closes the container, shows the cursor and gives the screen back in the
-// attribute the run started with.
+// attribute the run started with. It runs after the catch: a stop signal
+// that came while the run was unwinding is held here, so no file operation
+// of the exit procedure ends the run a second time, outside the catch; the
+// signal still sets the status.
 void myexit(RunState& run, uint8_t savetextattr) {
+  const signals::SignalHold exiting;
   // Still open only where a failure or a stop cut a mode short: that end is
   // the one reported.
   if (run.container && run.container->file().is_open()) run.container->file().CloseGivenUp();
