@@ -90,7 +90,7 @@ double time_export(const Set& set, const fs::path& out) {
   HeadlessTerminal terminal;
   Console console(terminal);
   Container container(set.container.string(), kImageSize);
-  container.read();
+  container.read_or_end_run();
   const auto start = std::chrono::steady_clock::now();
   try {
     export_entries(console, container, 1, container.file_count);

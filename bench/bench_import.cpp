@@ -161,7 +161,7 @@ double import_in_process(const std::string& container, const std::string& dir,
     zelmor::Container lib(copy, zelmor::elf_image_size(copy));
     zelmor::ExitCode pending = zelmor::ExitCode::kNone;
     try {
-      lib.read();
+      lib.read_or_end_run();
       zelmor::import_files(console, lib, std::vector<std::string>{set + "/*.txt"}, pending);
       ok = ok && pending == zelmor::ExitCode::kNone;
     } catch (const zelmor::RunEnded&) {

@@ -102,7 +102,7 @@ struct Stored {
 // The engine: find_next over the whole text; -1 if it found something.
 double engine_ms(const Stored& stored, const std::string& typed, zelmor::TextEncoding encoding) {
   zelmor::LibraryReader library(stored.container, kImageSize);
-  library.read();
+  library.read_or_end_run();
   zelmor::ContainerTextSource source(library, stored.size);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   zelmor::BlockLoader blocks(source, buffer, stored.size);
@@ -141,7 +141,7 @@ double reader_ms(const Stored& stored, std::vector<KeyEvent> keys) {
   BenchTerminal terminal(std::move(keys));
   zelmor::Console console(terminal);
   zelmor::LibraryReader library(stored.container, kImageSize);
-  library.read();
+  library.read_or_end_run();
   zelmor::ContainerTextSource source(library, stored.size);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const int16_t error =

@@ -342,7 +342,7 @@ double view_seconds(const StoredText& text, uint16_t marked, bool end_key, int f
   if (end_key) terminal.type({zelmor::keys::extended(zelmor::keys::kEnd)});
   zelmor::Console console(terminal);
   zelmor::LibraryReader library(text.container, text.image_size);
-  library.read();
+  library.read_or_end_run();
   zelmor::ContainerTextSource source(library, text.offset);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const auto start = Clock::now();

@@ -155,7 +155,7 @@ struct Engine {
     BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
     zelmor::LibraryReader library(path, kImageSize);
-    library.read();
+    library.read_or_end_run();
     zelmor::ContainerTextSource source(library, size);
     std::vector<uint8_t> buffer(zelmor::kBlockSize);
     const auto start = Clock::now();

@@ -1,4 +1,4 @@
-// Record writes go through Container::write_changes: the container may have
+// Record writes go through Container::write_changes_or_end_run: the container may have
 // been changed by another run since this one read it, and writing a stale
 // record then would misplace every entry, so this run's changes are merged
 // into the current record instead. A container this run cannot write keeps
@@ -12,7 +12,6 @@
 #include "catalogue/description_editor.h"
 #include "catalogue/entry_tending.h"
 #include "catalogue/sorting.h"
-#include "platform/process/run_end.h"
 #include "store/exit_code.h"
 #include "store/lock_wait_at_console.h"
 #include "transfer/export.h"
@@ -42,12 +41,15 @@ void edit_description(Console& console, Container& container, CatalogueState& st
   state.change_in_colors = true;
 }
 
-[[noreturn]] void leave(Console& console, Container& container, const CatalogueState& state) {
-  if (state.change_in_colors) container.write_changes(LockWaitAtConsole(console).policy());
+// What leaving writes first: whatever the session changed. A container this
+// run cannot write says so as the code to end with.
+CatalogueLeave leave(Console& console, Container& container, const CatalogueState& state) {
+  if (state.change_in_colors)
+    container.write_changes_or_end_run(LockWaitAtConsole(console).policy());
   if (!container.writable() && container.changed()) {
-    end_run(ExitCode::kReadOnlyUnsaved, container.read_only_reason());
+    return {ExitCode::kReadOnlyUnsaved, container.read_only_reason()};
   }
-  end_the_run();
+  return {};
 }
 
 void page_up(CatalogueState& state) {
@@ -91,13 +93,15 @@ void export_selected(Console& console, Container& container, const CatalogueStat
 void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait, bool descending) {
   const int16_t key = sort_key(sort);
   sort_entries(container.file_record, container.file_count, key, descending);
-  container.write_changes(wait, [key, descending](file_record_type& record, int16_t count) {
-    sort_entries(record, count, key, descending);
-  });
+  container.write_changes_or_end_run(wait,
+                                     [key, descending](file_record_type& record, int16_t count) {
+                                       sort_entries(record, count, key, descending);
+                                     });
 }
 
-void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
-                      CatalogueState& state, MenuCommand command) {
+std::optional<CatalogueLeave> dispatch_command(Console& console, Container& container,
+                                               CopyBuffer& buffer, CatalogueState& state,
+                                               MenuCommand command) {
   state.progfunc = command.progfunc;
   const MenuAction sorted_before = std::exchange(state.last_sort, MenuAction::kChoose);
   switch (command.action) {
@@ -116,7 +120,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
     case MenuAction::kRemove:
       remove_selected(console, container, state, LockWaitAtConsole(console).policy());
       // The last entry gone: nothing is left to show.
-      if (container.file_count == 0) leave(console, container, state);
+      if (container.file_count == 0) return leave(console, container, state);
       break;
     case MenuAction::kRename:
       rename_selected(console, container, state, LockWaitAtConsole(console).policy());
@@ -125,7 +129,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       edit_description(console, container, state);
       break;
     case MenuAction::kLeave:
-      leave(console, container, state);
+      return leave(console, container, state);
     case MenuAction::kPageUp:
       page_up(state);
       break;
@@ -155,6 +159,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
     case MenuAction::kHelp:
       break;  // the selector acts on these itself
   }
+  return std::nullopt;
 }
 
 }  // namespace zelmor

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/files/dos_time.h"
-#include "platform/process/run_end.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"
@@ -98,11 +97,9 @@ void draw_keys_line(Console& console) {
   console.Write(kKeysLine);
 }
 
-[[noreturn]] void no_files_notice(Console& console) {
+void no_files_notice(Console& console) {
   console.GotoXY(20, 13);
   console.WriteLn("No Files             press any key...");
-  console.ReadKeyEvent();
-  end_the_run();
 }
 
 }  // namespace
@@ -124,7 +121,10 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   console.TextBackground(console.monochrome() || state.export_mode ? kBlack : kBlue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.file_count == 0) no_files_notice(console);
+  if (container.file_count == 0) {
+    no_files_notice(console);
+    return;
+  }
   draw_commands(console, container, state);
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);

@@ -41,7 +41,7 @@ void remove_selected(Console& console, Container& container, CatalogueState& sta
   const EntryRef ref = entry_ref({container.file_record, container.file_count}, k);
   remove_entry(container.file_record, container.file_count, k);
   --container.file_count;
-  container.write_changes(wait, removal_of(ref));
+  container.write_changes_or_end_run(wait, removal_of(ref));
   if (!container.changed() && !state.compaction_suggested) {
     // Said once the terminal is given back, and once a session.
     Notices said;
@@ -68,7 +68,7 @@ void rename_selected(Console& console, Container& container, CatalogueState& sta
   }
   const EntryRef ref = entry_ref({container.file_record, container.file_count}, k);
   container.file_record[k].name.assign(name.padded);
-  container.write_changes(wait, renaming_of(ref, name.padded));
+  container.write_changes_or_end_run(wait, renaming_of(ref, name.padded));
 }
 
 }  // namespace zelmor

@@ -11,7 +11,7 @@
 
 namespace zelmor {
 
-struct RunOutcome {
+struct [[nodiscard]] RunOutcome {
   std::string report;  // "Zelmor" and the message line, to print after the terminal is restored
   // "zelmor: PATH: reason" and a line end when a failure named its file; for
   // standard error, after the report.
@@ -24,6 +24,6 @@ struct RunOutcome {
   std::string guide;
 };
 
-RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);
+[[nodiscard]] RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);
 
 }  // namespace zelmor

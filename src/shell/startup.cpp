@@ -44,11 +44,18 @@ void export_named(RunState& run) {
 
 // --into: the export's rules (a plain name of the current directory, never
 // the container itself) then hold in that directory as they do here.
-void enter_export_directory(const std::string& directory) {
+void enter_export_directory_or_end_run(const std::string& directory) {
   if (directory.empty()) return;
   if (const int error = change_directory(directory)) {
     end_run(ExitCode::kWriteError, FailureReason{directory, error});
   }
+}
+
+// The catalogue has been left: a code it names replaces the pending one.
+void leave_catalogue(RunState& run, const CatalogueLeave& left) {
+  if (!left.code) return;
+  run.pending = *left.code;
+  run.end_reason = left.why.describe();
 }
 
 }  // namespace
@@ -70,7 +77,7 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
-  container.read(LockWaitAtConsole(run.console).policy());
+  container.read_or_end_run(LockWaitAtConsole(run.console).policy());
   const bool no_parameters =
       run.request.mode == Mode::kCatalogue && run.request.catalogue.descriptions_editable;
   if (no_parameters && container.file_count == 0) {
@@ -82,9 +89,9 @@ void dispatch(RunState& run) {
   Container& container = *run.container;
   switch (run.request.mode) {
     case Mode::kTemplate:
-      create_template(container, run.buffer,
-                      run.request.template_name.empty() ? std::string(kTemplateName)
-                                                        : run.request.template_name);
+      create_template_or_end_run(container, run.buffer,
+                                 run.request.template_name.empty() ? std::string(kTemplateName)
+                                                                   : run.request.template_name);
       return;
     case Mode::kCatalogue:
       // An installed library is blank and not the user's to write: point
@@ -97,7 +104,7 @@ void dispatch(RunState& run) {
       }
       [[fallthrough]];
     case Mode::kExport:
-      enter_export_directory(run.request.into);
+      enter_export_directory_or_end_run(run.request.into);
       if (run.request.mode == Mode::kExport && !run.request.entries.empty()) {
         export_named(run);
         return;
@@ -105,7 +112,7 @@ void dispatch(RunState& run) {
       if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
         run.pending = code;
       }
-      showit(run.console, container, run.buffer, run.request.catalogue);
+      leave_catalogue(run, showit(run.console, container, run.buffer, run.request.catalogue));
       return;
     case Mode::kImport:
       import_files(run.console, container, run.request.patterns, run.pending);

@@ -18,11 +18,11 @@ std::string compaction_path_for(const std::string& container_host_path) {
          ".zelmor-compact";
 }
 
-void compact_container(Container& container) {
+void compact_or_end_run(Container& container) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  container.lock(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
-  container.reload();
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.reload_or_end_run();
 
   RebuiltFile out;
   const auto require = [&out](int err) {
@@ -65,9 +65,9 @@ void compact_container(Container& container) {
   // The held file is the old library now: hold the new one and lock it, as
   // the runs waiting on the old one will once this lock is let go.
   lock.release();
-  container.hold_own_rebuild(ExitCode::kWriteError);
-  container.lock(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
-  container.reload();
+  container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.reload_or_end_run();
 }
 
 }  // namespace zelmor

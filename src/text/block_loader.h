@@ -32,15 +32,15 @@ class BlockLoader {
   BlockLoader(TextSource& source, std::span<uint8_t> buffer, int32_t textfile_size);
 
   // 0 or the I/O result that ends the viewing.
-  int16_t open();
+  [[nodiscard]] int16_t open();
   // Brings block `block` (from 1) into the buffer. On failure the source is
   // closed at once and the block in hand is undefined.
-  int16_t load(uint16_t block);
+  [[nodiscard]] int16_t load(uint16_t block);
   void close() { source_.close(); }
   // Reads up to `count` bytes that follow the block in hand, as many as the
   // file has, without loading the next block: a character cut by the
   // block's end is completed from them. Fails as load does.
-  int16_t read_after_block(uint8_t* out, uint32_t count, uint32_t& got);
+  [[nodiscard]] int16_t read_after_block(uint8_t* out, uint32_t count, uint32_t& got);
 
   int32_t file_size() const { return file_size_; }
   uint16_t block() const { return block_; }  // 0 before the first load

@@ -39,7 +39,7 @@ int16_t ContainerTextSource::read_at(int64_t position, uint8_t* buffer, uint32_t
 }
 
 void ContainerTextSource::close() {
-  file_.Close();  // 103 when never opened or closed already: nothing to report
+  file_.CloseUnwritten();  // read only; 103 when never opened or closed already
   next_position_ = -1;
 }
 

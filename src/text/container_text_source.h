@@ -20,8 +20,9 @@ class ContainerTextSource final : public TextSource {
   // `library` has been read and outlives the source.
   ContainerTextSource(const LibraryReader& library, int32_t textfile_offset);
 
-  int16_t open() override;
-  int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count, uint32_t& got) override;
+  [[nodiscard]] int16_t open() override;
+  [[nodiscard]] int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count,
+                                uint32_t& got) override;
   void close() override;
 
  private:

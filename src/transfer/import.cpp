@@ -71,9 +71,9 @@ void import_files(Console& console, Container& container, const std::vector<std:
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  container.lock(lock, FileLock::Mode::kExclusive, LockWaitAtConsole(console).policy(),
-                 ExitCode::kReadError);
-  container.reload();
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, LockWaitAtConsole(console).policy(),
+                            ExitCode::kReadError);
+  container.reload_or_end_run();
   console.terminal().keep_lines(true);
 
   ImportNotices notices(container.notices());
@@ -112,7 +112,7 @@ void import_files(Console& console, Container& container, const std::vector<std:
   if (!complete) raise_pending(pending, ExitCode::kNoFiles);
 
   // An import that began no change leaves the library untouched.
-  if (walk.record_owed()) container.write();
+  if (walk.record_owed()) container.write_or_end_run();
   walk.hold.reset();
   lock.release();
   if (walk.replaced_any) suggest_compaction(container, container.notices());

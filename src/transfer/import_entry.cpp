@@ -3,9 +3,8 @@
 // the size the room was reserved for, and the entry records the bytes
 // actually appended, so a source that changes while it is copied cannot
 // misplace any entry.
-#include <signal.h>
-
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "platform/files/file_space.h"
 #include "platform/files/host_file.h"
 #include "platform/files/io_result.h"
+#include "store/copy_buffer.h"
 #include "store/disk_room.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
@@ -41,20 +41,20 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
   if (text_file.Reset(OpenMode::kRead) != io::kOk)
     walk.fail_after_record(ExitCode::kReadError, why);
   if (text_file.FileSize(facts.size) != io::kOk) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (facts.size == 0) {
     uint8_t byte = 0;
     uint32_t got = 0;
     if (text_file.BlockRead(&byte, 1, got) != io::kOk) {
-      text_file.Close();
+      text_file.CloseGivenUp();
       walk.fail_after_record(ExitCode::kReadError, why);
     }
     facts.size_untrue = got != 0;
   }
   if (text_file.GetFTime(facts.time) != io::kOk) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (text_file.Close() != io::kOk) walk.fail_after_record(ExitCode::kWriteError, why);
@@ -82,7 +82,7 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
   if (const auto no_room = walk.container.before_append()) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kInsufficientDiskSpace, *no_room);
   }
   walk.begun = true;
@@ -93,13 +93,13 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
   if (io_result == io::kOk) io_result = container.Seek(end);
   if (io_result != io::kOk) {
     const FailureReason why = container.last_failure();
-    container.Close();
+    container.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (const auto code = reserve_disk_room(container, size)) {
     const FailureReason why = container.last_failure();
-    container.Close();
-    text_file.Close();
+    container.CloseGivenUp();
+    text_file.CloseGivenUp();
     walk.fail_after_record(*code, why);
   }
   return end;
@@ -110,8 +110,8 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
                               bool close_both, const FailureReason& why) {
   const FailureReason reason = why;
   if (close_both) {
-    walk.container.file().Close();
-    text_file.Close();
+    walk.container.file().CloseGivenUp();
+    text_file.CloseGivenUp();
   }
   walk.container.note_appended(appended);
   walk.fail_after_record(code, reason);
@@ -213,7 +213,7 @@ void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
       notices.left_out(unstored[i], "insufficient disk space");
     }
   }
-  if (record_owed()) container.write();
+  if (record_owed()) container.write_or_end_run();
   end_run(code, reason);
 }
 
@@ -256,14 +256,16 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
 
   const std::optional<int64_t> copied = copy(walk, text_file, end, facts.size);
   if (!copied) {
-    text_file.Close();
-    walk.container.file().Close();
+    text_file.CloseGivenUp();
+    walk.container.file().CloseGivenUp();
     walk.notices.not_stored(path);
     return;
   }
   const int64_t stored = *copied;
   // A source that shrank meanwhile left reserved room unused behind the end.
-  if (stored < facts.size) walk.container.file().GiveBackRoom();
+  // Room that cannot be given back stays reserved past the end, holding no
+  // byte of any entry: the import goes on.
+  if (stored < facts.size) static_cast<void>(walk.container.file().GiveBackRoom());
   if (text_file.Close() != io::kOk) {
     copy_failed(walk, text_file, stored, ExitCode::kReadError, false, text_file.last_failure());
   }

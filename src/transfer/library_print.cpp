@@ -118,7 +118,7 @@ PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
     }
     left -= want;
   }
-  container.Close();
+  container.CloseUnwritten();  // only read: every byte already reached the sink
   return result;
 }
 

@@ -37,13 +37,13 @@ int find_entry(const file_record_type& record, int file_count, std::string_view 
 // Receives the bytes to print; false when they could not be written.
 using ByteSink = std::function<bool(std::span<const uint8_t>)>;
 
-enum class PrintResult { kDone, kReadFailed, kWriteFailed };
+enum class [[nodiscard]] PrintResult{kDone, kReadFailed, kWriteFailed};
 
 // Passes entry k's stored bytes to `sink` unchanged, through the copy buffer
 // one block at a time, so a text of any size is never held whole. An entry
 // whose bytes would begin inside the image or the record, or whose size is
 // negative, is a read failure and prints nothing.
-PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
-                        const ByteSink& sink);
+[[nodiscard]] PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
+                                      const ByteSink& sink);
 
 }  // namespace zelmor

@@ -15,10 +15,10 @@
 namespace zelmor {
 namespace {
 
-void lock_for_change(Container& container, FileLock& lock) {
+void lock_for_change_or_end_run(Container& container, FileLock& lock) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
-  container.lock(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
-  container.reload();
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.reload_or_end_run();
 }
 
 void say(Notices& notices, const std::string& text) {
@@ -27,9 +27,10 @@ void say(Notices& notices, const std::string& text) {
 
 }  // namespace
 
-bool remove_entries(Container& container, const std::vector<std::string>& names, Notices& notices) {
+bool remove_entries_or_end_run(Container& container, const std::vector<std::string>& names,
+                               Notices& notices) {
   FileLock lock;
-  lock_for_change(container, lock);
+  lock_for_change_or_end_run(container, lock);
   std::set<int> chosen;
   bool all_found = true;
   for (const std::string& name : names) {
@@ -47,16 +48,16 @@ bool remove_entries(Container& container, const std::vector<std::string>& names,
     remove_entry(container.file_record, container.file_count, *k);
     --container.file_count;
   }
-  container.write();
+  container.write_or_end_run();
   lock.release();
   suggest_compaction(container, notices);
   return all_found;
 }
 
-bool rename_entry(Container& container, const std::string& old_name, const std::string& new_name,
-                  Notices& notices) {
+bool rename_entry_or_end_run(Container& container, const std::string& old_name,
+                             const std::string& new_name, Notices& notices) {
   FileLock lock;
-  lock_for_change(container, lock);
+  lock_for_change_or_end_run(container, lock);
   const int k = find_entry(container.file_record, container.file_count, old_name);
   if (k == 0) {
     say(notices, old_name + ": no such entry");
@@ -69,7 +70,7 @@ bool rename_entry(Container& container, const std::string& old_name, const std::
   }
   if (container.file_record[k].name.str() == name.padded) return true;
   container.file_record[k].name.assign(name.padded);
-  container.write();
+  container.write_or_end_run();
   return true;
 }
 

@@ -39,7 +39,7 @@ Outcome probe(const std::string& path) {
         f.BlockRead(got.data(), static_cast<uint32_t>(got.size())) == io::kOk && got == kContents;
   }
   out.read_write = f.Reset(OpenMode::kReadWrite);
-  f.Close();
+  f.CloseUnwritten();
   return out;
 }
 

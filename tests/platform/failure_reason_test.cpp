@@ -64,26 +64,26 @@ TEST_F(DosFileFailureTest, EachFailureRecordsItsFileAndReason) {
        "folder", EISDIR},
       {"write through a reader", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset(OpenMode::kRead);
+         EXPECT_EQ(f.Reset(OpenMode::kRead), io::kOk);
          return f.BlockWrite(buffer, 1);
        },
        io::kAccessDenied, "data.bin", EACCES},
       {"read past the end", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset(OpenMode::kRead);
+         EXPECT_EQ(f.Reset(OpenMode::kRead), io::kOk);
          return f.BlockRead(buffer, sizeof buffer);
        },
        io::kDiskReadError, "data.bin", ENODATA},
       {"injected full disk", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset();
+         EXPECT_EQ(f.Reset(), io::kOk);
          fault::fail_nth(fault::Op::kWrite, 1, io::kDiskWriteError);
          return f.BlockWrite(buffer, 1);
        },
        io::kDiskWriteError, "data.bin", ENOSPC},
       {"short write", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset();
+         EXPECT_EQ(f.Reset(), io::kOk);
          fault::short_write_nth(1, 2);
          return f.BlockWrite(buffer, 4);
        },

@@ -52,9 +52,10 @@ TEST_F(FaultTest, ACrashPointKillsTheProcessAtItsOperation) {
   if (pid == 0) {
     fault::die_at_operation(3);
     DosFile f("DATA.BIN");
-    f.Reset();                                                // 1
-    f.BlockWrite(reinterpret_cast<const uint8_t*>("ab"), 2);  // 2
-    f.BlockWrite(reinterpret_cast<const uint8_t*>("cd"), 2);  // 3: dies
+    // Only the count of operations matters here, not their results.
+    static_cast<void>(f.Reset());                                                // 1
+    static_cast<void>(f.BlockWrite(reinterpret_cast<const uint8_t*>("ab"), 2));  // 2
+    static_cast<void>(f.BlockWrite(reinterpret_cast<const uint8_t*>("cd"), 2));  // 3: dies
     _exit(0);
   }
   int status = 0;
@@ -133,7 +134,7 @@ TEST_F(FaultTest, EachOperationFailsOnItsArmedCall) {
     }
     EXPECT_EQ(got, code) << c.label;
     EXPECT_EQ(n, 0u) << c.label;
-    f.Close();
+    f.CloseGivenUp();  // an injected close failure leaves it open: closed again here
     EXPECT_EQ(test::read_bytes(dir.file("DATA.BIN")), test::text_bytes("0123456789")) << c.label;
   }
 }
@@ -164,7 +165,7 @@ TEST_F(FaultTest, AFailedWriteStillCountsTowardsAShortOne) {
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(f.BlockWrite(data, 4, &written), io::kDiskWriteError);
   EXPECT_EQ(written, 1u);
-  f.Close();
+  EXPECT_EQ(f.Close(), io::kOk);
 }
 
 TEST_F(FaultTest, AnInjectedCloseFailureLeavesTheBindingOpen) {

@@ -39,8 +39,8 @@ class FileCopy : public ::testing::Test {
     ASSERT_EQ(target.Seek(static_cast<int64_t>(head.size())), io::kOk);
   }
   Bytes result() {
-    source.Close();
-    target.Close();
+    EXPECT_EQ(source.Close(), io::kOk);
+    EXPECT_EQ(target.Close(), io::kOk);
     return test::read_bytes("DST.TXT");
   }
 };
@@ -164,7 +164,7 @@ TEST_F(FileCopy, ADiskFillingMidwayIsADiskWriteErrorOfTheTarget) {
   EXPECT_EQ(copied.code, io::kDiskWriteError);
   EXPECT_TRUE(copied.target_failed);
   EXPECT_EQ(out.last_failure().error, ENOSPC);
-  out.Close();
+  EXPECT_EQ(out.Close(), io::kOk);
   EXPECT_GT(copied.bytes, 0);
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(disk.path() + "/OUT.TXT")), copied.bytes);
 }

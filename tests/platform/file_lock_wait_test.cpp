@@ -189,7 +189,7 @@ TEST_F(FileLockWaitTest, ASignalEndsTheRunWhileWaiting) {
     return false;
   };
   FileLock lock;
-  EXPECT_THROW(lock.acquire(path, FileLock::Mode::kExclusive, wait), RunEnded);
+  EXPECT_THROW(static_cast<void>(lock.acquire(path, FileLock::Mode::kExclusive, wait)), RunEnded);
   EXPECT_FALSE(lock.held());
   EXPECT_NO_THROW(signals::check()) << "the signal was acted on";
 }

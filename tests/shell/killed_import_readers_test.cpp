@@ -27,7 +27,7 @@ namespace {
 // A complete journal stands beside the library at `path`.
 bool journal_stands(const std::string& path) {
   std::vector<JournalFile> files;
-  RollbackJournal(path).find(files);
+  EXPECT_EQ(RollbackJournal(path).find(files), 0);
   for (const JournalFile& f : files) {
     if (!f.unfinished) return true;
   }
@@ -74,7 +74,7 @@ class KilledImportReaders : public ::testing::Test {
       HeadlessTerminal terminal;
       Console console(terminal);
       Container container(lib, image_size);
-      container.read();
+      container.read_or_end_run();
       const std::vector<std::string> patterns = {"big/*.txt"};
       ExitCode pending = ExitCode::kNone;
       fault::crash_nth(fault::Op::kWrite, kCrashAtUnit);

@@ -145,6 +145,20 @@ TEST_F(Tending, ALibraryTheUserCannotWriteIsRefusedWithCode8BeforeAnything) {
   EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-compact")));
 }
 
+// A library's path reaches standard error as every reason does, its
+// controls made visible: a file name is no one's say over the terminal.
+TEST_F(Tending, AReasonNamingTheLibraryShowsItsControlsNeverSendsThem) {
+  const std::string named = dir.file("li\x1b[31mb");
+  ASSERT_EQ(rename(lib.c_str(), named.c_str()), 0);
+  chmod(named.c_str(), 0555);
+  for (const char* args : {"--remove 1", "--rename 1 X.TXT", "--compact"}) {
+    const auto result = test::run_process(named, args, dir.path());
+    EXPECT_EQ(result.status, 8) << args;
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << args << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args << result.err;
+  }
+}
+
 TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   chmod(lib.c_str(), 0750);
   ASSERT_EQ(run("--remove 2 4").status, 0);

@@ -57,7 +57,7 @@ class BlankContainer : public ::testing::Test {
   void TearDown() override { fault::reset(); }
 
   int16_t run() {
-    const std::optional<int16_t> code = end_code([&] { create_template(*lib, buffer); });
+    const std::optional<int16_t> code = end_code([&] { create_template_or_end_run(*lib, buffer); });
     ended = code.has_value();
     return code.value_or(0);
   }

@@ -29,7 +29,7 @@ class DiskRoom : public ::testing::Test {
 
   void SetUp() override { fault::reset(); }
   void TearDown() override {
-    file.Close();
+    file.CloseGivenUp();  // open or not, as the test left it
     fault::reset();
   }
 
@@ -56,7 +56,7 @@ TEST_F(DiskRoom, LeavesTheFileAsItWas) {
     EXPECT_EQ(fs::file_size("OUT.TXT"), old.size());
     const uint8_t x = 'X';
     ASSERT_EQ(file.BlockWrite(&x, 1), io::kOk);  // lands at the position it had
-    file.Close();
+    ASSERT_EQ(file.Close(), io::kOk);
     Bytes expected = old;
     expected[3] = 'X';
     EXPECT_EQ(read_bytes("OUT.TXT"), expected);
@@ -81,8 +81,9 @@ TEST_F(DiskRoom, FailuresGiveTheRunsCodeAndTheirReason) {
 TEST_F(DiskRoom, RequireEndsTheRunWithTheCode) {
   open_with(text_bytes("x"));
   fault::fail_nth(Op::kReserve, 1, ENOSPC);
-  EXPECT_TRUE(ends_run([&] { require_disk_room(file, 10); }, ExitCode::kInsufficientDiskSpace));
-  EXPECT_FALSE(ends_run([&] { require_disk_room(file, 10); }));
+  EXPECT_TRUE(
+      ends_run([&] { reserve_disk_room_or_end_run(file, 10); }, ExitCode::kInsufficientDiskSpace));
+  EXPECT_FALSE(ends_run([&] { reserve_disk_room_or_end_run(file, 10); }));
 }
 
 TEST_F(DiskRoom, AFileOpenForReadingOnlyReservesNothing) {
@@ -94,7 +95,7 @@ TEST_F(DiskRoom, AFileOpenForReadingOnlyReservesNothing) {
 class DiskRoomOnTmpfs : public DiskRoom {
  protected:
   void TearDown() override {
-    file.Close();
+    file.CloseGivenUp();  // open or not, as the test left it
     fs::current_path(dir.path());
     DiskRoom::TearDown();
   }
@@ -113,7 +114,7 @@ TEST_F(DiskRoomOnTmpfs, AFullDiskIsInsufficientDiskSpace) {
     if (injected) fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(injected));
     EXPECT_EQ(reserve(9 << 20), 205);
     EXPECT_EQ(fs::file_size("OUT.TXT"), 1u);
-    file.Close();
+    EXPECT_EQ(file.Close(), io::kOk);
     fs::current_path(dir.path());
   }
 }

@@ -151,7 +151,8 @@ TEST_F(Journal, WrittenJournalReadsBackAndItsRemovalCommits) {
 }
 
 TEST_F(Journal, EveryJournalGetsANameOfItsOwn) {
-  const std::string first = (journal.begin(before(), false), journal.path());
+  ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::kWritten);
+  const std::string first = journal.path();
   RollbackJournal other{path};
   ASSERT_EQ(other.begin(before(), false).outcome, JournalBegin::kWritten);
   EXPECT_NE(other.path(), first);
@@ -307,7 +308,7 @@ TEST_F(Journal, KilledAtAnyStepOfBeginLeavesNoJournalOrATrustedOne) {
       fault::fail_nth(step.op, n, EIO);
       for (int later = 1; later <= 4; ++later) fault::fail_nth(fault::Op::kUnlink, later, EIO);
       RollbackJournal killed{path};
-      killed.begin(before(), true);
+      static_cast<void>(killed.begin(before(), true));  // judged by what it left on disk
       fault::reset();
       const Found f = found();
       ASSERT_LE(f.committed.size(), 1u);

@@ -78,7 +78,7 @@ class ExportTest : public ::testing::Test {
   // The run's container object for `path`, read from disk.
   void bind(const std::string& path) {
     lib.emplace(path, static_cast<int64_t>(fake_image().size()));
-    lib->read();
+    lib->read_or_end_run();
   }
 
   std::string container_path() const { return dir.file("box/LIB.EXE"); }

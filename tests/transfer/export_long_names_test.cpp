@@ -44,7 +44,7 @@ class ExportLongNames : public ExportTest {
     const auto code = end_code(
         [&] { import_files(console, *lib, std::vector<std::string>{"in/*.*"}, pending); }, pending);
     ASSERT_EQ(code.value_or(code_value(pending)), 0);
-    lib->read();
+    lib->read_or_end_run();
     ASSERT_EQ(lib->file_count, static_cast<int16_t>(named_files().size()));
     std::filesystem::create_directory("out");
     std::filesystem::current_path("out");

@@ -59,7 +59,7 @@ TEST_F(ExportTest, ImportedFilesExportByteForByteWithTheirTimes) {
   for (const Fixture& f : fixtures()) put("in/" + f.host_name, f);
   ASSERT_EQ(import_folder(console, *lib, "in/*.*"), 0);
 
-  lib->read();
+  lib->read_or_end_run();
   ASSERT_EQ(lib->file_count, static_cast<int16_t>(fixtures().size()));
   std::filesystem::current_path("out");
   ASSERT_TRUE(run(1, lib->file_count));

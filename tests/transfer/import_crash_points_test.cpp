@@ -27,7 +27,7 @@ class ImportCrashPoints : public ImportRun {
   // The journal files beside the library, complete or not.
   std::vector<JournalFile> journal_files() const {
     std::vector<JournalFile> files;
-    RollbackJournal(dir.file("zelmor")).find(files);
+    EXPECT_EQ(RollbackJournal(dir.file("zelmor")).find(files), 0);
     return files;
   }
   bool journal_stands() const {
@@ -61,7 +61,7 @@ class ImportCrashPoints : public ImportRun {
     fault::reset();
     bound.reset();
     Container next(container, static_cast<int64_t>(image.size()));
-    next.read();
+    next.read_or_end_run();
     return bytes();
   }
 };

@@ -20,6 +20,7 @@
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "store/container.h"
+#include "store/copy_buffer.h"  // kBlockSize, the unit the import copies in
 #include "store/record.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"

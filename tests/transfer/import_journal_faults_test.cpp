@@ -45,7 +45,7 @@ class ImportJournalFaults : public ImportRun {
     fault::reset();
     bound.reset();
     Container next(container, static_cast<int64_t>(image.size()));
-    next.read();
+    next.read_or_end_run();
     return bytes();
   }
 };
@@ -69,7 +69,7 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
           const Bytes now = import_then_reopen(
               sync, [&] { fault::fail_nth(op, nth, static_cast<int16_t>(error)); });
           std::vector<JournalFile> left;
-          RollbackJournal(container).find(left);
+          EXPECT_EQ(RollbackJournal(container).find(left), 0);
           EXPECT_TRUE(left.empty()) << left.front().path;
           if (now == before) {
             ++as_before;

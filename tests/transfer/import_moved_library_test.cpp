@@ -25,7 +25,7 @@ class ImportMovedLibrary : public ImportRun {
     ImportRun::SetUp();
     write_bytes(victim, victim_bytes);
     put("in/a.txt", text);
-    the_container().read();  // as every run reads its library first
+    the_container().read_or_end_run();  // as every run reads its library first
   }
 
   void swap() {

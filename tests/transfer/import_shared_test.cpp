@@ -19,7 +19,7 @@ TEST_F(ImportShared, AReadOnlyLibraryRefusesBeforeAnythingIsReservedOrAppended) 
   make_container_with({{"E.TXT", text_bytes("e")}});
   put("a.txt", text_bytes("abc"));
   chmod(container.c_str(), 0555);  // no write bit: read-only for everyone
-  the_container().read();
+  the_container().read_or_end_run();
   const Bytes before = bytes();
   fault::fail_nth(fault::Op::kReserve, 1, ENOSPC);  // reserving room would fail with 205
 

@@ -61,7 +61,7 @@ class ImportStop : public ImportRun {
 
   std::vector<std::string> journals_left() const {
     std::vector<JournalFile> files;
-    RollbackJournal(container).find(files);
+    EXPECT_EQ(RollbackJournal(container).find(files), 0);
     std::vector<std::string> paths;
     for (const JournalFile& f : files) paths.push_back(f.path);
     return paths;

@@ -215,7 +215,7 @@ TEST_F(Import, SeveralParametersMatchingNothingEndWithCode3) {
 // The shell read the record at start; another run appended since. The
 // import must work from the record as it is under its lock.
 TEST_F(Import, TheRecordIsReadAgainUnderTheLock) {
-  the_container().read();
+  the_container().read_or_end_run();
   const Bytes x = sample_text(400, 9);
   make_container_with({{"X.TXT", x}});
   put("a.txt", text_bytes("abc"));

@@ -110,7 +110,7 @@ class ViewerTest : public ::testing::Test {
     container_size = static_cast<int64_t>(built.bytes.size());
     // Read before a test arms its faults, as a run reads it before viewing.
     library.emplace(container_path(), image_size);
-    library->read();
+    library->read_or_end_run();
   }
   void store_in_container(const Bytes& text) { store(std::vector<Bytes>{text}); }
 

@@ -296,6 +296,14 @@ int16_t DosFile::Close() {
   return io::kOk;
 }
 
+void DosFile::CloseUnwritten() {
+  static_cast<void>(Close());
+}
+
+void DosFile::CloseGivenUp() {
+  static_cast<void>(Close());
+}
+
 int16_t DosFile::Erase() {
   signals::check();
   if (const int16_t code = fault::take(fault::Op::kErase)) return fail(code);

@@ -28,8 +28,8 @@ struct SearchRec {
 // directory or a drive letter) otherwise. A last component without
 // wildcards that is a host file's own spelling finds that file alone.
 // `attribute` with kDirectoryAttribute also yields directories.
-int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& search);
-int16_t FindNext(SearchRec& search);
+[[nodiscard]] int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& search);
+[[nodiscard]] int16_t FindNext(SearchRec& search);
 
 // True when `request` (a trailing "/" or "\\" allowed) names a directory: a
 // request the search would find nothing in, though the user meant its files.

@@ -166,7 +166,7 @@ int16_t ReplaceFile::CommitNew() {
 
 void ReplaceFile::Discard(DosFile& file) {
   remove_temp();
-  if (file.is_open()) file.Close();
+  if (file.is_open()) file.CloseGivenUp();
 }
 
 }  // namespace zelmor

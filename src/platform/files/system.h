@@ -19,6 +19,6 @@ std::string dos_form_of_path(const std::string& host_path);
 std::string absolute_host_path(const std::string& host_path);
 
 // Makes `path` the current directory: 0, or the errno of the failure.
-int change_directory(const std::string& path);
+[[nodiscard]] int change_directory(const std::string& path);
 
 }  // namespace zelmor

@@ -18,7 +18,7 @@ namespace zelmor {
 // fails everyone) and the file has some write bit (the DOS read-only
 // attribute binds everyone). When false, `why` (if given) receives the file
 // and the reason.
-bool can_write_file(const std::string& path, FailureReason* why = nullptr,
-                    PathForm form = PathForm::kDos);
+[[nodiscard]] bool can_write_file(const std::string& path, FailureReason* why = nullptr,
+                                  PathForm form = PathForm::kDos);
 
 }  // namespace zelmor

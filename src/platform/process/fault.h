@@ -63,7 +63,7 @@ int operations_seen();
 void reset();
 
 // Called by the file layer: returns the injected code for this call, or 0.
-int16_t take(Op op);
+[[nodiscard]] int16_t take(Op op);
 // Called by the file layer for a write of `count` bytes: the number to write
 // (count when no short write is injected for this call).
 uint32_t take_write_limit(uint32_t count);
