@@ -5,6 +5,9 @@
 // the other options and the full-screen run show theirs.
 #include "shell/tend_option.h"
 
+#include <optional>
+#include <string>
+
 #include "platform/process/run_end.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
@@ -17,6 +20,16 @@
 
 namespace zelmor {
 namespace {
+
+// The report's text for a code. Code 8's own text speaks of storing files,
+// an import's work; a removal, a renaming or a compaction says what it
+// could not do, with the same status.
+std::optional<std::string> tending_message(ExitCode code) {
+  if (code == ExitCode::kReadOnlyLibrary) {
+    return "cannot change the library: library is read-only";
+  }
+  return exit_message(code);
+}
 
 bool run(const Request& request, Container& container, Notices& notices) {
   switch (request.mode) {
@@ -51,7 +64,7 @@ int run_tending_option(const Request& request, const OptionLibrary& library) {
   } catch (const RunEnded& ended) {
     const auto code = static_cast<ExitCode>(ended.code.value_or(code_value(ExitCode::kNone)));
     status = exit_status(code);
-    if (const auto message = exit_message(code)) said.add("zelmor: " + *message);
+    if (const auto message = tending_message(code)) said.add("zelmor: " + *message);
     if (!ended.reason.empty()) said.add("zelmor: " + ended.reason);
   }
   err.say_notices(container.notices());
