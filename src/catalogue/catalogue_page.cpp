@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/files/dos_time.h"
-#include "platform/process/run_end.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"
@@ -52,7 +51,7 @@ void draw_commands(Console& console, const Container& container, const Catalogue
   console.Write("pg ");
   console.WriteInt(state.top / kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.no_files - 1) / kLinesPerPage + 1);
+  console.WriteInt((container.file_count - 1) / kLinesPerPage + 1);
   console.WriteLn();
 }
 
@@ -98,11 +97,9 @@ void draw_keys_line(Console& console) {
   console.Write(kKeysLine);
 }
 
-[[noreturn]] void no_files_notice(Console& console) {
+void no_files_notice(Console& console) {
   console.GotoXY(20, 13);
   console.WriteLn("No Files             press any key...");
-  console.ReadKeyEvent();
-  end_the_run();
 }
 
 }  // namespace
@@ -111,7 +108,7 @@ void build_page(const Container& container, CatalogueState& state) {
   state.nofunc = 0;
   for (int x = 1; x <= kLinesPerPage; ++x) {
     const int entry = state.top + x - 1;
-    if (entry <= container.no_files) {
+    if (entry <= container.file_count) {
       ++state.nofunc;
       state.functlist[x] = container.file_record[entry].name.str();
     }
@@ -120,11 +117,14 @@ void build_page(const Container& container, CatalogueState& state) {
 
 void draw_page(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
-  console.TextColor(White);
-  console.TextBackground(console.monochrome() || state.export_mode ? Black : Blue);
+  console.TextColor(kWhite);
+  console.TextBackground(console.monochrome() || state.export_mode ? kBlack : kBlue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.no_files == 0) no_files_notice(console);
+  if (container.file_count == 0) {
+    no_files_notice(console);
+    return;
+  }
   draw_commands(console, container, state);
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);

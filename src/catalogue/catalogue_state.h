@@ -22,7 +22,7 @@ struct CatalogueState {
   int16_t top = 1;
   int16_t progfunc = 1;
   int16_t nofunc = 0;
-  layout functlist;
+  MenuLines functlist;
   // The in-memory record holds a colour, marked page or description not yet
   // written; nothing sets it back, so Escape writes whatever a sort already did.
   bool change_in_colors = false;

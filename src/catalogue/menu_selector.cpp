@@ -11,12 +11,12 @@
 namespace zelmor {
 namespace {
 
-constexpr Colour kScreenColor = Blue;  // background of the plain lines
+constexpr Colour kScreenColor = kBlue;  // background of the plain lines
 
 void draw_line(Console& console, const Menu& m, int16_t line, bool highlighted) {
   console.GotoXY(m.startx, m.starty + line - 1);
-  console.TextColor(highlighted ? Black : Yellow);
-  console.TextBackground(highlighted ? LightGray : kScreenColor);
+  console.TextColor(highlighted ? kBlack : kYellow);
+  console.TextBackground(highlighted ? kLightGray : kScreenColor);
   console.Write(m.functlist[line]);
 }
 
@@ -49,7 +49,7 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
   draw_line(console, m, progfunc, true);
   console.TextColor(m.menucolor);
   cursor_to_line(console, m, progfunc);
-  console.TextBackground(Black);
+  console.TextBackground(kBlack);
 
   for (bool first_key = true;; first_key = false) {
     const keys::KeyPress key = console.ReadKeyEvent();

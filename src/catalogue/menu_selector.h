@@ -17,7 +17,7 @@ namespace zelmor {
 constexpr int kMenuLines = 11;
 
 // Eleven lines of at most 80 characters, numbered 1..11.
-using layout = OneBased<std::string, kMenuLines>;
+using MenuLines = OneBased<std::string, kMenuLines>;
 
 enum class MenuAction : uint8_t {
   kChoose,  // Enter: the highlighted line
@@ -137,7 +137,7 @@ struct Menu {
   int16_t startx;
   int16_t starty;
   int16_t numberfunc;  // lines in use, 1..11
-  const layout& functlist;
+  const MenuLines& functlist;
   bool descriptions_editable;  // Right Arrow, Delete, F8, F6 act; otherwise they are ignored
 };
 

@@ -1,5 +1,5 @@
 // Sorting the catalogue by name, date or size: a stable sort over entries
-// 1..no_files that moves whole entries, so every entry keeps its own data,
+// 1..file_count that moves whole entries, so every entry keeps its own data,
 // description, colours and marked page, and entries with equal keys keep
 // their order.
 #pragma once

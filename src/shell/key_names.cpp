@@ -12,15 +12,6 @@
 namespace zelmor {
 namespace {
 
-// The texts are the help screens' own, so the manual and the screens agree.
-const char* menu_action_text(MenuAction action) {
-  return menu_action_help(action);
-}
-
-const char* view_action_text(ViewAction action) {
-  return view_action_help(action);
-}
-
 template <typename Action, typename Bindings, typename Text>
 std::vector<KeyLine> lines_of(const Bindings& bindings, Text text) {
   std::vector<std::pair<Action, std::vector<std::string>>> grouped;
@@ -97,11 +88,11 @@ std::string key_name(keys::KeyPress key) {
 }
 
 std::vector<KeyLine> catalogue_key_lines() {
-  return lines_of<MenuAction>(kMenuKeys, menu_action_text);
+  return lines_of<MenuAction>(kMenuKeys, menu_action_help);
 }
 
 std::vector<KeyLine> reader_key_lines() {
-  return lines_of<ViewAction>(kViewKeys, view_action_text);
+  return lines_of<ViewAction>(kViewKeys, view_action_help);
 }
 
 }  // namespace zelmor

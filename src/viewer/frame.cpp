@@ -11,8 +11,8 @@ namespace zelmor {
 
 namespace {
 
-constexpr uint8_t kHeaderFore = White;
-constexpr uint8_t kHeaderBack = Black;
+constexpr uint8_t kHeaderFore = kWhite;
+constexpr uint8_t kHeaderBack = kBlack;
 constexpr int kTextTop = 3;
 constexpr size_t kEncodingKeyColumn = 17;  // where "F3=" stands on row 2
 constexpr size_t kEncodingWidth = 33;
@@ -36,8 +36,8 @@ Frame::Frame(Console& console, std::string file_name, bool page_numbers_wanted, 
       page_numbers_wanted_(page_numbers_wanted),
       given_foreground_(foreground),
       given_background_(background),
-      foreground_(console.monochrome() ? uint8_t{White} : foreground),
-      background_(console.monochrome() ? uint8_t{Black} : background) {}
+      foreground_(console.monochrome() ? uint8_t{kWhite} : foreground),
+      background_(console.monochrome() ? uint8_t{kBlack} : background) {}
 
 void Frame::draw_header() {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
@@ -128,9 +128,10 @@ void Frame::step_background() {
 void Frame::reverse_cell(int index, bool standing_out) {
   screen_cell_record& cell =
       console_.total_screen()[index / kScreenColumns][index % kScreenColumns];
-  cell.Attrib = static_cast<uint8_t>((cell.Attrib & 0x07) << 4 | (cell.Attrib >> 4 & 0x07));
+  cell.attribute =
+      static_cast<uint8_t>((cell.attribute & 0x07) << 4 | (cell.attribute >> 4 & 0x07));
   if (!standing_out) return;
-  cell.Attrib |= 0x08;
+  cell.attribute |= 0x08;
   if (cell.overstrike == kPlain) cell.overstrike = kBold;
 }
 
@@ -138,7 +139,7 @@ void Frame::recolour(int first_row) {
   const auto attr = static_cast<uint8_t>((background_ << 4) | foreground_);
   ScreenType& screen = console_.total_screen();
   for (int row = first_row; row <= kScreenRows; ++row) {
-    for (auto& cell : screen[row - 1]) cell.Attrib = attr;
+    for (auto& cell : screen[row - 1]) cell.attribute = attr;
   }
 }
 

@@ -13,8 +13,8 @@ constexpr int kPromptRow = kScreenRows;
 
 void draw_row25(Console& console, std::string_view cp437_text) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
-  console.TextColor(White);
-  console.TextBackground(Black);
+  console.TextColor(kWhite);
+  console.TextBackground(kBlack);
   console.GotoXY(1, kPromptRow);
   console.ClrEol();
   console.Write(cp437_text);

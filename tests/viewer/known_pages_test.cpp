@@ -110,8 +110,13 @@ class KnownPagesOfALongText : public ViewerTest {
   int64_t bytes_read_for(const std::vector<keys::KeyEvent>& keys) {
     for (const keys::KeyEvent key : keys) term.type({key});
     CountingTextSource source(memory_text);
-    dos_error = display_file(ViewRequest{console, source, buffer, "F1.TXT", size, false, true, fore,
-                                         back, format, initial_search})
+    dos_error = display_file(ViewRequest{.console = console,
+                                         .source = source,
+                                         .buffer = buffer,
+                                         .file_name = "F1.TXT",
+                                         .textfile_size = size,
+                                         .foreground = fore,
+                                         .background = back})
                     .dos_error;
     EXPECT_EQ(dos_error, 0);
     return source.bytes_read;

@@ -13,7 +13,7 @@ constexpr int kBoxWidth = 72;
 constexpr int kBoxTop = 1;  // rows from 0: the box stands on rows 2..23
 constexpr size_t kMostTextRows = 20;
 constexpr size_t kKeysWidth = 24;
-constexpr uint8_t kBoxAttribute = attribute(Black, LightGray);
+constexpr uint8_t kBoxAttribute = attribute(kBlack, kLightGray);
 constexpr uint8_t kBoxHorizontal = 0xC4, kBoxVertical = 0xB3;
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
 
