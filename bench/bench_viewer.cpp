@@ -2,7 +2,8 @@
 // rendering, paging, block reads and the virtual screen; no terminal
 // output): opening to the first page, PgDn, PgUp near the start and deep in
 // the file, the silent run to a marked page, opening at marked page 2000,
-// and End from page 1 (every page rendered silently up to the last); once
+// End from page 1 (every page rendered silently up to the last) and End
+// again after End and Home (the page table knows every start); once
 // on a code page 437 text and once on a UTF-8 text of the same lines with
 // about one letter in five of two to four bytes (accented, box drawing,
 // wide), and the ratio of the two (goal: UTF-8 within 1.2x). Beside them the
@@ -253,8 +254,9 @@ struct Figures {
   KeyCost deep_up;
   int deep_page = 0;
   double silent = 0;
-  double marked = 0;  // opened at marked page 2000, to its wait
-  double end = 0;     // End on page 1 to the last page waiting
+  double marked = 0;     // opened at marked page 2000, to its wait
+  double end = 0;        // End on page 1 to the last page waiting
+  double end_again = 0;  // End, Home, End: the second End, every start known
 };
 
 Figures measure(const Engine& engine, const WrittenText& text) {
@@ -269,6 +271,11 @@ Figures measure(const Engine& engine, const WrittenText& text) {
   const KeyEvent end = zelmor::keys::extended(zelmor::keys::kEnd);
   f.end = median_of(3, [&] {
     const auto t = engine.view(1, {{end, 1}}, 0, 1);
+    return ms_between(t.at(1), t.at(2));
+  });
+  const KeyEvent home = zelmor::keys::extended(zelmor::keys::kHome);
+  f.end_again = median_of(3, [&] {
+    const auto t = engine.view(1, {{end, 1}, {home, 1}, {end, 1}}, 2, 3);
     return ms_between(t.at(1), t.at(2));
   });
   // PgUp near the start (from page 1000) and deep in the file (about 3/4
@@ -296,6 +303,7 @@ void print_figures(const char* title, const Figures& f) {
   std::printf("%-46s %9.3f ms\n", "silent run to marked page 5000", f.silent);
   std::printf("%-46s %9.3f ms\n", "opened at marked page 2000", f.marked);
   std::printf("%-46s %9.3f ms\n", "End from page 1 to the last page", f.end);
+  std::printf("%-46s %9.3f ms\n", "End again, after End and Home", f.end_again);
 }
 
 // The less anchor on one text: open to the first page, and open and go to
