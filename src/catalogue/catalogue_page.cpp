@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
 #include "platform/process/run_end.h"
 
@@ -120,8 +121,7 @@ void build_page(const Container& container, CatalogueState& state) {
 
 void draw_page(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
-  console.TextColor(White);
-  console.TextBackground(console.monochrome() || state.export_mode ? Black : Blue);
+  use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
   draw_banner_and_usage(console);
   if (container.no_files == 0) no_files_notice(console);

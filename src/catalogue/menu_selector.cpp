@@ -7,16 +7,14 @@
 #include <span>
 
 #include "platform/console/key_help.h"
+#include "platform/console/palette.h"
 
 namespace zelmor {
 namespace {
 
-constexpr Colour kScreenColor = Blue;  // background of the plain lines
-
 void draw_line(Console& console, const Menu& m, int16_t line, bool highlighted) {
   console.GotoXY(m.startx, m.starty + line - 1);
-  console.TextColor(highlighted ? Black : Yellow);
-  console.TextBackground(highlighted ? LightGray : kScreenColor);
+  use_role(console, highlighted ? Role::kMenuBar : Role::kMenuName);
   console.Write(m.functlist[line]);
 }
 
@@ -30,15 +28,7 @@ void move_highlight(Console& console, const Menu& m, int16_t& progfunc, int step
   if (progfunc > m.numberfunc) progfunc = 1;
   if (progfunc < 1) progfunc = m.numberfunc;
   draw_line(console, m, progfunc, true);
-  console.TextColor(m.menucolor);
-  console.TextBackground(kScreenColor);
-}
-
-std::optional<MenuAction> bound_action(keys::KeyPress key) {
-  for (const KeyBinding& binding : kMenuKeys) {
-    if (binding.key == key) return binding.action;
-  }
-  return std::nullopt;
+  use_role(console, Role::kMenuGround);
 }
 
 }  // namespace
@@ -47,16 +37,17 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
   for (int16_t c = 1; c <= m.numberfunc; ++c) draw_line(console, m, c, false);
   draw_line(console, m, progfunc, true);
-  console.TextColor(m.menucolor);
+  // Until the bar moves, a command that draws without setting colours
+  // writes in the status colours.
+  use_role(console, Role::kStatus);
   cursor_to_line(console, m, progfunc);
-  console.TextBackground(Black);
 
   for (bool first_key = true;; first_key = false) {
     const keys::KeyPress key = console.ReadKeyEvent();
     // A notice on row 25 has been seen: a terminal one row short shows row
     // 24's entry again.
     console.bottom_row_notice(false);
-    const std::optional<MenuAction> action = bound_action(key);
+    const std::optional<MenuAction> action = bound_action(kMenuKeys, key);
     if (!action) {
       cursor_to_line(console, m, progfunc);
       continue;

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/key_table.h"
 #include "platform/console/keys.h"
 #include "store/record.h"
 
@@ -69,15 +69,7 @@ constexpr KeyBinding kMenuKeys[] = {
     {keys::extended_press(keys::kF6), MenuAction::kRename},
 };
 
-constexpr bool each_menu_key_bound_once() {
-  for (size_t i = 0; i < std::size(kMenuKeys); ++i) {
-    for (size_t j = i + 1; j < std::size(kMenuKeys); ++j) {
-      if (kMenuKeys[i].key == kMenuKeys[j].key) return false;
-    }
-  }
-  return true;
-}
-static_assert(each_menu_key_bound_once(),
+static_assert(each_key_bound_once(kMenuKeys),
               "a key bound twice would act by whichever row comes first");
 
 // What the help screen says an action does.

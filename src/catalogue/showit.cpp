@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
 #include "platform/console/keys.h"
+#include "platform/console/palette.h"
 #include "transfer/export.h"
 #include "viewer/line_prompt.h"
 
@@ -17,8 +18,7 @@ namespace {
 // An extended key never means yes, whatever its scan code.
 void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
                    const ExportOptions& options) {
-  console.TextColor(White);
-  console.TextBackground(Black);
+  use_role(console, Role::kExportCatalogue);
   console.ClrScr();
   console.GotoXY(30, 12);
   console.WriteLn("Export All Files?");

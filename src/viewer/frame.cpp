@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/console/palette.h"
+
 namespace zelmor {
 
 namespace {
 
-constexpr uint8_t kHeaderFore = White;
-constexpr uint8_t kHeaderBack = Black;
 constexpr int kTextTop = 3;
 constexpr size_t kEncodingKeyColumn = 17;  // where "F3=" stands on row 2
 constexpr size_t kEncodingWidth = 33;
@@ -36,13 +36,12 @@ Frame::Frame(Console& console, std::string file_name, bool page_numbers_wanted, 
       page_numbers_wanted_(page_numbers_wanted),
       given_foreground_(foreground),
       given_background_(background),
-      foreground_(console.monochrome() ? uint8_t{White} : foreground),
-      background_(console.monochrome() ? uint8_t{Black} : background) {}
+      foreground_(console.monochrome() ? role_colours(Role::kText, true).foreground : foreground),
+      background_(console.monochrome() ? role_colours(Role::kText, true).background : background) {}
 
 void Frame::draw_header() {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
+  use_role(console_, Role::kTitle);
   console_.GotoXY(1, 1);
   console_.ClrEol();
   console_.WriteLn(file_name_);
@@ -59,8 +58,7 @@ void Frame::draw_header() {
 void Frame::draw_page_number(int32_t page) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   if (!page_numbers_wanted_) return;
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
+  use_role(console_, Role::kTitle);
   console_.GotoXY(70, 2);
   console_.ClrEol();
   console_.Write("Page  ");
@@ -71,8 +69,7 @@ void Frame::draw_page_number(int32_t page) {
 void Frame::draw_position(int64_t page_end, int64_t file_size, bool last_page) {
   if (!page_numbers_wanted_) return;
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
+  use_role(console_, Role::kTitle);
   std::string position = "(END)";
   if (!last_page && file_size > 0) position = std::to_string(page_end * 100 / file_size) + "%";
   position.insert(0, kPositionWidth - position.size(), ' ');
@@ -82,8 +79,7 @@ void Frame::draw_position(int64_t page_end, int64_t file_size, bool last_page) {
 
 void Frame::draw_encoding(TextEncoding encoding) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
+  use_role(console_, Role::kTitle);
   console_.GotoXY(1, 2);
   const auto name = [](TextEncoding e) {
     switch (e) {
@@ -128,10 +124,8 @@ void Frame::step_background() {
 void Frame::reverse_cell(int index, bool standing_out) {
   screen_cell_record& cell =
       console_.total_screen()[index / kScreenColumns][index % kScreenColumns];
-  cell.Attrib = static_cast<uint8_t>((cell.Attrib & 0x07) << 4 | (cell.Attrib >> 4 & 0x07));
-  if (!standing_out) return;
-  cell.Attrib |= 0x08;
-  if (cell.overstrike == kPlain) cell.overstrike = kBold;
+  cell.Attrib = match_attribute(cell.Attrib, standing_out);
+  if (standing_out && cell.overstrike == kPlain) cell.overstrike = kBold;
 }
 
 void Frame::recolour(int first_row) {
