@@ -20,6 +20,8 @@
 namespace zelmor {
 namespace {
 
+namespace layout = catalogue_layout;
+
 int16_t sort_key(MenuAction sort) {
   switch (sort) {
     case MenuAction::kSortByName:
@@ -36,7 +38,7 @@ int16_t sort_key(MenuAction sort) {
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
   ShortString<kDescriptionLength>& description = container.file_record[k].description;
-  console.GotoXY(kDescriptionColumn, state.progfunc + kFirstFileRow - 1);
+  console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.progfunc));
   description.assign(fast_string(console, description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.
   state.change_in_colors = true;
@@ -51,7 +53,7 @@ void edit_description(Console& console, Container& container, CatalogueState& st
 }
 
 void page_up(CatalogueState& state) {
-  state.top = static_cast<int16_t>(state.top - kLinesPerPage);
+  state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   if (state.top < 0) {
     state.top = 1;  // already on the first page: same page, same line
   } else {
@@ -60,9 +62,10 @@ void page_up(CatalogueState& state) {
 }
 
 void page_down(const Container& container, CatalogueState& state) {
-  state.top = static_cast<int16_t>(state.top + kLinesPerPage);
+  state.top = static_cast<int16_t>(state.top + layout::kLinesPerPage);
   if (state.top > container.no_files) {
-    state.top = static_cast<int16_t>(state.top - kLinesPerPage);  // already on the last page
+    // already on the last page
+    state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   } else {
     state.progfunc = 1;
   }
@@ -70,8 +73,7 @@ void page_down(const Container& container, CatalogueState& state) {
 
 void last_entry(const Container& container, CatalogueState& state) {
   if (container.no_files < 1) return;
-  state.top = static_cast<int16_t>(1 + (container.no_files - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(container.no_files - state.top + 1);
+  state.select(container.no_files);
 }
 
 void export_selected(Console& console, Container& container, CopyBuffer& buffer,
@@ -79,9 +81,9 @@ void export_selected(Console& console, Container& container, CopyBuffer& buffer,
   const auto k = static_cast<int16_t>(state.selected());
   // The keys line is not part of the export's row: it is cleared first, so
   // the lines read as they would on a row 25 that never held it.
-  console.GotoXY(1, 25);
+  console.GotoXY(1, layout::kExportRow);
   console.ClrEol();
-  console.GotoXY(20, 25);
+  console.GotoXY(layout::kExportColumn, layout::kExportRow);
   exportit(console, container, buffer, k, k, state.export_options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();

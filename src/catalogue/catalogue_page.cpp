@@ -1,11 +1,10 @@
-// Screen rows of the page: 1-2 banner, 4-8 usage, 11 commands, 12 the
-// description hint, 13 page indicator or notice, 14 on one line per file
-// (size 1-10, date 14-23, name from 30, description 45-73), 25 the added
-// keys.
+// The page's rows and columns are catalogue_layout.h's; its colours the
+// palette's catalogue roles.
 #include "catalogue/catalogue_page.h"
 
 #include <string>
 
+#include "catalogue/catalogue_layout.h"
 #include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
 #include "platform/process/run_end.h"
@@ -17,21 +16,21 @@
 namespace zelmor {
 namespace {
 
-constexpr int kUsageLabelWidth = 35;
+namespace layout = catalogue_layout;
 
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
 
 std::string usage_line(std::string label, const std::string& action) {
-  label.resize(kUsageLabelWidth, ' ');
+  label.resize(layout::kUsageLabelWidth, ' ');
   return label + action;
 }
 
 void draw_banner_and_usage(Console& console) {
-  console.GotoXY(1, 1);
+  console.GotoXY(1, layout::kTitleRow);
   console.Write("Zelmor Viewer");
-  console.GotoXY(1, 2);
+  console.GotoXY(1, layout::kMakerRow);
   console.Write(kMakersNotice);
-  console.Window(15, 4, kScreenColumns, kScreenRows);
+  console.Window(layout::kUsageColumn, layout::kUsageRow, kScreenColumns, kScreenRows);
   console.WriteLn("Run from DOS:");
   console.WriteLn(usage_line("Program [no paramaters]", "read   files"));
   console.WriteLn(usage_line("   \"    <pathname>", "import files"));
@@ -41,24 +40,24 @@ void draw_banner_and_usage(Console& console) {
 }
 
 void draw_commands(Console& console, const Container& container, const CatalogueState& state) {
-  console.GotoXY(10, 11);
+  console.GotoXY(layout::kCommandsColumn, layout::kCommandsRow);
   console.Write("Enter = ");
   console.Write(state.export_mode ? " Export " : " View   ");
   console.WriteLn("   Escape=Exit   <N>ame <D>ate <S>ize");
   if (state.descriptions_editable) {
-    console.GotoXY(50, 12);
+    console.GotoXY(layout::kDescriptionHintColumn, layout::kDescriptionHintRow);
     console.WriteLn("Right Arrow = phrases   ");
   }
-  console.GotoXY(20, 13);
+  console.GotoXY(layout::kPageIndicatorColumn, layout::kPageIndicatorRow);
   console.Write("pg ");
-  console.WriteInt(state.top / kLinesPerPage + 1);
+  console.WriteInt(state.top / layout::kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.no_files - 1) / kLinesPerPage + 1);
+  console.WriteInt((container.no_files - 1) / layout::kLinesPerPage + 1);
   console.WriteLn();
 }
 
 void draw_descriptions(Console& console, const Container& container, const CatalogueState& state) {
-  console.Window(kDescriptionColumn, kFirstFileRow, kScreenColumns, kScreenRows);
+  console.Window(layout::kDescriptionColumn, layout::kFirstEntryRow, kScreenColumns, kScreenRows);
   console.ClrScr();
   for (int x = 1; x <= state.nofunc; ++x) {
     console.WriteLn(container.file_record[state.top + x - 1].description.str());
@@ -67,9 +66,9 @@ void draw_descriptions(Console& console, const Container& container, const Catal
 }
 
 void draw_sizes(Console& console, const Container& container, const CatalogueState& state) {
-  console.GotoXY(1, kFirstFileRow);
+  console.GotoXY(layout::kSizeColumn, layout::kFirstEntryRow);
   for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteInt(container.file_record[state.top + x - 1].size, 10);
+    console.WriteInt(container.file_record[state.top + x - 1].size, layout::kSizeWidth);
     console.WriteLn();
   }
 }
@@ -83,7 +82,7 @@ std::string two_digits(uint16_t value) {
 void draw_dates(Console& console, const Container& container, const CatalogueState& state) {
   for (int x = 1; x <= state.nofunc; ++x) {
     const DateTime DT = UnpackTime(container.file_record[state.top + x - 1].time);
-    console.GotoXY(14, kFirstFileRow - 1 + x);
+    console.GotoXY(layout::kDateColumn, layout::entry_row(x));
     console.Write(two_digits(DT.Month));
     console.Write("-");
     console.Write(two_digits(DT.Day));
@@ -95,12 +94,12 @@ void draw_dates(Console& console, const Container& container, const CatalogueSta
 // Row 25 is free of the page's lines; the keys added to the catalogue are
 // named there. Written without a line end: a line end on row 25 would scroll.
 void draw_keys_line(Console& console) {
-  console.GotoXY(10, kScreenRows);
+  console.GotoXY(layout::kKeysLineColumn, layout::kKeysLineRow);
   console.Write(kKeysLine);
 }
 
 [[noreturn]] void no_files_notice(Console& console) {
-  console.GotoXY(20, 13);
+  console.GotoXY(layout::kPageIndicatorColumn, layout::kPageIndicatorRow);
   console.WriteLn("No Files             press any key...");
   console.ReadKeyEvent();
   end_the_run();
@@ -110,7 +109,7 @@ void draw_keys_line(Console& console) {
 
 void build_page(const Container& container, CatalogueState& state) {
   state.nofunc = 0;
-  for (int x = 1; x <= kLinesPerPage; ++x) {
+  for (int x = 1; x <= layout::kLinesPerPage; ++x) {
     const int entry = state.top + x - 1;
     if (entry <= container.no_files) {
       ++state.nofunc;

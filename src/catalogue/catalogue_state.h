@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "catalogue/catalogue_layout.h"
 #include "catalogue/menu_selector.h"
 #include "transfer/export.h"
 
 namespace zelmor {
-
-constexpr int kLinesPerPage = kMenuLines;
-constexpr int kFirstFileRow = 14;       // screen row of a page's first line
-constexpr int kDescriptionColumn = 45;  // where descriptions start
 
 struct CatalogueState {
   bool export_mode = false;
@@ -22,7 +19,7 @@ struct CatalogueState {
   int16_t top = 1;
   int16_t progfunc = 1;
   int16_t nofunc = 0;
-  layout functlist;
+  MenuLines functlist;
   // The in-memory record holds a colour, marked page or description not yet
   // written; nothing sets it back, so Escape writes whatever a sort already did.
   bool change_in_colors = false;
@@ -42,6 +39,12 @@ struct CatalogueState {
   bool compaction_suggested = false;
 
   int selected() const { return top + progfunc - 1; }
+  // Highlights entry k (1..): the page that holds it, on its line.
+  void select(int k) {
+    constexpr int kLines = catalogue_layout::kLinesPerPage;
+    top = static_cast<int16_t>(1 + (k - 1) / kLines * kLines);
+    progfunc = static_cast<int16_t>(k - top + 1);
+  }
 };
 
 }  // namespace zelmor

@@ -23,9 +23,7 @@ bool name_key(uint8_t ch) {
 void keep_highlight_in_range(const Container& container, CatalogueState& state) {
   if (container.no_files == 0) return;
   if (state.selected() <= container.no_files) return;
-  const int last = container.no_files;
-  state.top = static_cast<int16_t>(1 + (last - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(last - state.top + 1);
+  state.select(container.no_files);
 }
 
 }  // namespace

@@ -12,14 +12,16 @@
 namespace zelmor {
 namespace {
 
+namespace layout = catalogue_layout;
+
 void draw_line(Console& console, const Menu& m, int16_t line, bool highlighted) {
-  console.GotoXY(m.startx, m.starty + line - 1);
+  console.GotoXY(layout::kNameColumn, layout::entry_row(line));
   use_role(console, highlighted ? Role::kMenuBar : Role::kMenuName);
   console.Write(m.functlist[line]);
 }
 
-void cursor_to_line(Console& console, const Menu& m, int16_t line) {
-  console.GotoXY(m.startx, m.starty + line - 1);
+void cursor_to_line(Console& console, int16_t line) {
+  console.GotoXY(layout::kNameColumn, layout::entry_row(line));
 }
 
 void move_highlight(Console& console, const Menu& m, int16_t& progfunc, int step) {
@@ -40,7 +42,7 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
   // Until the bar moves, a command that draws without setting colours
   // writes in the status colours.
   use_role(console, Role::kStatus);
-  cursor_to_line(console, m, progfunc);
+  cursor_to_line(console, progfunc);
 
   for (bool first_key = true;; first_key = false) {
     const keys::KeyPress key = console.ReadKeyEvent();
@@ -49,7 +51,7 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
     console.bottom_row_notice(false);
     const std::optional<MenuAction> action = bound_action(kMenuKeys, key);
     if (!action) {
-      cursor_to_line(console, m, progfunc);
+      cursor_to_line(console, progfunc);
       continue;
     }
     switch (*action) {
@@ -71,7 +73,7 @@ MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
       default:
         return {*action, progfunc, first_key};
     }
-    cursor_to_line(console, m, progfunc);
+    cursor_to_line(console, progfunc);
   }
 }
 

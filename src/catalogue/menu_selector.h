@@ -1,4 +1,5 @@
-// The menu selector: a column of up to eleven lines with a highlight bar,
+// The menu selector: the catalogue's column of up to eleven names with a
+// highlight bar, where the layout puts the names (catalogue_layout.h),
 // driven by the keyboard until the user picks a line or gives a command.
 // What each key does is the table kMenuKeys: a key binds to one action;
 // letters count only as plain characters, never as scan codes.
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "catalogue/catalogue_layout.h"
 #include "platform/console/console.h"
 #include "platform/console/key_table.h"
 #include "platform/console/keys.h"
@@ -14,10 +16,8 @@
 
 namespace zelmor {
 
-constexpr int kMenuLines = 11;
-
 // Eleven lines of at most 80 characters, numbered 1..11.
-using layout = OneBased<std::string, kMenuLines>;
+using MenuLines = OneBased<std::string, catalogue_layout::kLinesPerPage>;
 
 enum class MenuAction : uint8_t {
   kChoose,  // Enter: the highlighted line
@@ -125,11 +125,8 @@ struct MenuCommand {
 };
 
 struct Menu {
-  int16_t menucolor;
-  int16_t startx;
-  int16_t starty;
   int16_t numberfunc;  // lines in use, 1..11
-  const layout& functlist;
+  const MenuLines& functlist;
   bool descriptions_editable;  // Right Arrow, Delete, F8, F6 act; otherwise they are ignored
 };
 

@@ -4,6 +4,7 @@
 #include "catalogue/showit.h"
 
 #include "catalogue/catalogue_dispatch.h"
+#include "catalogue/catalogue_layout.h"
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
@@ -15,14 +16,16 @@
 namespace zelmor {
 namespace {
 
+namespace layout = catalogue_layout;
+
 // An extended key never means yes, whatever its scan code.
 void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
                    const ExportOptions& options) {
   use_role(console, Role::kExportCatalogue);
   console.ClrScr();
-  console.GotoXY(30, 12);
+  console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow);
   console.WriteLn("Export All Files?");
-  console.GotoXY(30, 13);
+  console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow + 1);
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return;
@@ -46,7 +49,7 @@ void showit(Console& console, Container& container, CopyBuffer& buffer,
     draw_page(console, container, state);
     if (!state.notice.empty()) draw_row25(console, state.notice);
     state.notice.clear();
-    const Menu menu{White, 30, 14, state.nofunc, state.functlist, state.descriptions_editable};
+    const Menu menu{state.nofunc, state.functlist, state.descriptions_editable};
     dispatch_command(console, container, buffer, state, helpmenubar(console, menu, state.progfunc));
   }
 }

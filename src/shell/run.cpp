@@ -26,7 +26,7 @@ void myexit(RunState& run, uint8_t savetextattr) {
   if (run.container && run.container->file().is_open()) run.container->file().Close();
   run.console.cursor(true);
   run.console.SetTextAttr(savetextattr);
-  run.console.Window(1, 1, 80, 25);
+  run.console.Window(1, 1, kScreenColumns, kScreenRows);
   run.console.ClrScr();
 }
 

@@ -8,16 +8,14 @@
 #include <utility>
 
 #include "platform/console/palette.h"
+#include "viewer/reader_layout.h"
 
 namespace zelmor {
 
 namespace {
 
-constexpr int kTextTop = 3;
-constexpr size_t kEncodingKeyColumn = 17;  // where "F3=" stands on row 2
-constexpr size_t kEncodingWidth = 33;
-constexpr int kPositionColumn = 64;  // "(END)" ends one blank before "Page" at column 70
-constexpr size_t kPositionWidth = 5;
+namespace layout = reader_layout;
+
 constexpr uint8_t kLastForeground = 15;
 constexpr uint8_t kLastBackground = 7;
 
@@ -42,16 +40,16 @@ Frame::Frame(Console& console, std::string file_name, bool page_numbers_wanted, 
 void Frame::draw_header() {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   use_role(console_, Role::kTitle);
-  console_.GotoXY(1, 1);
+  console_.GotoXY(layout::kNameColumn, layout::kTitleRow);
   console_.ClrEol();
   console_.WriteLn(file_name_);
   if (!console_.monochrome()) {
-    console_.GotoXY(15, 1);
+    console_.GotoXY(layout::kColourKeysColumn, layout::kTitleRow);
     console_.WriteLn("F1= Foreground    F2= Background");
   }
-  console_.GotoXY(50, 1);
+  console_.GotoXY(layout::kMarkKeyColumn, layout::kTitleRow);
   console_.WriteLn("   Enter= mark page");
-  console_.GotoXY(1, 2);
+  console_.GotoXY(1, layout::kPageRow);
   console_.ClrEol();
 }
 
@@ -59,7 +57,7 @@ void Frame::draw_page_number(int32_t page) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   if (!page_numbers_wanted_) return;
   use_role(console_, Role::kTitle);
-  console_.GotoXY(70, 2);
+  console_.GotoXY(layout::kPageNumberColumn, layout::kPageRow);
   console_.ClrEol();
   console_.Write("Page  ");
   console_.WriteInt(page);
@@ -72,15 +70,15 @@ void Frame::draw_position(int64_t page_end, int64_t file_size, bool last_page) {
   use_role(console_, Role::kTitle);
   std::string position = "(END)";
   if (!last_page && file_size > 0) position = std::to_string(page_end * 100 / file_size) + "%";
-  position.insert(0, kPositionWidth - position.size(), ' ');
-  console_.GotoXY(kPositionColumn, 2);
+  position.insert(0, layout::kPositionWidth - position.size(), ' ');
+  console_.GotoXY(layout::kPositionColumn, layout::kPageRow);
   console_.Write(position);
 }
 
 void Frame::draw_encoding(TextEncoding encoding) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   use_role(console_, Role::kTitle);
-  console_.GotoXY(1, 2);
+  console_.GotoXY(layout::kEncodingColumn, layout::kPageRow);
   const auto name = [](TextEncoding e) {
     switch (e) {
       case TextEncoding::kUtf8:
@@ -93,17 +91,17 @@ void Frame::draw_encoding(TextEncoding encoding) {
     return "Latin-1";
   };
   std::string text = name(encoding);
-  text.resize(kEncodingKeyColumn - 1, ' ');
+  text.resize(layout::kEncodingKeyColumn - layout::kEncodingColumn, ' ');
   text += "F3= ";
   text += name(next_encoding(encoding));
-  text.resize(kEncodingWidth, ' ');
+  text.resize(layout::kEncodingWidth, ' ');
   console_.Write(text);
 }
 
 void Frame::clear_text_window() {
   console_.TextColor(foreground_);
   console_.TextBackground(background_);
-  console_.Window(1, kTextTop, kScreenColumns, kScreenRows);
+  console_.Window(1, layout::kTextTop, kScreenColumns, kScreenRows);
   console_.ClrScr();
 }
 
@@ -111,7 +109,7 @@ void Frame::step_foreground() {
   if (console_.monochrome()) return;
   foreground_ = next_colour(foreground_, kLastForeground);
   if (foreground_ == background_) foreground_ = next_colour(foreground_, kLastForeground);
-  recolour(kTextTop);
+  recolour(layout::kTextTop);
 }
 
 void Frame::step_background() {

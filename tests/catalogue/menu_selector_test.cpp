@@ -22,10 +22,9 @@ struct Selector {
   explicit Selector(std::vector<std::string> params = {}) : editable(params.empty()) {}
 
   void run(int16_t lines, int16_t start_line) {
-    layout functlist;
+    MenuLines functlist;
     for (int c = 1; c <= lines; ++c) functlist[c] = "LINE" + std::to_string(c) + ".TXT   ";
-    const MenuCommand command =
-        helpmenubar(console, Menu{White, 30, 14, lines, functlist, editable}, start_line);
+    const MenuCommand command = helpmenubar(console, Menu{lines, functlist, editable}, start_line);
     numberfunc = lines;
     progfunc = command.progfunc;
     switch (command.action) {
