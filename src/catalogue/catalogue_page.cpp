@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "catalogue/catalogue_hints.h"
 #include "catalogue/catalogue_layout.h"
+#include "platform/console/key_help.h"
 #include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
 #include "platform/process/run_end.h"
@@ -41,12 +43,12 @@ void draw_banner_and_usage(Console& console) {
 
 void draw_commands(Console& console, const Container& container, const CatalogueState& state) {
   console.GotoXY(layout::kCommandsColumn, layout::kCommandsRow);
-  console.Write("Enter = ");
-  console.Write(state.export_mode ? " Export " : " View   ");
-  console.WriteLn("   Escape=Exit   <N>ame <D>ate <S>ize");
+  console.Write(hint_text(kChooseKeyHint));
+  console.Write(state.export_mode ? kChooseInExportMode : kChooseInViewMode);
+  console.WriteLn(hints_text(kCommandKeyHints));
   if (state.descriptions_editable) {
     console.GotoXY(layout::kDescriptionHintColumn, layout::kDescriptionHintRow);
-    console.WriteLn("Right Arrow = phrases   ");
+    console.WriteLn(hint_text(kDescriptionKeyHint));
   }
   console.GotoXY(layout::kPageIndicatorColumn, layout::kPageIndicatorRow);
   console.Write("pg ");
@@ -95,7 +97,7 @@ void draw_dates(Console& console, const Container& container, const CatalogueSta
 // named there. Written without a line end: a line end on row 25 would scroll.
 void draw_keys_line(Console& console) {
   console.GotoXY(layout::kKeysLineColumn, layout::kKeysLineRow);
-  console.Write(kKeysLine);
+  console.Write(hints_text(kKeysLineHints) + std::string(kAllKeysPointer));
 }
 
 [[noreturn]] void no_files_notice(Console& console) {

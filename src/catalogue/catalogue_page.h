@@ -9,10 +9,6 @@
 
 namespace zelmor {
 
-// Row 25 of a page with files, from column 10.
-constexpr const char* kKeysLine =
-    "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys";
-
 // Counts the page's lines into nofunc and copies their names into functlist.
 void build_page(const Container& container, CatalogueState& state);
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/console/key_help.h"
 #include "platform/console/palette.h"
+#include "viewer/reader_hints.h"
 #include "viewer/reader_layout.h"
 
 namespace zelmor {
@@ -45,10 +47,10 @@ void Frame::draw_header() {
   console_.WriteLn(file_name_);
   if (!console_.monochrome()) {
     console_.GotoXY(layout::kColourKeysColumn, layout::kTitleRow);
-    console_.WriteLn("F1= Foreground    F2= Background");
+    console_.WriteLn(hints_text(kColourKeyHints));
   }
   console_.GotoXY(layout::kMarkKeyColumn, layout::kTitleRow);
-  console_.WriteLn("   Enter= mark page");
+  console_.WriteLn(hint_text(kMarkKeyHint));
   console_.GotoXY(1, layout::kPageRow);
   console_.ClrEol();
 }
@@ -92,7 +94,7 @@ void Frame::draw_encoding(TextEncoding encoding) {
   };
   std::string text = name(encoding);
   text.resize(layout::kEncodingKeyColumn - layout::kEncodingColumn, ' ');
-  text += "F3= ";
+  text += hint_text(kEncodingKeyHint);
   text += name(next_encoding(encoding));
   text.resize(layout::kEncodingWidth, ' ');
   console_.Write(text);

@@ -24,6 +24,13 @@ void put(ScreenRow& row, int column, uint8_t c, uint8_t box_attribute) {
 
 }  // namespace
 
+std::string hint_text(keys::KeyPress key, std::string_view form) {
+  std::string text(form);
+  const size_t place = text.find(kKeyNamePlace);
+  if (place != std::string::npos) text.replace(place, kKeyNamePlace.size(), keys::key_name(key));
+  return text;
+}
+
 std::vector<std::string> key_help_text(const std::string& title,
                                        std::span<const KeyHelpLine> lines) {
   std::vector<std::string> text{title, ""};
