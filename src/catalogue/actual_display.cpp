@@ -11,7 +11,7 @@
 namespace zelmor {
 
 void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& change_in_colors, const std::string& search) {
+                    bool& record_changed, const std::string& search) {
   const Entry before = container.file_record[k];
   Entry viewed = before;
 
@@ -30,7 +30,7 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
   container.file_record[k] = viewed;
   if (dos_error != 0) end_run(display_dos_error(dos_error));
 
-  if (viewed != before) change_in_colors = true;
+  if (viewed != before) record_changed = true;
 }
 
 }  // namespace zelmor

@@ -38,14 +38,14 @@ int16_t sort_key(MenuAction sort) {
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
   ShortString<kDescriptionLength>& description = container.file_record[k].description;
-  console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.progfunc));
-  description.assign(fast_string(console, description.str(), kDescriptionLength));
+  console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.highlighted_line));
+  description.assign(edit_in_place(console, description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.
-  state.change_in_colors = true;
+  state.record_changed = true;
 }
 
 [[noreturn]] void leave(Console& console, Container& container, const CatalogueState& state) {
-  if (state.change_in_colors) container.write_changes(LockWaitAtConsole(console).policy());
+  if (state.record_changed) container.write_changes(LockWaitAtConsole(console).policy());
   if (!container.writable() && container.changed()) {
     end_run(ExitCode::kReadOnlyUnsaved, container.read_only_reason());
   }
@@ -57,7 +57,7 @@ void page_up(CatalogueState& state) {
   if (state.top < 0) {
     state.top = 1;  // already on the first page: same page, same line
   } else {
-    state.progfunc = 1;
+    state.highlighted_line = 1;
   }
 }
 
@@ -67,7 +67,7 @@ void page_down(const Container& container, CatalogueState& state) {
     // already on the last page
     state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   } else {
-    state.progfunc = 1;
+    state.highlighted_line = 1;
   }
 }
 
@@ -101,13 +101,13 @@ void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait,
 
 void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
                       CatalogueState& state, MenuCommand command) {
-  state.progfunc = command.progfunc;
+  state.highlighted_line = command.line;
   const MenuAction sorted_before = std::exchange(state.last_sort, MenuAction::kChoose);
   switch (command.action) {
     case MenuAction::kSortByName:
     case MenuAction::kSortByDate:
     case MenuAction::kSortBySize:
-      state.progfunc = 1;
+      state.highlighted_line = 1;
       state.top = 1;
       // The same sort key again, with no key between, turns the order round.
       state.sort_descending =
@@ -139,7 +139,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       if (state.export_mode) {
         export_selected(console, container, buffer, state);
       } else {
-        actual_display(console, container, buffer, state.selected(), state.change_in_colors,
+        actual_display(console, container, buffer, state.selected(), state.record_changed,
                        reader_search_for(state));
       }
       break;
@@ -148,7 +148,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       break;
     case MenuAction::kFirstEntry:
       state.top = 1;
-      state.progfunc = 1;
+      state.highlighted_line = 1;
       break;
     case MenuAction::kLastEntry:
       last_entry(container, state);

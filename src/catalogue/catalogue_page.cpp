@@ -22,6 +22,10 @@ namespace layout = catalogue_layout;
 
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
 
+const Entry& entry_on_line(const Container& container, const CatalogueState& state, int line) {
+  return container.file_record[state.top + line - 1];
+}
+
 std::string usage_line(std::string label, const std::string& action) {
   label.resize(layout::kUsageLabelWidth, ' ');
   return label + action;
@@ -61,35 +65,35 @@ void draw_commands(Console& console, const Container& container, const Catalogue
 void draw_descriptions(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(layout::kDescriptionColumn, layout::kFirstEntryRow, kScreenColumns, kScreenRows);
   console.ClrScr();
-  for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteLn(container.file_record[state.top + x - 1].description.str());
+  for (int line = 1; line <= state.lines_on_page; ++line) {
+    console.WriteLn(entry_on_line(container, state, line).description.str());
   }
   console.Window(1, 1, kScreenColumns, kScreenRows);
 }
 
 void draw_sizes(Console& console, const Container& container, const CatalogueState& state) {
   console.GotoXY(layout::kSizeColumn, layout::kFirstEntryRow);
-  for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteInt(container.file_record[state.top + x - 1].size, layout::kSizeWidth);
+  for (int line = 1; line <= state.lines_on_page; ++line) {
+    console.WriteInt(entry_on_line(container, state, line).size, layout::kSizeWidth);
     console.WriteLn();
   }
 }
 
 std::string two_digits(uint16_t value) {
-  std::string tstr = std::to_string(value);
-  if (value < 10) tstr.insert(0, "0");
-  return tstr;
+  std::string text = std::to_string(value);
+  if (value < 10) text.insert(0, "0");
+  return text;
 }
 
 void draw_dates(Console& console, const Container& container, const CatalogueState& state) {
-  for (int x = 1; x <= state.nofunc; ++x) {
-    const DateTime DT = UnpackTime(container.file_record[state.top + x - 1].time);
-    console.GotoXY(layout::kDateColumn, layout::entry_row(x));
-    console.Write(two_digits(DT.Month));
+  for (int line = 1; line <= state.lines_on_page; ++line) {
+    const DateTime date = UnpackTime(entry_on_line(container, state, line).time);
+    console.GotoXY(layout::kDateColumn, layout::entry_row(line));
+    console.Write(two_digits(date.Month));
     console.Write("-");
-    console.Write(two_digits(DT.Day));
+    console.Write(two_digits(date.Day));
     console.Write("-");
-    console.WriteInt(DT.Year, 4);
+    console.WriteInt(date.Year, 4);
   }
 }
 
@@ -110,12 +114,12 @@ void draw_keys_line(Console& console) {
 }  // namespace
 
 void build_page(const Container& container, CatalogueState& state) {
-  state.nofunc = 0;
-  for (int x = 1; x <= layout::kLinesPerPage; ++x) {
-    const int entry = state.top + x - 1;
+  state.lines_on_page = 0;
+  for (int line = 1; line <= layout::kLinesPerPage; ++line) {
+    const int entry = state.top + line - 1;
     if (entry <= container.no_files) {
-      ++state.nofunc;
-      state.functlist[x] = container.file_record[entry].name.str();
+      ++state.lines_on_page;
+      state.page_names[line] = container.file_record[entry].name.str();
     }
   }
 }

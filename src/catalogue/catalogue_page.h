@@ -9,7 +9,7 @@
 
 namespace zelmor {
 
-// Counts the page's lines into nofunc and copies their names into functlist.
+// Counts the page's lines into lines_on_page and copies their names into page_names.
 void build_page(const Container& container, CatalogueState& state);
 
 // Draws the banner, the usage lines and, with files stored, the command

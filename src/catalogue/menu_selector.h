@@ -117,20 +117,20 @@ constexpr const char* menu_action_help(MenuAction action) {
 // the command is.
 struct MenuCommand {
   MenuAction action;
-  int16_t progfunc;
+  int16_t line;
   bool first_key = true;
   bool operator==(const MenuCommand& other) const {
-    return action == other.action && progfunc == other.progfunc;
+    return action == other.action && line == other.line;
   }
 };
 
 struct Menu {
-  int16_t numberfunc;  // lines in use, 1..11
-  const MenuLines& functlist;
+  int16_t line_count;  // lines in use, 1..11
+  const MenuLines& names;
   bool descriptions_editable;  // Right Arrow, Delete, F8, F6 act; otherwise they are ignored
 };
 
-// Preconditions: 1 <= progfunc <= numberfunc <= 11; every line fits on its row.
-MenuCommand helpmenubar(Console& console, const Menu& menu, int16_t progfunc);
+// Preconditions: 1 <= highlighted <= line_count <= 11; every line fits on its row.
+MenuCommand run_menu_selector(Console& console, const Menu& menu, int16_t highlighted);
 
 }  // namespace zelmor

@@ -49,8 +49,9 @@ void showit(Console& console, Container& container, CopyBuffer& buffer,
     draw_page(console, container, state);
     if (!state.notice.empty()) draw_row25(console, state.notice);
     state.notice.clear();
-    const Menu menu{state.nofunc, state.functlist, state.descriptions_editable};
-    dispatch_command(console, container, buffer, state, helpmenubar(console, menu, state.progfunc));
+    const Menu menu{state.lines_on_page, state.page_names, state.descriptions_editable};
+    dispatch_command(console, container, buffer, state,
+                     run_menu_selector(console, menu, state.highlighted_line));
   }
 }
 
