@@ -19,10 +19,10 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
   ContainerTextSource source(container, before.offset);
   const ViewResult result =
       display_file(ViewRequest{console, source, buffer.span(), before.name.str(), before.size,
-                               false, true, before.fore, before.bkg, before.format, search});
+                               false, true, before.fore, before.bkg, before.marked_page, search});
   viewed.fore = result.foreground;
   viewed.bkg = result.background;
-  viewed.format = result.format;
+  viewed.marked_page = result.marked_page;
   const int16_t dos_error = result.dos_error;
 
   // Stored before the error test: a failed viewing still keeps its colours

@@ -51,7 +51,7 @@ RecordBytes encode_record(const file_record_type& r) {
     b[kForeAt + i] = r[k].fore;
     b[kBkgAt + i] = r[k].bkg;
     put32(b, kTimesAt + 4 * i, r[k].time);
-    put16(b, kFormatsAt + 2 * i, r[k].format);
+    put16(b, kFormatsAt + 2 * i, r[k].marked_page);
   }
   return b;
 }
@@ -67,7 +67,7 @@ file_record_type decode_record(const RecordBytes& b) {
     r[k].fore = b[kForeAt + i];
     r[k].bkg = b[kBkgAt + i];
     r[k].time = get32(b, kTimesAt + 4 * i);
-    r[k].format = get16(b, kFormatsAt + 2 * i);
+    r[k].marked_page = get16(b, kFormatsAt + 2 * i);
   }
   return r;
 }
@@ -77,7 +77,7 @@ file_record_type blank_record() {
   for (int k = 1; k <= kMaxFiles; ++k) {
     r[k].fore = 15;
     r[k].bkg = 0;
-    r[k].format = 1;
+    r[k].marked_page = 1;
   }
   return r;
 }

@@ -17,8 +17,8 @@ Viewing::Viewing(const ViewRequest& request)
       blocks_(request.source, request.buffer, request.textfile_size),
       renderer_(blocks_),
       pager_(renderer_),
-      format(request.format),
-      silent_run_(request.format > 1) {}
+      marked_page_(request.marked_page),
+      silent_run_(request.marked_page > 1) {}
 
 ViewResult Viewing::run() {
   if (request_.cursor_change) console_.cursor(false);
@@ -32,7 +32,7 @@ ViewResult Viewing::run() {
   blocks_.close();
   if (request_.cursor_change) console_.cursor(true);
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  return ViewResult{frame_.foreground(), frame_.background(), format, dos_error};
+  return ViewResult{frame_.foreground(), frame_.background(), marked_page_, dos_error};
 }
 
 // Pages one after another: render, show the matches of a search on it,

@@ -53,7 +53,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
       case ViewAction::kMarkPage:
         // The marked page is stored in 16 bits; a deeper page cannot be marked.
         if (pager_.page() <= std::numeric_limits<uint16_t>::max()) {
-          format = static_cast<uint16_t>(pager_.page());
+          marked_page_ = static_cast<uint16_t>(pager_.page());
           under_notice = console_.total_screen()[kScreenRows - 1];
           notice_under_notice = console_.bottom_row_notice();
           draw_row25(console_, "page " + std::to_string(pager_.page()) + " marked");
@@ -164,7 +164,7 @@ PageMove Viewing::silent_run_step() {
     silent_run_ = false;
     return PageMove::kSame;
   }
-  if (pager_.page() + 1 == format) silent_run_ = false;
+  if (pager_.page() + 1 == marked_page_) silent_run_ = false;
   return PageMove::kNext;
 }
 

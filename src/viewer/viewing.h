@@ -70,7 +70,7 @@ class Viewing {
   BlockLoader blocks_;
   Renderer renderer_;
   Pager pager_;
-  uint16_t format;
+  uint16_t marked_page_;
   // The silent run to the marked page: pages are rendered without drawing
   // and without waiting for a key until the marked page is reached.
   bool silent_run_;

@@ -121,10 +121,10 @@ class ViewerTest : public ::testing::Test {
     TextSource& source = in_container ? static_cast<TextSource&>(*container) : memory;
     const ViewResult result =
         display_file(ViewRequest{console, source, buffer, "F1.TXT", size, cursor_change,
-                                 page_numbers_wanted, fore, back, format, initial_search});
+                                 page_numbers_wanted, fore, back, marked_page, initial_search});
     fore = result.foreground;
     back = result.background;
-    format = result.format;
+    marked_page = result.marked_page;
     dos_error = result.dos_error;
   }
 
@@ -146,7 +146,7 @@ class ViewerTest : public ::testing::Test {
   int32_t offset = 0;
   uint8_t fore = Yellow;
   uint8_t back = Blue;
-  uint16_t format = 1;
+  uint16_t marked_page = 1;
   std::string initial_search;
   int16_t dos_error = -1;
 };
