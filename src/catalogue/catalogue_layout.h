@@ -52,6 +52,7 @@ constexpr int kExportColumn = 20;  // a single entry's export, on row 25
 constexpr int kExportRow = kScreenRows;
 
 constexpr int kExportQuestionColumn = 30;
-constexpr int kExportQuestionRow = 12;  // the question; its answers on the row below
+constexpr int kExportQuestionRow = 12;
+constexpr int kExportAnswersRow = kExportQuestionRow + 1;
 
 }  // namespace zelmor::catalogue_layout

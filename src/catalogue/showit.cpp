@@ -25,7 +25,7 @@ void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
   console.ClrScr();
   console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow);
   console.WriteLn("Export All Files?");
-  console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow + 1);
+  console.GotoXY(layout::kExportQuestionColumn, layout::kExportAnswersRow);
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return;

@@ -20,6 +20,11 @@
 namespace zelmor::test {
 namespace {
 
+// Names are separated by ", " in a line's keys.
+bool line_names_key(const KeyHelpLine& line, const std::string& name) {
+  return (", " + line.keys + ",").find(", " + name + ",") != std::string::npos;
+}
+
 template <typename Binding, typename What>
 void expect_every_key_in_help(std::span<const Binding> table, What what) {
   const std::vector<KeyHelpLine> lines = key_help_lines(table, what);
@@ -32,9 +37,7 @@ void expect_every_key_in_help(std::span<const Binding> table, What what) {
     EXPECT_EQ(name.find("key 0/"), std::string::npos) << "a key without a name";
     bool named = false;
     for (const KeyHelpLine& line : lines) {
-      // Names are separated by ", " in a line's keys.
-      const std::string keys = ", " + line.keys + ",";
-      if (keys.find(", " + name + ",") != std::string::npos) {
+      if (line_names_key(line, name)) {
         named = true;
         EXPECT_EQ(line.what, what(binding.action));
       }
@@ -65,9 +68,7 @@ void expect_hints_in_help(std::span<const Binding> table, What what, std::span<c
     EXPECT_EQ(hint_text(hint).find(kKeyNamePlace), std::string::npos);
     bool in_help = false;
     for (const KeyHelpLine& line : lines) {
-      if (line.what == what(hint.action)) {
-        in_help = (", " + line.keys + ",").find(", " + name + ",") != std::string::npos;
-      }
+      if (line.what == what(hint.action)) in_help = line_names_key(line, name);
     }
     EXPECT_TRUE(in_help);
   }
