@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "big_text_view.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
@@ -341,12 +342,12 @@ double view_seconds(const StoredText& text, uint16_t marked, bool end_key, int f
   if (end_key) terminal.type({zelmor::keys::extended(zelmor::keys::kEnd)});
   zelmor::Console console(terminal);
   zelmor::LibraryReader library(text.container, text.image_size);
-  library.read();
+  library.read_or_end_run();
   zelmor::ContainerTextSource source(library, text.offset);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const auto start = Clock::now();
-  const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{
-      console, source, buffer, "BIG.TXT", text.size, false, true, 15, 1, marked});
+  const zelmor::ViewResult result =
+      zelmor::display_file(bench::big_text_view(console, source, buffer, text.size, marked));
   if (result.dos_error != 0 || terminal.waits.size() < static_cast<size_t>(from + 2)) {
     fail("the reader did not show its pages");
   }

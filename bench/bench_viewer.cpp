@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "big_text_view.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
@@ -154,13 +155,12 @@ struct Engine {
     BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
     zelmor::LibraryReader library(path, kImageSize);
-    library.read();
+    library.read_or_end_run();
     zelmor::ContainerTextSource source(library, size);
     std::vector<uint8_t> buffer(zelmor::kBlockSize);
     const auto start = Clock::now();
     const int16_t dos_error =
-        zelmor::display_file(zelmor::ViewRequest{console, source, buffer, "BIG.TXT", size, false,
-                                                 true, 15, 1, marked_page})
+        zelmor::display_file(bench::big_text_view(console, source, buffer, size, marked_page))
             .dos_error;
     if (dos_error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", dos_error);
     std::vector<Clock::time_point> times{start};

@@ -17,9 +17,17 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
 
   console.GotoXY(1, 1);
   ContainerTextSource source(container, before.offset);
-  const ViewResult result =
-      display_file(ViewRequest{console, source, buffer.span(), before.name.str(), before.size,
-                               false, true, before.fore, before.bkg, before.marked_page, search});
+  const ViewResult result = display_file(ViewRequest{.console = console,
+                                                     .source = source,
+                                                     .buffer = buffer.span(),
+                                                     .file_name = before.name.str(),
+                                                     .textfile_size = before.size,
+                                                     .cursor_change = false,
+                                                     .page_numbers_wanted = true,
+                                                     .foreground = before.fore,
+                                                     .background = before.bkg,
+                                                     .marked_page = before.marked_page,
+                                                     .initial_search = search});
   viewed.fore = result.foreground;
   viewed.bkg = result.background;
   viewed.marked_page = result.marked_page;

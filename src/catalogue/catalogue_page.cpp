@@ -9,7 +9,6 @@
 #include "platform/console/key_help.h"
 #include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
-#include "platform/process/run_end.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"
@@ -58,7 +57,7 @@ void draw_commands(Console& console, const Container& container, const Catalogue
   console.Write("pg ");
   console.WriteInt(state.top / layout::kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.no_files - 1) / layout::kLinesPerPage + 1);
+  console.WriteInt((container.file_count - 1) / layout::kLinesPerPage + 1);
   console.WriteLn();
 }
 
@@ -104,11 +103,9 @@ void draw_keys_line(Console& console) {
   console.Write(hints_text(kKeysLineHints) + std::string(kAllKeysPointer));
 }
 
-[[noreturn]] void no_files_notice(Console& console) {
+void no_files_notice(Console& console) {
   console.GotoXY(layout::kPageIndicatorColumn, layout::kPageIndicatorRow);
   console.WriteLn("No Files             press any key...");
-  console.ReadKeyEvent();
-  end_the_run();
 }
 
 }  // namespace
@@ -117,7 +114,7 @@ void build_page(const Container& container, CatalogueState& state) {
   state.lines_on_page = 0;
   for (int line = 1; line <= layout::kLinesPerPage; ++line) {
     const int entry = state.top + line - 1;
-    if (entry <= container.no_files) {
+    if (entry <= container.file_count) {
       ++state.lines_on_page;
       state.page_names[line] = container.file_record[entry].name.str();
     }
@@ -129,7 +126,10 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.no_files == 0) no_files_notice(console);
+  if (container.file_count == 0) {
+    no_files_notice(console);
+    return;
+  }
   draw_commands(console, container, state);
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);

@@ -47,7 +47,7 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
   if (!typed->empty()) state.last_search = *typed;
   if (state.last_search.empty()) return;
   const SearchPattern pattern(state.last_search, TextEncoding::kCp437);
-  const int n = container.no_files;
+  const int n = container.file_count;
   int holding = 0;
   int next = 0;
   bool next_in_text = false;

@@ -1,6 +1,7 @@
-// The directory record: 5900 bytes at position magic_production_exe_size of
-// the container, eight arrays of 100 entries stored one after another,
-// integers little-endian. Entry k (1..100) is the k-th element of all eight.
+// The directory record: 5900 bytes right behind the program image (at
+// position image_size() of the container), eight arrays of 100 entries
+// stored one after another, integers little-endian. Entry k (1..100) is the
+// k-th element of all eight.
 //
 //   field        element               size  offset
 //   names        length byte + 12 chars  13      0

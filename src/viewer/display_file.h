@@ -30,13 +30,13 @@ struct ViewRequest {
   std::string initial_search = {};
 };
 
-struct ViewResult {
+struct [[nodiscard]] ViewResult {
   uint8_t foreground = 0;    // as changed by F1; as given on a monochrome screen
   uint8_t background = 0;    // as changed by F2; as given on a monochrome screen
   uint16_t marked_page = 1;  // as changed by Enter
   int16_t dos_error = 0;     // 0, or the I/O result that ended the viewing
 };
 
-ViewResult display_file(const ViewRequest& request);
+[[nodiscard]] ViewResult display_file(const ViewRequest& request);
 
 }  // namespace zelmor

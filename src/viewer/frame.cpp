@@ -124,7 +124,7 @@ void Frame::step_background() {
 void Frame::reverse_cell(int index, bool standing_out) {
   screen_cell_record& cell =
       console_.total_screen()[index / kScreenColumns][index % kScreenColumns];
-  cell.Attrib = match_attribute(cell.Attrib, standing_out);
+  cell.attribute = match_attribute(cell.attribute, standing_out);
   if (standing_out && cell.overstrike == kPlain) cell.overstrike = kBold;
 }
 
@@ -132,7 +132,7 @@ void Frame::recolour(int first_row) {
   const auto attr = static_cast<uint8_t>((background_ << 4) | foreground_);
   ScreenType& screen = console_.total_screen();
   for (int row = first_row; row <= kScreenRows; ++row) {
-    for (auto& cell : screen[row - 1]) cell.Attrib = attr;
+    for (auto& cell : screen[row - 1]) cell.attribute = attr;
   }
 }
 

@@ -27,7 +27,7 @@ std::optional<PageMove> Viewing::choose_move() {
     initial_search_pending_ = false;
     silent_run_ = false;
     std::optional<PageMove> move = search_from(0, true);
-    if (dos_error != 0) return std::nullopt;
+    if (dos_error_ != 0) return std::nullopt;
     if (!move) notice_ = "not found";
     return move.value_or(PageMove::kSame);
   }
@@ -106,7 +106,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
                       key_help_lines(std::span<const ViewKeyBinding>(kViewKeys), view_action_help));
         break;
     }
-    if (dos_error != 0) return std::nullopt;
+    if (dos_error_ != 0) return std::nullopt;
     if (move) return move;
   }
 }
@@ -145,14 +145,14 @@ std::optional<PageMove> Viewing::go_to_page(int32_t page) {
 bool Viewing::resume_at_last_known_page() {
   if (pager_.known_pages() <= pager_.page()) return true;
   pager_.jump_ahead_to(pager_.known_pages());
-  dos_error = pager_.render_page(nullptr);
-  return dos_error == 0;
+  dos_error_ = pager_.render_page(nullptr);
+  return dos_error_ == 0;
 }
 
 std::optional<PageMove> Viewing::page_silently(const std::function<bool()>& go_on) {
   while (!pager_.at_end_of_file() && go_on()) {
     pager_.move(PageMove::kNext);
-    if ((dos_error = pager_.render_page(nullptr)) != 0) return std::nullopt;
+    if ((dos_error_ = pager_.render_page(nullptr)) != 0) return std::nullopt;
   }
   return PageMove::kSame;
 }

@@ -65,13 +65,13 @@ void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstr
   if (!unicode_ || code < 0x80) {
     set_cp437(cell, static_cast<uint8_t>(code));
   } else {
-    cell = screen_cell_record{glyph(code).cp437, cell.Attrib, code, width};
+    cell = screen_cell_record{glyph(code).cp437, cell.attribute, code, width};
   }
   cell.overstrike = overstrike;
   if (width == 2) {
     screen_cell_record& right =
         (*screen_)[(index + 1) / kScreenColumns][(index + 1) % kScreenColumns];
-    right = screen_cell_record{' ', right.Attrib, 0, 0};
+    right = screen_cell_record{' ', right.attribute, 0, 0};
     note_offset(index + 1);
   }
 }
@@ -127,7 +127,7 @@ void Renderer::render_unicode(char32_t code) {
   if (screen_ != nullptr && g.width == 1) {
     screen_cell_record& cell =
         (*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns];
-    cell = screen_cell_record{g.cp437, cell.Attrib, code};
+    cell = screen_cell_record{g.cp437, cell.attribute, code};
     note_offset(struck_index_);
   } else {
     put_char(struck_index_, code, g.width, kPlain);

@@ -61,7 +61,7 @@ class Renderer {
   // Renders the page beginning at `start` into `screen`, or nowhere when it
   // is null. `later_page`: the page is not the file's first. Returns 0 or
   // the I/O result of a failed read.
-  int16_t render_page(const PageStart& start, bool later_page, ScreenType* screen);
+  [[nodiscard]] int16_t render_page(const PageStart& start, bool later_page, ScreenType* screen);
 
   // After a page: where the page after it begins.
   PageStart next_page_start() const;

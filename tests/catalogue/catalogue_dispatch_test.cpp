@@ -39,7 +39,7 @@ std::string indicator(const CatalogueFixture& f) {
 
 int highlighted_line(const CatalogueFixture& f) {
   for (int r = 14; r <= 24; ++r) {
-    if (f.attr(30, r) == attribute(Black, LightGray)) return r - 13;
+    if (f.attr(30, r) == attribute(kBlack, kLightGray)) return r - 13;
   }
   return 0;
 }

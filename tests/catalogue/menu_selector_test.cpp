@@ -158,7 +158,7 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, SelectorKeys, ::testing::ValuesIn(kKeyCases));
 
 uint8_t attr_at(const Console& console, int column, int row) {
-  return console.total_screen()[row - 1][column - 1].Attrib;
+  return console.total_screen()[row - 1][column - 1].attribute;
 }
 
 TEST(SelectorDrawing, PlainLinesYellowOnBlueAndTheBarBlackOnGreyAsWideAsTheLine) {
@@ -169,30 +169,30 @@ TEST(SelectorDrawing, PlainLinesYellowOnBlueAndTheBarBlackOnGreyAsWideAsTheLine)
   for (int row = 14; row <= 16; ++row) {
     EXPECT_EQ(screen_text(screen, row, 30, 41), "LINE" + std::to_string(row - 13) + ".TXT   ");
   }
-  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(Yellow, Blue));
-  EXPECT_EQ(attr_at(s.console, 41, 14), attribute(Yellow, Blue));
-  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(Black, LightGray));
-  EXPECT_EQ(attr_at(s.console, 41, 15), attribute(Black, LightGray));
-  EXPECT_EQ(attr_at(s.console, 42, 15), attribute(LightGray, Black)) << "nothing beyond the line";
-  EXPECT_EQ(attr_at(s.console, 30, 16), attribute(Yellow, Blue));
+  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(kYellow, kBlue));
+  EXPECT_EQ(attr_at(s.console, 41, 14), attribute(kYellow, kBlue));
+  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(kBlack, kLightGray));
+  EXPECT_EQ(attr_at(s.console, 41, 15), attribute(kBlack, kLightGray));
+  EXPECT_EQ(attr_at(s.console, 42, 15), attribute(kLightGray, kBlack)) << "nothing beyond the line";
+  EXPECT_EQ(attr_at(s.console, 30, 16), attribute(kYellow, kBlue));
 }
 
 TEST(SelectorDrawing, MovingRepaintsBothLinesAndLeavesTheCursorOnTheBar) {
   Selector s;
   s.terminal.type({extended(80), 13});
   s.run(3, 1);
-  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(Yellow, Blue));
-  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(Black, LightGray));
+  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(kYellow, kBlue));
+  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(kBlack, kLightGray));
   EXPECT_EQ(s.console.WhereX(), 30);
   EXPECT_EQ(s.console.WhereY(), 15);
-  EXPECT_EQ(s.console.TextAttr(), attribute(White, Blue)) << "blue after a move";
+  EXPECT_EQ(s.console.TextAttr(), attribute(kWhite, kBlue)) << "blue after a move";
 }
 
 TEST(SelectorDrawing, WithoutAMoveTheTextColourIsWhiteOnBlack) {
   Selector s;
   s.terminal.type({extended(59), 13});
   s.run(3, 3);
-  EXPECT_EQ(s.console.TextAttr(), attribute(White, Black));
+  EXPECT_EQ(s.console.TextAttr(), attribute(kWhite, kBlack));
   EXPECT_EQ(s.console.WhereX(), 30);
   EXPECT_EQ(s.console.WhereY(), 16);
 }

@@ -249,8 +249,8 @@ TEST(CursesTerminal, KeysArriveAsDosCodes) {
                                  {"\x7f", keys::kBackspace},
                                  {"\r", keys::kEnter},
                                  {"\n", 10},  // Ctrl-J is no Enter on a terminal
-                                 {"\x03", 3},
-                                 {std::string("\0", 1), extended(3)},
+                                 {"\x03", keys::kCtrlC},
+                                 {std::string("\0", 1), extended(keys::kCtrlAt)},
                                  {"é", 0x82},
                                  {"╔", 0xC9},
                                  {"€", '?'},

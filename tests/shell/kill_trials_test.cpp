@@ -111,7 +111,7 @@ class KillTrials : public ::testing::TestWithParam<std::string> {
   // The journal files beside the library, complete or not.
   std::vector<JournalFile> journal_files() const {
     std::vector<JournalFile> files;
-    RollbackJournal(lib).find(files);
+    EXPECT_EQ(RollbackJournal(lib).find(files), 0);
     return files;
   }
   bool journaled() const {

@@ -41,7 +41,7 @@ int wait_for(pid_t pid) {
 // The journal files beside the library, complete or not.
 std::vector<JournalFile> journal_files(const std::string& lib) {
   std::vector<JournalFile> files;
-  RollbackJournal(lib).find(files);
+  EXPECT_EQ(RollbackJournal(lib).find(files), 0);
   return files;
 }
 

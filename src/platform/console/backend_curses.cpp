@@ -195,7 +195,7 @@ std::optional<keys::KeyEvent> named_code(int code) {
     case KEY_ENTER:
       return keys::kEnter;
     case KEY_BTAB:
-      return keys::extended(15);
+      return keys::extended(keys::kShiftTab);
     default:
       return std::nullopt;
   }
@@ -343,7 +343,7 @@ void CursesTerminal::restore() {
 
 void CursesTerminal::draw_cell(int row, int column, const ScreenRow& cells) {
   const screen_cell_record& cell = cells[static_cast<size_t>(column)];
-  const CellStyle style = cell_style(cell.Attrib, palette_);
+  const CellStyle style = cell_style(cell.attribute, palette_);
   const ShownGlyph g = style.invisible ? ShownGlyph{} : shown_glyph(cells, column, utf8_);
   if (g.kind == ShownGlyph::Kind::kSkip) return;
   attr_t attributes = style_attributes(style);

@@ -52,16 +52,16 @@ struct RoleLook {
 // monochrome screen reads the colours as they are (yellow on blue as bold,
 // black on light grey as inverse).
 inline constexpr RoleLook kPalette[] = {
-    {Role::kCatalogue, {White, Blue}, {White, Black}},
-    {Role::kExportCatalogue, {White, Black}, {White, Black}},
-    {Role::kMenuName, {Yellow, Blue}, {Yellow, Blue}},
-    {Role::kMenuBar, {Black, LightGray}, {Black, LightGray}},
-    {Role::kMenuGround, {White, Blue}, {White, Blue}},
-    {Role::kTitle, {White, Black}, {White, Black}},
-    {Role::kText, {White, Black}, {White, Black}},
-    {Role::kStatus, {White, Black}, {White, Black}},
-    {Role::kHelpBox, {Black, LightGray}, {Black, LightGray}},
-    {Role::kWaitNotice, {LightGray, Black}, {LightGray, Black}},
+    {Role::kCatalogue, {kWhite, kBlue}, {kWhite, kBlack}},
+    {Role::kExportCatalogue, {kWhite, kBlack}, {kWhite, kBlack}},
+    {Role::kMenuName, {kYellow, kBlue}, {kYellow, kBlue}},
+    {Role::kMenuBar, {kBlack, kLightGray}, {kBlack, kLightGray}},
+    {Role::kMenuGround, {kWhite, kBlue}, {kWhite, kBlue}},
+    {Role::kTitle, {kWhite, kBlack}, {kWhite, kBlack}},
+    {Role::kText, {kWhite, kBlack}, {kWhite, kBlack}},
+    {Role::kStatus, {kWhite, kBlack}, {kWhite, kBlack}},
+    {Role::kHelpBox, {kBlack, kLightGray}, {kBlack, kLightGray}},
+    {Role::kWaitNotice, {kLightGray, kBlack}, {kLightGray, kBlack}},
 };
 
 constexpr bool palette_in_role_order() {
@@ -76,7 +76,7 @@ static_assert(palette_in_role_order(), "kPalette's rows follow Role, one row a r
 constexpr bool palette_text_readable() {
   for (const RoleLook& look : kPalette) {
     for (const Colours c : {look.colour, look.monochrome}) {
-      if (c.foreground == c.background || c.background > LightGray) return false;
+      if (c.foreground == c.background || c.background > kLightGray) return false;
     }
   }
   return true;
