@@ -55,7 +55,7 @@ void build(const fs::path& library, const fs::path& live) {
     e.size = static_cast<int32_t>(kMB);
     e.offset = static_cast<int32_t>(total - static_cast<int64_t>(i * kMB));
     e.fore = 15;
-    e.format = 1;
+    e.marked_page = 1;
   }
   const RecordBytes bytes = encode_record(record);
   out.write(reinterpret_cast<const char*>(bytes.data()), kRecordSize);

@@ -175,7 +175,7 @@ struct Engine {
   int32_t size;
 
   // One viewing; returns its start time followed by the waits noted.
-  std::vector<Clock::time_point> view(uint16_t format, std::vector<BenchTerminal::Run> runs,
+  std::vector<Clock::time_point> view(uint16_t marked_page, std::vector<BenchTerminal::Run> runs,
                                       int first, int last) const {
     BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
@@ -185,7 +185,8 @@ struct Engine {
     std::vector<uint8_t> buffer(zelmor::kBlockSize);
     const auto start = Clock::now();
     const int16_t dos_error =
-        zelmor::display_file(bench::big_text_view(console, source, buffer, size, format)).dos_error;
+        zelmor::display_file(bench::big_text_view(console, source, buffer, size, marked_page))
+            .dos_error;
     if (dos_error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", dos_error);
     std::vector<Clock::time_point> times{start};
     times.insert(times.end(), terminal.marks.begin(), terminal.marks.end());
@@ -193,14 +194,15 @@ struct Engine {
   }
 
   // Milliseconds from display_file's call to the first wait for a key.
-  double to_first_page(uint16_t format) const {
-    const auto t = view(format, {}, 0, 0);
+  double to_first_page(uint16_t marked_page) const {
+    const auto t = view(marked_page, {}, 0, 0);
     return ms_between(t.at(0), t.at(1));
   }
 
   // Time from each of `n` keys, played after `before` others, to the next wait.
-  KeyCost per_key(uint16_t format, std::vector<BenchTerminal::Run> runs, int before, int n) const {
-    const auto t = view(format, std::move(runs), before, before + n);
+  KeyCost per_key(uint16_t marked_page, std::vector<BenchTerminal::Run> runs, int before,
+                  int n) const {
+    const auto t = view(marked_page, std::move(runs), before, before + n);
     KeyCost cost;
     for (int i = 1; i <= n; ++i) cost.keys.push_back(ms_between(t.at(i), t.at(i + 1)));
     cost.mean = ms_between(t.at(1), t.at(n + 1)) / n;

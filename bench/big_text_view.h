@@ -21,7 +21,7 @@ inline zelmor::ViewRequest big_text_view(zelmor::Console& console, zelmor::TextS
                              .textfile_size = size,
                              .foreground = 15,
                              .background = 1,
-                             .format = marked_page};
+                             .marked_page = marked_page};
 }
 
 }  // namespace bench

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   // Marked pages stay below 300 (beyond the end of most inputs all the
   // same); longer silent runs only cost time.
-  const auto format = static_cast<uint16_t>(in.u16() % 300);
+  const auto marked_page = static_cast<uint16_t>(in.u16() % 300);
   const uint8_t lead = in.byte();
   const uint32_t length = in.u24() % (3 * zelmor::kBlockSize + 7);
   const auto size_delta = static_cast<int8_t>(in.byte());
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                .page_numbers_wanted = (flags & 16) != 0,
                                                .foreground = static_cast<uint8_t>(flags >> 3),
                                                .background = static_cast<uint8_t>(flags >> 5),
-                                               .format = format,
+                                               .marked_page = marked_page,
                                                .initial_search = initial_search});
   // One Escape leaves; a prompt still open when the keys ran out takes one
   // more to close.

@@ -11,7 +11,7 @@
 namespace zelmor {
 
 void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& change_in_colors, const std::string& search) {
+                    bool& record_changed, const std::string& search) {
   const Entry before = container.file_record[k];
   Entry viewed = before;
 
@@ -26,11 +26,11 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
                                                      .page_numbers_wanted = true,
                                                      .foreground = before.fore,
                                                      .background = before.bkg,
-                                                     .format = before.format,
+                                                     .marked_page = before.marked_page,
                                                      .initial_search = search});
   viewed.fore = result.foreground;
   viewed.bkg = result.background;
-  viewed.format = result.format;
+  viewed.marked_page = result.marked_page;
   const int16_t dos_error = result.dos_error;
 
   // Stored before the error test: a failed viewing still keeps its colours
@@ -38,7 +38,7 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
   container.file_record[k] = viewed;
   if (dos_error != 0) end_run(display_dos_error(dos_error));
 
-  if (viewed != before) change_in_colors = true;
+  if (viewed != before) record_changed = true;
 }
 
 }  // namespace zelmor

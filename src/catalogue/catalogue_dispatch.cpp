@@ -19,6 +19,8 @@
 namespace zelmor {
 namespace {
 
+namespace layout = catalogue_layout;
+
 int16_t sort_key(MenuAction sort) {
   switch (sort) {
     case MenuAction::kSortByName:
@@ -35,17 +37,16 @@ int16_t sort_key(MenuAction sort) {
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
   ShortString<kDescriptionLength>& description = container.file_record[k].description;
-  console.GotoXY(kDescriptionColumn, state.progfunc + kFirstFileRow - 1);
-  description.assign(fast_string(console, description.str(), kDescriptionLength));
+  console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.highlighted_line));
+  description.assign(edit_in_place(console, description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.
-  state.change_in_colors = true;
+  state.record_changed = true;
 }
 
 // What leaving writes first: whatever the session changed. A container this
 // run cannot write says so as the code to end with.
 CatalogueLeave leave(Console& console, Container& container, const CatalogueState& state) {
-  if (state.change_in_colors)
-    container.write_changes_or_end_run(LockWaitAtConsole(console).policy());
+  if (state.record_changed) container.write_changes_or_end_run(LockWaitAtConsole(console).policy());
   if (!container.writable() && container.changed()) {
     return {ExitCode::kReadOnlyUnsaved, container.read_only_reason()};
   }
@@ -53,36 +54,36 @@ CatalogueLeave leave(Console& console, Container& container, const CatalogueStat
 }
 
 void page_up(CatalogueState& state) {
-  state.top = static_cast<int16_t>(state.top - kLinesPerPage);
+  state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   if (state.top < 0) {
     state.top = 1;  // already on the first page: same page, same line
   } else {
-    state.progfunc = 1;
+    state.highlighted_line = 1;
   }
 }
 
 void page_down(const Container& container, CatalogueState& state) {
-  state.top = static_cast<int16_t>(state.top + kLinesPerPage);
+  state.top = static_cast<int16_t>(state.top + layout::kLinesPerPage);
   if (state.top > container.file_count) {
-    state.top = static_cast<int16_t>(state.top - kLinesPerPage);  // already on the last page
+    // already on the last page
+    state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   } else {
-    state.progfunc = 1;
+    state.highlighted_line = 1;
   }
 }
 
 void last_entry(const Container& container, CatalogueState& state) {
   if (container.file_count < 1) return;
-  state.top = static_cast<int16_t>(1 + (container.file_count - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(container.file_count - state.top + 1);
+  state.select(container.file_count);
 }
 
 void export_selected(Console& console, Container& container, const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
   // The keys line is not part of the export's row: it is cleared first, so
   // the lines read as they would on a row 25 that never held it.
-  console.GotoXY(1, 25);
+  console.GotoXY(1, layout::kExportRow);
   console.ClrEol();
-  console.GotoXY(20, 25);
+  console.GotoXY(layout::kExportColumn, layout::kExportRow);
   export_entries(console, container, k, k, state.export_options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
@@ -102,13 +103,13 @@ void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait,
 std::optional<CatalogueLeave> dispatch_command(Console& console, Container& container,
                                                CopyBuffer& buffer, CatalogueState& state,
                                                MenuCommand command) {
-  state.progfunc = command.progfunc;
+  state.highlighted_line = command.line;
   const MenuAction sorted_before = std::exchange(state.last_sort, MenuAction::kChoose);
   switch (command.action) {
     case MenuAction::kSortByName:
     case MenuAction::kSortByDate:
     case MenuAction::kSortBySize:
-      state.progfunc = 1;
+      state.highlighted_line = 1;
       state.top = 1;
       // The same sort key again, with no key between, turns the order round.
       state.sort_descending =
@@ -140,7 +141,7 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
       if (state.export_mode) {
         export_selected(console, container, state);
       } else {
-        actual_display(console, container, buffer, state.selected(), state.change_in_colors,
+        actual_display(console, container, buffer, state.selected(), state.record_changed,
                        reader_search_for(state));
       }
       break;
@@ -149,7 +150,7 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
       break;
     case MenuAction::kFirstEntry:
       state.top = 1;
-      state.progfunc = 1;
+      state.highlighted_line = 1;
       break;
     case MenuAction::kLastEntry:
       last_entry(container, state);

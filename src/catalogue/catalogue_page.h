@@ -9,11 +9,7 @@
 
 namespace zelmor {
 
-// Row 25 of a page with files, from column 10.
-constexpr const char* kKeysLine =
-    "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys";
-
-// Counts the page's lines into nofunc and copies their names into functlist.
+// Counts the page's lines into lines_on_page and copies their names into page_names.
 void build_page(const Container& container, CatalogueState& state);
 
 // Draws the banner, the usage lines and, with files stored, the command

@@ -69,8 +69,7 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
     state.notice = "not found";
     return;
   }
-  state.top = static_cast<int16_t>(1 + (next - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(next - state.top + 1);
+  state.select(next);
   state.notice = std::to_string(holding) + (holding == 1 ? " entry holds " : " entries hold ") +
                  state.last_search;
 }

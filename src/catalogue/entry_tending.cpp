@@ -23,9 +23,7 @@ bool name_key(uint8_t ch) {
 void keep_highlight_in_range(const Container& container, CatalogueState& state) {
   if (container.file_count == 0) return;
   if (state.selected() <= container.file_count) return;
-  const int last = container.file_count;
-  state.top = static_cast<int16_t>(1 + (last - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(last - state.top + 1);
+  state.select(container.file_count);
 }
 
 }  // namespace

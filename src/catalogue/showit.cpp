@@ -4,25 +4,28 @@
 #include "catalogue/showit.h"
 
 #include "catalogue/catalogue_dispatch.h"
+#include "catalogue/catalogue_layout.h"
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
 #include "platform/console/keys.h"
+#include "platform/console/palette.h"
 #include "transfer/export.h"
 #include "viewer/line_prompt.h"
 
 namespace zelmor {
 namespace {
 
+namespace layout = catalogue_layout;
+
 // An extended key never means yes, whatever its scan code. True when every
 // entry was exported: the catalogue is then left.
 bool export_prompt(Console& console, Container& container, const ExportOptions& options) {
-  console.TextColor(kWhite);
-  console.TextBackground(kBlack);
+  use_role(console, Role::kExportCatalogue);
   console.ClrScr();
-  console.GotoXY(30, 12);
+  console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow);
   console.WriteLn("Export All Files?");
-  console.GotoXY(30, 13);
+  console.GotoXY(layout::kExportQuestionColumn, layout::kExportAnswersRow);
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return false;
@@ -52,9 +55,9 @@ CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer
     }
     if (!state.notice.empty()) draw_row25(console, state.notice);
     state.notice.clear();
-    const Menu menu{kWhite, 30, 14, state.nofunc, state.functlist, state.descriptions_editable};
+    const Menu menu{state.lines_on_page, state.page_names, state.descriptions_editable};
     if (auto left = dispatch_command(console, container, buffer, state,
-                                     helpmenubar(console, menu, state.progfunc))) {
+                                     run_menu_selector(console, menu, state.highlighted_line))) {
       return *left;
     }
   }

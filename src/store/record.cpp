@@ -14,7 +14,7 @@ constexpr size_t kDescriptionStride = 1 + kDescriptionLength;
 constexpr size_t kForeStride = sizeof(Entry::fore);
 constexpr size_t kBkgStride = sizeof(Entry::bkg);
 constexpr size_t kTimeStride = sizeof(Entry::time);
-constexpr size_t kFormatStride = sizeof(Entry::format);
+constexpr size_t kFormatStride = sizeof(Entry::marked_page);
 
 constexpr size_t kNamesAt = 0;
 constexpr size_t kSizesAt = kNamesAt + kMaxFiles * kNameStride;
@@ -76,7 +76,7 @@ RecordBytes encode_record(const file_record_type& r) {
     b[kForeAt + kForeStride * i] = r[k].fore;
     b[kBkgAt + kBkgStride * i] = r[k].bkg;
     put32(b, kTimesAt + kTimeStride * i, r[k].time);
-    put16(b, kFormatsAt + kFormatStride * i, r[k].format);
+    put16(b, kFormatsAt + kFormatStride * i, r[k].marked_page);
   }
   return b;
 }
@@ -92,7 +92,7 @@ file_record_type decode_record(const RecordBytes& b) {
     r[k].fore = b[kForeAt + kForeStride * i];
     r[k].bkg = b[kBkgAt + kBkgStride * i];
     r[k].time = get32(b, kTimesAt + kTimeStride * i);
-    r[k].format = get16(b, kFormatsAt + kFormatStride * i);
+    r[k].marked_page = get16(b, kFormatsAt + kFormatStride * i);
   }
   return r;
 }
@@ -102,7 +102,7 @@ file_record_type blank_record() {
   for (int k = 1; k <= kMaxFiles; ++k) {
     r[k].fore = 15;
     r[k].bkg = 0;
-    r[k].format = 1;
+    r[k].marked_page = 1;
   }
   return r;
 }

@@ -53,10 +53,10 @@ struct Entry {
   int32_t size = 0;
   int32_t offset = 0;  // distance of the first byte from the container's end
   ShortString<kDescriptionLength> description;
-  uint8_t fore = 0;     // viewer foreground 0..15
-  uint8_t bkg = 0;      // viewer background 0..7
-  int32_t time = 0;     // DOS packed date and time
-  uint16_t format = 0;  // marked page, 1 = first
+  uint8_t fore = 0;          // viewer foreground 0..15
+  uint8_t bkg = 0;           // viewer background 0..7
+  int32_t time = 0;          // DOS packed date and time
+  uint16_t marked_page = 0;  // 1 = first page (none marked); the array "formats" on disk
   bool operator==(const Entry&) const = default;
 };
 

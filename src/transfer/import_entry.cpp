@@ -164,7 +164,7 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
   record[n].size = static_cast<int32_t>(stored);
   record[n].offset = static_cast<int32_t>(stored);
   record[n].time = time;
-  record[n].format = 1;
+  record[n].marked_page = 1;
   longname::describe(record[n], host_name);
 }
 

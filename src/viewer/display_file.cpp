@@ -17,8 +17,8 @@ Viewing::Viewing(const ViewRequest& request)
       blocks_(request.source, request.buffer, request.textfile_size),
       renderer_(blocks_),
       pager_(renderer_),
-      marked_page_(request.format),
-      silent_run_(request.format > 1) {}
+      marked_page_(request.marked_page),
+      silent_run_(request.marked_page > 1) {}
 
 ViewResult Viewing::run() {
   if (request_.cursor_change) console_.cursor(false);

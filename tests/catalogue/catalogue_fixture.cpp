@@ -31,7 +31,7 @@ void CatalogueFixture::store(const std::vector<Entry>& entries,
         sample_text(static_cast<size_t>(std::max(e.size, 0)), static_cast<uint32_t>(i + 1));
     data.insert(data.end(), bytes.begin(), bytes.end());
     stored.push_back(
-        {padded_name(e.name), bytes, e.time, e.description, e.fore, e.bkg, e.format, e.size});
+        {padded_name(e.name), bytes, e.time, e.description, e.fore, e.bkg, e.marked_page, e.size});
   }
   write_bytes(dir.file("LIB.EXE"), build_container(fake_image(image_size), stored).bytes);
 

@@ -28,7 +28,7 @@ struct Entry {
   std::string description;
   uint8_t fore = 15;
   uint8_t bkg = 0;
-  uint16_t format = 1;
+  uint16_t marked_page = 1;
 };
 
 // Entries F01.TXT, F02.TXT, ... with sizes 100, 200, ...

@@ -31,7 +31,7 @@ struct Editor {
   }
   std::string run(const std::string& text, const Keys& keys) {
     for (auto k : keys) terminal.type({k});
-    return fast_string(console, text, 29);
+    return edit_in_place(console, text, 29);
   }
   std::string field() const {
     return screen_text(console.total_screen(), kRow, kColumn, kColumn + 28);

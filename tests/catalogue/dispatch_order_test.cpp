@@ -23,7 +23,7 @@ struct OrderCase {
   MenuCommand command;
   // expected
   bool leaves;
-  int16_t top_after, progfunc_after;
+  int16_t top_after, line_after;
   bool sorted;
 };
 
@@ -51,16 +51,16 @@ TEST_P(DispatchOrder, TheCommandDecides) {
   EXPECT_EQ(left.has_value(), c.leaves);
   if (!c.leaves) {
     EXPECT_EQ(state.top, c.top_after);
-    EXPECT_EQ(state.progfunc, c.progfunc_after);
+    EXPECT_EQ(state.highlighted_line, c.line_after);
   }
   EXPECT_EQ(f.record_on_disk()[1].name.str(), test::padded_name(c.sorted ? "F01.TXT" : "F02.TXT"));
   EXPECT_FALSE(left && left->code) << "the pending code stands";
-  EXPECT_FALSE(state.change_in_colors);
+  EXPECT_FALSE(state.record_changed);
   EXPECT_FALSE(std::filesystem::exists(f.dir.file("F12.TXT"))) << "nothing was exported";
 }
 
-constexpr MenuCommand command(MenuAction action, int16_t progfunc) {
-  return {action, progfunc};
+constexpr MenuCommand command(MenuAction action, int16_t line) {
+  return {action, line};
 }
 
 const OrderCase kOrderCases[] = {

@@ -29,7 +29,7 @@ constexpr const char* kTemplate = "ZELMOR.EXE";
 Bytes filled_container(const Bytes& image) {
   StoredEntry a = stored_entry("A.TXT       ", text_bytes("aaa"));
   a.description = "first";
-  a.format = 7;
+  a.marked_page = 7;
   StoredEntry b = stored_entry("B.TXT       ", text_bytes("bb"));
   b.fore = 4;
   return build_container(image, {a, b}).bytes;

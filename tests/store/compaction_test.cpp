@@ -41,7 +41,7 @@ class Compaction : public ::testing::Test {
       entries.push_back(test::stored_entry("T" + std::to_string(i) + ".TXT", texts[i]));
       entries.back().description = "text " + std::to_string(i);
       entries.back().fore = static_cast<uint8_t>(i);
-      entries.back().format = static_cast<uint16_t>(40000 + i);
+      entries.back().marked_page = static_cast<uint16_t>(40000 + i);
     }
     test::write_bytes(path, test::build_container(image, entries).bytes);
     chmod(path.c_str(), 0751);

@@ -60,7 +60,7 @@ class StoreCrashPoints : public ::testing::Test {
     lib.file_record[1].description.assign("first note");
     lib.file_record[2].fore = 4;
     lib.file_record[2].bkg = 1;
-    lib.file_record[2].format = 3;
+    lib.file_record[2].marked_page = 3;
     std::swap(lib.file_record[1], lib.file_record[2]);
     lib.write_changes_or_end_run();
   }

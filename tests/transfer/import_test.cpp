@@ -39,7 +39,7 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
     EXPECT_EQ(r[k].description.length(), 0u);
     EXPECT_EQ(r[k].fore, 15);
     EXPECT_EQ(r[k].bkg, 0);
-    EXPECT_EQ(r[k].format, 1);
+    EXPECT_EQ(r[k].marked_page, 1);
   }
   EXPECT_EQ(lines()[0], "Importing src/A.TXT");
   EXPECT_EQ(lines()[1], "Importing src/B.TXT");

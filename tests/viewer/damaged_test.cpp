@@ -137,7 +137,7 @@ TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
   for (int i = 0; i < 300; ++i) term.type({kPgDn});
   view();
   EXPECT_EQ(dos_error, 30);
-  EXPECT_EQ(format, 2);
+  EXPECT_EQ(marked_page, 2);
   EXPECT_EQ(fore, kWhite);
   EXPECT_GT(term.keys_left(), 0u);
 }

@@ -111,29 +111,29 @@ TEST_F(ViewerTest, EnterMarksTheShownPage) {
   store(rows_text(70));
   term.type({kPgDn, kPgDn, keys::kEnter, kPgUp});
   view();
-  EXPECT_EQ(format, 3);
+  EXPECT_EQ(marked_page, 3);
   EXPECT_EQ(term.screens.size(), 5u);
   EXPECT_EQ(page_rows(3), rows_page(70, 3));  // Enter keeps the page
 }
 
 TEST_F(ViewerTest, EnterOnPageOneClearsAMark) {
   store(rows_text(70));
-  format = 3;
+  marked_page = 3;
   term.type({kPgUp, kPgUp, keys::kEnter});
   view();
-  EXPECT_EQ(format, 1);
+  EXPECT_EQ(marked_page, 1);
 }
 
 TEST_F(ViewerTest, SilentRunDrawsNothingBeforeTheMarkedPage) {
   store(rows_text(120));
-  format = 4;
+  marked_page = 4;
   term.type({kPgUp});
   view();
   ASSERT_EQ(term.screens.size(), 2u);
   EXPECT_EQ(page_rows(0), rows_page(120, 4));
   EXPECT_EQ(page_label(shot(0)), "Page  4");
   EXPECT_EQ(page_rows(1), rows_page(120, 3));
-  EXPECT_EQ(format, 4);
+  EXPECT_EQ(marked_page, 4);
 }
 
 // Page 2 begins with the rest of a line that overflowed row 22, in column 2.
@@ -148,13 +148,13 @@ TEST_F(ViewerTest, MarkedPageBeyondTheEndShowsTheLastPageAsPgDnWould) {
   const std::vector<std::string> last_page = page_rows(1);
   ASSERT_EQ(last_page, (std::vector<std::string>{" yz", "last"}));
 
-  format = 30000;
+  marked_page = 30000;
   const size_t first = term.screens.size();
   view();
   ASSERT_EQ(term.screens.size(), first + 1);
   EXPECT_EQ(text_rows(shot(first)), last_page);
   EXPECT_EQ(page_label(shot(first)), "Page  2");
-  EXPECT_EQ(format, 30000);
+  EXPECT_EQ(marked_page, 30000);
   EXPECT_EQ(dos_error, 0);
 }
 

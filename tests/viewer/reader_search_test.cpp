@@ -230,7 +230,7 @@ TEST_F(ReaderSearch, PagingOnAfterASearchFindsTheSamePages) {
   const ScreenType after_search = last();
   const std::string label = page_label(term.screens[term.screens.size() - 2]);
   // The same page reached by the marked page's silent run.
-  format = static_cast<uint16_t>(std::stoi(label.substr(6)) + 1);
+  marked_page = static_cast<uint16_t>(std::stoi(label.substr(6)) + 1);
   term.screens.clear();
   view();
   EXPECT_EQ(text_rows(term.screens.front()), text_rows(after_search));
@@ -239,7 +239,7 @@ TEST_F(ReaderSearch, PagingOnAfterASearchFindsTheSamePages) {
 TEST_F(ReaderSearch, OpensOnTheFirstPageWithAMatchWithTheSearchActive) {
   store(rows_with({{30, "needle"}, {70, "needle"}}));
   initial_search = "NEEDLE";
-  format = 5;  // the search wins over the marked page
+  marked_page = 5;  // the search wins over the marked page
   term.type({'n'});
   view();
   ASSERT_EQ(term.screens.size(), 2u);
@@ -247,7 +247,7 @@ TEST_F(ReaderSearch, OpensOnTheFirstPageWithAMatchWithTheSearchActive) {
   EXPECT_EQ(page_label(shot(0)), "Page  2");
   EXPECT_EQ(reversed_cells(shot(0)), 6);
   EXPECT_EQ(row_text(shot(1), 3), "row 67");
-  EXPECT_EQ(format, 5);
+  EXPECT_EQ(marked_page, 5);
 }
 
 TEST_F(ReaderSearch, OpeningSearchThatFindsNothingShowsPageOne) {

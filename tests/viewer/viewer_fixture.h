@@ -128,11 +128,11 @@ class ViewerTest : public ::testing::Test {
                                                        .page_numbers_wanted = page_numbers_wanted,
                                                        .foreground = fore,
                                                        .background = back,
-                                                       .format = format,
+                                                       .marked_page = marked_page,
                                                        .initial_search = initial_search});
     fore = result.foreground;
     back = result.background;
-    format = result.format;
+    marked_page = result.marked_page;
     dos_error = result.dos_error;
   }
 
@@ -154,7 +154,7 @@ class ViewerTest : public ::testing::Test {
   int32_t offset = 0;
   uint8_t fore = kYellow;
   uint8_t back = kBlue;
-  uint16_t format = 1;
+  uint16_t marked_page = 1;
   std::string initial_search;
   int16_t dos_error = -1;
 };
