@@ -103,7 +103,7 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
     const long long took = micros_since(c0);
     const Bytes after = test::read_bytes(lib);
     ASSERT_NE(after, before) << change.what;
-    std::uniform_int_distribution<long long> delay(startup / 2, took * 13 / 10);
+    auto delay = test::kill_delays(startup, took);
     int as_before = 0, as_after = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
       reset();
