@@ -1,6 +1,6 @@
 // Compaction beside its anchor: a library of 99 texts of 1 MB with every
 // other one removed (49.5 MB of free space), compacted in process through
-// compact_container, against `cp` of a file holding exactly the live bytes
+// compact_or_end_run, against `cp` of a file holding exactly the live bytes
 // followed by `sync` of that file (a compaction syncs its new file; cp alone
 // does not). Page cache warm for both; the library is rebuilt before every
 // run and everything synced, outside the timing; best of RUNS.
@@ -55,7 +55,7 @@ void build(const fs::path& library, const fs::path& live) {
     e.size = static_cast<int32_t>(kMB);
     e.offset = static_cast<int32_t>(total - static_cast<int64_t>(i * kMB));
     e.fore = 15;
-    e.format = 1;
+    e.marked_page = 1;
   }
   const RecordBytes bytes = encode_record(record);
   out.write(reinterpret_cast<const char*>(bytes.data()), kRecordSize);
@@ -75,10 +75,10 @@ double time_compaction(const fs::path& pristine, const fs::path& library) {
   // The copy's own write-back is no part of the compaction's time.
   ::sync();
   Container container(library.string(), kImageSize);
-  container.read();
+  container.read_or_end_run();
   const auto start = std::chrono::steady_clock::now();
   try {
-    compact_container(container);
+    compact_or_end_run(container);
   } catch (const RunEnded& ended) {
     std::fprintf(stderr, "compaction ended the run with code %d: %s\n", ended.code.value_or(0),
                  ended.reason.c_str());

@@ -1,5 +1,5 @@
 // Export throughput side by side with cp of the same files: 100 files of
-// 1 MB, and one of 200 MB. Each export runs in-process through exportit,
+// 1 MB, and one of 200 MB. Each export runs in-process through export_entries,
 // room reservation included, from a container holding exactly those files;
 // cp copies the same files from a plain folder. Page cache warm for both;
 // best of RUNS, output folders emptied before every run.
@@ -19,7 +19,6 @@
 #include "platform/console/console.h"
 #include "platform/process/run_end.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "store/record.h"
 #include "transfer/export.h"
 
@@ -91,12 +90,10 @@ double time_export(const Set& set, const fs::path& out) {
   HeadlessTerminal terminal;
   Console console(terminal);
   Container container(set.container.string(), kImageSize);
-  container.read();
-  CopyBuffer buffer;
-  buffer.allocate();
+  container.read_or_end_run();
   const auto start = std::chrono::steady_clock::now();
   try {
-    exportit(console, container, buffer, 1, container.no_files);
+    export_entries(console, container, 1, container.file_count);
   } catch (const RunEnded& ended) {
     std::fprintf(stderr, "export ended the run with code %d\n", ended.code.value_or(0));
     std::exit(1);

@@ -28,7 +28,6 @@
 #include "platform/process/run_end.h"
 #include "platform/process/self_image.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "transfer/import.h"
 
 namespace {
@@ -153,19 +152,17 @@ double import_in_process(const std::string& container, const std::string& dir,
   }
   zelmor::fault::reset();
   if (journaling == Journaling::kNone) {
-    zelmor::fault::fail_nth(zelmor::fault::Op::HostCreate, 1, EACCES);
+    zelmor::fault::fail_nth(zelmor::fault::Op::kHostCreate, 1, EACCES);
   }
   const auto start = std::chrono::steady_clock::now();
   {
     zelmor::HeadlessTerminal terminal;
     zelmor::Console console(terminal);
-    zelmor::CopyBuffer buffer;
-    buffer.allocate();
     zelmor::Container lib(copy, zelmor::elf_image_size(copy));
     zelmor::ExitCode pending = zelmor::ExitCode::kNone;
     try {
-      lib.read();
-      zelmor::makeit(console, lib, buffer, std::vector<std::string>{set + "/*.txt"}, pending);
+      lib.read_or_end_run();
+      zelmor::import_files(console, lib, std::vector<std::string>{set + "/*.txt"}, pending);
       ok = ok && pending == zelmor::ExitCode::kNone;
     } catch (const zelmor::RunEnded&) {
       ok = false;

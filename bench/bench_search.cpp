@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "big_text_view.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "store/record.h"
@@ -101,7 +102,7 @@ struct Stored {
 // The engine: find_next over the whole text; -1 if it found something.
 double engine_ms(const Stored& stored, const std::string& typed, zelmor::TextEncoding encoding) {
   zelmor::LibraryReader library(stored.container, kImageSize);
-  library.read();
+  library.read_or_end_run();
   zelmor::ContainerTextSource source(library, stored.size);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   zelmor::BlockLoader blocks(source, buffer, stored.size);
@@ -140,13 +141,11 @@ double reader_ms(const Stored& stored, std::vector<KeyEvent> keys) {
   BenchTerminal terminal(std::move(keys));
   zelmor::Console console(terminal);
   zelmor::LibraryReader library(stored.container, kImageSize);
-  library.read();
+  library.read_or_end_run();
   zelmor::ContainerTextSource source(library, stored.size);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const int16_t error =
-      zelmor::display_file(zelmor::ViewRequest{console, source, buffer, "BIG.TXT", stored.size,
-                                               false, true, 15, 1, 1})
-          .dos_error;
+      zelmor::display_file(bench::big_text_view(console, source, buffer, stored.size, 1)).dos_error;
   if (error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", error);
   return ms_between(terminal.waits.at(last - 1), terminal.waits.at(last));
 }

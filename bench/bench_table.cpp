@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "big_text_view.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/catalogue_state.h"
 #include "platform/console/backend_headless.h"
@@ -394,12 +395,12 @@ double view_seconds(const StoredText& text, uint16_t marked, bool end_key, int f
   if (end_key) terminal.type({zelmor::keys::extended(zelmor::keys::kEnd)});
   zelmor::Console console(terminal);
   zelmor::LibraryReader library(text.container, text.image_size);
-  library.read();
+  library.read_or_end_run();
   zelmor::ContainerTextSource source(library, text.offset);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const auto start = Clock::now();
-  const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{
-      console, source, buffer, "BIG.TXT", text.size, false, true, 15, 1, marked});
+  const zelmor::ViewResult result =
+      zelmor::display_file(bench::big_text_view(console, source, buffer, text.size, marked));
   if (result.dos_error != 0 || terminal.waits.size() < static_cast<size_t>(from + 2)) {
     fail("the reader did not show its pages");
   }
@@ -467,7 +468,7 @@ double catalogue_search_seconds(const std::string& library, int64_t image_size, 
   for (int i = 1; i < repeats; ++i) terminal.type({zelmor::keys::kEnter});
   zelmor::Console console(terminal);
   zelmor::Container container(library, image_size);
-  container.read();
+  container.read_or_end_run();
   zelmor::CopyBuffer buffer;
   buffer.allocate();
   zelmor::CatalogueState state;

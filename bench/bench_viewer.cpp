@@ -1,13 +1,16 @@
 // The viewer on a 200 MB stored file, on the headless console (the engine:
 // rendering, paging, block reads and the virtual screen; no terminal
 // output): opening to the first page, PgDn, PgUp near the start and deep in
-// the file, the silent run to a marked page, and End from page 1 (every
-// page rendered silently up to the last); once on a code page 437
-// text and once on a UTF-8 text of the same lines with about one letter in
-// five of two to four bytes (accented, box drawing, wide), and the ratio
-// of the two (goal: UTF-8 within 1.2x). Beside them the anchor: the
-// system's `less` in a pseudo-terminal of 80x25, opening each text and
-// going to its end, with -n and plain. Prints one table per text, the ratios, the anchors and
+// the file, the silent run to a marked page, opening at marked page 2000,
+// End from page 1 (every page rendered silently up to the last) and End
+// again after End and Home (the page table knows every start); once
+// on a code page 437 text and once on a UTF-8 text of the same lines with
+// about one letter in five of two to four bytes (accented, box drawing,
+// wide), and the ratio of the two (goal: UTF-8 within 1.2x). Beside them the
+// anchor: the system's `less` in a pseudo-terminal of 80x25, opening each
+// text, going to its end (with -n and plain) and opening at the line that
+// begins page 2000 (lines of the code page 437 text never wrap, so a page
+// is 22 of them). Prints one table per text, the ratios, the anchors and
 // the peak resident memory.
 //
 // Anchor commands, each timed from the start of the process until its
@@ -15,8 +18,17 @@
 //   less -n -Ps'?eLESS-END:LESS-TOP.' big.txt
 //   less -n -Ps'?eLESS-END:LESS-TOP.' +G big.txt
 //   less -Ps'?eLESS-END:LESS-TOP.' +G big.txt
+//   less -PsLESS-AT. +43979g big.txt
 //
 //   bench_viewer [megabytes]   (default 200)
+//
+// One viewing alone, for a profiler (`valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='zelmor::display_file*'`): writes
+// one text, then times End from page 1, or the opening at marked page 2000:
+//   bench_viewer --once end|page2000 cp437|utf8|latin1|rows63 [megabytes]   (default 20)
+// The Latin-1 text has the UTF-8 text's accented letters as single bytes;
+// the reader finds it code page 437 and is switched to Latin-1 (F3) first.
+// rows63 is bench_table's text: rows of 63 letters, each ended by a 10.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +41,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "big_text_view.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
@@ -44,12 +58,21 @@ using Clock = std::chrono::steady_clock;
 using zelmor::keys::KeyEvent;
 
 constexpr size_t kImageSize = 4096;
+constexpr int kMarkedPage = 2000;
+constexpr int kMarkedLine = (kMarkedPage - 1) * 22 + 1;
+
+// kRows63: bench_table's text, rows of 63 letters and a line feed.
+enum class TextKind { kCp437, kUtf8, kLatin1, kRows63 };
 
 // The letters of the UTF-8 text beside plain ones: two bytes one cell,
 // three bytes one cell, three bytes two cells, four bytes two cells.
 constexpr const char* kUtf8Letters[] = {"\xC3\xA9",     "\xC3\xBC",        "\xC5\x99",
                                         "\xC3\xB1",     "\xE2\x94\x80",    "\xE2\x82\xAC",
                                         "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+// The Latin-1 text's letters in their place: accented letters, signs, and
+// Windows-1252's euro, all of one cell.
+constexpr const char* kLatin1Letters[] = {"\xE9", "\xFC", "\xF8", "\xF1",
+                                          "\xA7", "\x80", "\xC6", "\xE5"};
 
 // Text lines of 0 to 79 characters with CR LF, written in chunks so that the
 // file never sits in memory whole; in UTF-8 about one letter in five is one
@@ -60,7 +83,7 @@ struct WrittenText {
 };
 
 WrittenText write_container(const std::string& path, const std::string& text_path, int64_t bytes,
-                            bool utf8) {
+                            TextKind kind) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::ofstream text(text_path, std::ios::binary | std::ios::trunc);
   out.write(std::string(kImageSize, '\x90').data(), kImageSize);
@@ -78,17 +101,20 @@ WrittenText write_container(const std::string& path, const std::string& text_pat
     chunk.clear();
     while (chunk.size() < (1u << 20)) {
       state = state * 1664525u + 1013904223u;
-      const size_t length = (state >> 8) % 80;
+      const size_t length = kind == TextKind::kRows63 ? 63 : (state >> 8) % 80;
       for (size_t i = 0; i < length; ++i) {
-        const uint32_t pick = (state >> (i % 24)) % 26;
+        const uint32_t pick =
+            kind == TextKind::kRows63 ? chunk.size() % 64 % 26 : (state >> (i % 24)) % 26;
         const uint32_t other = (state >> ((i + 7) % 24)) % 40;
-        if (utf8 && other < 8) {
+        if (kind == TextKind::kUtf8 && other < 8) {
           chunk += kUtf8Letters[other == 7 ? (pick % 4 == 0 ? 7 : 0) : other];
+        } else if (kind == TextKind::kLatin1 && other < 8) {
+          chunk += kLatin1Letters[other];
         } else {
           chunk += static_cast<char>('a' + pick);
         }
       }
-      chunk += "\r\n";
+      chunk += kind == TextKind::kRows63 ? "\n" : "\r\n";
       ++lines;
     }
     const auto n = static_cast<std::streamsize>(std::min<int64_t>(bytes - written, chunk.size()));
@@ -149,18 +175,17 @@ struct Engine {
   int32_t size;
 
   // One viewing; returns its start time followed by the waits noted.
-  std::vector<Clock::time_point> view(uint16_t format, std::vector<BenchTerminal::Run> runs,
+  std::vector<Clock::time_point> view(uint16_t marked_page, std::vector<BenchTerminal::Run> runs,
                                       int first, int last) const {
     BenchTerminal terminal(std::move(runs), first, last);
     zelmor::Console console(terminal);
     zelmor::LibraryReader library(path, kImageSize);
-    library.read();
+    library.read_or_end_run();
     zelmor::ContainerTextSource source(library, size);
     std::vector<uint8_t> buffer(zelmor::kBlockSize);
     const auto start = Clock::now();
     const int16_t dos_error =
-        zelmor::display_file(zelmor::ViewRequest{console, source, buffer, "BIG.TXT", size, false,
-                                                 true, 15, 1, format})
+        zelmor::display_file(bench::big_text_view(console, source, buffer, size, marked_page))
             .dos_error;
     if (dos_error != 0) std::fprintf(stderr, "viewer: DOS error %d\n", dos_error);
     std::vector<Clock::time_point> times{start};
@@ -169,14 +194,15 @@ struct Engine {
   }
 
   // Milliseconds from display_file's call to the first wait for a key.
-  double to_first_page(uint16_t format) const {
-    const auto t = view(format, {}, 0, 0);
+  double to_first_page(uint16_t marked_page) const {
+    const auto t = view(marked_page, {}, 0, 0);
     return ms_between(t.at(0), t.at(1));
   }
 
   // Time from each of `n` keys, played after `before` others, to the next wait.
-  KeyCost per_key(uint16_t format, std::vector<BenchTerminal::Run> runs, int before, int n) const {
-    const auto t = view(format, std::move(runs), before, before + n);
+  KeyCost per_key(uint16_t marked_page, std::vector<BenchTerminal::Run> runs, int before,
+                  int n) const {
+    const auto t = view(marked_page, std::move(runs), before, before + n);
     KeyCost cost;
     for (int i = 1; i <= n; ++i) cost.keys.push_back(ms_between(t.at(i), t.at(i + 1)));
     cost.mean = ms_between(t.at(1), t.at(n + 1)) / n;
@@ -230,7 +256,9 @@ struct Figures {
   KeyCost deep_up;
   int deep_page = 0;
   double silent = 0;
-  double end = 0;  // End on page 1 to the last page waiting
+  double marked = 0;     // opened at marked page 2000, to its wait
+  double end = 0;        // End on page 1 to the last page waiting
+  double end_again = 0;  // End, Home, End: the second End, every start known
 };
 
 Figures measure(const Engine& engine, const WrittenText& text) {
@@ -241,9 +269,15 @@ Figures measure(const Engine& engine, const WrittenText& text) {
   f.open = median_of(21, [&] { return engine.to_first_page(1); });
   f.down = repeated(5, [&] { return engine.per_key(1, {{pgdn, 1000}}, 0, 1000); });
   f.silent = median_of(5, [&] { return engine.to_first_page(5000); }) - f.open;
+  f.marked = median_of(21, [&] { return engine.to_first_page(kMarkedPage); });
   const KeyEvent end = zelmor::keys::extended(zelmor::keys::kEnd);
   f.end = median_of(3, [&] {
     const auto t = engine.view(1, {{end, 1}}, 0, 1);
+    return ms_between(t.at(1), t.at(2));
+  });
+  const KeyEvent home = zelmor::keys::extended(zelmor::keys::kHome);
+  f.end_again = median_of(3, [&] {
+    const auto t = engine.view(1, {{end, 1}, {home, 1}, {end, 1}}, 2, 3);
     return ms_between(t.at(1), t.at(2));
   });
   // PgUp near the start (from page 1000) and deep in the file (about 3/4
@@ -269,16 +303,20 @@ void print_figures(const char* title, const Figures& f) {
   row("PgUp, each (1000 from page 1000, ~1 MB in)", f.near_up);
   row("PgUp, each (1000 from page " + std::to_string(f.deep_page) + ")", f.deep_up);
   std::printf("%-46s %9.3f ms\n", "silent run to marked page 5000", f.silent);
+  std::printf("%-46s %9.3f ms\n", "opened at marked page 2000", f.marked);
   std::printf("%-46s %9.3f ms\n", "End from page 1 to the last page", f.end);
+  std::printf("%-46s %9.3f ms\n", "End again, after End and Home", f.end_again);
 }
 
 // The less anchor on one text: open to the first page, and open and go to
-// the end (with -n, and plain, which counts lines as it goes); median of
-// three, as the first start also loads less from disk.
+// the end (with -n, and plain, which counts lines as it goes), and open at
+// the line that begins page 2000; median of three, as the first start also
+// loads less from disk.
 struct LessAnchor {
   double open;
   double end;
   double end_plain;
+  double marked;  // opened at the line that begins page 2000
 };
 LessAnchor less_anchor(const std::string& text) {
   const std::vector<std::string> less = {"less", "-n", "-Ps?eLESS-END:LESS-TOP."};
@@ -295,12 +333,61 @@ LessAnchor less_anchor(const std::string& text) {
   const double end_plain = median_of(3, [&] {
     return less_until({"less", "-Ps?eLESS-END:LESS-TOP.", "+G", text}, "LESS-END");
   });
-  return {open, end, end_plain};
+  const double marked = median_of(3, [&] {
+    return less_until({"less", "-PsLESS-AT.", "+" + std::to_string(kMarkedLine) + "g", text},
+                      "LESS-AT");
+  });
+  return {open, end, end_plain, marked};
+}
+
+// One viewing of one text (see the file's comment); 2 on a wrong argument.
+int view_once(int argc, char** argv) {
+  const std::string_view what = argc > 2 ? argv[2] : "";
+  const std::string_view kind_name = argc > 3 ? argv[3] : "";
+  const int64_t megabytes = argc > 4 ? std::atoll(argv[4]) : 20;
+  const TextKind kind = kind_name == "utf8"     ? TextKind::kUtf8
+                        : kind_name == "latin1" ? TextKind::kLatin1
+                        : kind_name == "rows63" ? TextKind::kRows63
+                                                : TextKind::kCp437;
+  if ((what != "end" && what != "page2000") ||
+      (kind_name != "cp437" && kind_name != "utf8" && kind_name != "latin1" &&
+       kind_name != "rows63") ||
+      (what == "page2000" && kind == TextKind::kLatin1) || megabytes <= 0) {
+    std::fprintf(stderr,
+                 "usage: bench_viewer --once end|page2000 cp437|utf8|latin1|rows63 [megabytes]\n"
+                 "(Latin-1 is reached by a key, so only End is timed in it)\n");
+    return 2;
+  }
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zelmor-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string container = (dir / "LIB.EXE").string();
+  const WrittenText written =
+      write_container(container, (dir / "big.txt").string(), megabytes << 20, kind);
+  const Engine engine{container, static_cast<int32_t>(written.bytes)};
+  double ms = 0;
+  if (what == "end") {
+    std::vector<BenchTerminal::Run> runs;
+    if (kind == TextKind::kLatin1) runs.push_back({zelmor::keys::extended(zelmor::keys::kF3), 1});
+    runs.push_back({zelmor::keys::extended(zelmor::keys::kEnd), 1});
+    const int before_end = static_cast<int>(runs.size()) - 1;
+    const auto t = engine.view(1, runs, before_end, before_end + 1);
+    ms = ms_between(t.at(1), t.at(2));
+  } else {
+    ms = engine.to_first_page(kMarkedPage);
+  }
+  std::printf("%s on the %.*s text of %lld bytes: %.3f ms\n",
+              what == "end" ? "End from page 1" : "opened at marked page 2000",
+              static_cast<int>(kind_name.size()), kind_name.data(),
+              static_cast<long long>(written.bytes), ms);
+  std::filesystem::remove_all(dir);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--once") return view_once(argc, argv);
   const int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
   const auto dir =
       std::filesystem::temp_directory_path() / ("zelmor-bench-" + std::to_string(getpid()));
@@ -310,9 +397,9 @@ int main(int argc, char** argv) {
   const std::string utf8_container = (dir / "LIBU.EXE").string();
   const std::string utf8_text = (dir / "big-utf8.txt").string();
   const WrittenText cp437_written =
-      write_container(cp437_container, cp437_text, megabytes << 20, false);
+      write_container(cp437_container, cp437_text, megabytes << 20, TextKind::kCp437);
   const WrittenText utf8_written =
-      write_container(utf8_container, utf8_text, megabytes << 20, true);
+      write_container(utf8_container, utf8_text, megabytes << 20, TextKind::kUtf8);
   const int64_t cp437_bytes = cp437_written.bytes;
   const int64_t utf8_bytes = utf8_written.bytes;
   const long rss_before = peak_rss_kb();
@@ -322,8 +409,8 @@ int main(int argc, char** argv) {
   const Figures utf8 =
       measure(Engine{utf8_container, static_cast<int32_t>(utf8_bytes)}, utf8_written);
   const long rss_engine = peak_rss_kb();
-  const auto [less_open, less_end, less_end_plain] = less_anchor(cp437_text);
-  const auto [less_open_utf8, less_end_utf8, less_end_plain_utf8] = less_anchor(utf8_text);
+  const LessAnchor less = less_anchor(cp437_text);
+  const LessAnchor less_utf8 = less_anchor(utf8_text);
 
   std::printf("Viewer engine on a %lld MB stored file, headless console\n",
               static_cast<long long>(megabytes));
@@ -334,14 +421,18 @@ int main(int argc, char** argv) {
   std::printf("%-46s %9.2f\n", "PgUp near the start", utf8.near_up.mean / cp437.near_up.mean);
   std::printf("%-46s %9.2f\n", "PgUp deep in the file", utf8.deep_up.mean / cp437.deep_up.mean);
   std::printf("%-46s %9.2f\n", "silent run to page 5000", utf8.silent / cp437.silent);
+  std::printf("%-46s %9.2f\n", "opened at marked page 2000", utf8.marked / cp437.marked);
   std::printf("%-46s %9.2f\n", "End from page 1", utf8.end / cp437.end);
-  std::printf("%-46s %9.3f ms\n", "anchor: less -n, open to first page", less_open);
-  std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, open and go to the end", less_end);
-  std::printf("%-46s %9.3f ms\n", "anchor: less +G (plain), open, go to the end", less_end_plain);
-  std::printf("%-46s %9.3f ms\n", "anchor: less -n, UTF-8 text, open", less_open_utf8);
-  std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, UTF-8 text, to the end", less_end_utf8);
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n, open to first page", less.open);
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, open and go to the end", less.end);
+  std::printf("%-46s %9.3f ms\n", "anchor: less +G (plain), open, go to the end", less.end_plain);
+  std::printf("%-46s %9.3f ms\n", "anchor: less +43979g, open at page 2000's line", less.marked);
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n, UTF-8 text, open", less_utf8.open);
+  std::printf("%-46s %9.3f ms\n", "anchor: less -n +G, UTF-8 text, to the end", less_utf8.end);
   std::printf("%-46s %9.3f ms\n", "anchor: less +G (plain), UTF-8 text, to the end",
-              less_end_plain_utf8);
+              less_utf8.end_plain);
+  std::printf("%-46s %9.2f\n", "End from page 1 / less +G (plain)", cp437.end / less.end_plain);
+  std::printf("%-46s %9.2f\n", "marked page 2000 / less +43979g", cp437.marked / less.marked);
   std::printf("peak RSS: %ld KB before viewing (files written), %ld KB after all viewings\n",
               rss_before, rss_engine);
   std::filesystem::remove_all(dir);

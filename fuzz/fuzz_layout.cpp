@@ -1,7 +1,9 @@
 // Fuzzes the counting layout against the drawing layout: the input's first
-// byte picks the encoding and how far the rest is cycled out (one input in
-// eight past the first block's end, so runs meet a block end at any place); both layouts must give
-// the same start, block, position and column, for every page. A difference is a finding (abort).
+// byte picks the encoding (bit 0: UTF-8; else bit 4: Latin-1; else code page
+// 437) and how far the rest is cycled out (one input in eight past the first
+// block's end, so runs meet a block end at any place); both layouts must give
+// the same start, block, position and column, for every page. A difference
+// is a finding (abort).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,8 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const zelmor::TextEncoding encoding =
-      data[0] & 1 ? zelmor::TextEncoding::kUtf8 : zelmor::TextEncoding::kCp437;
+  const zelmor::TextEncoding encoding = data[0] & 1      ? zelmor::TextEncoding::kUtf8
+                                        : data[0] & 0x10 ? zelmor::TextEncoding::kLatin1
+                                                         : zelmor::TextEncoding::kCp437;
   // One input in eight runs past the first block's end, near it.
   const bool past_block = (data[0] & 0xE0) == 0xE0;
   const size_t length = (size - 1) * (1 + (data[0] >> 1) % 4) +

@@ -71,7 +71,7 @@ KeyEvent key_for(uint8_t b) {
   if (b == 255) return zelmor::keys::kEscape;
   if (b == 254) return zelmor::keys::extended(zelmor::keys::kAltX);
   if (b == 253) return 'q';
-  if (b == 252) return 3;  // Ctrl-C
+  if (b == 252) return zelmor::keys::kCtrlC;
   return table[b % (sizeof table / sizeof table[0])];
 }
 
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   // Marked pages stay below 300 (beyond the end of most inputs all the
   // same); longer silent runs only cost time.
-  const auto format = static_cast<uint16_t>(in.u16() % 300);
+  const auto marked_page = static_cast<uint16_t>(in.u16() % 300);
   const uint8_t lead = in.byte();
   const uint32_t length = in.u24() % (3 * zelmor::kBlockSize + 7);
   const auto size_delta = static_cast<int8_t>(in.byte());
@@ -147,9 +147,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int32_t textfile_size = static_cast<int32_t>(length);
   if (flags & 2) textfile_size += size_delta;
-  const zelmor::ViewResult result = zelmor::display_file(zelmor::ViewRequest{
-      console, source, buffer, "F.TXT", textfile_size, (flags & 8) != 0, (flags & 16) != 0,
-      static_cast<uint8_t>(flags >> 3), static_cast<uint8_t>(flags >> 5), format, initial_search});
+  const zelmor::ViewResult result =
+      zelmor::display_file(zelmor::ViewRequest{.console = console,
+                                               .source = source,
+                                               .buffer = buffer,
+                                               .file_name = "F.TXT",
+                                               .textfile_size = textfile_size,
+                                               .cursor_change = (flags & 8) != 0,
+                                               .page_numbers_wanted = (flags & 16) != 0,
+                                               .foreground = static_cast<uint8_t>(flags >> 3),
+                                               .background = static_cast<uint8_t>(flags >> 5),
+                                               .marked_page = marked_page,
+                                               .initial_search = initial_search});
   // One Escape leaves; a prompt still open when the keys ran out takes one
   // more to close.
   if (result.dos_error == 0 && (flags & 6) == 0 && terminal.escapes_after_script() > 2) {

@@ -41,11 +41,16 @@ printf '\x55\x1b[?1;2c\x1b[1\x03\x1bOM\xf0\x9f\x98\x80\xe0\x80\x7f\x00' > "$work
 # UTF-8 seeds: the first three bytes also name a code point.
 printf '\x00\x25\x02\xc3\xa9\xe2\x94\x82\xf0\x9f\x98\x80' > "$work/utf8/valid"
 printf '\x00\xd8\x00\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x94' > "$work/utf8/invalid"
-# Layout seeds: the first byte picks the encoding (bit 0) and the length.
+# Layout seeds: the first byte picks the encoding (bit 0 UTF-8, else bit 4
+# Latin-1) and the length.
 printf '\x00abc\r\ndef\r\nN\bN_\bx\tyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n' \
   > "$work/layout/cp437"
 printf '\xe1caf\xc3\xa9 \xe6\xbc\xa2\xf0\x9f\x98\x80 e\xcc\x81 \xe2\x82\xff\r\n\xc4\xc4plain words' \
   > "$work/layout/utf8"
+printf '\x12caf\xe9 \x80\x81\x9d \xe9\b\xe9 _\b\xfc\tx\r\r\n\x1c\xad\xa0\xff\x8d\n' > "$work/layout/latin1"
+# Rows that end at column 80 by a line end, a tab or a wide letter.
+printf '\x03%s\r\n%s\t\t%s\xe6\xbc\xa2\n' "$(printf '%080d' 0)" "$(printf '%079d' 0)" \
+  "$(printf '%079d' 0)" > "$work/layout/row-ends"
 for target in fuzz_key_decoder:keys fuzz_utf8:utf8 fuzz_layout:layout; do
   build/fuzz/fuzz/"${target%%:*}" -max_total_time="$share" -max_len=512 -timeout=10 \
     -artifact_prefix="build/fuzz/findings/" -print_final_stats=1 "$work/${target#*:}" 2>&1 | tail -n 15

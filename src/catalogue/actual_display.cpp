@@ -11,18 +11,26 @@
 namespace zelmor {
 
 void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& change_in_colors, const std::string& search) {
+                    bool& record_changed, const std::string& search) {
   const Entry before = container.file_record[k];
   Entry viewed = before;
 
   console.GotoXY(1, 1);
   ContainerTextSource source(container, before.offset);
-  const ViewResult result =
-      display_file(ViewRequest{console, source, buffer.span(), before.name.str(), before.size,
-                               false, true, before.fore, before.bkg, before.format, search});
+  const ViewResult result = display_file(ViewRequest{.console = console,
+                                                     .source = source,
+                                                     .buffer = buffer.span(),
+                                                     .file_name = before.name.str(),
+                                                     .textfile_size = before.size,
+                                                     .cursor_change = false,
+                                                     .page_numbers_wanted = true,
+                                                     .foreground = before.fore,
+                                                     .background = before.bkg,
+                                                     .marked_page = before.marked_page,
+                                                     .initial_search = search});
   viewed.fore = result.foreground;
   viewed.bkg = result.background;
-  viewed.format = result.format;
+  viewed.marked_page = result.marked_page;
   const int16_t dos_error = result.dos_error;
 
   // Stored before the error test: a failed viewing still keeps its colours
@@ -30,7 +38,7 @@ void actual_display(Console& console, Container& container, CopyBuffer& buffer, 
   container.file_record[k] = viewed;
   if (dos_error != 0) end_run(display_dos_error(dos_error));
 
-  if (viewed != before) change_in_colors = true;
+  if (viewed != before) record_changed = true;
 }
 
 }  // namespace zelmor

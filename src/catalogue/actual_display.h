@@ -1,6 +1,6 @@
 // Viewing the selected entry: hands its name, size, offset, colours and
 // marked page to the viewer and stores what the viewer gives back into the
-// entry. A viewing that changes nothing leaves change_in_colors alone.
+// entry. A viewing that changes nothing leaves record_changed alone.
 #pragma once
 
 #include <string>
@@ -15,6 +15,6 @@ namespace zelmor {
 // viewing, after the colours and marked page have reached the entry.
 // `search`: code page 437 text the viewer opens on, if not empty.
 void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& change_in_colors, const std::string& search = {});
+                    bool& record_changed, const std::string& search = {});
 
 }  // namespace zelmor

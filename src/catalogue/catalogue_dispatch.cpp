@@ -1,4 +1,4 @@
-// Record writes go through Container::write_changes: the container may have
+// Record writes go through Container::write_changes_or_end_run: the container may have
 // been changed by another run since this one read it, and writing a stale
 // record then would misplace every entry, so this run's changes are merged
 // into the current record instead. A container this run cannot write keeps
@@ -12,13 +12,14 @@
 #include "catalogue/description_editor.h"
 #include "catalogue/entry_tending.h"
 #include "catalogue/sorting.h"
-#include "platform/process/run_end.h"
 #include "store/exit_code.h"
 #include "store/lock_wait_at_console.h"
 #include "transfer/export.h"
 
 namespace zelmor {
 namespace {
+
+namespace layout = catalogue_layout;
 
 int16_t sort_key(MenuAction sort) {
   switch (sort) {
@@ -36,53 +37,54 @@ int16_t sort_key(MenuAction sort) {
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
   ShortString<kDescriptionLength>& description = container.file_record[k].description;
-  console.GotoXY(kDescriptionColumn, state.progfunc + kFirstFileRow - 1);
-  description.assign(fast_string(console, description.str(), kDescriptionLength));
+  console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.highlighted_line));
+  description.assign(edit_in_place(console, description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.
-  state.change_in_colors = true;
+  state.record_changed = true;
 }
 
-[[noreturn]] void leave(Console& console, Container& container, const CatalogueState& state) {
-  if (state.change_in_colors) container.write_changes(LockWaitAtConsole(console).policy());
+// What leaving writes first: whatever the session changed. A container this
+// run cannot write says so as the code to end with.
+CatalogueLeave leave(Console& console, Container& container, const CatalogueState& state) {
+  if (state.record_changed) container.write_changes_or_end_run(LockWaitAtConsole(console).policy());
   if (!container.writable() && container.changed()) {
-    end_run(ExitCode::kReadOnlyUnsaved, container.read_only_reason());
+    return {ExitCode::kReadOnlyUnsaved, container.read_only_reason()};
   }
-  end_the_run();
+  return {};
 }
 
 void page_up(CatalogueState& state) {
-  state.top = static_cast<int16_t>(state.top - kLinesPerPage);
+  state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   if (state.top < 0) {
     state.top = 1;  // already on the first page: same page, same line
   } else {
-    state.progfunc = 1;
+    state.highlighted_line = 1;
   }
 }
 
 void page_down(const Container& container, CatalogueState& state) {
-  state.top = static_cast<int16_t>(state.top + kLinesPerPage);
-  if (state.top > container.no_files) {
-    state.top = static_cast<int16_t>(state.top - kLinesPerPage);  // already on the last page
+  state.top = static_cast<int16_t>(state.top + layout::kLinesPerPage);
+  if (state.top > container.file_count) {
+    // already on the last page
+    state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   } else {
-    state.progfunc = 1;
+    state.highlighted_line = 1;
   }
 }
 
 void last_entry(const Container& container, CatalogueState& state) {
-  if (container.no_files < 1) return;
-  state.top = static_cast<int16_t>(1 + (container.no_files - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(container.no_files - state.top + 1);
+  if (container.file_count < 1) return;
+  state.select(container.file_count);
 }
 
-void export_selected(Console& console, Container& container, CopyBuffer& buffer,
-                     const CatalogueState& state) {
+void export_selected(Console& console, Container& container, const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
   // The keys line is not part of the export's row: it is cleared first, so
   // the lines read as they would on a row 25 that never held it.
-  console.GotoXY(1, 25);
+  console.GotoXY(1, layout::kExportRow);
   console.ClrEol();
-  console.GotoXY(20, 25);
-  exportit(console, container, buffer, k, k, state.export_options);
+  console.GotoXY(layout::kExportColumn, layout::kExportRow);
+  export_entries(console, container, k, k, state.export_options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
 }
@@ -91,21 +93,23 @@ void export_selected(Console& console, Container& container, CopyBuffer& buffer,
 
 void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait, bool descending) {
   const int16_t key = sort_key(sort);
-  sort_entries(container.file_record, container.no_files, key, descending);
-  container.write_changes(wait, [key, descending](file_record_type& record, int16_t count) {
-    sort_entries(record, count, key, descending);
-  });
+  sort_entries(container.file_record, container.file_count, key, descending);
+  container.write_changes_or_end_run(wait,
+                                     [key, descending](file_record_type& record, int16_t count) {
+                                       sort_entries(record, count, key, descending);
+                                     });
 }
 
-void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
-                      CatalogueState& state, MenuCommand command) {
-  state.progfunc = command.progfunc;
+std::optional<CatalogueLeave> dispatch_command(Console& console, Container& container,
+                                               CopyBuffer& buffer, CatalogueState& state,
+                                               MenuCommand command) {
+  state.highlighted_line = command.line;
   const MenuAction sorted_before = std::exchange(state.last_sort, MenuAction::kChoose);
   switch (command.action) {
     case MenuAction::kSortByName:
     case MenuAction::kSortByDate:
     case MenuAction::kSortBySize:
-      state.progfunc = 1;
+      state.highlighted_line = 1;
       state.top = 1;
       // The same sort key again, with no key between, turns the order round.
       state.sort_descending =
@@ -117,7 +121,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
     case MenuAction::kRemove:
       remove_selected(console, container, state, LockWaitAtConsole(console).policy());
       // The last entry gone: nothing is left to show.
-      if (container.no_files == 0) leave(console, container, state);
+      if (container.file_count == 0) return leave(console, container, state);
       break;
     case MenuAction::kRename:
       rename_selected(console, container, state, LockWaitAtConsole(console).policy());
@@ -126,7 +130,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       edit_description(console, container, state);
       break;
     case MenuAction::kLeave:
-      leave(console, container, state);
+      return leave(console, container, state);
     case MenuAction::kPageUp:
       page_up(state);
       break;
@@ -135,9 +139,9 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       break;
     case MenuAction::kChoose:
       if (state.export_mode) {
-        export_selected(console, container, buffer, state);
+        export_selected(console, container, state);
       } else {
-        actual_display(console, container, buffer, state.selected(), state.change_in_colors,
+        actual_display(console, container, buffer, state.selected(), state.record_changed,
                        reader_search_for(state));
       }
       break;
@@ -146,7 +150,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
       break;
     case MenuAction::kFirstEntry:
       state.top = 1;
-      state.progfunc = 1;
+      state.highlighted_line = 1;
       break;
     case MenuAction::kLastEntry:
       last_entry(container, state);
@@ -156,6 +160,7 @@ void dispatch_command(Console& console, Container& container, CopyBuffer& buffer
     case MenuAction::kHelp:
       break;  // the selector acts on these itself
   }
+  return std::nullopt;
 }
 
 }  // namespace zelmor

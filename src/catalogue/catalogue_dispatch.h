@@ -3,16 +3,23 @@
 // but leaving leaves the state ready for the next rebuild of the page.
 #pragma once
 
+#include <optional>
+
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
+#include "catalogue/showit.h"
 #include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 
 namespace zelmor {
 
-void dispatch_command(Console& console, Container& container, CopyBuffer& buffer,
-                      CatalogueState& state, MenuCommand command);
+// How the catalogue is left when the command leaves it (Escape, the last
+// entry removed); none while it goes on.
+[[nodiscard]] std::optional<CatalogueLeave> dispatch_command(Console& console, Container& container,
+                                                             CopyBuffer& buffer,
+                                                             CatalogueState& state,
+                                                             MenuCommand command);
 
 // Sorts the entries by the sort action (the other way round when
 // `descending`) and writes the record at once (into the current record,

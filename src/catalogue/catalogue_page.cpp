@@ -1,13 +1,14 @@
-// Screen rows of the page: 1-2 banner, 4-8 usage, 11 commands, 12 the
-// description hint, 13 page indicator or notice, 14 on one line per file
-// (size 1-10, date 14-23, name from 30, description 45-73), 25 the added
-// keys.
+// The page's rows and columns are catalogue_layout.h's; its colours the
+// palette's catalogue roles.
 #include "catalogue/catalogue_page.h"
 
 #include <string>
 
+#include "catalogue/catalogue_hints.h"
+#include "catalogue/catalogue_layout.h"
+#include "platform/console/key_help.h"
+#include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
-#include "platform/process/run_end.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"
@@ -16,21 +17,25 @@
 namespace zelmor {
 namespace {
 
-constexpr int kUsageLabelWidth = 35;
+namespace layout = catalogue_layout;
 
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
 
+const Entry& entry_on_line(const Container& container, const CatalogueState& state, int line) {
+  return container.file_record[state.top + line - 1];
+}
+
 std::string usage_line(std::string label, const std::string& action) {
-  label.resize(kUsageLabelWidth, ' ');
+  label.resize(layout::kUsageLabelWidth, ' ');
   return label + action;
 }
 
 void draw_banner_and_usage(Console& console) {
-  console.GotoXY(1, 1);
+  console.GotoXY(1, layout::kTitleRow);
   console.Write("Zelmor Viewer");
-  console.GotoXY(1, 2);
+  console.GotoXY(1, layout::kMakerRow);
   console.Write(kMakersNotice);
-  console.Window(15, 4, kScreenColumns, kScreenRows);
+  console.Window(layout::kUsageColumn, layout::kUsageRow, kScreenColumns, kScreenRows);
   console.WriteLn("Run from DOS:");
   console.WriteLn(usage_line("Program [no paramaters]", "read   files"));
   console.WriteLn(usage_line("   \"    <pathname>", "import files"));
@@ -40,91 +45,91 @@ void draw_banner_and_usage(Console& console) {
 }
 
 void draw_commands(Console& console, const Container& container, const CatalogueState& state) {
-  console.GotoXY(10, 11);
-  console.Write("Enter = ");
-  console.Write(state.export_mode ? " Export " : " View   ");
-  console.WriteLn("   Escape=Exit   <N>ame <D>ate <S>ize");
+  console.GotoXY(layout::kCommandsColumn, layout::kCommandsRow);
+  console.Write(hint_text(kChooseKeyHint));
+  console.Write(state.export_mode ? kChooseInExportMode : kChooseInViewMode);
+  console.WriteLn(hints_text(kCommandKeyHints));
   if (state.descriptions_editable) {
-    console.GotoXY(50, 12);
-    console.WriteLn("Right Arrow = phrases   ");
+    console.GotoXY(layout::kDescriptionHintColumn, layout::kDescriptionHintRow);
+    console.WriteLn(hint_text(kDescriptionKeyHint));
   }
-  console.GotoXY(20, 13);
+  console.GotoXY(layout::kPageIndicatorColumn, layout::kPageIndicatorRow);
   console.Write("pg ");
-  console.WriteInt(state.top / kLinesPerPage + 1);
+  console.WriteInt(state.top / layout::kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.no_files - 1) / kLinesPerPage + 1);
+  console.WriteInt((container.file_count - 1) / layout::kLinesPerPage + 1);
   console.WriteLn();
 }
 
 void draw_descriptions(Console& console, const Container& container, const CatalogueState& state) {
-  console.Window(kDescriptionColumn, kFirstFileRow, kScreenColumns, kScreenRows);
+  console.Window(layout::kDescriptionColumn, layout::kFirstEntryRow, kScreenColumns, kScreenRows);
   console.ClrScr();
-  for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteLn(container.file_record[state.top + x - 1].description.str());
+  for (int line = 1; line <= state.lines_on_page; ++line) {
+    console.WriteLn(entry_on_line(container, state, line).description.str());
   }
   console.Window(1, 1, kScreenColumns, kScreenRows);
 }
 
 void draw_sizes(Console& console, const Container& container, const CatalogueState& state) {
-  console.GotoXY(1, kFirstFileRow);
-  for (int x = 1; x <= state.nofunc; ++x) {
-    console.WriteInt(container.file_record[state.top + x - 1].size, 10);
+  console.GotoXY(layout::kSizeColumn, layout::kFirstEntryRow);
+  for (int line = 1; line <= state.lines_on_page; ++line) {
+    console.WriteInt(entry_on_line(container, state, line).size, layout::kSizeWidth);
     console.WriteLn();
   }
 }
 
 std::string two_digits(uint16_t value) {
-  std::string tstr = std::to_string(value);
-  if (value < 10) tstr.insert(0, "0");
-  return tstr;
+  std::string text = std::to_string(value);
+  if (value < 10) text.insert(0, "0");
+  return text;
 }
 
 void draw_dates(Console& console, const Container& container, const CatalogueState& state) {
-  for (int x = 1; x <= state.nofunc; ++x) {
-    const DateTime DT = UnpackTime(container.file_record[state.top + x - 1].time);
-    console.GotoXY(14, kFirstFileRow - 1 + x);
-    console.Write(two_digits(DT.Month));
+  for (int line = 1; line <= state.lines_on_page; ++line) {
+    const DateTime date = UnpackTime(entry_on_line(container, state, line).time);
+    console.GotoXY(layout::kDateColumn, layout::entry_row(line));
+    console.Write(two_digits(date.Month));
     console.Write("-");
-    console.Write(two_digits(DT.Day));
+    console.Write(two_digits(date.Day));
     console.Write("-");
-    console.WriteInt(DT.Year, 4);
+    console.WriteInt(date.Year, 4);
   }
 }
 
 // Row 25 is free of the page's lines; the keys added to the catalogue are
 // named there. Written without a line end: a line end on row 25 would scroll.
 void draw_keys_line(Console& console) {
-  console.GotoXY(10, kScreenRows);
-  console.Write(kKeysLine);
+  console.GotoXY(layout::kKeysLineColumn, layout::kKeysLineRow);
+  console.Write(hints_text(kKeysLineHints) + std::string(kAllKeysPointer));
 }
 
-[[noreturn]] void no_files_notice(Console& console) {
-  console.GotoXY(20, 13);
+void no_files_notice(Console& console) {
+  console.GotoXY(layout::kPageIndicatorColumn, layout::kPageIndicatorRow);
   console.WriteLn("No Files             press any key...");
-  console.ReadKeyEvent();
-  end_the_run();
 }
 
 }  // namespace
 
 void build_page(const Container& container, CatalogueState& state) {
-  state.nofunc = 0;
-  for (int x = 1; x <= kLinesPerPage; ++x) {
-    const int entry = state.top + x - 1;
-    if (entry <= container.no_files) {
-      ++state.nofunc;
-      state.functlist[x] = container.file_record[entry].name.str();
+  state.lines_on_page = 0;
+  for (int line = 1; line <= layout::kLinesPerPage; ++line) {
+    const int entry = state.top + line - 1;
+    if (entry <= container.file_count) {
+      ++state.lines_on_page;
+      state.page_names[line] = container.file_record[entry].name.str();
     }
   }
 }
 
 void draw_page(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
-  console.TextColor(White);
-  console.TextBackground(console.monochrome() || state.export_mode ? Black : Blue);
+  use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.no_files == 0) no_files_notice(console);
+  if (container.file_count == 0) {
+    no_files_notice(console);
+    return;
+  }
   draw_commands(console, container, state);
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);

@@ -9,17 +9,13 @@
 
 namespace zelmor {
 
-// Row 25 of a page with files, from column 10.
-constexpr const char* kKeysLine =
-    "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys";
-
-// Counts the page's lines into nofunc and copies their names into functlist.
+// Counts the page's lines into lines_on_page and copies their names into page_names.
 void build_page(const Container& container, CatalogueState& state);
 
 // Draws the banner, the usage lines and, with files stored, the command
 // line, the page indicator and the size, date and description columns.
-// With no file stored it shows the "No Files" notice, waits for a key and
-// ends the run with the pending code.
+// With no file stored it shows the "No Files" notice in their place (the
+// caller waits for its key and leaves).
 void draw_page(Console& console, const Container& container, const CatalogueState& state);
 
 }  // namespace zelmor

@@ -47,7 +47,7 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
   if (!typed->empty()) state.last_search = *typed;
   if (state.last_search.empty()) return;
   const SearchPattern pattern(state.last_search, TextEncoding::kCp437);
-  const int n = container.no_files;
+  const int n = container.file_count;
   int holding = 0;
   int next = 0;
   bool next_in_text = false;
@@ -69,8 +69,7 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
     state.notice = "not found";
     return;
   }
-  state.top = static_cast<int16_t>(1 + (next - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(next - state.top + 1);
+  state.select(next);
   state.notice = std::to_string(holding) + (holding == 1 ? " entry holds " : " entries hold ") +
                  state.last_search;
 }

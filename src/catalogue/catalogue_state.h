@@ -1,31 +1,31 @@
-// The state of one run of the catalogue screen. top is always 1 + 11 * p for
-// page p; the selected entry is top + progfunc - 1; nofunc is the line count
-// of the page.
+// The state of one run of the catalogue screen. top, the first entry of the
+// page, is always 1 + 11 * p for page p; the selected entry is
+// top + highlighted_line - 1; lines_on_page is the line count of the page,
+// and page_names holds the names on its lines.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "catalogue/catalogue_layout.h"
 #include "catalogue/menu_selector.h"
 #include "transfer/export.h"
 
 namespace zelmor {
-
-constexpr int kLinesPerPage = kMenuLines;
-constexpr int kFirstFileRow = 14;       // screen row of a page's first line
-constexpr int kDescriptionColumn = 45;  // where descriptions start
 
 struct CatalogueState {
   bool export_mode = false;
   ExportOptions export_options;
   bool descriptions_editable = false;  // a run started without parameters
   int16_t top = 1;
-  int16_t progfunc = 1;
-  int16_t nofunc = 0;
-  layout functlist;
-  // The in-memory record holds a colour, marked page or description not yet
-  // written; nothing sets it back, so Escape writes whatever a sort already did.
-  bool change_in_colors = false;
+  int16_t highlighted_line = 1;
+  int16_t lines_on_page = 0;
+  MenuLines page_names;
+  // The in-memory record holds a change not yet written: colours or a marked
+  // page from a viewing, or a description (set by every edit, a cancelled
+  // one too). Nothing sets it back, so Escape writes whatever a sort already
+  // did.
+  bool record_changed = false;
 
   // The library search: the text searched last, the entry it found whose
   // stored text holds it (0: none), and what row 25 is to say once the page
@@ -41,7 +41,13 @@ struct CatalogueState {
   // A removal has said that --compact would give space back.
   bool compaction_suggested = false;
 
-  int selected() const { return top + progfunc - 1; }
+  int selected() const { return top + highlighted_line - 1; }
+  // Highlights entry k (1..): the page that holds it, on its line.
+  void select(int k) {
+    constexpr int kLines = catalogue_layout::kLinesPerPage;
+    top = static_cast<int16_t>(1 + (k - 1) / kLines * kLines);
+    highlighted_line = static_cast<int16_t>(k - top + 1);
+  }
 };
 
 }  // namespace zelmor

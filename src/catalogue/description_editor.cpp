@@ -11,45 +11,45 @@ namespace {
 struct Field {
   Console& console;
   std::string& text;
-  int startx;
+  int column;  // of the field's first character
   int row;
-  int max;
-  int x = 1;  // editing position, 1..max
+  int width;
+  int at = 1;  // editing position, 1..width
 
   void put(int position, uint8_t c) {
     text[static_cast<size_t>(position - 1)] = static_cast<char>(c);
-    set_cp437(console.total_screen()[row - 1][startx + position - 2], c);
+    set_cp437(console.total_screen()[row - 1][column + position - 2], c);
   }
   void move_to(int position) {
-    x = position;
-    console.GotoXY(startx + x - 1, row);
+    at = position;
+    console.GotoXY(column + at - 1, row);
   }
   void type(uint8_t c) {
-    put(x, c);
-    if (x < max) move_to(x + 1);
+    put(at, c);
+    if (at < width) move_to(at + 1);
   }
   void backspace() {
-    if (text[static_cast<size_t>(x - 1)] != ' ' || x == 1) {
-      put(x, ' ');
+    if (text[static_cast<size_t>(at - 1)] != ' ' || at == 1) {
+      put(at, ' ');
     } else {
-      put(x - 1, ' ');
+      put(at - 1, ' ');
     }
-    if (x > 1) move_to(x - 1);
+    if (at > 1) move_to(at - 1);
   }
   void arrow(uint8_t scan) {
-    if (scan == keys::kLeft && x > 1) move_to(x - 1);
-    if (scan == keys::kRight && x < max) move_to(x + 1);
+    if (scan == keys::kLeft && at > 1) move_to(at - 1);
+    if (scan == keys::kRight && at < width) move_to(at + 1);
   }
 };
 
 }  // namespace
 
-std::string fast_string(Console& console, std::string str, uint8_t max) {
+std::string edit_in_place(Console& console, std::string text, uint8_t width) {
   console.cursor(true);
-  const std::string as_passed = str;
-  if (str.size() < max) str.append(max - str.size(), ' ');
+  const std::string as_passed = text;
+  if (text.size() < width) text.append(width - text.size(), ' ');
 
-  Field field{console, str, console.WhereX(), console.WhereY(), max};
+  Field field{console, text, console.WhereX(), console.WhereY(), width};
   for (;;) {
     const keys::KeyPress key = console.ReadKeyEvent();
     const uint8_t ch = key.ch;
@@ -59,7 +59,7 @@ std::string fast_string(Console& console, std::string str, uint8_t max) {
     }
     if (ch == keys::kEnter) {
       console.cursor(false);
-      return str;
+      return text;
     }
     if (ch >= 32 && ch <= 254) {
       field.type(ch);

@@ -14,8 +14,9 @@ namespace zelmor {
 
 // Preconditions: the cursor stands on the field's first character, the
 // window is the whole screen and the field fits on the cursor's row.
-// Returns the edited text, padded with spaces to max characters, on Enter;
-// str exactly as passed on Escape. The cursor is shown while editing only.
-std::string fast_string(Console& console, std::string str, uint8_t max);
+// Returns the edited text, padded with spaces to `width` characters, on
+// Enter; `text` exactly as passed on Escape. The cursor is shown while
+// editing only.
+std::string edit_in_place(Console& console, std::string text, uint8_t width);
 
 }  // namespace zelmor

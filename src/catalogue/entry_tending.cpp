@@ -21,11 +21,9 @@ bool name_key(uint8_t ch) {
 
 // Keeps the highlight on an entry that still exists.
 void keep_highlight_in_range(const Container& container, CatalogueState& state) {
-  if (container.no_files == 0) return;
-  if (state.selected() <= container.no_files) return;
-  const int last = container.no_files;
-  state.top = static_cast<int16_t>(1 + (last - 1) / kLinesPerPage * kLinesPerPage);
-  state.progfunc = static_cast<int16_t>(last - state.top + 1);
+  if (container.file_count == 0) return;
+  if (state.selected() <= container.file_count) return;
+  state.select(container.file_count);
 }
 
 }  // namespace
@@ -38,10 +36,10 @@ void remove_selected(Console& console, Container& container, CatalogueState& sta
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.is_extended() || (answer.ch != 'y' && answer.ch != 'Y')) return;
 
-  const EntryRef ref = entry_ref({container.file_record, container.no_files}, k);
-  remove_entry(container.file_record, container.no_files, k);
-  --container.no_files;
-  container.write_changes(wait, removal_of(ref));
+  const EntryRef ref = entry_ref({container.file_record, container.file_count}, k);
+  remove_entry(container.file_record, container.file_count, k);
+  --container.file_count;
+  container.write_changes_or_end_run(wait, removal_of(ref));
   if (!container.changed() && !state.compaction_suggested) {
     // Said once the terminal is given back, and once a session.
     Notices said;
@@ -61,14 +59,14 @@ void rename_selected(Console& console, Container& container, CatalogueState& sta
   const std::string stored = shown_name(container.file_record[k].name.str());
   const std::optional<std::string> typed = read_prompt(console, "New name: ", stored, name_key);
   if (!typed || *typed == stored) return;
-  const NewName name = check_new_name({container.file_record, container.no_files}, k, *typed);
+  const NewName name = check_new_name({container.file_record, container.file_count}, k, *typed);
   if (!name.accepted()) {
     state.notice = name.refusal;
     return;
   }
-  const EntryRef ref = entry_ref({container.file_record, container.no_files}, k);
+  const EntryRef ref = entry_ref({container.file_record, container.file_count}, k);
   container.file_record[k].name.assign(name.padded);
-  container.write_changes(wait, renaming_of(ref, name.padded));
+  container.write_changes_or_end_run(wait, renaming_of(ref, name.padded));
 }
 
 }  // namespace zelmor

@@ -7,80 +7,73 @@
 #include <span>
 
 #include "platform/console/key_help.h"
+#include "platform/console/palette.h"
 
 namespace zelmor {
 namespace {
 
-constexpr Colour kScreenColor = Blue;  // background of the plain lines
+namespace layout = catalogue_layout;
 
-void draw_line(Console& console, const Menu& m, int16_t line, bool highlighted) {
-  console.GotoXY(m.startx, m.starty + line - 1);
-  console.TextColor(highlighted ? Black : Yellow);
-  console.TextBackground(highlighted ? LightGray : kScreenColor);
-  console.Write(m.functlist[line]);
+void cursor_to_line(Console& console, int16_t line) {
+  console.GotoXY(layout::kNameColumn, layout::entry_row(line));
 }
 
-void cursor_to_line(Console& console, const Menu& m, int16_t line) {
-  console.GotoXY(m.startx, m.starty + line - 1);
+void draw_line(Console& console, const Menu& menu, int16_t line, bool highlighted) {
+  cursor_to_line(console, line);
+  use_role(console, highlighted ? Role::kMenuBar : Role::kMenuName);
+  console.Write(menu.names[line]);
 }
 
-void move_highlight(Console& console, const Menu& m, int16_t& progfunc, int step) {
-  draw_line(console, m, progfunc, false);
-  progfunc = static_cast<int16_t>(progfunc + step);
-  if (progfunc > m.numberfunc) progfunc = 1;
-  if (progfunc < 1) progfunc = m.numberfunc;
-  draw_line(console, m, progfunc, true);
-  console.TextColor(m.menucolor);
-  console.TextBackground(kScreenColor);
-}
-
-std::optional<MenuAction> bound_action(keys::KeyPress key) {
-  for (const KeyBinding& binding : kMenuKeys) {
-    if (binding.key == key) return binding.action;
-  }
-  return std::nullopt;
+void move_highlight(Console& console, const Menu& menu, int16_t& highlighted, int step) {
+  draw_line(console, menu, highlighted, false);
+  highlighted = static_cast<int16_t>(highlighted + step);
+  if (highlighted > menu.line_count) highlighted = 1;
+  if (highlighted < 1) highlighted = menu.line_count;
+  draw_line(console, menu, highlighted, true);
+  use_role(console, Role::kMenuGround);
 }
 
 }  // namespace
 
-MenuCommand helpmenubar(Console& console, const Menu& m, int16_t progfunc) {
+MenuCommand run_menu_selector(Console& console, const Menu& menu, int16_t highlighted) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
-  for (int16_t c = 1; c <= m.numberfunc; ++c) draw_line(console, m, c, false);
-  draw_line(console, m, progfunc, true);
-  console.TextColor(m.menucolor);
-  cursor_to_line(console, m, progfunc);
-  console.TextBackground(Black);
+  for (int16_t c = 1; c <= menu.line_count; ++c) draw_line(console, menu, c, false);
+  draw_line(console, menu, highlighted, true);
+  // Until the bar moves, a command that draws without setting colours
+  // writes in the status colours.
+  use_role(console, Role::kStatus);
+  cursor_to_line(console, highlighted);
 
   for (bool first_key = true;; first_key = false) {
     const keys::KeyPress key = console.ReadKeyEvent();
     // A notice on row 25 has been seen: a terminal one row short shows row
     // 24's entry again.
     console.bottom_row_notice(false);
-    const std::optional<MenuAction> action = bound_action(key);
+    const std::optional<MenuAction> action = bound_action(kMenuKeys, key);
     if (!action) {
-      cursor_to_line(console, m, progfunc);
+      cursor_to_line(console, highlighted);
       continue;
     }
     switch (*action) {
       case MenuAction::kDown:
-        move_highlight(console, m, progfunc, +1);
+        move_highlight(console, menu, highlighted, +1);
         break;
       case MenuAction::kUp:
-        move_highlight(console, m, progfunc, -1);
+        move_highlight(console, menu, highlighted, -1);
         break;
       case MenuAction::kEditDescription:
       case MenuAction::kRemove:
       case MenuAction::kRename:
-        if (m.descriptions_editable) return {*action, progfunc, first_key};
+        if (menu.descriptions_editable) return {*action, highlighted, first_key};
         break;
       case MenuAction::kHelp:
         show_key_help(console, "Keys of the catalogue",
                       key_help_lines(std::span<const KeyBinding>(kMenuKeys), menu_action_help));
         break;
       default:
-        return {*action, progfunc, first_key};
+        return {*action, highlighted, first_key};
     }
-    cursor_to_line(console, m, progfunc);
+    cursor_to_line(console, highlighted);
   }
 }
 

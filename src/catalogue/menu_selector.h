@@ -1,23 +1,23 @@
-// The menu selector: a column of up to eleven lines with a highlight bar,
+// The menu selector: the catalogue's column of up to eleven names with a
+// highlight bar, where the layout puts the names (catalogue_layout.h),
 // driven by the keyboard until the user picks a line or gives a command.
 // What each key does is the table kMenuKeys: a key binds to one action;
 // letters count only as plain characters, never as scan codes.
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 #include <string>
 
+#include "catalogue/catalogue_layout.h"
 #include "platform/console/console.h"
+#include "platform/console/key_table.h"
 #include "platform/console/keys.h"
 #include "store/record.h"
 
 namespace zelmor {
 
-constexpr int kMenuLines = 11;
-
 // Eleven lines of at most 80 characters, numbered 1..11.
-using layout = OneBased<std::string, kMenuLines>;
+using MenuLines = OneBased<std::string, catalogue_layout::kLinesPerPage>;
 
 enum class MenuAction : uint8_t {
   kChoose,  // Enter: the highlighted line
@@ -69,15 +69,7 @@ constexpr KeyBinding kMenuKeys[] = {
     {keys::extended_press(keys::kF6), MenuAction::kRename},
 };
 
-constexpr bool each_menu_key_bound_once() {
-  for (size_t i = 0; i < std::size(kMenuKeys); ++i) {
-    for (size_t j = i + 1; j < std::size(kMenuKeys); ++j) {
-      if (kMenuKeys[i].key == kMenuKeys[j].key) return false;
-    }
-  }
-  return true;
-}
-static_assert(each_menu_key_bound_once(),
+static_assert(each_key_bound_once(kMenuKeys),
               "a key bound twice would act by whichever row comes first");
 
 // What the help screen says an action does.
@@ -125,23 +117,20 @@ constexpr const char* menu_action_help(MenuAction action) {
 // the command is.
 struct MenuCommand {
   MenuAction action;
-  int16_t progfunc;
+  int16_t line;
   bool first_key = true;
   bool operator==(const MenuCommand& other) const {
-    return action == other.action && progfunc == other.progfunc;
+    return action == other.action && line == other.line;
   }
 };
 
 struct Menu {
-  int16_t menucolor;
-  int16_t startx;
-  int16_t starty;
-  int16_t numberfunc;  // lines in use, 1..11
-  const layout& functlist;
+  int16_t line_count;  // lines in use, 1..11
+  const MenuLines& names;
   bool descriptions_editable;  // Right Arrow, Delete, F8, F6 act; otherwise they are ignored
 };
 
-// Preconditions: 1 <= progfunc <= numberfunc <= 11; every line fits on its row.
-MenuCommand helpmenubar(Console& console, const Menu& menu, int16_t progfunc);
+// Preconditions: 1 <= highlighted <= line_count <= 11; every line fits on its row.
+MenuCommand run_menu_selector(Console& console, const Menu& menu, int16_t highlighted);
 
 }  // namespace zelmor

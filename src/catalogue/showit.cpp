@@ -1,53 +1,65 @@
 // The catalogue screen's run: the export prompt in export mode, then the
 // loop of building the page, running the selector and carrying out its
-// command, until a command ends the run. Nothing here returns.
+// command, until a command leaves.
 #include "catalogue/showit.h"
 
 #include "catalogue/catalogue_dispatch.h"
+#include "catalogue/catalogue_layout.h"
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
 #include "platform/console/keys.h"
+#include "platform/console/palette.h"
 #include "transfer/export.h"
 #include "viewer/line_prompt.h"
 
 namespace zelmor {
 namespace {
 
-// An extended key never means yes, whatever its scan code.
-void export_prompt(Console& console, Container& container, CopyBuffer& buffer,
-                   const ExportOptions& options) {
-  console.TextColor(White);
-  console.TextBackground(Black);
+namespace layout = catalogue_layout;
+
+// An extended key never means yes, whatever its scan code. True when every
+// entry was exported: the catalogue is then left.
+bool export_prompt(Console& console, Container& container, const ExportOptions& options) {
+  use_role(console, Role::kExportCatalogue);
   console.ClrScr();
-  console.GotoXY(30, 12);
+  console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow);
   console.WriteLn("Export All Files?");
-  console.GotoXY(30, 13);
+  console.GotoXY(layout::kExportQuestionColumn, layout::kExportAnswersRow);
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
-  if (answer.ch != 'Y' && answer.ch != 'y') return;
-  exportit(console, container, buffer, 1, container.no_files, options);
+  if (answer.ch != 'Y' && answer.ch != 'y') return false;
+  export_entries(console, container, 1, container.file_count, options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
-  end_the_run();
+  return true;
 }
 
 }  // namespace
 
-void showit(Console& console, Container& container, CopyBuffer& buffer,
-            const CatalogueRequest& request) {
+CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer,
+                      const CatalogueRequest& request) {
   CatalogueState state;
   state.export_mode = request.export_mode;
   state.export_options = request.export_options;
   state.descriptions_editable = request.descriptions_editable;
-  if (state.export_mode) export_prompt(console, container, buffer, state.export_options);
+  if (state.export_mode && export_prompt(console, container, state.export_options)) {
+    return {};
+  }
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);
+    if (container.file_count == 0) {
+      console.ReadKeyEvent();  // the notice's "press any key"
+      return {};
+    }
     if (!state.notice.empty()) draw_row25(console, state.notice);
     state.notice.clear();
-    const Menu menu{White, 30, 14, state.nofunc, state.functlist, state.descriptions_editable};
-    dispatch_command(console, container, buffer, state, helpmenubar(console, menu, state.progfunc));
+    const Menu menu{state.lines_on_page, state.page_names, state.descriptions_editable};
+    if (auto left = dispatch_command(console, container, buffer, state,
+                                     run_menu_selector(console, menu, state.highlighted_line))) {
+      return *left;
+    }
   }
 }
 

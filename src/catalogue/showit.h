@@ -1,6 +1,10 @@
 // The catalogue screen in view mode (no parameter) or export mode ("export").
-// It never returns: every way out ends the run.
+// Leaving it (Escape, q, the last entry removed, the end of an export of all
+// entries, an empty library's notice) returns to the shell; only a signal or
+// a failure it cannot go on from ends the run from inside (RunEnded).
 #pragma once
+
+#include <optional>
 
 #include "platform/console/console.h"
 #include "store/container.h"
@@ -14,7 +18,7 @@ namespace zelmor {
 // run without naming one (Escape, a signal): "no files found" for an empty
 // container.
 inline ExitCode catalogue_pending_code(const Container& container) {
-  return container.no_files == 0 ? ExitCode::kNoFiles : ExitCode::kNone;
+  return container.file_count == 0 ? ExitCode::kNoFiles : ExitCode::kNone;
 }
 
 // What the command line asked of the catalogue.
@@ -24,7 +28,17 @@ struct CatalogueRequest {
   ExportOptions export_options;
 };
 
-[[noreturn]] void showit(Console& console, Container& container, CopyBuffer& buffer,
-                         const CatalogueRequest& request);
+// How the catalogue was left: the code the run ends with when leaving names
+// one (changes that could not be saved) and the failure behind it; none when
+// the pending code stands.
+struct [[nodiscard]] CatalogueLeave {
+  std::optional<ExitCode> code;
+  FailureReason why;
+};
+
+// A mode's entry: a signal or a failure inside (a record write, a viewing)
+// still ends the run (RunEnded).
+CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer,
+                      const CatalogueRequest& request);
 
 }  // namespace zelmor

@@ -23,9 +23,9 @@ bool less(const Entry& a, const Entry& b, int16_t key) {
 
 }  // namespace
 
-void sort_entries(file_record_type& record, int16_t no_files, int16_t key, bool descending) {
-  if (no_files < 2) return;
-  std::stable_sort(record.begin(), record.begin() + no_files,
+void sort_entries(file_record_type& record, int16_t file_count, int16_t key, bool descending) {
+  if (file_count < 2) return;
+  std::stable_sort(record.begin(), record.begin() + file_count,
                    [key, descending](const Entry& a, const Entry& b) {
                      return descending ? less(b, a, key) : less(a, b, key);
                    });

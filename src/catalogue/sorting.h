@@ -1,5 +1,5 @@
 // Sorting the catalogue by name, date or size: a stable sort over entries
-// 1..no_files that moves whole entries, so every entry keeps its own data,
+// 1..file_count that moves whole entries, so every entry keeps its own data,
 // description, colours and marked page, and entries with equal keys keep
 // their order.
 #pragma once
@@ -17,6 +17,7 @@ constexpr int16_t kSortBySize = 'S';
 // key: 'N' names, 'D' times, 'S' sizes; `descending` turns the order round
 // (Z-A, newest first, largest first) while equal entries still keep theirs.
 // Any other key leaves the record as it is.
-void sort_entries(file_record_type& record, int16_t no_files, int16_t key, bool descending = false);
+void sort_entries(file_record_type& record, int16_t file_count, int16_t key,
+                  bool descending = false);
 
 }  // namespace zelmor

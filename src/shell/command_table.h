@@ -18,6 +18,8 @@
 #include <span>
 #include <string_view>
 
+#include "shell/exit_status.h"
+
 namespace zelmor {
 
 enum class Mode : uint8_t {
@@ -72,35 +74,35 @@ struct ModeOptionRow {
 };
 
 inline constexpr StatusRow kListStatuses[] = {
-    {0, "listed"},
-    {1, "a read or write error"},
-    {3, "the library is empty (\"no files found\" on standard error)"},
+    {kStatusDone, "listed"},
+    {kStatusFailed, "a read or write error"},
+    {kStatusNoFiles, "the library is empty (\"no files found\" on standard error)"},
 };
 inline constexpr StatusRow kCatStatuses[] = {
-    {0, "every entry printed"},
-    {1, "an entry not found, or a read or write error"},
+    {kStatusDone, "every entry printed"},
+    {kStatusFailed, "an entry not found, or a read or write error"},
 };
 inline constexpr StatusRow kGrepStatuses[] = {
-    {0, "some line holds TEXT"},
-    {1, "no line holds TEXT"},
-    {2, "the library or a stored text cannot be read"},
+    {kStatusGrepFound, "some line holds TEXT"},
+    {kStatusGrepNoLine, "no line holds TEXT"},
+    {kStatusGrepUnreadable, "the library or a stored text cannot be read"},
 };
 
 // --remove and --rename; a run that ends on a code (8: this user cannot
 // write the library) ends with that code's status.
 inline constexpr StatusRow kTendStatuses[] = {
-    {0, "done"},
-    {1, "an entry not found, or a new name refused"},
+    {kStatusDone, "done"},
+    {kStatusFailed, "an entry not found, or a new name refused"},
 };
 inline constexpr StatusRow kCompactStatuses[] = {
-    {0, "compacted"},
+    {kStatusDone, "compacted"},
 };
 
 // Export with entries named on the command line; without, it ends as any
 // full-screen run.
 inline constexpr StatusRow kExportStatuses[] = {
-    {0, "with names: every one written or kept"},
-    {1, "with names: one not found (the others are written)"},
+    {kStatusDone, "with names: every one written or kept"},
+    {kStatusFailed, "with names: one not found (the others are written)"},
 };
 
 // clang-format off
@@ -159,13 +161,9 @@ struct LeadingOptionRow {
 inline constexpr LeadingOptionRow kLeadingOptions[] = {
     {"--wait=", "SECONDS",
      "before any of the above: wait at most SECONDS for another\n"
-     "run of this library; the default waits until it is free", 75},
+     "run of this library; the default waits until it is free", kStatusWaitTimedOut},
 };
 // clang-format on
-
-// The status of a misused option or a parameter its mode does not take
-// (sysexits' EX_USAGE: 2 is "file write error").
-inline constexpr int kStatusMisused = 64;
 
 // The row a word selects ("--list=tsv", "-h"); none for other words.
 const CommandRow* command_row(std::string_view word);

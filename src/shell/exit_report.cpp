@@ -2,6 +2,8 @@
 // table does not hold are DOS errors met while showing a stored file.
 #include "shell/exit_report.h"
 
+#include "shell/exit_status.h"
+
 namespace zelmor {
 namespace {
 
@@ -42,9 +44,9 @@ std::string exit_report(ExitCode code) {
 }
 
 int exit_status(ExitCode code) {
-  if (!exit_message(code)) return 0;
+  if (!exit_message(code)) return kStatusDone;
   const int16_t value = code_value(code);
-  return value > 255 ? 255 : value;
+  return value > kLargestStatus ? kLargestStatus : value;
 }
 
 }  // namespace zelmor

@@ -1,7 +1,6 @@
 // The exit report: "Zelmor", then at most one line for the pending code.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,21 +20,12 @@ std::span<const ReportRow> report_rows();
 // The message line for a pending code; none for kNone and for codes the
 // report does not know (6, 100, negative values, ...).
 std::optional<std::string> exit_message(ExitCode code);
-inline std::optional<std::string> exit_message(int16_t err_msg) {
-  return exit_message(static_cast<ExitCode>(err_msg));
-}
 
 // The whole report as printed on standard output.
 std::string exit_report(ExitCode code);
-inline std::string exit_report(int16_t err_msg) {
-  return exit_report(static_cast<ExitCode>(err_msg));
-}
 
 // The process status: 0 when the report has no message line, else the code
 // (255 for codes above 255), so a failure never looks like success.
 int exit_status(ExitCode code);
-inline int exit_status(int16_t err_msg) {
-  return exit_status(static_cast<ExitCode>(err_msg));
-}
 
 }  // namespace zelmor

@@ -1,24 +1,15 @@
-// The keys of the catalogue and the reader as the manual lists them: one
-// line per action, its keys taken from the key tables in table order, so a
-// key bound in a table is a key the manual names.
+// The keys of the catalogue and the reader as the manual lists them: the
+// help screens' own lines, built from the key tables, so the manual names
+// every key a table binds, and names it as the screens do.
 #pragma once
 
-#include <string>
 #include <vector>
 
-#include "platform/console/keys.h"
+#include "platform/console/key_help.h"
 
 namespace zelmor {
 
-// "PgUp", "Space", "q", "Ctrl-C"; "?" for a key without a name.
-std::string key_name(keys::KeyPress key);
-
-struct KeyLine {
-  std::string keys;  // "PgDn, Space, Down"
-  std::string what;  // "next page"
-};
-
-std::vector<KeyLine> catalogue_key_lines();
-std::vector<KeyLine> reader_key_lines();
+std::vector<KeyHelpLine> catalogue_key_lines();
+std::vector<KeyHelpLine> reader_key_lines();
 
 }  // namespace zelmor

@@ -13,6 +13,8 @@
 #include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
+#include "shell/exit_status.h"
+#include "shell/option_stderr.h"
 #include "shell/options.h"
 #include "shell/request.h"
 #include "shell/run.h"
@@ -24,12 +26,12 @@ int main(int argc, char** argv) {
   switch (request.mode) {
     case zelmor::Mode::kHelp:
       std::fputs(zelmor::help_text().c_str(), stdout);
-      return 0;
+      return zelmor::kStatusDone;
     case zelmor::Mode::kVersion:
       std::printf("Zelmor %s\n", ZELMOR_VERSION);
-      return 0;
+      return zelmor::kStatusDone;
     case zelmor::Mode::kMisused:
-      std::fputs(zelmor::misuse_text(request.misused, request.hint).c_str(), stderr);
+      zelmor::OptionStderr().write(zelmor::misuse_text(request.misused, request.hint));
       return zelmor::kStatusMisused;
     case zelmor::Mode::kList:
     case zelmor::Mode::kCat:

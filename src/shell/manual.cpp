@@ -146,11 +146,11 @@ std::string manual_page() {
             std::to_string(option.status) + ".\n";
   }
   page += ".SH KEYS\nIn the catalogue:\n.PD 0\n";
-  for (const KeyLine& line : catalogue_key_lines()) {
+  for (const KeyHelpLine& line : catalogue_key_lines()) {
     page += ".TP 22\n.B " + roff(line.keys) + "\n" + roff(line.what) + "\n";
   }
   page += ".PD\n.PP\nIn the reader:\n.PD 0\n";
-  for (const KeyLine& line : reader_key_lines()) {
+  for (const KeyHelpLine& line : reader_key_lines()) {
     page += ".TP 22\n.B " + roff(line.keys) + "\n" + roff(line.what) + "\n";
   }
   page += ".PD\n";

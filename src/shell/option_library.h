@@ -12,6 +12,7 @@
 
 #include "platform/files/file_lock.h"
 #include "platform/files/held_file.h"
+#include "shell/option_stderr.h"
 #include "store/library_reader.h"
 
 namespace zelmor {
@@ -29,10 +30,8 @@ struct OptionLibrary {
 
 // Reads `reader` for an option, telling a long wait on `err`. 0 when it was
 // read; else the run's end code (kReadError, kWaitTimedOut, ...) with its
-// reason line already on `err`.
-int read_for_option(LibraryReader& reader, const OptionLibrary& library, std::FILE* err);
-
-// The reader's notices (an interrupted change shown undone, ...) on `err`.
-void say_notices(LibraryReader& reader, std::FILE* err);
+// reason line and the reader's notices already on `err`.
+[[nodiscard]] int read_for_option(LibraryReader& reader, const OptionLibrary& library,
+                                  OptionStderr& err);
 
 }  // namespace zelmor

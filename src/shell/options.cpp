@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/console/shown_text.h"
 #include "platform/process/self_image.h"
+#include "shell/option_stderr.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
 #include "transfer/library_grep.h"
@@ -22,32 +22,33 @@ bool write_out(const std::string& text) {
   return write_out(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-int list(const LibraryReader& library, ListLayout layout) {
-  if (library.no_files == 0) {
-    std::fputs("zelmor: no files found\n", stderr);
+int list(const LibraryReader& library, ListLayout layout, OptionStderr& err) {
+  if (library.file_count == 0) {
+    err.say("zelmor: no files found");
     return kStatusNoFiles;
   }
-  for (int k = 1; k <= library.no_files; ++k) {
+  for (int k = 1; k <= library.file_count; ++k) {
     if (!write_out(list_line(k, library.file_record[k], layout))) return kStatusFailed;
   }
   // The tab layout stays one line per entry, for scripts.
   if (layout == ListLayout::kColumns &&
-      !write_out(space_line(library.file_record, library.no_files, library.size(),
-                            library.magic_production_exe_size()))) {
+      !write_out(space_line(library.file_record, library.file_count, library.size(),
+                            library.image_size()))) {
     return kStatusFailed;
   }
-  return kStatusListed;
+  return kStatusDone;
 }
 
-int cat(const LibraryReader& library, const std::vector<std::string>& names) {
+// A line on standard error follows what standard output already holds.
+int cat(const LibraryReader& library, const std::vector<std::string>& names, OptionStderr& err) {
   CopyBuffer buffer;
   buffer.allocate();
-  int status = kStatusListed;
+  int status = kStatusDone;
   for (const std::string& name : names) {
-    const int k = find_entry(library.file_record, library.no_files, name);
+    const int k = find_entry(library.file_record, library.file_count, name);
     if (k == 0) {
       std::fflush(stdout);
-      std::fprintf(stderr, "zelmor: %s: no such entry\n", name.c_str());
+      err.say("zelmor: " + name + ": no such entry");
       status = kStatusFailed;
       continue;
     }
@@ -56,7 +57,7 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names) {
     if (printed == PrintResult::kWriteFailed) return kStatusFailed;
     if (printed == PrintResult::kReadFailed) {
       std::fflush(stdout);
-      std::fprintf(stderr, "zelmor: %s: file read error\n", name.c_str());
+      err.say("zelmor: " + name + ": file read error");
       status = kStatusFailed;
     }
   }
@@ -66,33 +67,40 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names) {
 }  // namespace
 
 int run_library_option(const Request& request, const OptionLibrary& library) {
+  OptionStderr err;
   if (library.path.empty() || !holds_program_image(library.path, library.image_size)) {
     const FailureReason why = unreadable_container(library.path);
     if (why.empty()) {
-      std::fputs("zelmor: file read error\n", stderr);
+      err.say("zelmor: file read error");
     } else {
-      std::fprintf(stderr, "zelmor: %s\n", shown_text(why.describe(), ShownCharset::kUtf8).c_str());
+      err.say_shown(why.describe());
     }
-    return code_value(ExitCode::kReadError);
+    return kStatusReadError;
   }
   LibraryReader reader(library.path, library.image_size, library.started);
-  if (const int failed = read_for_option(reader, library, stderr)) return failed;
+  if (const int failed = read_for_option(reader, library, err)) return failed;
   // Said first: a listing read through a journal is not the library on disk.
-  say_notices(reader, stderr);
-  const int status =
-      request.mode == Mode::kList ? list(reader, request.layout) : cat(reader, request.entries);
+  err.say_notices(reader.notices());
+  const int status = request.mode == Mode::kList ? list(reader, request.layout, err)
+                                                 : cat(reader, request.entries, err);
   if (std::fflush(stdout) != 0) return kStatusFailed;
   return status;
 }
 
 int run_grep_option(const OptionLibrary& library, std::string_view text, std::FILE* out,
-                    std::FILE* err) {
+                    std::FILE* err_stream) {
+  OptionStderr err(err_stream);
   LibraryReader reader(library.path, library.image_size, library.started);
   if (const int failed = read_for_option(reader, library, err)) {
-    return failed == code_value(ExitCode::kWaitTimedOut) ? failed : 2;
+    return failed == kStatusWaitTimedOut ? failed : kStatusGrepUnreadable;
   }
-  say_notices(reader, err);
-  return grep_library(reader, text, out, err);
+  err.say_notices(reader.notices());
+  const LibraryGrep found = grep_library(reader, text, out);
+  if (found.dos_error != 0) {
+    err.say("zelmor: " + found.unreadable + ": read error " + std::to_string(found.dos_error));
+    return kStatusGrepUnreadable;
+  }
+  return found.lines > 0 ? kStatusGrepFound : kStatusGrepNoLine;
 }
 
 }  // namespace zelmor

@@ -16,17 +16,24 @@
 #include "platform/process/run_end.h"
 #include "platform/process/signals.h"
 #include "shell/exit_report.h"
+#include "shell/exit_status.h"
 
 namespace zelmor {
 namespace {
 
 // Closes the container, shows the cursor and gives the screen back in the
-// attribute the run started with.
-void myexit(RunState& run, uint8_t savetextattr) {
-  if (run.container && run.container->file().is_open()) run.container->file().Close();
+// attribute the run started with. It runs after the catch: a stop signal
+// that came while the run was unwinding is held here, so no file operation
+// of the exit procedure ends the run a second time, outside the catch; the
+// signal still sets the status.
+void exit_procedure(RunState& run, uint8_t start_attribute) {
+  const signals::SignalHold exiting;
+  // Still open only where a failure or a stop cut a mode short: that end is
+  // the one reported.
+  if (run.container && run.container->file().is_open()) run.container->file().CloseGivenUp();
   run.console.cursor(true);
-  run.console.SetTextAttr(savetextattr);
-  run.console.Window(1, 1, 80, 25);
+  run.console.SetTextAttr(start_attribute);
+  run.console.Window(1, 1, kScreenColumns, kScreenRows);
   run.console.ClrScr();
 }
 
@@ -39,16 +46,15 @@ std::string stderr_line(const std::string& text) {
 RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   Console console(terminal);
   RunState run(console);
-  const uint8_t savetextattr = console.TextAttr();
+  const uint8_t start_attribute = console.TextAttr();
   bool unexpected = false;
   std::string unexpected_line;
-  std::string reason;
   try {
     housekeeping(run, inputs);
     dispatch(run);
   } catch (const RunEnded& ended) {
     if (ended.code) run.pending = static_cast<ExitCode>(*ended.code);
-    reason = ended.reason;
+    run.end_reason = ended.reason;
   } catch (const std::bad_alloc&) {
     unexpected_line = stderr_line("out of memory");
     unexpected = true;
@@ -56,10 +62,9 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
     unexpected_line = stderr_line(e.what());
     unexpected = true;
   }
-  myexit(run, savetextattr);
+  exit_procedure(run, start_attribute);
 
   RunOutcome outcome;
-  outcome.err_msg = code_value(run.pending);
   outcome.report = exit_report(run.pending);
   if (run.container) {
     for (const std::string& line : run.container->notices().take()) {
@@ -69,12 +74,14 @@ RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal) {
   outcome.notices += unexpected_line;
   outcome.status = exit_status(run.pending);
   outcome.guide = run.guide;
-  if (run.entry_missing && outcome.status == 0) outcome.status = 1;
-  if (!reason.empty() && outcome.status != 0) outcome.reason_line = stderr_line(reason);
-  if (unexpected && outcome.status == 0) outcome.status = 1;
+  if (run.entry_missing && outcome.status == kStatusDone) outcome.status = kStatusFailed;
+  if (!run.end_reason.empty() && outcome.status != 0) {
+    outcome.reason_line = stderr_line(run.end_reason);
+  }
+  if (unexpected && outcome.status == kStatusDone) outcome.status = kStatusFailed;
   // Told to stop, the run says so as a shell would for a process the signal
   // ended; the report still names the code it stopped with.
-  if (const int sig = signals::stop_signal()) outcome.status = 128 + sig;
+  if (const int sig = signals::stop_signal()) outcome.status = signal_status(sig);
   return outcome;
 }
 

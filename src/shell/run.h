@@ -1,5 +1,5 @@
 // One run of the program from start-up to the exit report. Every end of the
-// run, normal or not, passes through myexit exactly once.
+// run, normal or not, passes through exit_procedure exactly once.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,7 @@
 
 namespace zelmor {
 
-struct RunOutcome {
-  int16_t err_msg = 0;
+struct [[nodiscard]] RunOutcome {
   std::string report;  // "Zelmor" and the message line, to print after the terminal is restored
   // "zelmor: PATH: reason" and a line end when a failure named its file; for
   // standard error, after the report.
@@ -25,6 +24,6 @@ struct RunOutcome {
   std::string guide;
 };
 
-RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);
+[[nodiscard]] RunOutcome run_program(const ProgramInputs& inputs, Terminal& terminal);
 
 }  // namespace zelmor

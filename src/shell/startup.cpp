@@ -28,7 +28,7 @@ void export_named(RunState& run) {
   Container& container = *run.container;
   std::vector<int> picked;
   for (const std::string& name : run.request.entries) {
-    const int k = find_entry(container.file_record, container.no_files, name);
+    const int k = find_entry(container.file_record, container.file_count, name);
     if (k == 0) {
       container.notices().add("zelmor: " + name + ": no such entry");
       run.entry_missing = true;
@@ -37,18 +37,25 @@ void export_named(RunState& run) {
     picked.push_back(k);
   }
   for (const int k : picked) {
-    exportit(run.console, container, run.buffer, static_cast<int16_t>(k), static_cast<int16_t>(k),
-             run.request.catalogue.export_options);
+    export_entries(run.console, container, static_cast<int16_t>(k), static_cast<int16_t>(k),
+                   run.request.catalogue.export_options);
   }
 }
 
 // --into: the export's rules (a plain name of the current directory, never
 // the container itself) then hold in that directory as they do here.
-void enter_export_directory(const std::string& directory) {
+void enter_export_directory_or_end_run(const std::string& directory) {
   if (directory.empty()) return;
   if (const int error = change_directory(directory)) {
     end_run(ExitCode::kWriteError, FailureReason{directory, error});
   }
+}
+
+// The catalogue has been left: a code it names replaces the pending one.
+void leave_catalogue(RunState& run, const CatalogueLeave& left) {
+  if (!left.code) return;
+  run.pending = *left.code;
+  run.end_reason = left.why.describe();
 }
 
 }  // namespace
@@ -56,9 +63,6 @@ void enter_export_directory(const std::string& directory) {
 void housekeeping(RunState& run, const ProgramInputs& inputs) {
   run.console.cursor(false);
   run.pending = ExitCode::kNone;
-  if ((DosVersion() & 0xFF) < 3) {
-    run.console.WriteLn("This program has to be run under DOS Ver. 3.0 or higher");
-  }
   run.request = inputs.request;
   // No container to read: the system did not say where this program is.
   if (inputs.exe_path.empty()) end_run(ExitCode::kReadError);
@@ -73,10 +77,10 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
-  container.read(LockWaitAtConsole(run.console).policy());
+  container.read_or_end_run(LockWaitAtConsole(run.console).policy());
   const bool no_parameters =
       run.request.mode == Mode::kCatalogue && run.request.catalogue.descriptions_editable;
-  if (no_parameters && container.no_files == 0) {
+  if (no_parameters && container.file_count == 0) {
     run.pending = ExitCode::kNoFiles;
   }
 }
@@ -85,14 +89,14 @@ void dispatch(RunState& run) {
   Container& container = *run.container;
   switch (run.request.mode) {
     case Mode::kTemplate:
-      create_template(container, run.buffer,
-                      run.request.template_name.empty() ? std::string(kTemplateName)
-                                                        : run.request.template_name);
+      create_template_or_end_run(container, run.buffer,
+                                 run.request.template_name.empty() ? std::string(kTemplateName)
+                                                                   : run.request.template_name);
       return;
     case Mode::kCatalogue:
       // An installed library is blank and not the user's to write: point
       // the way rather than show an empty catalogue.
-      if (run.request.catalogue.descriptions_editable && container.no_files == 0 &&
+      if (run.request.catalogue.descriptions_editable && container.file_count == 0 &&
           !container.writable()) {
         run.guide = kFirstSteps;
         run.pending = ExitCode::kNoFiles;
@@ -100,7 +104,7 @@ void dispatch(RunState& run) {
       }
       [[fallthrough]];
     case Mode::kExport:
-      enter_export_directory(run.request.into);
+      enter_export_directory_or_end_run(run.request.into);
       if (run.request.mode == Mode::kExport && !run.request.entries.empty()) {
         export_named(run);
         return;
@@ -108,15 +112,15 @@ void dispatch(RunState& run) {
       if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
         run.pending = code;
       }
-      showit(run.console, container, run.buffer, run.request.catalogue);
+      leave_catalogue(run, showit(run.console, container, run.buffer, run.request.catalogue));
       return;
     case Mode::kImport:
-      makeit(run.console, container, run.buffer, run.request.patterns, run.pending);
+      import_files(run.console, container, run.request.patterns, run.pending);
       return;
     case Mode::kReplace:
     case Mode::kUpdate:
-      makeit(run.console, container, run.buffer, run.request.patterns, run.pending,
-             run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate);
+      import_files(run.console, container, run.request.patterns, run.pending,
+                   run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate);
       return;
     default:
       // The options are answered before a run starts.

@@ -1,6 +1,6 @@
-// Start-up of a run: console set-up, the copy buffer,
-// the container binding and its record, and the command line; then the
-// dispatch to the mode the request names.
+// Start-up of a run: console set-up, the request the command line made, the
+// copy buffer, the container binding and its record; then the dispatch to
+// the mode the request names.
 #pragma once
 
 #include <chrono>
@@ -37,6 +37,8 @@ struct RunState {
   // The code the run ends with unless the end names another; read by the
   // exit procedure.
   ExitCode pending = ExitCode::kNone;
+  // "PATH: reason" of the failure the run ends with; empty when none is known.
+  std::string end_reason;
   // An entry named on the command line that the library does not hold: the
   // run ends with status 1 unless a failure names another.
   bool entry_missing = false;
@@ -44,11 +46,12 @@ struct RunState {
   std::string guide;
 };
 
-// The start-up steps up to the dispatch. Ends the run on failure; pends
+// The start-up steps up to the dispatch. Ends the run on failure (RunEnded); pends
 // "no files found" for a run without parameters on an empty container.
 void housekeeping(RunState& run, const ProgramInputs& inputs);
 
-// Runs the mode the request names.
+// Runs the mode the request names; its failures end the run (RunEnded), a
+// catalogue left returns.
 void dispatch(RunState& run);
 
 }  // namespace zelmor

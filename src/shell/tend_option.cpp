@@ -1,14 +1,19 @@
 // A failure below ends the run by throwing RunEnded, caught here as the
 // full run's shell catches it; its report line goes to standard error, since
-// these options keep standard output for nothing but what was asked.
+// these options keep standard output for nothing but what was asked. Every
+// line goes out through OptionStderr, the reason as shown_text shows it, as
+// the other options and the full-screen run show theirs.
 #include "shell/tend_option.h"
 
-#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/process/run_end.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
 #include "shell/exit_report.h"
+#include "shell/exit_status.h"
+#include "shell/option_stderr.h"
 #include "store/compaction.h"
 #include "store/container.h"
 #include "transfer/tending.h"
@@ -16,14 +21,24 @@
 namespace zelmor {
 namespace {
 
+// The report's text for a code. Code 8's own text speaks of storing files,
+// an import's work; a removal, a renaming or a compaction says what it
+// could not do, with the same status.
+std::optional<std::string> tending_message(ExitCode code) {
+  if (code == ExitCode::kReadOnlyLibrary) {
+    return "cannot change the library: library is read-only";
+  }
+  return exit_message(code);
+}
+
 bool run(const Request& request, Container& container, Notices& notices) {
   switch (request.mode) {
     case Mode::kRemove:
-      return remove_entries(container, request.entries, notices);
+      return remove_entries_or_end_run(container, request.entries, notices);
     case Mode::kRename:
-      return rename_entry(container, request.entries[0], request.entries[1], notices);
+      return rename_entry_or_end_run(container, request.entries[0], request.entries[1], notices);
     case Mode::kCompact:
-      compact_container(container);
+      compact_or_end_run(container);
       return true;
     default:
       return false;
@@ -33,27 +48,28 @@ bool run(const Request& request, Container& container, Notices& notices) {
 }  // namespace
 
 int run_tending_option(const Request& request, const OptionLibrary& library) {
+  OptionStderr err;
   if (library.path.empty() || !holds_program_image(library.path, library.image_size)) {
-    std::fputs("zelmor: file read error\n", stderr);
-    return code_value(ExitCode::kReadError);
+    err.say("zelmor: file read error");
+    return kStatusReadError;
   }
   signals::install();
   Container container(library.path, library.image_size, library.started);
   container.set_wait_bound(library.wait_bound);
-  if (const int failed = read_for_option(container, library, stderr)) return failed;
+  if (const int failed = read_for_option(container, library, err)) return failed;
   Notices said;
-  int status = 0;
+  int status = kStatusDone;
   try {
-    status = run(request, container, said) ? 0 : 1;
+    status = run(request, container, said) ? kStatusDone : kStatusFailed;
   } catch (const RunEnded& ended) {
-    const auto code = static_cast<ExitCode>(ended.code.value_or(0));
+    const auto code = static_cast<ExitCode>(ended.code.value_or(code_value(ExitCode::kNone)));
     status = exit_status(code);
-    if (const auto message = exit_message(code)) said.add("zelmor: " + *message);
+    if (const auto message = tending_message(code)) said.add("zelmor: " + *message);
     if (!ended.reason.empty()) said.add("zelmor: " + ended.reason);
   }
-  say_notices(container, stderr);
-  for (const std::string& line : said.take()) std::fprintf(stderr, "%s\n", line.c_str());
-  if (const int sig = signals::stop_signal()) status = 128 + sig;
+  err.say_notices(container.notices());
+  err.say_notices(said);
+  if (const int sig = signals::stop_signal()) status = signal_status(sig);
   return status;
 }
 

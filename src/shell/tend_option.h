@@ -11,6 +11,6 @@
 
 namespace zelmor {
 
-int run_tending_option(const Request& request, const OptionLibrary& library);
+[[nodiscard]] int run_tending_option(const Request& request, const OptionLibrary& library);
 
 }  // namespace zelmor

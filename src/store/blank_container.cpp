@@ -30,7 +30,7 @@ namespace zelmor {
 namespace {
 
 int64_t blank_container_size(const Container& container) {
-  return container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
+  return container.image_size() + static_cast<int64_t>(kRecordSize);
 }
 
 // The run ends with `code`; a failure of the temporary file is told as one
@@ -45,18 +45,19 @@ int64_t blank_container_size(const Container& container) {
   end_run(code, reason);
 }
 
-void require_template_ok(int16_t io_result, ReplaceFile& output, DosFile& outfile, ExitCode code,
-                         const FailureReason& why) {
+void template_ok_or_end_run(int16_t io_result, ReplaceFile& output, DosFile& outfile, ExitCode code,
+                            const FailureReason& why) {
   if (io_result != io::kOk) fail_template(output, outfile, code, why);
 }
 
 // Begins the temporary file of `name`, runnable at once, with room for
 // `size` bytes; ends the run when `name` exists, or (removing the temporary
 // file) when the room is not there.
-void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& name, int64_t size) {
+void create_outfile_or_end_run(ReplaceFile& output, DosFile& outfile, const std::string& name,
+                               int64_t size) {
   outfile.Assign(name);
   if (outfile.Reset() == io::kOk) {
-    outfile.Close();
+    outfile.CloseUnwritten();  // opened only to see that the name is taken
     if (name == kTemplateName) end_run(ExitCode::kTemplateExists);
     end_the_run(code_value(ExitCode::kTemplateExists), name + ": exists on disk");
   }
@@ -69,8 +70,8 @@ void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& na
   if (const auto code = reserve_disk_room(outfile, size)) {
     fail_template(output, outfile, *code, outfile.last_failure());
   }
-  require_template_ok(make_executable(outfile), output, outfile, ExitCode::kWriteError,
-                      outfile.last_failure());
+  template_ok_or_end_run(make_executable(outfile), output, outfile, ExitCode::kWriteError,
+                         outfile.last_failure());
 }
 
 // Copies the image and record from the start of the running container; a
@@ -78,7 +79,7 @@ void create_outfile(ReplaceFile& output, DosFile& outfile, const std::string& na
 void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, DosFile& outfile) {
   int64_t remaining = blank_container_size(container);
   while (remaining > 0) {
-    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, remaining));
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBlockSize, remaining));
     uint32_t numread = 0;
     if (container.file().BlockRead(buffer.data(), want, numread) != io::kOk) {
       const FailureReason why = container.file().last_failure();
@@ -86,8 +87,8 @@ void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, D
       end_run(ExitCode::kReadError, why);
     }
     if (numread == 0) return;
-    require_template_ok(outfile.BlockWrite(buffer.data(), numread), output, outfile,
-                        ExitCode::kWriteError, outfile.last_failure());
+    template_ok_or_end_run(outfile.BlockWrite(buffer.data(), numread), output, outfile,
+                           ExitCode::kWriteError, outfile.last_failure());
     remaining -= numread;
   }
 }
@@ -95,11 +96,11 @@ void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, D
 // A new container's record is blank; it is written through the temporary
 // file's own descriptor.
 void write_blank_record(const Container& container, ReplaceFile& output, DosFile& outfile) {
-  require_template_ok(outfile.Seek(container.magic_production_exe_size()), output, outfile,
-                      ExitCode::kWriteError, outfile.last_failure());
+  template_ok_or_end_run(outfile.Seek(container.image_size()), output, outfile,
+                         ExitCode::kWriteError, outfile.last_failure());
   const RecordBytes bytes = encode_record(blank_record());
   const int16_t io_result = outfile.BlockWrite(bytes.data(), kRecordSize);
-  require_template_ok(
+  template_ok_or_end_run(
       io_result, output, outfile,
       io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
       outfile.last_failure());
@@ -107,12 +108,12 @@ void write_blank_record(const Container& container, ReplaceFile& output, DosFile
 
 }  // namespace
 
-void create_template(Container& container, CopyBuffer& buffer, const std::string& name) {
-  require_ok(container.open_file(OpenMode::Read), ExitCode::kReadError,
-             container.file().last_failure());
+void create_template_or_end_run(Container& container, CopyBuffer& buffer, const std::string& name) {
+  ok_or_end_run(container.open_file(OpenMode::kRead), ExitCode::kReadError,
+                container.file().last_failure());
   DosFile outfile;
   ReplaceFile output;  // declared after outfile: removes the temporary file first
-  create_outfile(output, outfile, name, blank_container_size(container));
+  create_outfile_or_end_run(output, outfile, name, blank_container_size(container));
   copy_image(container, buffer, output, outfile);
   if (container.file().Close() != io::kOk) {
     const FailureReason why = container.file().last_failure();
@@ -120,11 +121,11 @@ void create_template(Container& container, CopyBuffer& buffer, const std::string
     end_run(ExitCode::kWriteError, why);
   }
   write_blank_record(container, output, outfile);
-  require_template_ok(outfile.Close(), output, outfile, ExitCode::kWriteError,
-                      outfile.last_failure());
+  template_ok_or_end_run(outfile.Close(), output, outfile, ExitCode::kWriteError,
+                         outfile.last_failure());
   // The commit runs before its failure is looked at (arguments have no order).
   const int16_t committed = output.CommitNew();
-  require_ok(
+  ok_or_end_run(
       committed,
       output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists : ExitCode::kWriteError,
       output.commit_failure());

@@ -12,7 +12,7 @@ namespace zelmor {
 inline constexpr const char* kTemplateName = "ZELMOR.EXE";
 
 // Ends the run with kTemplateExists when `name` exists.
-void create_template(Container& container, CopyBuffer& buffer,
-                     const std::string& name = kTemplateName);
+void create_template_or_end_run(Container& container, CopyBuffer& buffer,
+                                const std::string& name = kTemplateName);
 
 }  // namespace zelmor

@@ -18,11 +18,11 @@ std::string compaction_path_for(const std::string& container_host_path) {
          ".zelmor-compact";
 }
 
-void compact_container(Container& container) {
+void compact_or_end_run(Container& container) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
-  container.reload();
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.reload_or_end_run();
 
   RebuiltFile out;
   const auto require = [&out](int err) {
@@ -36,10 +36,9 @@ void compact_container(Container& container) {
   const std::string& target = container.host_path();
   require(out.begin(target, compaction_path_for(target), container.held_path()));
 
-  const int64_t texts_at =
-      container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize);
+  const int64_t texts_at = container.image_size() + static_cast<int64_t>(kRecordSize);
   int64_t live = 0;
-  for (int k = 1; k <= container.no_files; ++k) {
+  for (int k = 1; k <= container.file_count; ++k) {
     const int64_t start = container.data_start(k), size = container.file_record[k].size;
     if (size < 0 || start < texts_at || start + size > container.size()) {
       // Its bytes cannot be told: moving them would lose them for good.
@@ -50,25 +49,25 @@ void compact_container(Container& container) {
   }
   const int64_t new_size = texts_at + live;
 
-  require(out.copy(0, 0, container.magic_production_exe_size()));
+  require(out.copy(0, 0, container.image_size()));
   file_record_type record = container.file_record;
   int64_t at = texts_at;
-  for (int k = 1; k <= container.no_files; ++k) {
+  for (int k = 1; k <= container.file_count; ++k) {
     const Entry& entry = container.file_record[k];
     require(out.copy(container.data_start(k), at, entry.size));
     record[k].offset = static_cast<int32_t>(new_size - at);
     at += entry.size;
   }
   const RecordBytes bytes = encode_record(record);
-  require(out.write_at(container.magic_production_exe_size(), bytes.data(), bytes.size()));
+  require(out.write_at(container.image_size(), bytes.data(), bytes.size()));
   require(out.finish());
   require(out.replace_target());
   // The held file is the old library now: hold the new one and lock it, as
   // the runs waiting on the old one will once this lock is let go.
   lock.release();
-  container.hold_own_rebuild(ExitCode::kWriteError);
-  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
-  container.reload();
+  container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.reload_or_end_run();
 }
 
 }  // namespace zelmor

@@ -8,7 +8,7 @@
 //
 // A compaction killed at any instant leaves the library as it was, or
 // compacted, and at most its new file under the name below; the next run
-// that holds the writers' lock removes it (Container::reload).
+// that holds the writers' lock removes it (Container::reload_or_end_run).
 #pragma once
 
 #include <string>
@@ -24,6 +24,6 @@ std::string compaction_path_for(const std::string& container_host_path);
 // user cannot write the library, and with kWriteError (the library
 // untouched) when the directory cannot be written, the owner cannot be kept
 // or any step fails.
-void compact_container(Container& container);
+void compact_or_end_run(Container& container);
 
 }  // namespace zelmor

@@ -13,72 +13,73 @@ namespace zelmor {
 
 // Writes the in-memory record into the open container and closes it.
 void Container::write_open_record() {
-  const FailureReason& why = thisfile_.last_failure();
-  require_ok(thisfile_.Seek(magic_production_exe_size_), ExitCode::kWriteError, why);
+  const FailureReason& why = file_.last_failure();
+  ok_or_end_run(file_.Seek(image_size_), ExitCode::kWriteError, why);
   const RecordBytes bytes = encode_record(file_record);
-  const int16_t io_result = thisfile_.BlockWrite(bytes.data(), kRecordSize);
-  require_ok(io_result,
-             io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError, why);
-  require_ok(thisfile_.Close(), ExitCode::kWriteError, why);
+  const int16_t io_result = file_.BlockWrite(bytes.data(), kRecordSize);
+  ok_or_end_run(io_result,
+                io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
+                why);
+  ok_or_end_run(file_.Close(), ExitCode::kWriteError, why);
   record_on_disk_ = bytes;
 }
 
-void Container::reload() {
+void Container::reload_or_end_run() {
   // Left alone when it cannot be removed: it is no part of the library.
-  remove_left_rebuild(compaction_path_for(host_path_));
-  LibraryReader::reload();
+  static_cast<void>(remove_left_rebuild(compaction_path_for(host_path_)));
+  LibraryReader::reload_or_end_run();
 }
 
-void Container::write() {
-  hold();
-  require_ok(open_file(OpenMode::ReadWrite), ExitCode::kReadError, thisfile_.last_failure());
-  before_change();
-  journal_.before_record_write(encode_record(file_record));
+void Container::write_or_end_run() {
+  hold_or_end_run();
+  ok_or_end_run(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
+  before_change_or_end_run();
+  journal_.before_record_write_or_end_run(encode_record(file_record));
   write_open_record();
-  journal_.after_record_write();
+  journal_.after_record_write_or_end_run();
 }
 
-void Container::write_new() {
-  hold();
-  require_ok(open_file(OpenMode::ReadWrite), ExitCode::kReadError, thisfile_.last_failure());
+void Container::write_new_or_end_run() {
+  hold_or_end_run();
+  ok_or_end_run(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
   write_open_record();
 }
 
-void Container::before_change() {
+void Container::before_change_or_end_run() {
   (void)journal_.before_change(container_size_, record_on_disk_);
 }
 
 std::optional<FailureReason> Container::before_append() {
   return journal_.before_change(container_size_, record_on_disk_,
-                                ContainerJournal::Change::Appending);
+                                ContainerJournal::Change::kAppending);
 }
 
 bool Container::changed() const {
   return file_record != decode_record(record_on_disk_);
 }
 
-void Container::write_changes(const LockWait& wait, const Reorder& reorder) {
+void Container::write_changes_or_end_run(const LockWait& wait, const Reorder& reorder) {
   if (!writable_ || !changed()) return;
   FileLock lock;
-  this->lock(lock, FileLock::Mode::Exclusive, wait, ExitCode::kWriteError);
+  this->lock_or_end_run(lock, FileLock::Mode::kExclusive, wait, ExitCode::kWriteError);
   const file_record_type as_read = decode_record(record_on_disk_);
   const file_record_type mine = file_record;
-  const int16_t my_count = no_files;
+  const int16_t my_count = file_count;
   const int64_t size_as_read = container_size_;
   const RecordBytes bytes_as_read = record_on_disk_;
-  reload();
+  reload_or_end_run();
   if (container_size_ == size_as_read && record_on_disk_ == bytes_as_read) {
     file_record = mine;  // nobody else wrote: this run's record stands as it is
   } else {
     file_record = merge_changes({as_read, count_files(as_read)}, {mine, my_count},
-                                {file_record, no_files}, reorder);
+                                {file_record, file_count}, reorder);
   }
-  no_files = count_files(file_record);
-  write();
+  file_count = count_files(file_record);
+  write_or_end_run();
 }
 
 void Container::note_appended(int64_t appended) {
-  for (int x = 1; x <= no_files; ++x) {
+  for (int x = 1; x <= file_count; ++x) {
     file_record[x].offset = static_cast<int32_t>(file_record[x].offset + appended);
   }
   container_size_ += appended;

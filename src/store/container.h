@@ -1,10 +1,11 @@
 // The container of a run: the running program's own file, holding the
-// program image, the directory record at magic_production_exe_size and the
-// stored texts behind it. It is read as every library is read (LibraryReader:
-// one held read-only descriptor, the shared lock, the journal honoured), and
-// written through that same held file: opened for writing again through its
-// descriptor, never by its path, and only for the moment of a write, because
-// a container open for writing cannot be started by anyone.
+// program image, the directory record right behind it (at image_size()) and
+// the stored texts behind that. It is read as every library is read
+// (LibraryReader: one held read-only descriptor, the shared lock, the
+// journal honoured), and written through that same held file: opened for
+// writing again through its descriptor, never by its path, and only for the
+// moment of a write, because a container open for writing cannot be started
+// by anyone.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +22,18 @@ namespace zelmor {
 
 class Container : public LibraryReader {
  public:
-  Container(std::string exe_name, int64_t magic_production_exe_size,
+  Container(std::string path, int64_t image_size,
             std::optional<FileIdentity> started = std::nullopt)
-      : LibraryReader(exe_name, magic_production_exe_size, started), thisfile_(exe_name) {}
+      : LibraryReader(path, image_size, started), file_(path) {}
 
   // The container's file binding, for the modes that copy bytes in or out;
   // open it with open_file, never by name.
-  DosFile& file() { return thisfile_; }
+  DosFile& file() { return file_; }
   // Opens file() on the held container for `mode` (holding it first when
   // it is not held yet): the I/O result, the reason in file().last_failure().
-  int16_t open_file(OpenMode mode) {
-    hold();
-    return open_held(thisfile_, mode);
+  [[nodiscard]] int16_t open_file(OpenMode mode) {
+    hold_or_end_run();
+    return open_held(file_, mode);
   }
 
   // The entries in memory differ from the record as this run last read or
@@ -40,17 +41,17 @@ class Container : public LibraryReader {
   bool changed() const;
 
   // Reads the record and the size again, without taking a lock, as
-  // LibraryReader::reload does, for a writer that holds the container's
+  // LibraryReader::reload_or_end_run does, for a writer that holds the container's
   // exclusive lock: a compaction's new file left by a killed run is removed
   // first (no compaction runs while that lock is held). Ends the run with
   // kReadError on failure.
-  void reload();
+  void reload_or_end_run();
 
-  // Writes the whole in-memory record at magic_production_exe_size and leaves
+  // Writes the whole in-memory record at image_size() and leaves
   // the file closed; the journal begun for this change (or begun here) is
   // then removed. Ends the run with kReadError (cannot open),
   // kExeDamaged (disk full) or kWriteError (any other failure).
-  void write();
+  void write_or_end_run();
 
   // The catalogue's write of what this run changed. Under the container's
   // exclusive lock (waiting as `wait` says) the current record is read; when
@@ -60,15 +61,15 @@ class Container : public LibraryReader {
   // and that is written and becomes the record in memory. Nothing is written
   // when nothing changed, nor into a container this run cannot write (the
   // changes then stay in memory only).
-  void write_changes(const LockWait& wait = {}, const Reorder& reorder = {});
+  void write_changes_or_end_run(const LockWait& wait = {}, const Reorder& reorder = {});
 
   // The record write of a container this run has just made: nobody relies
   // on its record yet, so there is nothing to roll back to.
-  void write_new();
+  void write_new_or_end_run();
 
   // Before the first change in place: the rollback journal of the container
   // as it was last read, under the exclusive lock the caller holds.
-  void before_change();
+  void before_change_or_end_run();
   // The same before the first append, except that a disk without room for
   // even the journal is the caller's to report: the reason is returned and
   // nothing is written.
@@ -81,7 +82,7 @@ class Container : public LibraryReader {
  private:
   void write_open_record();
 
-  DosFile thisfile_;
+  DosFile file_;
 };
 
 }  // namespace zelmor

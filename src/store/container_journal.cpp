@@ -97,7 +97,7 @@ bool ContainerJournal::may_be_pending() {
   return !files.empty() && any_owned(files);
 }
 
-void ContainerJournal::recover_locked() {
+void ContainerJournal::recover_locked_or_end_run() {
   view_.reset();
   std::vector<JournalFile> files;
   if (journal_.find(files) != 0 || files.empty()) return;
@@ -166,7 +166,7 @@ void ContainerJournal::restore(const JournalImage& image, const std::string& pat
   say(notices_, journal_.container(), "an interrupted change was rolled back");
 }
 
-void ContainerJournal::read_through(int64_t& size, RecordBytes& record) const {
+void ContainerJournal::read_through_or_end_run(int64_t& size, RecordBytes& record) const {
   if (!view_) return;
   size = view_->size;
   record = view_->record;
@@ -189,19 +189,19 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
   const JournalImage image{image_size_, size, record, facts.device, facts.inode, 0, false};
   const JournalBeginResult begun = journal_.begin(image, durable_);
   switch (begun.outcome) {
-    case JournalBegin::Written:
+    case JournalBegin::kWritten:
       begun_ = true;
       return std::nullopt;
-    case JournalBegin::NotProtected:
+    case JournalBegin::kNotProtected:
       if (!unprotected_said_) {
         say(notices_, journal_.directory(),
             "cannot keep a journal there; this change is not protected against a crash");
         unprotected_said_ = true;
       }
       return std::nullopt;
-    case JournalBegin::NoRoom:
+    case JournalBegin::kNoRoom:
       // The disk is full, not the journal's file, which is gone again.
-      if (change == Change::Appending) return FailureReason{journal_.directory(), begun.error};
+      if (change == Change::kAppending) return FailureReason{journal_.directory(), begun.error};
       // Rewriting the record takes no new room: the change is worth more
       // than its protection.
       if (!unprotected_said_) {
@@ -210,13 +210,13 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
         unprotected_said_ = true;
       }
       return std::nullopt;
-    case JournalBegin::Failed:
+    case JournalBegin::kFailed:
       break;
   }
   end_run(ExitCode::kWriteError, FailureReason{begun.where, begun.error});
 }
 
-void ContainerJournal::before_record_write(const RecordBytes& record) {
+void ContainerJournal::before_record_write_or_end_run(const RecordBytes& record) {
   if (!begun_) return;
   if (const int err = journal_.announce_record(record, durable_)) {
     say(notices_, journal_.path(), "kept: the next run rolls this change back");
@@ -224,7 +224,7 @@ void ContainerJournal::before_record_write(const RecordBytes& record) {
   }
 }
 
-void ContainerJournal::after_record_write() {
+void ContainerJournal::after_record_write_or_end_run() {
   if (!begun_) return;
   begun_ = false;
   int err = 0;

@@ -41,11 +41,11 @@ class ContainerJournal {
   ContainerJournal(std::string container_host_path, int64_t image_size);
 
   // Whether a journal may stand beside the container: then the caller takes
-  // the exclusive lock and calls recover_locked before reading.
+  // the exclusive lock and calls recover_locked_or_end_run before reading.
   bool may_be_pending();
   // Judges a present journal and restores it, or remembers it as the view
   // to read through; the caller holds the exclusive lock.
-  void recover_locked();
+  void recover_locked_or_end_run();
   // The container's own file is opened and looked at through `file` (a
   // held descriptor's /proc/self/fd path), never through its path.
   void open_container_through(std::string file) {
@@ -53,24 +53,24 @@ class ContainerJournal {
   }
   // The size and record a reader is to use in place of those on disk, when
   // an interrupted change could not be rolled back by this run.
-  void read_through(int64_t& size, RecordBytes& record) const;
+  void read_through_or_end_run(int64_t& size, RecordBytes& record) const;
 
-  enum class Change { RecordOnly, Appending };
+  enum class Change { kRecordOnly, kAppending };
   // Before the first change in place: journals the container as it is now
   // (`size`, `record` as on disk). Ends the run with kWriteError when this
   // run reads through a journal or a journal cannot be written. For an
   // appending change that the disk has no room for even the journal, it
   // writes nothing and returns the reason instead: the caller owes its
   // record first.
-  std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
-                                             Change change = Change::RecordOnly);
+  [[nodiscard]] std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
+                                                           Change change = Change::kRecordOnly);
   // Before the record write: the journal learns which record is about to be
   // written. Ends the run with kWriteError when it cannot.
-  void before_record_write(const RecordBytes& record);
+  void before_record_write_or_end_run(const RecordBytes& record);
   // After the record write: the change is final. Ends the run with
   // kWriteError when the journal cannot be removed (the next run then rolls
   // the change back).
-  void after_record_write();
+  void after_record_write_or_end_run();
 
   bool reading_through() const { return view_.has_value(); }
   // What the journal had to say: recoveries, journals left alone, changes

@@ -11,7 +11,7 @@ std::optional<ExitCode> reserve_disk_room(DosFile& file, int64_t bytes) {
                                           : ExitCode::kWriteError;
 }
 
-void require_disk_room(DosFile& file, int64_t bytes) {
+void reserve_disk_room_or_end_run(DosFile& file, int64_t bytes) {
   if (const auto code = reserve_disk_room(file, bytes)) end_run(*code, file.last_failure());
 }
 

@@ -16,10 +16,10 @@ namespace zelmor {
 // (the disk or the user's quota is full) or kWriteError (any other failure,
 // recorded as the file's last failure). Never ends the run itself, so a
 // caller that must write its record first can do so.
-std::optional<ExitCode> reserve_disk_room(DosFile& file, int64_t bytes);
+[[nodiscard]] std::optional<ExitCode> reserve_disk_room(DosFile& file, int64_t bytes);
 
 // For callers with nothing to put right first: ends the run with that code,
 // and the file's reason, when the room is not there.
-void require_disk_room(DosFile& file, int64_t bytes);
+void reserve_disk_room_or_end_run(DosFile& file, int64_t bytes);
 
 }  // namespace zelmor

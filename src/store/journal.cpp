@@ -165,21 +165,29 @@ std::string prefix_of(const std::string& container, const std::string& name) {
   return container.substr(0, container.size() - name.size()) + "." + name;
 }
 
+// A begin that failed lets go of the file it wrote. The failure it returns is
+// the one to report; these steps' own results are not asked for (a journal
+// they leave behind describes the container as it still is).
+void let_go_of_begun(host::HostFile& file, const std::string& path) {
+  static_cast<void>(file.close());
+  static_cast<void>(host::remove_file(path));
+}
+
 }  // namespace
 
 JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durable) {
   std::string where = directory_;
   const auto failed = [&where](int err) {
-    return JournalBeginResult{cannot_hold_journal(err) ? JournalBegin::NotProtected
-                              : no_room(err)           ? JournalBegin::NoRoom
-                                                       : JournalBegin::Failed,
+    return JournalBeginResult{cannot_hold_journal(err) ? JournalBegin::kNotProtected
+                              : no_room(err)           ? JournalBegin::kNoRoom
+                                                       : JournalBegin::kFailed,
                               err, where};
   };
-  if (file_.is_open() || !path_.empty()) return {JournalBegin::Failed, EBUSY, where};
+  if (file_.is_open() || !path_.empty()) return {JournalBegin::kFailed, EBUSY, where};
   if (const int err = host::directory_writable(directory_)) return failed(err);
   unsigned container_mode = 0;
   if (const int err = host::permission_bits(container_file(), container_mode)) {
-    return {JournalBegin::Failed, err, container_};
+    return {JournalBegin::kFailed, err, container_};
   }
   // Whoever may read the container may read how to recover it; nobody else
   // may write it.
@@ -194,8 +202,7 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
   if (err == 0 && durable) err = file_.sync();
   if (err == 0) err = host::rename_unique(temp_path, prefix + kSuffix + ".", path_);
   if (err != 0) {
-    file_.close();
-    host::remove_file(temp_path);
+    let_go_of_begun(file_, temp_path);
     path_.clear();
     return failed(err);
   }
@@ -203,12 +210,11 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
     where = directory_;
     // Not known to be on the disk: no change may rely on it. Left behind,
     // it describes the container as it still is, and restoring is harmless.
-    file_.close();
-    host::remove_file(path_);
+    let_go_of_begun(file_, path_);
     path_.clear();
     return failed(err);
   }
-  return {JournalBegin::Written, 0, path_};
+  return {JournalBegin::kWritten, 0, path_};
 }
 
 int RollbackJournal::announce_record(const RecordBytes& record, bool durable) {
@@ -224,7 +230,8 @@ int RollbackJournal::announce_record(const RecordBytes& record, bool durable) {
 }
 
 int RollbackJournal::commit(bool durable) {
-  file_.close();
+  // Removed next: the journal's close can lose nothing the change needs.
+  static_cast<void>(file_.close());
   if (path_.empty()) return 0;
   if (const int err = host::remove_file(path_)) return err;
   path_.clear();

@@ -94,14 +94,14 @@ JournalVerdict judge_journal(const host::FileFacts& journal, const std::vector<u
                              const ContainerState& container, unsigned running_user);
 
 enum class JournalBegin {
-  Written,       // complete under its final name; the change may go ahead
-  NotProtected,  // the directory cannot hold a journal; the change goes on unprotected
-  NoRoom,        // the disk or the quota is full: nothing is left behind
-  Failed,        // a journal could not be written (error); nothing is left behind
+  kWritten,       // complete under its final name; the change may go ahead
+  kNotProtected,  // the directory cannot hold a journal; the change goes on unprotected
+  kNoRoom,        // the disk or the quota is full: nothing is left behind
+  kFailed,        // a journal could not be written (error); nothing is left behind
 };
 
-struct JournalBeginResult {
-  JournalBegin outcome = JournalBegin::Failed;
+struct [[nodiscard]] JournalBeginResult {
+  JournalBegin outcome = JournalBegin::kFailed;
   int error = 0;      // errno of the failure (also why it is not protected)
   std::string where;  // the file or directory it failed on
 };
@@ -140,22 +140,23 @@ class RollbackJournal {
   // Writes the journal of `image` under a new temporary name and renames it
   // to a new final name; with `durable` it is synced before the rename and
   // the directory after it.
-  JournalBeginResult begin(const JournalImage& image, bool durable);
+  [[nodiscard]] JournalBeginResult begin(const JournalImage& image, bool durable);
   // Announces the record the change is about to write, so a run that dies
   // after writing it is still recognised as this journal's change.
-  int announce_record(const RecordBytes& record, bool durable);
+  [[nodiscard]] int announce_record(const RecordBytes& record, bool durable);
   // Removes the journal: the change is final. With `durable` the caller has
   // synced the container first, and the directory is synced after.
-  int commit(bool durable);
+  [[nodiscard]] int commit(bool durable);
 
   // Every file beside the container that carries a journal's name, in
   // either format, complete or not. Names that merely begin alike are not
   // journals.
-  int find(std::vector<JournalFile>& files) const;
+  [[nodiscard]] int find(std::vector<JournalFile>& files) const;
   // Puts the container back as `image` describes it (truncate, old record),
   // then removes the journal file at `journal_path`. Needs write access to
   // both.
-  int restore(const JournalImage& image, const std::string& journal_path, bool durable) const;
+  [[nodiscard]] int restore(const JournalImage& image, const std::string& journal_path,
+                            bool durable) const;
 
  private:
   std::string container_;

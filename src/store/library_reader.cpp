@@ -21,15 +21,15 @@ std::string host_path_or_name(const std::string& name) {
 
 }  // namespace
 
-LibraryReader::LibraryReader(std::string exe_name, int64_t magic_production_exe_size,
+LibraryReader::LibraryReader(std::string path, int64_t image_size,
                              std::optional<FileIdentity> started)
-    : exe_name_(std::move(exe_name)),
-      magic_production_exe_size_(magic_production_exe_size),
+    : path_(std::move(path)),
+      image_size_(image_size),
       started_(started),
-      host_path_(host_path_or_name(exe_name_)),
-      journal_(host_path_, magic_production_exe_size) {}
+      host_path_(host_path_or_name(path_)),
+      journal_(host_path_, image_size) {}
 
-void LibraryReader::hold() {
+void LibraryReader::hold_or_end_run() {
   if (held_.is_open()) return;
   if (const int err = held_.open(host_path_)) end_run(ExitCode::kReadError, {host_path_, err});
   journal_.open_container_through(held_.reopen_path());
@@ -46,8 +46,7 @@ bool LibraryReader::follow_replacement(bool check_image) {
   if (replacement.open_no_follow(host_path_) != 0) return false;
   const FileIdentity& now = replacement.identity();
   if (now.device != held_.identity().device || now.owner != held_.identity().owner ||
-      (check_image &&
-       !holds_program_image(replacement.reopen_path(), magic_production_exe_size_))) {
+      (check_image && !holds_program_image(replacement.reopen_path(), image_size_))) {
     return false;
   }
   held_.close();
@@ -57,13 +56,14 @@ bool LibraryReader::follow_replacement(bool check_image) {
   return true;
 }
 
-void LibraryReader::hold_own_rebuild(ExitCode code) {
-  hold();
+void LibraryReader::hold_own_rebuild_or_end_run(ExitCode code) {
+  hold_or_end_run();
   if (!follow_replacement(false)) end_the_run(code_value(code), host_path_ + ": " + kLibraryMoved);
 }
 
-void LibraryReader::lock(FileLock& lock, FileLock::Mode mode, const LockWait& wait, ExitCode code) {
-  hold();
+void LibraryReader::lock_or_end_run(FileLock& lock, FileLock::Mode mode, const LockWait& wait,
+                                    ExitCode code) {
+  hold_or_end_run();
   LockWait bounded = wait;
   if (wait_bound_) bounded.give_up_after = wait_bound_;
   for (;;) {
@@ -85,10 +85,10 @@ void LibraryReader::lock(FileLock& lock, FileLock::Mode mode, const LockWait& wa
 void LibraryReader::read_record_bytes() {
   DosFile file;
   const FailureReason& why = file.last_failure();
-  require_ok(file.OpenHeld(held_, OpenMode::Read), ExitCode::kReadError, why);
+  ok_or_end_run(file.OpenHeld(held_, OpenMode::kRead), ExitCode::kReadError, why);
   int64_t size = 0;
-  require_ok(file.FileSize(size), ExitCode::kReadError, why);
-  require_ok(file.Seek(magic_production_exe_size_), ExitCode::kReadError, why);
+  ok_or_end_run(file.FileSize(size), ExitCode::kReadError, why);
+  ok_or_end_run(file.Seek(image_size_), ExitCode::kReadError, why);
   RecordBytes bytes{};
   uint32_t got = 0;
   const int16_t io_result = file.BlockRead(bytes.data(), kRecordSize, got);
@@ -96,25 +96,25 @@ void LibraryReader::read_record_bytes() {
     end_the_run(code_value(ExitCode::kReadError),
                 host_path_ + ": too short to hold a library record");
   }
-  require_ok(io_result, ExitCode::kReadError, why);
-  require_ok(file.Close(), ExitCode::kReadError, why);
-  journal_.read_through(size, bytes);
+  ok_or_end_run(io_result, ExitCode::kReadError, why);
+  ok_or_end_run(file.Close(), ExitCode::kReadError, why);
+  journal_.read_through_or_end_run(size, bytes);
 
   container_size_ = size;
   record_on_disk_ = bytes;
   file_record = decode_record(bytes);
-  no_files = count_files(file_record);
+  file_count = count_files(file_record);
 }
 
-void LibraryReader::read(const LockWait& wait) {
-  hold();
+void LibraryReader::read_or_end_run(const LockWait& wait) {
+  hold_or_end_run();
   if (journal_.may_be_pending()) {
     FileLock lock;
-    this->lock(lock, FileLock::Mode::Exclusive, wait, ExitCode::kReadError);
-    journal_.recover_locked();
+    this->lock_or_end_run(lock, FileLock::Mode::kExclusive, wait, ExitCode::kReadError);
+    journal_.recover_locked_or_end_run();
   }
   FileLock lock;
-  this->lock(lock, FileLock::Mode::Shared, wait, ExitCode::kReadError);
+  this->lock_or_end_run(lock, FileLock::Mode::kShared, wait, ExitCode::kReadError);
   read_record_bytes();
   lock.release();
   read_only_reason_ = {};
@@ -128,9 +128,9 @@ void LibraryReader::read(const LockWait& wait) {
   }
 }
 
-void LibraryReader::reload() {
-  hold();
-  journal_.recover_locked();
+void LibraryReader::reload_or_end_run() {
+  hold_or_end_run();
+  journal_.recover_locked_or_end_run();
   read_record_bytes();
 }
 
@@ -140,14 +140,13 @@ int16_t LibraryReader::open_held(DosFile& file, OpenMode mode) const {
 
 int16_t LibraryReader::open_entry(int k, DosFile& file) const {
   const int64_t start = data_start(k);
-  if (file_record[k].offset < 0 ||
-      start < magic_production_exe_size_ + static_cast<int64_t>(kRecordSize)) {
-    if (file.is_open()) file.Close();
+  if (file_record[k].offset < 0 || start < image_size_ + static_cast<int64_t>(kRecordSize)) {
+    if (file.is_open()) file.CloseGivenUp();
     return io::kDiskReadError;
   }
-  if (const int16_t code = open_held(file, OpenMode::Read)) return code;
+  if (const int16_t code = open_held(file, OpenMode::kRead)) return code;
   if (const int16_t code = file.Seek(start)) {
-    file.Close();
+    file.CloseGivenUp();
     return code;
   }
   return io::kOk;

@@ -1,8 +1,8 @@
 // Lines a run has to say on standard error ("zelmor: ..."), kept until the
 // terminal is given back: written at once they would land in the middle of a
-// full-screen page. The container's journal and the import add to the
-// container's list; the shell prints it after restoring the terminal, before
-// the exit report.
+// full-screen page. The container's journal, the import, the export, the
+// catalogue's tending and the shell add to the container's list; the shell
+// prints it after restoring the terminal, before the exit report.
 #pragma once
 
 #include <string>

@@ -3,8 +3,33 @@
 namespace zelmor {
 namespace {
 
-constexpr size_t kNamesAt = 0, kSizesAt = 1300, kOffsetsAt = 1700, kDescriptionAt = 2100,
-                 kForeAt = 5100, kBkgAt = 5200, kTimesAt = 5300, kFormatsAt = 5700;
+// Each field's element size on disk, its stride from one entry to the next:
+// a string its length byte and its characters, a number as wide as the
+// entry keeps it. Each field's array of kMaxFiles elements follows the one
+// before with nothing between them.
+constexpr size_t kNameStride = 1 + kNameLength;
+constexpr size_t kSizeStride = sizeof(Entry::size);
+constexpr size_t kOffsetStride = sizeof(Entry::offset);
+constexpr size_t kDescriptionStride = 1 + kDescriptionLength;
+constexpr size_t kForeStride = sizeof(Entry::fore);
+constexpr size_t kBkgStride = sizeof(Entry::bkg);
+constexpr size_t kTimeStride = sizeof(Entry::time);
+constexpr size_t kFormatStride = sizeof(Entry::marked_page);
+
+constexpr size_t kNamesAt = 0;
+constexpr size_t kSizesAt = kNamesAt + kMaxFiles * kNameStride;
+constexpr size_t kOffsetsAt = kSizesAt + kMaxFiles * kSizeStride;
+constexpr size_t kDescriptionAt = kOffsetsAt + kMaxFiles * kOffsetStride;
+constexpr size_t kForeAt = kDescriptionAt + kMaxFiles * kDescriptionStride;
+constexpr size_t kBkgAt = kForeAt + kMaxFiles * kForeStride;
+constexpr size_t kTimesAt = kBkgAt + kMaxFiles * kBkgStride;
+constexpr size_t kFormatsAt = kTimesAt + kMaxFiles * kTimeStride;
+
+// The layout of docs/FORMAT.md, byte for byte.
+static_assert(kSizesAt == 1300 && kOffsetsAt == 1700 && kDescriptionAt == 2100 && kForeAt == 5100 &&
+              kBkgAt == 5200 && kTimesAt == 5300 && kFormatsAt == 5700);
+static_assert(kFormatsAt + kMaxFiles * kFormatStride == kRecordSize,
+              "the eight arrays fill the record exactly");
 
 void put32(RecordBytes& b, size_t at, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -44,14 +69,14 @@ RecordBytes encode_record(const file_record_type& r) {
   RecordBytes b{};
   for (int k = 1; k <= kMaxFiles; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    put_string(b, kNamesAt + 13 * i, r[k].name);
-    put32(b, kSizesAt + 4 * i, r[k].size);
-    put32(b, kOffsetsAt + 4 * i, r[k].offset);
-    put_string(b, kDescriptionAt + 30 * i, r[k].description);
-    b[kForeAt + i] = r[k].fore;
-    b[kBkgAt + i] = r[k].bkg;
-    put32(b, kTimesAt + 4 * i, r[k].time);
-    put16(b, kFormatsAt + 2 * i, r[k].format);
+    put_string(b, kNamesAt + kNameStride * i, r[k].name);
+    put32(b, kSizesAt + kSizeStride * i, r[k].size);
+    put32(b, kOffsetsAt + kOffsetStride * i, r[k].offset);
+    put_string(b, kDescriptionAt + kDescriptionStride * i, r[k].description);
+    b[kForeAt + kForeStride * i] = r[k].fore;
+    b[kBkgAt + kBkgStride * i] = r[k].bkg;
+    put32(b, kTimesAt + kTimeStride * i, r[k].time);
+    put16(b, kFormatsAt + kFormatStride * i, r[k].marked_page);
   }
   return b;
 }
@@ -60,14 +85,14 @@ file_record_type decode_record(const RecordBytes& b) {
   file_record_type r;
   for (int k = 1; k <= kMaxFiles; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    r[k].name = get_string<kNameLength>(b, kNamesAt + 13 * i);
-    r[k].size = get32(b, kSizesAt + 4 * i);
-    r[k].offset = get32(b, kOffsetsAt + 4 * i);
-    r[k].description = get_string<kDescriptionLength>(b, kDescriptionAt + 30 * i);
-    r[k].fore = b[kForeAt + i];
-    r[k].bkg = b[kBkgAt + i];
-    r[k].time = get32(b, kTimesAt + 4 * i);
-    r[k].format = get16(b, kFormatsAt + 2 * i);
+    r[k].name = get_string<kNameLength>(b, kNamesAt + kNameStride * i);
+    r[k].size = get32(b, kSizesAt + kSizeStride * i);
+    r[k].offset = get32(b, kOffsetsAt + kOffsetStride * i);
+    r[k].description = get_string<kDescriptionLength>(b, kDescriptionAt + kDescriptionStride * i);
+    r[k].fore = b[kForeAt + kForeStride * i];
+    r[k].bkg = b[kBkgAt + kBkgStride * i];
+    r[k].time = get32(b, kTimesAt + kTimeStride * i);
+    r[k].marked_page = get16(b, kFormatsAt + kFormatStride * i);
   }
   return r;
 }
@@ -77,7 +102,7 @@ file_record_type blank_record() {
   for (int k = 1; k <= kMaxFiles; ++k) {
     r[k].fore = 15;
     r[k].bkg = 0;
-    r[k].format = 1;
+    r[k].marked_page = 1;
   }
   return r;
 }

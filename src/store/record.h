@@ -1,6 +1,7 @@
-// The directory record: 5900 bytes at position magic_production_exe_size of
-// the container, eight arrays of 100 entries stored one after another,
-// integers little-endian. Entry k (1..100) is the k-th element of all eight.
+// The directory record: 5900 bytes right behind the program image (at
+// position image_size() of the container), eight arrays of 100 entries
+// stored one after another, integers little-endian. Entry k (1..100) is the
+// k-th element of all eight.
 //
 //   field        element               size  offset
 //   names        length byte + 12 chars  13      0
@@ -52,10 +53,10 @@ struct Entry {
   int32_t size = 0;
   int32_t offset = 0;  // distance of the first byte from the container's end
   ShortString<kDescriptionLength> description;
-  uint8_t fore = 0;     // viewer foreground 0..15
-  uint8_t bkg = 0;      // viewer background 0..7
-  int32_t time = 0;     // DOS packed date and time
-  uint16_t format = 0;  // marked page, 1 = first
+  uint8_t fore = 0;          // viewer foreground 0..15
+  uint8_t bkg = 0;           // viewer background 0..7
+  int32_t time = 0;          // DOS packed date and time
+  uint16_t marked_page = 0;  // 1 = first page (none marked); the array "formats" on disk
   bool operator==(const Entry&) const = default;
 };
 

@@ -33,7 +33,7 @@ int find_entry_ref(RecordState state, const EntryRef& ref);
 void remove_entry(file_record_type& record, int16_t count, int k);
 
 // This run's removal of `ref`, made again on another record (for
-// Container::write_changes): the entry is taken out where it now stands,
+// Container::write_changes_or_end_run): the entry is taken out where it now stands,
 // and nothing happens when another run took it out already.
 Reorder removal_of(const EntryRef& ref);
 // This run's renaming of `ref` to `padded_name`, made again on another record.

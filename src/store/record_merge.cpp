@@ -34,7 +34,7 @@ void take_edits(Entry& to, const Entry& before, const Entry& mine) {
   if (mine.description != before.description) to.description = mine.description;
   if (mine.fore != before.fore) to.fore = mine.fore;
   if (mine.bkg != before.bkg) to.bkg = mine.bkg;
-  if (mine.format != before.format) to.format = mine.format;
+  if (mine.marked_page != before.marked_page) to.marked_page = mine.marked_page;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace zelmor {
 ContainerTextSource::ContainerTextSource(const LibraryReader& library, int32_t textfile_offset)
     : library_(library),
       container_size_(library.size()),
-      image_size_(library.magic_production_exe_size()),
+      image_size_(library.image_size()),
       textfile_offset_(textfile_offset) {}
 
 bool ContainerTextSource::damaged_position() const {
@@ -19,9 +19,9 @@ bool ContainerTextSource::damaged_position() const {
 }
 
 int16_t ContainerTextSource::open() {
-  if (const int16_t code = library_.open_held(FromF, OpenMode::Read); code != io::kOk) return code;
+  if (const int16_t code = library_.open_held(file_, OpenMode::kRead); code != io::kOk) return code;
   if (damaged_position()) return io::kDiskReadError;
-  if (const int16_t code = FromF.Seek(data_start()); code != io::kOk) return code;
+  if (const int16_t code = file_.Seek(data_start()); code != io::kOk) return code;
   next_position_ = 0;
   return io::kOk;
 }
@@ -31,15 +31,15 @@ int16_t ContainerTextSource::read_at(int64_t position, uint8_t* buffer, uint32_t
   got = 0;
   if (position != next_position_) {
     next_position_ = -1;
-    if (const int16_t code = FromF.Seek(data_start() + position); code != io::kOk) return code;
+    if (const int16_t code = file_.Seek(data_start() + position); code != io::kOk) return code;
   }
-  const int16_t code = FromF.BlockRead(buffer, count, got);
+  const int16_t code = file_.BlockRead(buffer, count, got);
   next_position_ = code == io::kOk ? position + got : -1;
   return code;
 }
 
 void ContainerTextSource::close() {
-  FromF.Close();  // 103 when never opened or closed already: nothing to report
+  file_.CloseUnwritten();  // read only; 103 when never opened or closed already
   next_position_ = -1;
 }
 

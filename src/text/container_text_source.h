@@ -20,8 +20,9 @@ class ContainerTextSource final : public TextSource {
   // `library` has been read and outlives the source.
   ContainerTextSource(const LibraryReader& library, int32_t textfile_offset);
 
-  int16_t open() override;
-  int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count, uint32_t& got) override;
+  [[nodiscard]] int16_t open() override;
+  [[nodiscard]] int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count,
+                                uint32_t& got) override;
   void close() override;
 
  private:
@@ -32,8 +33,8 @@ class ContainerTextSource final : public TextSource {
   const int64_t container_size_;
   const int64_t image_size_;
   const int32_t textfile_offset_;
-  DosFile FromF;
-  int64_t next_position_ = -1;  // where FromF stands in the stored file; -1 unknown
+  DosFile file_;
+  int64_t next_position_ = -1;  // where file_ stands in the stored file; -1 unknown
 };
 
 }  // namespace zelmor

@@ -15,8 +15,9 @@ class MemoryTextSource final : public TextSource {
  public:
   explicit MemoryTextSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-  int16_t open() override { return 0; }
-  int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count, uint32_t& got) override {
+  [[nodiscard]] int16_t open() override { return 0; }
+  [[nodiscard]] int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count,
+                                uint32_t& got) override {
     const auto size = static_cast<int64_t>(bytes_.size());
     const int64_t from = std::clamp<int64_t>(position, 0, size);
     got = static_cast<uint32_t>(std::min<int64_t>(count, size - from));

@@ -19,13 +19,13 @@ namespace zelmor {
 
 using MatchingLine = std::function<void(int64_t line_number, std::string_view line)>;
 
-struct GrepResult {
+struct [[nodiscard]] GrepResult {
   int64_t lines = 0;      // lines that hold the pattern
   int16_t dos_error = 0;  // 0, or the I/O result of a failed read
 };
 
 // `buffer`: at least kBlockSize bytes.
-GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer,
-                     std::u32string_view pattern, const MatchingLine& on_line);
+[[nodiscard]] GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer,
+                                   std::u32string_view pattern, const MatchingLine& on_line);
 
 }  // namespace zelmor

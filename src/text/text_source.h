@@ -13,10 +13,11 @@ class TextSource {
   virtual ~TextSource() = default;
 
   // Makes the bytes readable: 0 or the I/O result of the failure.
-  virtual int16_t open() = 0;
+  [[nodiscard]] virtual int16_t open() = 0;
   // Reads up to `count` bytes from `position` into `buffer`; `got` receives
   // the number delivered. 0 or the I/O result of the failure.
-  virtual int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count, uint32_t& got) = 0;
+  [[nodiscard]] virtual int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count,
+                                        uint32_t& got) = 0;
   // Harmless when never opened or closed already.
   virtual void close() = 0;
 };

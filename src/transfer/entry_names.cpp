@@ -1,6 +1,7 @@
 // Names compare ignoring ASCII case and trailing blanks, as --cat finds them.
 #include "transfer/entry_names.h"
 
+#include "platform/ascii.h"
 #include "platform/files/dos_names.h"
 #include "transfer/import_request.h"
 
@@ -12,12 +13,12 @@ std::string shown_name(const std::string& stored) {
 }
 
 NewName check_new_name(RecordState state, int k, std::string_view typed) {
-  const std::string name = dosnames::upper(typed);
+  const std::string name = ascii::upper(typed);
   if (name.empty()) return {{}, "a name is needed"};
   if (!dosnames::is_plain_83(name)) return {{}, name + ": not a DOS 8.3 name"};
   if (excluded_name(name)) return {{}, name + ": the import never stores a name like this"};
   for (int x = 1; x <= state.count; ++x) {
-    if (x != k && dosnames::upper(shown_name(state.record[x].name.str())) == name) {
+    if (x != k && ascii::upper(shown_name(state.record[x].name.str())) == name) {
       return {{}, name + ": another entry has this name"};
     }
   }

@@ -12,7 +12,7 @@
 
 namespace zelmor {
 
-struct NewName {
+struct [[nodiscard]] NewName {
   std::string padded;   // as the record stores it; empty when refused
   std::string refusal;  // why it is refused, for row 25 or standard error
   bool accepted() const { return refusal.empty(); }

@@ -19,6 +19,7 @@
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
 #include "platform/files/replace_file.h"
+#include "store/copy_buffer.h"
 #include "store/disk_room.h"
 #include "store/exit_code.h"
 #include "transfer/export_name.h"
@@ -31,7 +32,6 @@ namespace {
 struct EntryExport {
   Console& console;
   Container& container;
-  CopyBuffer& buffer;
   int x;
   const ExportOptions& options;
   std::set<std::string>& written;  // output names this run has written
@@ -39,7 +39,7 @@ struct EntryExport {
 
 // At most one key per entry: Escape or Ctrl-C ends the run with the pending
 // code as it stands; anything else is dropped.
-void poll_keyboard(Console& console) {
+void poll_keyboard_or_end_run(Console& console) {
   if (!console.KeyPressed()) return;
   const uint8_t ch = console.ReadKeyEvent().ch;
   if (ch == keys::kEscape || ch == keys::kCtrlC) end_the_run();
@@ -59,12 +59,12 @@ void poll_keyboard(Console& console) {
 // Bytes of the entry from the container's current position to outfile. The
 // copy never reads past the container's size as it was when the record was
 // read; an entry that runs past it is damaged.
-void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
+void copy_entry_or_end_run(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
   const int64_t size = e.container.file_record[e.x].size;
   const int64_t in_container = e.container.size() - e.container.data_start(e.x);
   DosFile& file = e.container.file();
   if (size < 0) fail_output(output, outfile, ExitCode::kReadError, file.last_failure());
-  const DosFile::Copied copied = file.CopyTo(outfile, std::min(size, in_container), kBufferSize);
+  const DosFile::Copied copied = file.CopyTo(outfile, std::min(size, in_container), kBlockSize);
   if (copied.code != io::kOk && copied.target_failed) {
     fail_output(output, outfile,
                 copied.code == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
@@ -78,13 +78,14 @@ void copy_entry(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
 // Positions the container at the entry's first byte, opening it for the
 // first entry only. An entry whose data would start inside the program image
 // or the record is damaged.
-void seek_entry(EntryExport& e) {
+void seek_entry_or_end_run(EntryExport& e) {
   DosFile& file = e.container.file();
   if (!file.is_open()) {
-    require_ok(e.container.open_file(OpenMode::Read), ExitCode::kReadError, file.last_failure());
+    ok_or_end_run(e.container.open_file(OpenMode::kRead), ExitCode::kReadError,
+                  file.last_failure());
   }
   const int64_t start = e.container.data_start(e.x);
-  if (start < e.container.magic_production_exe_size() + static_cast<int64_t>(kRecordSize) ||
+  if (start < e.container.image_size() + static_cast<int64_t>(kRecordSize) ||
       file.Seek(start) != io::kOk) {
     end_run(ExitCode::kReadError, file.last_failure());
   }
@@ -104,7 +105,7 @@ std::string output_name(EntryExport& e, const Entry& entry) {
   return stored;
 }
 
-void export_entry(EntryExport& e) {
+void export_entry_or_end_run(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
   const std::string out_name = output_name(e, record[e.x]);
   // Checked before anything is created: a hostile entry creates nothing.
@@ -118,7 +119,7 @@ void export_entry(EntryExport& e) {
   // (one that is not on disk for writing is refused by Choose as read-only).
   int16_t ready = output.Choose(out_name);
   if (e.options.keep_existing && output.target_on_disk()) {
-    poll_keyboard(e.console);
+    poll_keyboard_or_end_run(e.console);
     e.console.WriteLn(out_name + " already on disk, kept");
     e.container.notices().add("zelmor: " + out_name + ": already on disk, kept");
     return;
@@ -138,23 +139,23 @@ void export_entry(EntryExport& e) {
       fail_output(output, outfile, *code, outfile.last_failure());
     }
   }
-  poll_keyboard(e.console);
+  poll_keyboard_or_end_run(e.console);
   if (output.target_on_disk()) e.console.WriteLn(out_name + " already on disk");
   if (ready != io::kOk) {
     end_run(ExitCode::kWriteError,
             output.failure().empty() ? outfile.last_failure() : output.failure());
   }
-  seek_entry(e);
+  seek_entry_or_end_run(e);
   if (!output.target_on_disk()) e.console.WriteLn("Exporting " + out_name);
 
-  copy_entry(e, outfile, output);
+  copy_entry_or_end_run(e, outfile, output);
   // Stamped before the move, so the file appears with its stored time; a
   // date that cannot be set does not stop the export.
-  outfile.SetFTime(record[e.x].time);
+  static_cast<void>(outfile.SetFTime(record[e.x].time));
   if (outfile.Close() != io::kOk) {
     fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
   }
-  require_ok(output.Commit(), ExitCode::kWriteError, output.failure());
+  ok_or_end_run(output.Commit(), ExitCode::kWriteError, output.failure());
   // Two entries of one stored name: the later one replaced the earlier.
   if (!e.written.insert(out_name).second) {
     e.container.notices().add("zelmor: " + out_name + ": written twice; the later entry kept");
@@ -163,20 +164,20 @@ void export_entry(EntryExport& e) {
 
 }  // namespace
 
-void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file, const ExportOptions& options) {
+void export_entries(Console& console, Container& container, int16_t start_file, int16_t end_file,
+                    const ExportOptions& options) {
   console.terminal().keep_lines(true);
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   std::set<std::string> written;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, buffer, x, options, written};
-    export_entry(e);
+    EntryExport e{console, container, x, options, written};
+    export_entry_or_end_run(e);
     opened_container = true;
   }
   // An entry kept on disk never opens the container.
   if (opened_container && container.file().is_open()) {
-    require_ok(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
+    ok_or_end_run(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());
   }
   console.terminal().keep_lines(false);
 }

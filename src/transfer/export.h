@@ -7,7 +7,6 @@
 
 #include "platform/console/console.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 
 namespace zelmor {
 
@@ -26,7 +25,9 @@ struct ExportOptions {
   bool keep_existing;
 };
 
-void exportit(Console& console, Container& container, CopyBuffer& buffer, int16_t start_file,
-              int16_t end_file, const ExportOptions& options = {});
+// A mode's entry: a failure ends the run (RunEnded) with its code and
+// reason, and Escape or Ctrl-C between entries stops it as a signal would.
+void export_entries(Console& console, Container& container, int16_t start_file, int16_t end_file,
+                    const ExportOptions& options = {});
 
 }  // namespace zelmor

@@ -1,4 +1,4 @@
-// makeit: the walk over the import requests. Every request is searched
+// import_files: the walk over the import requests. Every request is searched
 // first, so a run that ends early (the library full, the disk full) can name
 // each file it did not store. The container stays locked
 // from before the first search until the record is written, and the record
@@ -39,7 +39,7 @@ std::vector<Found> find_all(const std::vector<std::string>& requests, ImportNoti
       continue;
     }
     SearchRec srec;
-    if (FindFirst(request, Archive, srec) != 0) {
+    if (FindFirst(request, kArchiveAttribute, srec) != 0) {
       notices.no_match(request);
       complete = false;
       continue;
@@ -66,18 +66,18 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 
 }  // namespace
 
-void makeit(Console& console, Container& container, CopyBuffer& buffer,
-            const std::vector<std::string>& requests, ExitCode& pending, ImportMode mode) {
+void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
+                  ExitCode& pending, ImportMode mode) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  container.lock(lock, FileLock::Mode::Exclusive, LockWaitAtConsole(console).policy(),
-                 ExitCode::kReadError);
-  container.reload();
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, LockWaitAtConsole(console).policy(),
+                            ExitCode::kReadError);
+  container.reload_or_end_run();
   console.terminal().keep_lines(true);
 
   ImportNotices notices(container.notices());
-  ImportWalk walk(console, container, buffer, notices);
+  ImportWalk walk(console, container, notices);
   walk.hold_signals();
   walk.mode = mode;
   bool complete = true;
@@ -95,7 +95,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
     // A replacing run may still replace in a full library: import_entry
     // sets `full` when a file would need a 101st entry. A run told to stop
     // only names what it leaves unstored.
-    if (container.no_files == kMaxFiles && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
+    if (container.file_count == kMaxFiles && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
       walk.full = true;
     }
     const bool counted = storable(walk, f);
@@ -112,7 +112,7 @@ void makeit(Console& console, Container& container, CopyBuffer& buffer,
   if (!complete) raise_pending(pending, ExitCode::kNoFiles);
 
   // An import that began no change leaves the library untouched.
-  if (walk.record_owed()) container.write();
+  if (walk.record_owed()) container.write_or_end_run();
   walk.hold.reset();
   lock.release();
   if (walk.replaced_any) suggest_compaction(container, container.notices());

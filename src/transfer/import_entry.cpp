@@ -3,9 +3,8 @@
 // the size the room was reserved for, and the entry records the bytes
 // actually appended, so a source that changes while it is copied cannot
 // misplace any entry.
-#include <signal.h>
-
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "platform/files/file_space.h"
 #include "platform/files/host_file.h"
 #include "platform/files/io_result.h"
+#include "store/copy_buffer.h"
 #include "store/disk_room.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
@@ -38,22 +38,23 @@ struct SourceFacts {
 SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
   SourceFacts facts;
   const FailureReason& why = text_file.last_failure();
-  if (text_file.Reset(OpenMode::Read) != io::kOk) walk.fail_after_record(ExitCode::kReadError, why);
+  if (text_file.Reset(OpenMode::kRead) != io::kOk)
+    walk.fail_after_record(ExitCode::kReadError, why);
   if (text_file.FileSize(facts.size) != io::kOk) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (facts.size == 0) {
     uint8_t byte = 0;
     uint32_t got = 0;
     if (text_file.BlockRead(&byte, 1, got) != io::kOk) {
-      text_file.Close();
+      text_file.CloseGivenUp();
       walk.fail_after_record(ExitCode::kReadError, why);
     }
     facts.size_untrue = got != 0;
   }
   if (text_file.GetFTime(facts.time) != io::kOk) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (text_file.Close() != io::kOk) walk.fail_after_record(ExitCode::kWriteError, why);
@@ -64,7 +65,7 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
 // entry's offset once the file lies behind it.
 bool too_large(const Container& container, int64_t size) {
   if (size > kLargestOffset) return true;
-  for (int x = 1; x <= container.no_files; ++x) {
+  for (int x = 1; x <= container.file_count; ++x) {
     if (container.file_record[x].offset + size > kLargestOffset) return true;
   }
   return false;
@@ -77,28 +78,28 @@ bool too_large(const Container& container, int64_t size) {
 // can start from it (the system refuses to execute a file open for writing).
 // Returns the container's end, where this file's bytes begin.
 int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
-  if (text_file.Reset(OpenMode::Read) != io::kOk) {
+  if (text_file.Reset(OpenMode::kRead) != io::kOk) {
     walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
   }
   if (const auto no_room = walk.container.before_append()) {
-    text_file.Close();
+    text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kInsufficientDiskSpace, *no_room);
   }
   walk.begun = true;
   DosFile& container = walk.container.file();
   int64_t end = 0;
-  int16_t io_result = walk.container.open_file(OpenMode::ReadWrite);
+  int16_t io_result = walk.container.open_file(OpenMode::kReadWrite);
   if (io_result == io::kOk) io_result = container.FileSize(end);
   if (io_result == io::kOk) io_result = container.Seek(end);
   if (io_result != io::kOk) {
     const FailureReason why = container.last_failure();
-    container.Close();
+    container.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
   if (const auto code = reserve_disk_room(container, size)) {
     const FailureReason why = container.last_failure();
-    container.Close();
-    text_file.Close();
+    container.CloseGivenUp();
+    text_file.CloseGivenUp();
     walk.fail_after_record(*code, why);
   }
   return end;
@@ -109,8 +110,8 @@ int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
                               bool close_both, const FailureReason& why) {
   const FailureReason reason = why;
   if (close_both) {
-    walk.container.file().Close();
-    text_file.Close();
+    walk.container.file().CloseGivenUp();
+    text_file.CloseGivenUp();
   }
   walk.container.note_appended(appended);
   walk.fail_after_record(code, reason);
@@ -124,7 +125,7 @@ std::optional<int64_t> copy(ImportWalk& walk, DosFile& text_file, int64_t end, i
   DosFile::Copied copied;
   for (;;) {
     const int64_t block = std::min(kStopPollBlock, size - copied.bytes);
-    const DosFile::Copied part = text_file.CopyTo(container, block, kBufferSize);
+    const DosFile::Copied part = text_file.CopyTo(container, block, kBlockSize);
     copied.bytes += part.bytes;
     copied.code = part.code;
     copied.target_failed = part.target_failed;
@@ -157,13 +158,13 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
     walk.replaced_any = true;
     return;
   }
-  const int n = ++container.no_files;
+  const int n = ++container.file_count;
   file_record_type& record = container.file_record;
   record[n].name.assign(padded_name(found_name));
   record[n].size = static_cast<int32_t>(stored);
   record[n].offset = static_cast<int32_t>(stored);
   record[n].time = time;
-  record[n].format = 1;
+  record[n].marked_page = 1;
   longname::describe(record[n], host_name);
 }
 
@@ -173,7 +174,7 @@ int entry_to_replace(ImportWalk& walk, const std::string& found_name, const std:
                      int32_t time) {
   const Container& container = walk.container;
   const std::vector<int> standing =
-      entries_standing_for(container.file_record, container.no_files, found_name, host_name);
+      entries_standing_for(container.file_record, container.file_count, found_name, host_name);
   if (standing.empty()) return 0;
   if (walk.mode == ImportMode::kAdd) {
     walk.notices.stored_again(found_name);
@@ -205,10 +206,6 @@ bool ImportWalk::stop_asked() {
   return stopping;
 }
 
-void ImportWalk::not_stored(const std::string& path) {
-  notices.not_stored(path);
-}
-
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
   const FailureReason reason = why;
   if (code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged) {
@@ -216,7 +213,7 @@ void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
       notices.left_out(unstored[i], "insufficient disk space");
     }
   }
-  if (record_owed()) container.write();
+  if (record_owed()) container.write_or_end_run();
   end_run(code, reason);
 }
 
@@ -235,7 +232,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     return;
   }
   if (walk.stop_asked()) {
-    walk.not_stored(path);  // only named: the run is on its way out
+    walk.notices.not_stored(path);  // only named: the run is on its way out
     return;
   }
 
@@ -246,7 +243,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   }
   const int replaced = entry_to_replace(walk, found_name, host_name, facts.time);
   if (replaced < 0) return;  // not newer than the stored text
-  if (replaced == 0 && walk.container.no_files == kMaxFiles) {
+  if (replaced == 0 && walk.container.file_count == kMaxFiles) {
     walk.full = true;
     return;
   }
@@ -259,14 +256,16 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
 
   const std::optional<int64_t> copied = copy(walk, text_file, end, facts.size);
   if (!copied) {
-    text_file.Close();
-    walk.container.file().Close();
-    walk.not_stored(path);
+    text_file.CloseGivenUp();
+    walk.container.file().CloseGivenUp();
+    walk.notices.not_stored(path);
     return;
   }
   const int64_t stored = *copied;
   // A source that shrank meanwhile left reserved room unused behind the end.
-  if (stored < facts.size) walk.container.file().GiveBackRoom();
+  // Room that cannot be given back stays reserved past the end, holding no
+  // byte of any entry: the import goes on.
+  if (stored < facts.size) static_cast<void>(walk.container.file().GiveBackRoom());
   if (text_file.Close() != io::kOk) {
     copy_failed(walk, text_file, stored, ExitCode::kReadError, false, text_file.last_failure());
   }

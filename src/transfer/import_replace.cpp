@@ -2,7 +2,7 @@
 // case ignored.
 #include "transfer/import_replace.h"
 
-#include "platform/files/dos_names.h"
+#include "platform/ascii.h"
 #include "transfer/entry_names.h"
 #include "transfer/long_name.h"
 
@@ -10,7 +10,7 @@ namespace zelmor {
 namespace {
 
 bool same_name(const Entry& entry, const std::string& found_name) {
-  return dosnames::upper(shown_name(entry.name.str())) == dosnames::upper(found_name);
+  return ascii::upper(shown_name(entry.name.str())) == ascii::upper(found_name);
 }
 
 // The long name a file of this name brings, as the import describes it;

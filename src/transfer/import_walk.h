@@ -21,7 +21,6 @@
 #include "platform/console/console.h"
 #include "platform/process/signals.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "store/exit_code.h"
 #include "transfer/import_notices.h"
 #include "transfer/import_replace.h"
@@ -29,13 +28,11 @@
 namespace zelmor {
 
 struct ImportWalk {
-  ImportWalk(Console& console_in, Container& container_in, CopyBuffer& buffer_in,
-             ImportNotices& notices_in)
-      : console(console_in), container(container_in), buffer(buffer_in), notices(notices_in) {}
+  ImportWalk(Console& console_in, Container& container_in, ImportNotices& notices_in)
+      : console(console_in), container(container_in), notices(notices_in) {}
 
   Console& console;
   Container& container;
-  CopyBuffer& buffer;
   ImportNotices& notices;
   // Alive from the lock until the record is written.
   std::optional<signals::SignalHold> hold;
@@ -60,8 +57,6 @@ struct ImportWalk {
   // True once the run has been told to stop (a signal, or Ctrl-C typed on
   // the full screen); from then on it stays true.
   bool stop_asked();
-  // `path` is not stored because the run was told to stop.
-  void not_stored(const std::string& path);
   // Writes the record back, then ends the run with `code` and the failure
   // `why` names (copied before the record is written).
   [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});

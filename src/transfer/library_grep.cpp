@@ -14,12 +14,11 @@
 
 namespace zelmor {
 
-int grep_library(const LibraryReader& reader, std::string_view text, std::FILE* out,
-                 std::FILE* err) {
+LibraryGrep grep_library(const LibraryReader& reader, std::string_view text, std::FILE* out) {
   const std::u32string pattern = SearchPattern::utf8_characters(text);
   std::vector<uint8_t> buffer(kBlockSize);
-  int64_t found = 0;
-  for (int k = 1; k <= reader.no_files; ++k) {
+  LibraryGrep found;
+  for (int k = 1; k <= reader.file_count; ++k) {
     const Entry& entry = reader.file_record[k];
     const std::string name = shown_text(trimmed_name(entry.name.str()), ShownCharset::kCp437);
     ContainerTextSource source(reader, entry.offset);
@@ -31,13 +30,14 @@ int grep_library(const LibraryReader& reader, std::string_view text, std::FILE* 
           std::fprintf(out, "%s:%lld:%s\n", name.c_str(), static_cast<long long>(line),
                        shown.c_str());
         });
+    found.lines += result.lines;
     if (result.dos_error != 0) {
-      std::fprintf(err, "zelmor: %s: read error %d\n", name.c_str(), result.dos_error);
-      return 2;
+      found.unreadable = name;
+      found.dos_error = result.dos_error;
+      return found;
     }
-    found += result.lines;
   }
-  return found > 0 ? 0 : 1;
+  return found;
 }
 
 }  // namespace zelmor

@@ -18,9 +18,14 @@
 
 namespace zelmor {
 
-// The exit status: 0 when some line holds TEXT, 1 when none does, 2 when a
-// stored text cannot be read (named on `err`).
-[[nodiscard]] int grep_library(const LibraryReader& library, std::string_view text, std::FILE* out,
-                               std::FILE* err);
+// What the grep found: how many lines hold TEXT, and the first stored text
+// that could not be read (the grep stops there).
+struct [[nodiscard]] LibraryGrep {
+  int64_t lines = 0;
+  std::string unreadable;  // that text's name, as shown_text shows it; empty when none
+  int16_t dos_error = 0;   // its DOS error; 0 when every text was read
+};
+
+LibraryGrep grep_library(const LibraryReader& library, std::string_view text, std::FILE* out);
 
 }  // namespace zelmor

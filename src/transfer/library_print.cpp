@@ -87,15 +87,15 @@ std::string space_line(const file_record_type& record, int16_t count, int64_t co
          " bytes free (zelmor --compact gives them back)\n";
 }
 
-int find_entry(const file_record_type& record, int no_files, std::string_view name_or_number) {
+int find_entry(const file_record_type& record, int file_count, std::string_view name_or_number) {
   const int number = number_of(name_or_number);
-  if (number >= 1 && number <= no_files) return number;
+  if (number >= 1 && number <= file_count) return number;
   const std::string wanted = ascii::lower(without_trailing_blanks(std::string(name_or_number)));
-  for (int k = 1; k <= no_files; ++k) {
+  for (int k = 1; k <= file_count; ++k) {
     if (ascii::lower(without_trailing_blanks(record[k].name.str())) == wanted) return k;
   }
   // Only where no stored name matched: a long name never hides a stored one.
-  for (int k = 1; k <= no_files; ++k) {
+  for (int k = 1; k <= file_count; ++k) {
     const std::optional<std::string> long_name = longname::restored_name(record[k]);
     if (long_name && ascii::lower(*long_name) == wanted) return k;
   }
@@ -110,7 +110,7 @@ PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
   int64_t left = library.file_record[k].size;
   PrintResult result = PrintResult::kDone;
   while (left > 0 && result == PrintResult::kDone) {
-    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBufferSize, left));
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBlockSize, left));
     if (container.BlockRead(buffer.data(), want) != io::kOk) {
       result = PrintResult::kReadFailed;
     } else if (!sink(std::span<const uint8_t>(buffer.data(), want))) {
@@ -118,7 +118,7 @@ PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
     }
     left -= want;
   }
-  container.Close();
+  container.CloseUnwritten();  // only read: every byte already reached the sink
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/console/cp437.h"
 #include "platform/files/dos_names.h"
 #include "transfer/export_name.h"
@@ -74,7 +75,7 @@ int alias_number(std::string_view stored) {
 }  // namespace
 
 bool differs_beyond_case(std::string_view stored_name, std::string_view host_name) {
-  return dosnames::upper(trimmed_name(stored_name)) != dosnames::upper(host_name);
+  return ascii::upper(trimmed_name(stored_name)) != ascii::upper(host_name);
 }
 
 std::string description_of(std::string_view host_name) {

@@ -15,10 +15,10 @@
 namespace zelmor {
 namespace {
 
-void lock_for_change(Container& container, FileLock& lock) {
+void lock_for_change_or_end_run(Container& container, FileLock& lock) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
-  container.lock(lock, FileLock::Mode::Exclusive, {}, ExitCode::kWriteError);
-  container.reload();
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.reload_or_end_run();
 }
 
 void say(Notices& notices, const std::string& text) {
@@ -27,13 +27,14 @@ void say(Notices& notices, const std::string& text) {
 
 }  // namespace
 
-bool remove_entries(Container& container, const std::vector<std::string>& names, Notices& notices) {
+bool remove_entries_or_end_run(Container& container, const std::vector<std::string>& names,
+                               Notices& notices) {
   FileLock lock;
-  lock_for_change(container, lock);
+  lock_for_change_or_end_run(container, lock);
   std::set<int> chosen;
   bool all_found = true;
   for (const std::string& name : names) {
-    const int k = find_entry(container.file_record, container.no_files, name);
+    const int k = find_entry(container.file_record, container.file_count, name);
     if (k == 0) {
       say(notices, name + ": no such entry");
       all_found = false;
@@ -44,39 +45,39 @@ bool remove_entries(Container& container, const std::vector<std::string>& names,
   if (chosen.empty()) return all_found;
   // From the last up, so every number still names the entry it named.
   for (auto k = chosen.rbegin(); k != chosen.rend(); ++k) {
-    remove_entry(container.file_record, container.no_files, *k);
-    --container.no_files;
+    remove_entry(container.file_record, container.file_count, *k);
+    --container.file_count;
   }
-  container.write();
+  container.write_or_end_run();
   lock.release();
   suggest_compaction(container, notices);
   return all_found;
 }
 
-bool rename_entry(Container& container, const std::string& old_name, const std::string& new_name,
-                  Notices& notices) {
+bool rename_entry_or_end_run(Container& container, const std::string& old_name,
+                             const std::string& new_name, Notices& notices) {
   FileLock lock;
-  lock_for_change(container, lock);
-  const int k = find_entry(container.file_record, container.no_files, old_name);
+  lock_for_change_or_end_run(container, lock);
+  const int k = find_entry(container.file_record, container.file_count, old_name);
   if (k == 0) {
     say(notices, old_name + ": no such entry");
     return false;
   }
-  const NewName name = check_new_name({container.file_record, container.no_files}, k, new_name);
+  const NewName name = check_new_name({container.file_record, container.file_count}, k, new_name);
   if (!name.accepted()) {
     say(notices, name.refusal);
     return false;
   }
   if (container.file_record[k].name.str() == name.padded) return true;
   container.file_record[k].name.assign(name.padded);
-  container.write();
+  container.write_or_end_run();
   return true;
 }
 
 void suggest_compaction(const Container& container, Notices& notices) {
-  const int64_t live = live_bytes(container.file_record, container.no_files);
-  const int64_t free = free_bytes(container.file_record, container.no_files, container.size(),
-                                  container.magic_production_exe_size());
+  const int64_t live = live_bytes(container.file_record, container.file_count);
+  const int64_t free = free_bytes(container.file_record, container.file_count, container.size(),
+                                  container.image_size());
   if (free <= live) return;
   say(notices, std::to_string(free) +
                    " bytes of the library are free space; zelmor --compact gives them back");

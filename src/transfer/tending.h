@@ -18,12 +18,14 @@ namespace zelmor {
 // `notices`; true when every one was found. Ends the run with
 // kReadOnlyLibrary before touching anything when the library cannot be
 // written.
-bool remove_entries(Container& container, const std::vector<std::string>& names, Notices& notices);
+[[nodiscard]] bool remove_entries_or_end_run(Container& container,
+                                             const std::vector<std::string>& names,
+                                             Notices& notices);
 
 // Renames the entry `old_name` names; a refused new name is said in
 // `notices` and changes nothing. True when renamed.
-bool rename_entry(Container& container, const std::string& old_name, const std::string& new_name,
-                  Notices& notices);
+[[nodiscard]] bool rename_entry_or_end_run(Container& container, const std::string& old_name,
+                                           const std::string& new_name, Notices& notices);
 
 // Says on `notices` that a compaction would pay when the free space behind
 // the record is larger than the texts in use.

@@ -17,22 +17,22 @@ Viewing::Viewing(const ViewRequest& request)
       blocks_(request.source, request.buffer, request.textfile_size),
       renderer_(blocks_),
       pager_(renderer_),
-      format(request.format),
-      silent_run_(request.format > 1) {}
+      marked_page_(request.marked_page),
+      silent_run_(request.marked_page > 1) {}
 
 ViewResult Viewing::run() {
   if (request_.cursor_change) console_.cursor(false);
   frame_.draw_header();
   if (request_.buffer.size() < kBlockSize) {
-    dos_error = io::kNotEnoughMemory;
+    dos_error_ = io::kNotEnoughMemory;
   } else {
-    dos_error = blocks_.open();
+    dos_error_ = blocks_.open();
   }
-  if (dos_error == 0) show_pages();
+  if (dos_error_ == 0) show_pages();
   blocks_.close();
   if (request_.cursor_change) console_.cursor(true);
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  return ViewResult{frame_.foreground(), frame_.background(), format, dos_error};
+  return ViewResult{frame_.foreground(), frame_.background(), marked_page_, dos_error_};
 }
 
 // Pages one after another: render, show the matches of a search on it,
@@ -40,7 +40,7 @@ ViewResult Viewing::run() {
 // number and clears the text window.
 void Viewing::show_pages() {
   frame_.clear_text_window();
-  if ((dos_error = blocks_.load(1)) != 0 || blocks_.file_size() == 0) return;
+  if ((dos_error_ = blocks_.load(1)) != 0 || blocks_.file_size() == 0) return;
   renderer_.set_encoding(detect_encoding(blocks_.bytes()));
   if (renderer_.encoding() == TextEncoding::kUtf8) frame_.draw_encoding(TextEncoding::kUtf8);
   if (!request_.initial_search.empty()) {
@@ -49,13 +49,13 @@ void Viewing::show_pages() {
     silent_run_ = true;  // page 1 only, to start the search from
   }
   for (;;) {
-    dos_error = pager_.render_page(silent_run_ ? nullptr : &console_.total_screen());
-    if (dos_error != 0) return;
+    dos_error_ = pager_.render_page(silent_run_ ? nullptr : &console_.total_screen());
+    if (dos_error_ != 0) return;
     if (!silent_run_) {
       find_matches_on_page();
       frame_.draw_position(page_end_, blocks_.file_size(), pager_.at_end_of_file());
     }
-    if (dos_error != 0) return;
+    if (dos_error_ != 0) return;
     if (!notice_.empty()) draw_row25(console_, notice_);
     notice_.clear();
     const std::optional<PageMove> move = choose_move();

@@ -22,21 +22,21 @@ struct ViewRequest {
   int32_t textfile_size = 0;
   bool cursor_change = false;  // hide the cursor while viewing, show it after
   bool page_numbers_wanted = true;
-  uint8_t foreground = 0;  // text colour, 0..15
-  uint8_t background = 0;  // 0..7
-  uint16_t format = 1;     // the marked page; 1: none, above 1: open at that page
+  uint8_t foreground = 0;    // text colour, 0..15
+  uint8_t background = 0;    // 0..7
+  uint16_t marked_page = 1;  // the marked page; 1: none, above 1: open at that page
   // Code page 437 text to look for: when given, the viewing opens on the
   // first page with a match instead of the marked page, the search active.
   std::string initial_search = {};
 };
 
-struct ViewResult {
-  uint8_t foreground = 0;  // as changed by F1; as given on a monochrome screen
-  uint8_t background = 0;  // as changed by F2; as given on a monochrome screen
-  uint16_t format = 1;     // as changed by Enter
-  int16_t dos_error = 0;   // 0, or the I/O result that ended the viewing
+struct [[nodiscard]] ViewResult {
+  uint8_t foreground = 0;    // as changed by F1; as given on a monochrome screen
+  uint8_t background = 0;    // as changed by F2; as given on a monochrome screen
+  uint16_t marked_page = 1;  // as changed by Enter
+  int16_t dos_error = 0;     // 0, or the I/O result that ended the viewing
 };
 
-ViewResult display_file(const ViewRequest& request);
+[[nodiscard]] ViewResult display_file(const ViewRequest& request);
 
 }  // namespace zelmor

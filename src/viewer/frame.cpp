@@ -7,17 +7,17 @@
 #include <string>
 #include <utility>
 
+#include "platform/console/key_help.h"
+#include "platform/console/palette.h"
+#include "viewer/reader_hints.h"
+#include "viewer/reader_layout.h"
+
 namespace zelmor {
 
 namespace {
 
-constexpr uint8_t kHeaderFore = White;
-constexpr uint8_t kHeaderBack = Black;
-constexpr int kTextTop = 3;
-constexpr size_t kEncodingKeyColumn = 17;  // where "F3=" stands on row 2
-constexpr size_t kEncodingWidth = 33;
-constexpr int kPositionColumn = 64;  // "(END)" ends one blank before "Page" at column 70
-constexpr size_t kPositionWidth = 5;
+namespace layout = reader_layout;
+
 constexpr uint8_t kLastForeground = 15;
 constexpr uint8_t kLastBackground = 7;
 
@@ -36,32 +36,30 @@ Frame::Frame(Console& console, std::string file_name, bool page_numbers_wanted, 
       page_numbers_wanted_(page_numbers_wanted),
       given_foreground_(foreground),
       given_background_(background),
-      foreground_(console.monochrome() ? uint8_t{White} : foreground),
-      background_(console.monochrome() ? uint8_t{Black} : background) {}
+      foreground_(console.monochrome() ? role_colours(Role::kText, true).foreground : foreground),
+      background_(console.monochrome() ? role_colours(Role::kText, true).background : background) {}
 
 void Frame::draw_header() {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
-  console_.GotoXY(1, 1);
+  use_role(console_, Role::kTitle);
+  console_.GotoXY(layout::kNameColumn, layout::kTitleRow);
   console_.ClrEol();
   console_.WriteLn(file_name_);
   if (!console_.monochrome()) {
-    console_.GotoXY(15, 1);
-    console_.WriteLn("F1= Foreground    F2= Background");
+    console_.GotoXY(layout::kColourKeysColumn, layout::kTitleRow);
+    console_.WriteLn(hints_text(kColourKeyHints));
   }
-  console_.GotoXY(50, 1);
-  console_.WriteLn("   Enter= mark page");
-  console_.GotoXY(1, 2);
+  console_.GotoXY(layout::kMarkKeyColumn, layout::kTitleRow);
+  console_.WriteLn(hint_text(kMarkKeyHint));
+  console_.GotoXY(1, layout::kPageRow);
   console_.ClrEol();
 }
 
 void Frame::draw_page_number(int32_t page) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   if (!page_numbers_wanted_) return;
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
-  console_.GotoXY(70, 2);
+  use_role(console_, Role::kTitle);
+  console_.GotoXY(layout::kPageNumberColumn, layout::kPageRow);
   console_.ClrEol();
   console_.Write("Page  ");
   console_.WriteInt(page);
@@ -71,20 +69,18 @@ void Frame::draw_page_number(int32_t page) {
 void Frame::draw_position(int64_t page_end, int64_t file_size, bool last_page) {
   if (!page_numbers_wanted_) return;
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
+  use_role(console_, Role::kTitle);
   std::string position = "(END)";
   if (!last_page && file_size > 0) position = std::to_string(page_end * 100 / file_size) + "%";
-  position.insert(0, kPositionWidth - position.size(), ' ');
-  console_.GotoXY(kPositionColumn, 2);
+  position.insert(0, layout::kPositionWidth - position.size(), ' ');
+  console_.GotoXY(layout::kPositionColumn, layout::kPageRow);
   console_.Write(position);
 }
 
 void Frame::draw_encoding(TextEncoding encoding) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  console_.TextColor(kHeaderFore);
-  console_.TextBackground(kHeaderBack);
-  console_.GotoXY(1, 2);
+  use_role(console_, Role::kTitle);
+  console_.GotoXY(layout::kEncodingColumn, layout::kPageRow);
   const auto name = [](TextEncoding e) {
     switch (e) {
       case TextEncoding::kUtf8:
@@ -97,17 +93,17 @@ void Frame::draw_encoding(TextEncoding encoding) {
     return "Latin-1";
   };
   std::string text = name(encoding);
-  text.resize(kEncodingKeyColumn - 1, ' ');
-  text += "F3= ";
+  text.resize(layout::kEncodingKeyColumn - layout::kEncodingColumn, ' ');
+  text += hint_text(kEncodingKeyHint);
   text += name(next_encoding(encoding));
-  text.resize(kEncodingWidth, ' ');
+  text.resize(layout::kEncodingWidth, ' ');
   console_.Write(text);
 }
 
 void Frame::clear_text_window() {
   console_.TextColor(foreground_);
   console_.TextBackground(background_);
-  console_.Window(1, kTextTop, kScreenColumns, kScreenRows);
+  console_.Window(1, layout::kTextTop, kScreenColumns, kScreenRows);
   console_.ClrScr();
 }
 
@@ -115,7 +111,7 @@ void Frame::step_foreground() {
   if (console_.monochrome()) return;
   foreground_ = next_colour(foreground_, kLastForeground);
   if (foreground_ == background_) foreground_ = next_colour(foreground_, kLastForeground);
-  recolour(kTextTop);
+  recolour(layout::kTextTop);
 }
 
 void Frame::step_background() {
@@ -128,17 +124,15 @@ void Frame::step_background() {
 void Frame::reverse_cell(int index, bool standing_out) {
   screen_cell_record& cell =
       console_.total_screen()[index / kScreenColumns][index % kScreenColumns];
-  cell.Attrib = static_cast<uint8_t>((cell.Attrib & 0x07) << 4 | (cell.Attrib >> 4 & 0x07));
-  if (!standing_out) return;
-  cell.Attrib |= 0x08;
-  if (cell.overstrike == kPlain) cell.overstrike = kBold;
+  cell.attribute = match_attribute(cell.attribute, standing_out);
+  if (standing_out && cell.overstrike == kPlain) cell.overstrike = kBold;
 }
 
 void Frame::recolour(int first_row) {
   const auto attr = static_cast<uint8_t>((background_ << 4) | foreground_);
   ScreenType& screen = console_.total_screen();
   for (int row = first_row; row <= kScreenRows; ++row) {
-    for (auto& cell : screen[row - 1]) cell.Attrib = attr;
+    for (auto& cell : screen[row - 1]) cell.attribute = attr;
   }
 }
 

@@ -3,7 +3,7 @@
 // waiting. F3 switches the text's encoding and lays the page on screen out
 // again from its start; the pages after it are found again as PgDn reaches
 // them, since their starts depend on the widths. During the silent run no
-// key is read: every page moves one on.
+// key is read: the pages up to the marked one are rendered silently.
 //
 // Moves beyond the next page (End, a typed page number, a match further on)
 // render the pages on the way without drawing, as the silent run does, so
@@ -27,7 +27,7 @@ std::optional<PageMove> Viewing::choose_move() {
     initial_search_pending_ = false;
     silent_run_ = false;
     std::optional<PageMove> move = search_from(0, true);
-    if (dos_error != 0) return std::nullopt;
+    if (dos_error_ != 0) return std::nullopt;
     if (!move) notice_ = "not found";
     return move.value_or(PageMove::kSame);
   }
@@ -53,7 +53,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
       case ViewAction::kMarkPage:
         // The marked page is stored in 16 bits; a deeper page cannot be marked.
         if (pager_.page() <= std::numeric_limits<uint16_t>::max()) {
-          format = static_cast<uint16_t>(pager_.page());
+          marked_page_ = static_cast<uint16_t>(pager_.page());
           under_notice = console_.total_screen()[kScreenRows - 1];
           notice_under_notice = console_.bottom_row_notice();
           draw_row25(console_, "page " + std::to_string(pager_.page()) + " marked");
@@ -106,7 +106,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
                       key_help_lines(std::span<const ViewKeyBinding>(kViewKeys), view_action_help));
         break;
     }
-    if (dos_error != 0) return std::nullopt;
+    if (dos_error_ != 0) return std::nullopt;
     if (move) return move;
   }
 }
@@ -145,27 +145,26 @@ std::optional<PageMove> Viewing::go_to_page(int32_t page) {
 bool Viewing::resume_at_last_known_page() {
   if (pager_.known_pages() <= pager_.page()) return true;
   pager_.jump_ahead_to(pager_.known_pages());
-  dos_error = pager_.render_page(nullptr);
-  return dos_error == 0;
+  dos_error_ = pager_.render_page(nullptr);
+  return dos_error_ == 0;
 }
 
 std::optional<PageMove> Viewing::page_silently(const std::function<bool()>& go_on) {
   while (!pager_.at_end_of_file() && go_on()) {
     pager_.move(PageMove::kNext);
-    if ((dos_error = pager_.render_page(nullptr)) != 0) return std::nullopt;
+    if ((dos_error_ = pager_.render_page(nullptr)) != 0) return std::nullopt;
   }
   return PageMove::kSame;
 }
 
-// A marked page beyond the file's end (a damaged record) stops the run at
-// the last page, which is then rendered again, this time on screen.
-PageMove Viewing::silent_run_step() {
-  if (pager_.at_end_of_file()) {
-    silent_run_ = false;
-    return PageMove::kSame;
-  }
-  if (pager_.page() + 1 == format) silent_run_ = false;
-  return PageMove::kNext;
+// The pages before the marked one are rendered without drawing in one go,
+// as a page number typed is reached; the marked page is then rendered on
+// screen. A marked page beyond the file's end (a damaged record) stops the
+// run at the last page, which is then rendered again, this time on screen.
+std::optional<PageMove> Viewing::silent_run_step() {
+  silent_run_ = false;
+  if (!page_silently([&] { return pager_.page() + 1 < marked_page_; })) return std::nullopt;
+  return pager_.at_end_of_file() ? PageMove::kSame : PageMove::kNext;
 }
 
 }  // namespace zelmor

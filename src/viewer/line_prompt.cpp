@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/console/keys.h"
+#include "platform/console/palette.h"
 
 namespace zelmor {
 
@@ -13,8 +14,7 @@ constexpr int kPromptRow = kScreenRows;
 
 void draw_row25(Console& console, std::string_view cp437_text) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
-  console.TextColor(White);
-  console.TextBackground(Black);
+  use_role(console, Role::kStatus);
   console.GotoXY(1, kPromptRow);
   console.ClrEol();
   console.Write(cp437_text);

@@ -29,7 +29,7 @@ class Pager {
 
   // Renders the current page (nowhere when `screen` is null) and records
   // where it begins. 0 or the I/O result of a failed block load.
-  int16_t render_page(ScreenType* screen);
+  [[nodiscard]] int16_t render_page(ScreenType* screen);
   void move(PageMove move);
   // Sets up a page seen before (1 ..  page()) as the next to render, from
   // column 1 as PgUp does.

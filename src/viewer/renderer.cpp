@@ -11,42 +11,44 @@
 #include "platform/console/unicode.h"
 #include "text/latin1.h"
 #include "text/text_bytes.h"
-#include "viewer/plain_run.h"
+#include "viewer/byte_rules.h"
 
 namespace zelmor {
 
+using namespace byte_rules;
+
 namespace {
 
-constexpr uint8_t kTextRows = 22;
-constexpr uint8_t kFullRow = 80;
-constexpr uint8_t kTabSize = 8;
-constexpr uint8_t kLF = 10;
-constexpr uint8_t kCR = 13;
-constexpr uint8_t kLineBreak255 = 255;
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kFirstAfterC1 = 0xA0;  // U+0080..U+009F are controls
 constexpr size_t kMaxUtf8Length = 4;
 
-bool takes_blank(uint8_t b) {
-  return b <= 8 || b == 11 || b == 12 || (b >= 14 && b <= 27) || b == kLineBreak255;
-}
-
-bool takes_no_room(uint8_t b) {
-  return b == kLF || b == kCR || (b >= 28 && b <= 31);
-}
-
-// Where rendering goes on should it stop after the character just rendered:
-// after an overflow character (X = 82, or 83 for a wide one), at column 2
-// (3) of the next row; after a page ended by a line break or a tab, at
-// column 1 of the next page (a tab past a full row 22 reaches column 9 of a
-// row no longer on the page). Where the block ends plays no part: a block
-// used up mid-page resumes at its own row and column.
-uint8_t next_row_column(uint8_t x) {
-  if (x > kFullRow) return static_cast<uint8_t>(x - kFullRow);
-  return x <= kTabSize ? x : 1;
-}
-
 }  // namespace
+
+// A byte that takes one cell and nothing else: a glyph, or a blank (the
+// control bytes that show as one; byte 8 and 255 mean more). In Latin-1 a
+// byte from 0x80 up is a code point: a C1 control is a blank, and any
+// other is one cell when its width is one.
+void Renderer::set_encoding(TextEncoding encoding) {
+  encoding_ = encoding;
+  unicode_ = encoding != TextEncoding::kCp437;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    char32_t& struck = one_cell_struck_[static_cast<size_t>(b)];
+    struck = kNotOneCell;
+    if (takes_blank(byte) && byte != kBackspace && byte != kLineBreak255) {
+      struck = 0;
+    } else if (byte < 0x80 ? byte >= 0x20 : encoding == TextEncoding::kCp437 && byte != 0xFF) {
+      struck = byte;
+    } else if (encoding == TextEncoding::kLatin1 && byte >= 0x80) {
+      const char32_t code = latin1::to_unicode(byte);
+      if (code < kFirstAfterC1) {
+        struck = 0;
+      } else if (cell_width(code) == 1) {
+        struck = code;
+      }
+    }
+  }
+}
 
 // Cell (X, Y) is screen row Y + 2, column X. Cells follow each other row
 // after row, so column 81 is the first cell of the next row.
@@ -65,20 +67,20 @@ void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstr
   if (!unicode_ || code < 0x80) {
     set_cp437(cell, static_cast<uint8_t>(code));
   } else {
-    cell = screen_cell_record{glyph(code).cp437, cell.Attrib, code, width};
+    cell = screen_cell_record{glyph(code).cp437, cell.attribute, code, width};
   }
   cell.overstrike = overstrike;
   if (width == 2) {
     screen_cell_record& right =
         (*screen_)[(index + 1) / kScreenColumns][(index + 1) % kScreenColumns];
-    right = screen_cell_record{' ', right.Attrib, 0, 0};
+    right = screen_cell_record{' ', right.attribute, 0, 0};
     note_offset(index + 1);
   }
 }
 
 // A 10 or 13 right after a 13 is swallowed; 255 there shows as a blank.
 void Renderer::render_byte(uint8_t b) {
-  if ((b == kLF || b == kCR || b == kLineBreak255) && !just_had_13) {
+  if ((b == kLF || b == kCR || b == kLineBreak255) && !after_carriage_return_) {
     ++Y;
     X = 1;
   } else if (takes_no_room(b)) {
@@ -87,7 +89,7 @@ void Renderer::render_byte(uint8_t b) {
     put_cell(' ');
     ++X;
   } else if (b == '\t') {
-    X = static_cast<uint8_t>(((X - 1) / kTabSize) * kTabSize + kTabSize + 1);
+    X = column_after_tab(X);
     if (X > kFullRow) {
       ++Y;
       X = static_cast<uint8_t>(X - kFullRow);
@@ -127,7 +129,7 @@ void Renderer::render_unicode(char32_t code) {
   if (screen_ != nullptr && g.width == 1) {
     screen_cell_record& cell =
         (*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns];
-    cell = screen_cell_record{g.cp437, cell.Attrib, code};
+    cell = screen_cell_record{g.cp437, cell.attribute, code};
     note_offset(struck_index_);
   } else {
     put_char(struck_index_, code, g.width, kPlain);
@@ -140,10 +142,8 @@ uint8_t Renderer::width_of(char32_t code) {
   return code < kFirstAfterC1 ? 0 : glyph(code).width;
 }
 
-const Renderer::Glyph& Renderer::glyph(char32_t code) {
-  Glyph& g = glyphs_[(code ^ code >> 8) & 0xFF];
-  if (g.code != code) g = Glyph{code, cp437::from_unicode_or_question(code), cell_width(code)};
-  return g;
+Renderer::Glyph Renderer::glyph_of(char32_t code) {
+  return Glyph{code, cp437::from_unicode_or_question(code), cell_width(code)};
 }
 
 bool Renderer::strikes_over(const TextChar& c) {
@@ -166,16 +166,12 @@ Renderer::TextChar Renderer::next_char() {
   return utf8_char();
 }
 
-// Two- and three-byte characters whole inside the block are decoded here;
-// the rest, and every invalid or cut sequence, by the general decoder.
+// Characters whole inside the block are decoded inline; the rest, and
+// every invalid or cut sequence, by the general decoder.
 Renderer::TextChar Renderer::utf8_char() {
-  const uint8_t* p = blocks_.bytes().data() + (bufcounter - 1);
-  if (p[0] >= 0xC2 && p[0] <= 0xDF && bufcounter < block_length() && (p[1] & 0xC0) == 0x80) {
-    return TextChar{static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)), 2};
-  }
   const std::span<const uint8_t> rest =
       blocks_.bytes().subspan(static_cast<size_t>(bufcounter - 1));
-  if (const std::optional<TextChar> c = short_utf8_char(rest)) return *c;
+  if (const std::optional<TextChar> c = whole_utf8_char(rest)) return *c;
   const std::string_view view(reinterpret_cast<const char*>(rest.data()), rest.size());
   const cp437::Utf8Char c = cp437::decode_utf8(view.substr(0, kMaxUtf8Length));
   if (c.status == cp437::Utf8Char::Status::kOk) {
@@ -185,20 +181,6 @@ Renderer::TextChar Renderer::utf8_char() {
     return char_across_block_end(rest);
   }
   return TextChar{kReplacement, 1};
-}
-
-std::optional<Renderer::TextChar> Renderer::short_utf8_char(std::span<const uint8_t> rest) {
-  const auto continues = [&](size_t i) { return i < rest.size() && (rest[i] & 0xC0) == 0x80; };
-  const uint8_t lead = rest[0];
-  if (lead >= 0xC2 && lead <= 0xDF && continues(1)) {
-    return TextChar{static_cast<char32_t>((lead & 0x1F) << 6 | (rest[1] & 0x3F)), 2};
-  }
-  if (lead >= 0xE0 && lead <= 0xEF && continues(1) && continues(2)) {
-    const auto code =
-        static_cast<char32_t>((lead & 0x0F) << 12 | (rest[1] & 0x3F) << 6 | (rest[2] & 0x3F));
-    if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return TextChar{code, 3};
-  }
-  return std::nullopt;
 }
 
 // `rest` is a valid beginning of a character that the block's end cuts.
@@ -241,7 +223,7 @@ void Renderer::render_next() {
     if (strikes_over(c)) {
       consume(c.length);
       strike_over(c);
-      just_had_13 = false;
+      after_carriage_return_ = false;
     } else {
       --char_offset_;  // the byte 8 just before this character
       render_byte(kBackspace);
@@ -256,48 +238,24 @@ void Renderer::render_next() {
   } else {
     render_unicode(c.code);
   }
-  just_had_13 = (c.code == kCR);
-}
-
-// Counting pages without drawing them: a plain ASCII byte that stands alone
-// (see plain_byte_stands_alone) and is followed by another plain one on the
-// same row only moves the column on by one; whatever else rendering it
-// would set, the byte after it sets again. So such bytes are stepped over
-// in bulk, and the last plain byte of each run, like every other byte,
-// goes through the byte rules, which stay the only definition of a page.
-// The last byte of a run found is noted, so it is not scanned again.
-void Renderer::skip_plain_run() {
-  if (X >= kFullRow) return;
-  const auto in_block = static_cast<size_t>(block_length() - bufcounter + 1);
-  const size_t room = static_cast<size_t>(kFullRow + 1 - X);  // bytes that fit before column 81
-  const size_t limit = std::min(in_block, room + 1);
-  const size_t run = plain_run_length(blocks_.bytes(), static_cast<size_t>(bufcounter - 1), limit);
-  if (run < 2) return;
-  const auto skipped = static_cast<int32_t>(std::min(run - 1, room));
-  bufcounter += skipped;
-  X = static_cast<uint8_t>(X + skipped);
-  if (run < limit) run_last_ = bufcounter;
+  after_carriage_return_ = (c.code == kCR);
 }
 
 // A page other than the first swallows a leading 10 or 13: the end of the
 // line that closed the page before. A pass that continues a page in the next
-// block keeps just_had_13 from the byte before the boundary instead. When
-// the block runs out mid-page, the next pass resumes at exactly this row and
-// column, a full row (X = 81) included.
+// block keeps after_carriage_return_ from the byte before the boundary
+// instead. When the block runs out mid-page, the next pass resumes at
+// exactly this row and column, a full row (X = 81) included. Counting, the
+// byte rules only see the bytes count_steps leaves to them.
 bool Renderer::rendering_pass(int32_t first_bufcounter) {
-  if (!continuing_page_) just_had_13 = later_page_;
-  run_last_ = 0;
+  if (!continuing_page_) after_carriage_return_ = later_page_;
   bufcounter = first_bufcounter;
   carried_ = 0;
   Y = LastY;
   while (Y <= kTextRows) {
     X = FinalX;
     while (X <= kFullRow + 1 && Y <= kTextRows && !block_used_up()) {
-      if (screen_ == nullptr && bufcounter != run_last_ &&
-          is_plain_ascii(blocks_.bytes()[static_cast<size_t>(bufcounter - 1)]) &&
-          plain_byte_stands_alone()) {
-        skip_plain_run();
-      }
+      if (screen_ == nullptr && next_byte_stands_alone() && !count_steps()) break;
       render_next();
       FinalX = next_row_column(X);
     }

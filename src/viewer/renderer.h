@@ -18,10 +18,12 @@
 //
 // Characters are stored straight into the cells; attributes come from the
 // last clearing of the text window. With no screen (the silent run, and
-// every move that looks for a page's start) nothing is stored and runs of
-// plain ASCII are stepped over in bulk, but every position advances exactly
-// as when drawing, so the page boundaries found are the ones the user will
-// see.
+// every move that looks for a page's start) nothing is stored and the page
+// is counted, not drawn (see count_steps): runs of bytes of one cell each
+// are stepped over sixteen bytes at a time, and line ends, tabs and whole
+// UTF-8 letters are taken on a short path; every other byte goes through
+// the byte rules. Every position advances exactly as when drawing, so the
+// page boundaries found are the ones the user will see.
 //
 // Invariants: positions in a block count from 1 and never pass the block's
 // length; the column X stays within 1..83 and the row Y within 1..23 while a
@@ -50,18 +52,15 @@ struct PageStart {
 
 class Renderer {
  public:
-  explicit Renderer(BlockLoader& blocks) : blocks_(blocks) {}
+  explicit Renderer(BlockLoader& blocks) : blocks_(blocks) { set_encoding(TextEncoding::kCp437); }
 
-  void set_encoding(TextEncoding encoding) {
-    encoding_ = encoding;
-    unicode_ = encoding != TextEncoding::kCp437;
-  }
+  void set_encoding(TextEncoding encoding);
   TextEncoding encoding() const { return encoding_; }
 
   // Renders the page beginning at `start` into `screen`, or nowhere when it
   // is null. `later_page`: the page is not the file's first. Returns 0 or
   // the I/O result of a failed read.
-  int16_t render_page(const PageStart& start, bool later_page, ScreenType* screen);
+  [[nodiscard]] int16_t render_page(const PageStart& start, bool later_page, ScreenType* screen);
 
   // After a page: where the page after it begins.
   PageStart next_page_start() const;
@@ -84,15 +83,22 @@ class Renderer {
   // of the file follows.
   bool rendering_pass(int32_t first_bufcounter);
   void render_next();
-  void skip_plain_run();
-  // A plain ASCII byte rendered now would take one cell and move the column
-  // on by one whatever came before it: no byte 8 waits to strike over it.
-  // Any state that changes how a plain byte renders belongs here, or the
-  // counting layout would step over a byte it must not.
-  bool plain_byte_stands_alone() const { return !pending_backspace_; }
+  // Counting: steps on from bufcounter, without the byte rules, over what
+  // needs none (see renderer_counting.cpp), until the row loop would end or
+  // a byte waits for the rules. Returns true in the second case.
+  bool count_steps();
+  template <TextEncoding encoding>
+  bool count_steps_in();
+  // The bytes ahead render as they would after any other byte: no byte 8
+  // waits to strike over the next one. Any state that changes how the next
+  // byte renders belongs here, or counting would step over a byte it must
+  // not.
+  bool next_byte_stands_alone() const { return !pending_backspace_; }
   TextChar next_char();
   TextChar utf8_char();
-  static std::optional<TextChar> short_utf8_char(std::span<const uint8_t> rest);
+  // A valid character of two to four bytes whole in `rest`; none for
+  // anything else (plain ASCII, an invalid or cut sequence).
+  static std::optional<TextChar> whole_utf8_char(std::span<const uint8_t> rest);
   TextChar char_across_block_end(std::span<const uint8_t> rest);
   void consume(uint8_t length);
   void render_byte(uint8_t b);
@@ -110,6 +116,7 @@ class Renderer {
     uint8_t width = 0;
   };
   const Glyph& glyph(char32_t code);
+  static Glyph glyph_of(char32_t code);
   int cell_index() const { return (Y + 1) * kScreenColumns + (X - 1); }
   void note_offset(int index) { cell_offsets_[static_cast<size_t>(index)] = char_offset_; }
   bool block_used_up() const { return bufcounter > block_length(); }
@@ -120,14 +127,13 @@ class Renderer {
   TextEncoding encoding_ = TextEncoding::kCp437;
   bool unicode_ = false;  // cells hold code points: UTF-8 or Latin-1
   bool later_page_ = false;
-  bool continuing_page_ = false;  // this pass goes on with a page begun in an earlier block
-  bool just_had_13 = false;       // the byte rendered last was a carriage return
-  int32_t run_last_ = 0;          // position of the last byte of the plain run found last
-  uint8_t X = 1;                  // column; 81..83 occur after the row is full
-  uint8_t Y = 1;                  // row of the text area
-  uint8_t FinalX = 1;             // column the next row of rendering starts at
-  uint8_t LastY = 1;              // row the next pass starts at
-  int32_t bufcounter = 1;         // position of the next byte in the block
+  bool continuing_page_ = false;        // this pass goes on with a page begun in an earlier block
+  bool after_carriage_return_ = false;  // the byte rendered last was a carriage return (13)
+  uint8_t X = 1;                        // column; 81..83 occur after the row is full
+  uint8_t Y = 1;                        // row of the text area
+  uint8_t FinalX = 1;                   // column the next row of rendering starts at
+  uint8_t LastY = 1;                    // row the next pass starts at
+  int32_t bufcounter = 1;               // position of the next byte in the block
   uint8_t carried_ = 0;  // bytes of the next block taken by a character cut at this one's end
   int16_t read_error_ = 0;
   // Overstrike: the character in the cell written last, if the text went on
@@ -138,8 +144,43 @@ class Renderer {
   int struck_index_ = 0;
   bool pending_backspace_ = false;
   std::array<Glyph, 256> glyphs_{};  // by the code point's low byte
-  int64_t char_offset_ = 0;          // where the character being rendered begins
+  // For counting, by byte value in the encoding: a byte that, rendered
+  // alone, takes one cell and nothing else, and the character it leaves to
+  // strike over (0 after a blank); kNotOneCell for every other byte.
+  static constexpr char32_t kNotOneCell = 0xFFFFFFFF;
+  std::array<char32_t, 256> one_cell_struck_{};
+  int64_t char_offset_ = 0;  // where the character being rendered begins
   std::array<int64_t, kScreenRows * kScreenColumns> cell_offsets_{};
 };
+
+// Defined here, as counting (renderer_counting.cpp) takes them at every
+// letter too.
+
+inline std::optional<Renderer::TextChar> Renderer::whole_utf8_char(std::span<const uint8_t> rest) {
+  const auto continues = [&](size_t i) { return i < rest.size() && (rest[i] & 0xC0) == 0x80; };
+  const auto bits = [&](size_t i) { return static_cast<char32_t>(rest[i] & 0x3F); };
+  const uint8_t lead = rest[0];
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (continues(1)) return TextChar{static_cast<char32_t>(lead & 0x1F) << 6 | bits(1), 2};
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    if (continues(1) && continues(2)) {
+      const char32_t code = static_cast<char32_t>(lead & 0x0F) << 12 | bits(1) << 6 | bits(2);
+      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return TextChar{code, 3};
+    }
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    if (continues(1) && continues(2) && continues(3)) {
+      const char32_t code =
+          static_cast<char32_t>(lead & 0x07) << 18 | bits(1) << 12 | bits(2) << 6 | bits(3);
+      if (code >= 0x10000 && code <= 0x10FFFF) return TextChar{code, 4};
+    }
+  }
+  return std::nullopt;
+}
+
+inline const Renderer::Glyph& Renderer::glyph(char32_t code) {
+  Glyph& g = glyphs_[(code ^ code >> 8) & 0xFF];
+  if (g.code != code) g = glyph_of(code);
+  return g;
+}
 
 }  // namespace zelmor

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/console/key_table.h"
 #include "platform/console/keys.h"
 
 namespace zelmor {
@@ -95,22 +96,12 @@ constexpr const char* view_action_help(ViewAction action) {
   return "";
 }
 
-constexpr bool each_key_bound_once() {
-  for (size_t i = 0; i < kViewKeys.size(); ++i) {
-    for (size_t j = i + 1; j < kViewKeys.size(); ++j) {
-      if (kViewKeys[i].key == kViewKeys[j].key) return false;
-    }
-  }
-  return true;
-}
-static_assert(each_key_bound_once(), "a key bound twice would act by whichever row comes first");
+static_assert(each_key_bound_once(kViewKeys),
+              "a key bound twice would act by whichever row comes first");
 
 // Keys without a row are ignored.
 constexpr std::optional<ViewAction> view_action(keys::KeyPress key) {
-  for (const ViewKeyBinding& binding : kViewKeys) {
-    if (binding.key == key) return binding.action;
-  }
-  return std::nullopt;
+  return bound_action(kViewKeys, key);
 }
 
 }  // namespace zelmor

@@ -26,7 +26,7 @@ std::optional<PageMove> Viewing::search_typed() {
   search_text_ = *typed;
   last_match_ = -1;
   const std::optional<PageMove> move = search_from(pager_.shown_offset(), true);
-  if (!move && dos_error == 0) draw_row25(console_, kNotFound);
+  if (!move && dos_error_ == 0) draw_row25(console_, kNotFound);
   return move;
 }
 
@@ -36,7 +36,7 @@ std::optional<PageMove> Viewing::next_match(bool forward) {
   const bool from_match = last_match_on_page();
   const int64_t at = from_match ? last_match_ + (forward ? 1 : 0) : top;
   const std::optional<PageMove> move = search_from(at, forward);
-  if (!move && dos_error == 0) draw_row25(console_, kNotFound);
+  if (!move && dos_error_ == 0) draw_row25(console_, kNotFound);
   return move;
 }
 
@@ -74,7 +74,7 @@ std::optional<int64_t> Viewing::find(int64_t at, bool forward, int64_t until, si
   std::optional<int64_t> match = forward ? find_next(blocks_, pattern(), at, error, until, length)
                                          : find_previous(blocks_, pattern(), at, error, length);
   if (error == 0 && blocks_.block() != in_hand) error = blocks_.load(in_hand);
-  dos_error = error;
+  dos_error_ = error;
   if (error != 0) return std::nullopt;
   return match;
 }

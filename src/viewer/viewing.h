@@ -40,9 +40,9 @@ class Viewing {
   // What follows the page just rendered; no move: leave.
   std::optional<PageMove> choose_move();
   std::optional<PageMove> wait_for_move();
-  PageMove silent_run_step();
+  std::optional<PageMove> silent_run_step();
   // Moves that page through the file: each gives the move that shows the
-  // page reached, or none when the page stays (or a read failed: dos_error).
+  // page reached, or none when the page stays (or a read failed: dos_error_).
   std::optional<PageMove> go_to_typed_page();
   std::optional<PageMove> go_to_page(int32_t page);
   // Renders the pages after the current one without drawing while `go_on`
@@ -70,11 +70,11 @@ class Viewing {
   BlockLoader blocks_;
   Renderer renderer_;
   Pager pager_;
-  uint16_t format;
+  uint16_t marked_page_;
   // The silent run to the marked page: pages are rendered without drawing
   // and without waiting for a key until the marked page is reached.
   bool silent_run_;
-  int16_t dos_error = 0;
+  int16_t dos_error_ = 0;
   std::string search_text_;  // typed, code page 437; empty: no search
   std::optional<SearchPattern> pattern_;
   int64_t last_match_ = -1;

@@ -39,7 +39,7 @@ std::string indicator(const CatalogueFixture& f) {
 
 int highlighted_line(const CatalogueFixture& f) {
   for (int r = 14; r <= 24; ++r) {
-    if (f.attr(30, r) == attribute(Black, LightGray)) return r - 13;
+    if (f.attr(30, r) == attribute(kBlack, kLightGray)) return r - 13;
   }
   return 0;
 }
@@ -224,9 +224,9 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   f.run_showit();
   const file_record_type r = f.record_on_disk();
   EXPECT_EQ(r[2].fore, 1) << "white wraps round, over black (the background), to blue";
-  EXPECT_EQ(r[2].format, 2);
+  EXPECT_EQ(r[2].marked_page, 2);
   EXPECT_EQ(r[1].fore, 15);
-  EXPECT_EQ(r[1].format, 1);
+  EXPECT_EQ(r[1].marked_page, 1);
   EXPECT_EQ(f.err_msg, 0);
 }
 

@@ -31,7 +31,7 @@ void CatalogueFixture::store(const std::vector<Entry>& entries,
         sample_text(static_cast<size_t>(std::max(e.size, 0)), static_cast<uint32_t>(i + 1));
     data.insert(data.end(), bytes.begin(), bytes.end());
     stored.push_back(
-        {padded_name(e.name), bytes, e.time, e.description, e.fore, e.bkg, e.format, e.size});
+        {padded_name(e.name), bytes, e.time, e.description, e.fore, e.bkg, e.marked_page, e.size});
   }
   write_bytes(dir.file("LIB.EXE"), build_container(fake_image(image_size), stored).bytes);
 
@@ -41,7 +41,7 @@ void CatalogueFixture::store(const std::vector<Entry>& entries,
   request.export_mode = !params.empty() && ascii::lower(params.front()) == "export";
   request.descriptions_editable = params.empty();
   container.emplace("LIB.EXE", static_cast<int64_t>(image_size));
-  container->read();
+  container->read_or_end_run();
 }
 
 file_record_type CatalogueFixture::record_on_disk() const {
@@ -57,7 +57,7 @@ CatalogueFixture::~CatalogueFixture() {
 }
 
 void CatalogueFixture::fail_record_writes() const {
-  fault::fail_nth(fault::Op::Write, 1, io::kWriteProtected);
+  fault::fail_nth(fault::Op::kWrite, 1, io::kWriteProtected);
 }
 
 }  // namespace zelmor::test

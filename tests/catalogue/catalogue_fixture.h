@@ -28,7 +28,7 @@ struct Entry {
   std::string description;
   uint8_t fore = 15;
   uint8_t bkg = 0;
-  uint16_t format = 1;
+  uint16_t marked_page = 1;
 };
 
 // Entries F01.TXT, F02.TXT, ... with sizes 100, 200, ...
@@ -44,13 +44,12 @@ class CatalogueFixture {
   // Writes the container and reads it as start-up would. params are the
   // command-line parameters after the program's path.
   void store(const std::vector<Entry>& entries, const std::vector<std::string>& params = {});
-  // Runs the catalogue until it ends the run; the code the run ended with.
-  // Inline, so that only the tests that run the whole screen link the
-  // viewer and the export.
+  // Runs the catalogue until it is left or ends the run; the code the run
+  // ends with. Inline, so that only the tests that run the whole screen link
+  // the viewer and the export.
   int16_t run_showit() {
-    err_msg = end_code([&] { showit(console, *container, buffer, request); },
-                       catalogue_pending_code(*container))
-                  .value_or(-1);
+    err_msg = catalogue_end_code([&] { return showit(console, *container, buffer, request); },
+                                 catalogue_pending_code(*container));
     return err_msg;
   }
   // The record as it stands in the container file now.
@@ -63,7 +62,7 @@ class CatalogueFixture {
   std::string row(int r, int from = 1, int to = kScreenColumns) const {
     return screen_text(screen(), r, from, to);
   }
-  uint8_t attr(int column, int r) const { return screen()[r - 1][column - 1].Attrib; }
+  uint8_t attr(int column, int r) const { return screen()[r - 1][column - 1].attribute; }
 
   TempDir dir;
   RecordingTerminal terminal;

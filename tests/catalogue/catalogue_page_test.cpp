@@ -74,7 +74,7 @@ void expect_colours(const CatalogueFixture& f, uint8_t page, int n, int bar) {
     for (int c = 1; c <= kScreenColumns; ++c) {
       uint8_t expected = page;
       if (r >= 14 && r < 14 + n && c >= 30 && c <= 41) {
-        expected = r == 13 + bar ? attribute(Black, LightGray) : attribute(Yellow, Blue);
+        expected = r == 13 + bar ? attribute(kBlack, kLightGray) : attribute(kYellow, kBlue);
       }
       ASSERT_EQ(f.attr(c, r), expected) << "column " << c << ", row " << r;
     }
@@ -99,7 +99,7 @@ TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   rows.push_back(file_row("1234567890", "00-00-1980", "F11.TXT"));
   rows.push_back(at(10, "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys"));
   expect_rows(f, rows);
-  expect_colours(f, attribute(White, Blue), 11, 1);
+  expect_colours(f, attribute(kWhite, kBlue), 11, 1);
   EXPECT_EQ(f.err_msg, 0);
 }
 
@@ -116,7 +116,7 @@ TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
   for (int r = 15; r <= 24; ++r) rows.push_back(pad(""));
   rows.push_back(at(10, "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys"));
   expect_rows(f, rows);
-  expect_colours(f, attribute(White, Blue), 1, 1);
+  expect_colours(f, attribute(kWhite, kBlue), 1, 1);
 }
 
 TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
@@ -129,7 +129,7 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
   rows.push_back(pad(""));
   rows.push_back(at(20, "pg 1/2"));
   expect_rows(f, rows);
-  expect_colours(f, attribute(White, Black), 11, 1);
+  expect_colours(f, attribute(kWhite, kBlack), 11, 1);
 }
 
 TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
@@ -137,7 +137,7 @@ TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
   f.store(twelve_files());
   f.run_showit();
   EXPECT_EQ(f.row(12), at(50, "Right Arrow = phrases   "));
-  expect_colours(f, attribute(White, Black), 11, 1);
+  expect_colours(f, attribute(kWhite, kBlack), 11, 1);
 }
 
 TEST(CataloguePage, ElevenFilesMakeOnePage) {
@@ -190,9 +190,9 @@ TEST_P(NoFiles, NoticeTakesOneKeyAndEndsWithNoFilesFound) {
 }
 
 const NoFilesCase kNoFilesCases[] = {
-    {"view mode, a plain key", {}, {'x'}, attribute(White, Blue)},
-    {"view mode, an extended key is taken whole", {}, {extended(72)}, attribute(White, Blue)},
-    {"export mode after No", {"export"}, {'n', 'x'}, attribute(White, Black)},
+    {"view mode, a plain key", {}, {'x'}, attribute(kWhite, kBlue)},
+    {"view mode, an extended key is taken whole", {}, {extended(72)}, attribute(kWhite, kBlue)},
+    {"export mode after No", {"export"}, {'n', 'x'}, attribute(kWhite, kBlack)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, NoFiles, ::testing::ValuesIn(kNoFilesCases));
@@ -210,7 +210,7 @@ TEST(ExportPrompt, AsksOnABlackScreenBeforeThePage) {
     if (r == 13) expected = at(30, "   <Y>es  <N>o   ");
     EXPECT_EQ(screen_text(prompt, r), expected) << r;
     for (int c = 1; c <= kScreenColumns; ++c) {
-      ASSERT_EQ(prompt[r - 1][c - 1].Attrib, attribute(White, Black)) << c << "," << r;
+      ASSERT_EQ(prompt[r - 1][c - 1].attribute, attribute(kWhite, kBlack)) << c << "," << r;
     }
   }
 }

@@ -8,7 +8,7 @@
 namespace zelmor::test {
 namespace {
 
-constexpr uint8_t kHighlight = attribute(Black, LightGray);
+constexpr uint8_t kHighlight = attribute(kBlack, kLightGray);
 
 void type(CatalogueFixture& f, std::initializer_list<keys::KeyEvent> keys) {
   for (auto k : keys) f.terminal.type({k});
@@ -32,7 +32,7 @@ std::string indicator(const ScreenType& s) {
 
 int highlighted_line(const ScreenType& s) {
   for (int r = 14; r <= 24; ++r) {
-    if (s[r - 1][29].Attrib == kHighlight) return r - 13;
+    if (s[r - 1][29].attribute == kHighlight) return r - 13;
   }
   return 0;
 }
@@ -97,7 +97,7 @@ TEST(CatalogueSearch, StoredTextFoundAndEnterOpensTheReaderOnTheMatch) {
   for (int r = 3; r <= 25; ++r) {
     // The match the search reached stands out: reversed and bright.
     for (const auto& cell : reader[r - 1]) {
-      reversed += cell.Attrib == attribute(DarkGray, LightGray);
+      reversed += cell.attribute == attribute(kDarkGray, kLightGray);
     }
   }
   EXPECT_GE(reversed, 8);

@@ -21,7 +21,7 @@ using Keys = std::vector<keys::KeyEvent>;
 
 constexpr int kColumn = 45;
 constexpr int kRow = 16;
-constexpr uint8_t kFieldAttr = attribute(White, Blue);
+constexpr uint8_t kFieldAttr = attribute(kWhite, kBlue);
 
 struct Editor {
   Editor() {
@@ -31,7 +31,7 @@ struct Editor {
   }
   std::string run(const std::string& text, const Keys& keys) {
     for (auto k : keys) terminal.type({k});
-    return fast_string(console, text, 29);
+    return edit_in_place(console, text, 29);
   }
   std::string field() const {
     return screen_text(console.total_screen(), kRow, kColumn, kColumn + 28);
@@ -118,14 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditWithEnter, ::testing::ValuesIn(kEditCases));
 
 TEST(DescriptionEditor, FieldOnScreenShowsTheEditAndKeepsItsColours) {
   Editor e;
-  e.console.total_screen()[kRow - 1][kColumn - 1 + 5].Attrib = attribute(Yellow, Red);
+  e.console.total_screen()[kRow - 1][kColumn - 1 + 5].attribute = attribute(kYellow, kRed);
   e.run("old text", typed("NEW") + Keys{kRight, 8, 13});
   // Only the typed positions and the blanked fifth one changed; the rest of
   // the field shows what the caller drew (here dots): padding is not drawn.
   EXPECT_EQ(e.field(), "NEW. " + std::string(24, '.'));
   for (int col = kColumn; col < kColumn + 29; ++col) {
-    const uint8_t expected = col == kColumn + 5 ? attribute(Yellow, Red) : kFieldAttr;
-    EXPECT_EQ(e.console.total_screen()[kRow - 1][col - 1].Attrib, expected) << col;
+    const uint8_t expected = col == kColumn + 5 ? attribute(kYellow, kRed) : kFieldAttr;
+    EXPECT_EQ(e.console.total_screen()[kRow - 1][col - 1].attribute, expected) << col;
   }
   EXPECT_EQ(screen_text(e.console.total_screen(), kRow, 1, kColumn - 1), std::string(44, '.'));
   EXPECT_EQ(screen_text(e.console.total_screen(), kRow, kColumn + 29, 80), std::string(7, '.'));

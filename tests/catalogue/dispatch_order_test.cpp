@@ -22,8 +22,8 @@ struct OrderCase {
   int16_t top;
   MenuCommand command;
   // expected
-  bool ends_run;
-  int16_t top_after, progfunc_after;
+  bool leaves;
+  int16_t top_after, line_after;
   bool sorted;
 };
 
@@ -44,21 +44,23 @@ TEST_P(DispatchOrder, TheCommandDecides) {
   state.top = c.top;
   build_page(*f.container, state);
 
-  const std::optional<int16_t> code = test::end_code(
-      [&] { dispatch_command(f.console, *f.container, f.buffer, state, c.command); });
-  EXPECT_EQ(code.has_value(), c.ends_run);
-  if (!c.ends_run) {
+  std::optional<CatalogueLeave> left;
+  const std::optional<int16_t> ended = test::end_code(
+      [&] { left = dispatch_command(f.console, *f.container, f.buffer, state, c.command); });
+  EXPECT_FALSE(ended.has_value()) << "leaving returns; it does not end the run from inside";
+  EXPECT_EQ(left.has_value(), c.leaves);
+  if (!c.leaves) {
     EXPECT_EQ(state.top, c.top_after);
-    EXPECT_EQ(state.progfunc, c.progfunc_after);
+    EXPECT_EQ(state.highlighted_line, c.line_after);
   }
   EXPECT_EQ(f.record_on_disk()[1].name.str(), test::padded_name(c.sorted ? "F01.TXT" : "F02.TXT"));
-  EXPECT_EQ(code.value_or(0), 0);
-  EXPECT_FALSE(state.change_in_colors);
+  EXPECT_FALSE(left && left->code) << "the pending code stands";
+  EXPECT_FALSE(state.record_changed);
   EXPECT_FALSE(std::filesystem::exists(f.dir.file("F12.TXT"))) << "nothing was exported";
 }
 
-constexpr MenuCommand command(MenuAction action, int16_t progfunc) {
-  return {action, progfunc};
+constexpr MenuCommand command(MenuAction action, int16_t line) {
+  return {action, line};
 }
 
 const OrderCase kOrderCases[] = {

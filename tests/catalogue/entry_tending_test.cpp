@@ -39,10 +39,10 @@ std::vector<std::string> names_on_disk(const CatalogueFixture& f) {
 // description and writes when told.
 struct OtherRun {
   Container lib{"LIB.EXE", 4096};
-  OtherRun() { lib.read(); }
+  OtherRun() { lib.read_or_end_run(); }
   void describe(int k, const std::string& text) {
     lib.file_record[k].description.assign(text);
-    lib.write_changes();
+    lib.write_changes_or_end_run();
   }
 };
 

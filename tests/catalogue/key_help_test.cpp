@@ -1,18 +1,29 @@
 // The help screens come from the key tables: every key a table binds is
 // named in its help, every action says what it does, and the help fits the
-// box on a terminal of 24 rows.
+// box on a terminal of 24 rows. The keys a screen names on itself (its
+// hints) are keys of its table, named as its help names them, and the
+// checks every table and hint list is held to refuse what they must.
 #include "platform/console/key_help.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <span>
 #include <string>
 
+#include "catalogue/catalogue_hints.h"
 #include "catalogue/menu_selector.h"
+#include "platform/console/key_table.h"
+#include "viewer/reader_hints.h"
 #include "viewer/view_keys.h"
 
 namespace zelmor::test {
 namespace {
+
+// Names are separated by ", " in a line's keys.
+bool line_names_key(const KeyHelpLine& line, const std::string& name) {
+  return (", " + line.keys + ",").find(", " + name + ",") != std::string::npos;
+}
 
 template <typename Binding, typename What>
 void expect_every_key_in_help(std::span<const Binding> table, What what) {
@@ -26,9 +37,7 @@ void expect_every_key_in_help(std::span<const Binding> table, What what) {
     EXPECT_EQ(name.find("key 0/"), std::string::npos) << "a key without a name";
     bool named = false;
     for (const KeyHelpLine& line : lines) {
-      // Names are separated by ", " in a line's keys.
-      const std::string keys = ", " + line.keys + ",";
-      if (keys.find(", " + name + ",") != std::string::npos) {
+      if (line_names_key(line, name)) {
         named = true;
         EXPECT_EQ(line.what, what(binding.action));
       }
@@ -45,6 +54,84 @@ TEST(KeyHelp, EveryKeyOfTheReaderIsInItsHelp) {
 
 TEST(KeyHelp, EveryKeyOfTheCatalogueIsInItsHelp) {
   expect_every_key_in_help(std::span<const KeyBinding>(kMenuKeys), menu_action_help);
+}
+
+// Each hint's text names its key, and the help's line for the hint's
+// action names that key too.
+template <typename Binding, typename What, typename Hint>
+void expect_hints_in_help(std::span<const Binding> table, What what, std::span<const Hint> hints) {
+  const std::vector<KeyHelpLine> lines = key_help_lines(table, what);
+  for (const Hint& hint : hints) {
+    const std::string name = keys::key_name(hint.key);
+    SCOPED_TRACE(hint_text(hint));
+    EXPECT_NE(hint_text(hint).find(name), std::string::npos);
+    EXPECT_EQ(hint_text(hint).find(kKeyNamePlace), std::string::npos);
+    bool in_help = false;
+    for (const KeyHelpLine& line : lines) {
+      if (line.what == what(hint.action)) in_help = line_names_key(line, name);
+    }
+    EXPECT_TRUE(in_help);
+  }
+}
+
+TEST(KeyHelp, TheReadersHintsAreKeysOfItsHelp) {
+  const std::array hints{kColourKeyHints[0], kColourKeyHints[1], kMarkKeyHint, kEncodingKeyHint};
+  expect_hints_in_help(std::span<const ViewKeyBinding>(kViewKeys), view_action_help,
+                       std::span<const ViewKeyHint>(hints));
+}
+
+TEST(KeyHelp, TheCataloguesHintsAreKeysOfItsHelp) {
+  std::vector<MenuKeyHint> hints{kChooseKeyHint, kDescriptionKeyHint};
+  hints.insert(hints.end(), kCommandKeyHints.begin(), kCommandKeyHints.end());
+  hints.insert(hints.end(), kKeysLineHints.begin(), kKeysLineHints.end());
+  expect_hints_in_help(std::span<const KeyBinding>(kMenuKeys), menu_action_help,
+                       std::span<const MenuKeyHint>(hints));
+}
+
+enum class TryAction { kOne, kTwo };
+struct TryBinding {
+  keys::KeyPress key;
+  TryAction action;
+};
+constexpr std::array kTryKeys{
+    TryBinding{keys::plain_press('a'), TryAction::kOne},
+    TryBinding{keys::extended_press('a'), TryAction::kTwo},  // scan code 97: another key
+    TryBinding{keys::plain_press('b'), TryAction::kTwo},
+};
+
+TEST(KeyTable, EachKeyOnceRefusesAKeyBoundTwice) {
+  static_assert(each_key_bound_once(kTryKeys));
+  std::array twice = kTryKeys;
+  twice[2].key = keys::plain_press('a');
+  EXPECT_FALSE(each_key_bound_once(twice));
+  twice[2].action = TryAction::kOne;  // even to the same action
+  EXPECT_FALSE(each_key_bound_once(twice));
+}
+
+TEST(KeyTable, AKeyWithoutARowHasNoAction) {
+  EXPECT_EQ(bound_action(kTryKeys, keys::plain_press('b')), TryAction::kTwo);
+  EXPECT_EQ(bound_action(kTryKeys, keys::extended_press('a')), TryAction::kTwo);
+  EXPECT_EQ(bound_action(kTryKeys, keys::plain_press('c')), std::nullopt);
+}
+
+TEST(KeyTable, AHintMustNameOneKeyBoundToWhatItSays) {
+  using TryHint = KeyHint<TryAction>;
+  const struct {
+    const char* what;
+    TryHint hint;
+    bool follows;
+  } cases[] = {
+      {"bound to its action", {keys::plain_press('a'), TryAction::kOne, "{} = one"}, true},
+      {"the name anywhere", {keys::plain_press('b'), TryAction::kTwo, "<{}>wo"}, true},
+      {"bound to another action", {keys::plain_press('a'), TryAction::kTwo, "{} = two"}, false},
+      {"a scan code for the letter", {keys::extended_press('b'), TryAction::kTwo, "{}"}, false},
+      {"a key without a row", {keys::plain_press('c'), TryAction::kOne, "{} = one"}, false},
+      {"no place for the name", {keys::plain_press('a'), TryAction::kOne, "a = one"}, false},
+      {"two places", {keys::plain_press('a'), TryAction::kOne, "{} {} = one"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hints_follow_table(kTryKeys, std::array{c.hint}), c.follows) << c.what;
+  }
 }
 
 TEST(KeyHelp, KeysAreNamedAsTheUserKnowsThem) {

@@ -22,27 +22,27 @@ struct Selector {
   explicit Selector(std::vector<std::string> params = {}) : editable(params.empty()) {}
 
   void run(int16_t lines, int16_t start_line) {
-    layout functlist;
-    for (int c = 1; c <= lines; ++c) functlist[c] = "LINE" + std::to_string(c) + ".TXT   ";
+    MenuLines names;
+    for (int c = 1; c <= lines; ++c) names[c] = "LINE" + std::to_string(c) + ".TXT   ";
     const MenuCommand command =
-        helpmenubar(console, Menu{White, 30, 14, lines, functlist, editable}, start_line);
-    numberfunc = lines;
-    progfunc = command.progfunc;
+        run_menu_selector(console, Menu{lines, names, editable}, start_line);
+    line_count = lines;
+    line = command.line;
     switch (command.action) {
       case MenuAction::kSortByName:
-        numberfunc = 'N';
+        line_count = 'N';
         break;
       case MenuAction::kSortByDate:
-        numberfunc = 'D';
+        line_count = 'D';
         break;
       case MenuAction::kSortBySize:
-        numberfunc = 'S';
+        line_count = 'S';
         break;
       case MenuAction::kEditDescription:
-        numberfunc = 100;
+        line_count = 100;
         break;
       case MenuAction::kLeave:
-        progfunc = 0;
+        line = 0;
         break;
       case MenuAction::kPageUp:
         page_up_request = true;
@@ -58,8 +58,8 @@ struct Selector {
   HeadlessTerminal terminal;
   Console console{terminal};
   bool editable;
-  int16_t numberfunc = 0;
-  int16_t progfunc = 0;
+  int16_t line_count = 0;
+  int16_t line = 0;
   bool page_up_request = false;
   bool page_down_request = false;
 };
@@ -71,7 +71,7 @@ struct KeyCase {
   std::vector<keys::KeyEvent> keys;
   bool with_parameter;
   int16_t lines, start_line;
-  int16_t numberfunc, progfunc;  // expected on return
+  int16_t line_count, line;  // expected on return
   bool page_up, page_down;
 };
 
@@ -87,8 +87,8 @@ TEST_P(SelectorKeys, ReturnsWhatTheKeyTableSays) {
   for (auto k : c.keys) s.terminal.type({k});
   s.terminal.type({kSentinel});
   s.run(c.lines, c.start_line);
-  EXPECT_EQ(s.numberfunc, c.numberfunc);
-  EXPECT_EQ(s.progfunc, c.progfunc);
+  EXPECT_EQ(s.line_count, c.line_count);
+  EXPECT_EQ(s.line, c.line);
   EXPECT_EQ(s.page_up_request, c.page_up);
   EXPECT_EQ(s.page_down_request, c.page_down);
   EXPECT_EQ(s.terminal.keys_left(), 1u) << "the selector must return on the last key";
@@ -158,7 +158,7 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, SelectorKeys, ::testing::ValuesIn(kKeyCases));
 
 uint8_t attr_at(const Console& console, int column, int row) {
-  return console.total_screen()[row - 1][column - 1].Attrib;
+  return console.total_screen()[row - 1][column - 1].attribute;
 }
 
 TEST(SelectorDrawing, PlainLinesYellowOnBlueAndTheBarBlackOnGreyAsWideAsTheLine) {
@@ -169,30 +169,30 @@ TEST(SelectorDrawing, PlainLinesYellowOnBlueAndTheBarBlackOnGreyAsWideAsTheLine)
   for (int row = 14; row <= 16; ++row) {
     EXPECT_EQ(screen_text(screen, row, 30, 41), "LINE" + std::to_string(row - 13) + ".TXT   ");
   }
-  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(Yellow, Blue));
-  EXPECT_EQ(attr_at(s.console, 41, 14), attribute(Yellow, Blue));
-  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(Black, LightGray));
-  EXPECT_EQ(attr_at(s.console, 41, 15), attribute(Black, LightGray));
-  EXPECT_EQ(attr_at(s.console, 42, 15), attribute(LightGray, Black)) << "nothing beyond the line";
-  EXPECT_EQ(attr_at(s.console, 30, 16), attribute(Yellow, Blue));
+  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(kYellow, kBlue));
+  EXPECT_EQ(attr_at(s.console, 41, 14), attribute(kYellow, kBlue));
+  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(kBlack, kLightGray));
+  EXPECT_EQ(attr_at(s.console, 41, 15), attribute(kBlack, kLightGray));
+  EXPECT_EQ(attr_at(s.console, 42, 15), attribute(kLightGray, kBlack)) << "nothing beyond the line";
+  EXPECT_EQ(attr_at(s.console, 30, 16), attribute(kYellow, kBlue));
 }
 
 TEST(SelectorDrawing, MovingRepaintsBothLinesAndLeavesTheCursorOnTheBar) {
   Selector s;
   s.terminal.type({extended(80), 13});
   s.run(3, 1);
-  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(Yellow, Blue));
-  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(Black, LightGray));
+  EXPECT_EQ(attr_at(s.console, 30, 14), attribute(kYellow, kBlue));
+  EXPECT_EQ(attr_at(s.console, 30, 15), attribute(kBlack, kLightGray));
   EXPECT_EQ(s.console.WhereX(), 30);
   EXPECT_EQ(s.console.WhereY(), 15);
-  EXPECT_EQ(s.console.TextAttr(), attribute(White, Blue)) << "blue after a move";
+  EXPECT_EQ(s.console.TextAttr(), attribute(kWhite, kBlue)) << "blue after a move";
 }
 
-TEST(SelectorDrawing, WithoutAMoveTheTextColourIsMenucolorOnBlack) {
+TEST(SelectorDrawing, WithoutAMoveTheTextColourIsWhiteOnBlack) {
   Selector s;
   s.terminal.type({extended(59), 13});
   s.run(3, 3);
-  EXPECT_EQ(s.console.TextAttr(), attribute(White, Black));
+  EXPECT_EQ(s.console.TextAttr(), attribute(kWhite, kBlack));
   EXPECT_EQ(s.console.WhereX(), 30);
   EXPECT_EQ(s.console.WhereY(), 16);
 }

@@ -30,10 +30,10 @@ struct SecondRun {
   explicit SecondRun(const CatalogueFixture& first)
       : container("LIB.EXE", static_cast<int64_t>(first.image_size)) {
     buffer.allocate();
-    container.read();
+    container.read_or_end_run();
   }
   int16_t run_showit() {
-    return test::end_code([&] { showit(console, container, buffer, request); }).value_or(-1);
+    return test::catalogue_end_code([&] { return showit(console, container, buffer, request); });
   }
   test::RecordingTerminal terminal;
   Console console{terminal};
@@ -55,7 +55,7 @@ TEST_P(ReadOnlyLibrary, ChangesShowButAreNotWritten) {
   CatalogueFixture f;
   f.store(test::numbered_entries(3));
   chmod(f.dir.file("LIB.EXE").c_str(), 0444);  // read-only for everyone
-  f.container->read();
+  f.container->read_or_end_run();
   ASSERT_FALSE(f.container->writable());
   const auto before = test::read_bytes(f.dir.file("LIB.EXE"));
   for (const keys::KeyEvent& key : c.keys) f.terminal.type({key});
@@ -77,7 +77,7 @@ TEST(ReadOnlyLibrary, ASortShowsAndIsReportedUnsaved) {
   entries[0].size = 900;  // F01 is the largest: a size sort moves it last
   f.store(entries);
   chmod(f.dir.file("LIB.EXE").c_str(), 0444);
-  f.container->read();
+  f.container->read_or_end_run();
   const auto before = test::read_bytes(f.dir.file("LIB.EXE"));
   type(f, {'s', 'x'});
   EXPECT_EQ(f.run_showit(), code_value(ExitCode::kReadOnlyUnsaved));

@@ -138,7 +138,7 @@ TEST(Sorting, EveryEntryCarriesAllEightFieldsWithIt) {
     r[k].fore = static_cast<uint8_t>(rank);
     r[k].bkg = static_cast<uint8_t>(rank % 8);
     r[k].time = packed(1990 + rank, rank, rank);
-    r[k].format = static_cast<uint16_t>(rank * 3);
+    r[k].marked_page = static_cast<uint16_t>(rank * 3);
   }
   const file_record_type before = r;
   sort_entries(r, n, 'S');
@@ -151,7 +151,7 @@ TEST(Sorting, EveryEntryCarriesAllEightFieldsWithIt) {
     EXPECT_EQ(r[k].fore, before[from].fore) << k;
     EXPECT_EQ(r[k].bkg, before[from].bkg) << k;
     EXPECT_EQ(r[k].time, before[from].time) << k;
-    EXPECT_EQ(r[k].format, before[from].format) << k;
+    EXPECT_EQ(r[k].marked_page, before[from].marked_page) << k;
   }
 }
 

@@ -98,7 +98,7 @@ done
 
 # --- Below 80x24 the size notice stays.
 start_sized small "$lib" 80 23 ./zelmor
-wait_for_cell small 1 1 "Zelmor needs an 80x25 terminal; this one is 80x23."
+wait_for_cell small 1 1 "Zelmor needs at least an 80x24 terminal; this one is 80x23."
 keys small Escape
 expect_eq "leaving the size notice" "$(status_of small)" "0"
 

@@ -40,7 +40,7 @@ expect_screen() {
 
 # Lines of exactly 80 characters, the last one a bar, so a cut shows.
 line_text() { printf '%-79s|' "Line $2 of $1: filler filler filler filler"; }
-notice() { echo "Zelmor needs an 80x25 terminal; this one is $1."; }
+notice() { echo "Zelmor needs at least an 80x24 terminal; this one is $1."; }
 
 lib="$E2E_WORK/lib"
 mkdir -p "$lib/docs"

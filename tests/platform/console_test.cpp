@@ -63,21 +63,21 @@ TEST_F(ConsoleTest, WindowSetsTheRectangleAndHomesTheCursorInvalidOnesAreIgnored
   // Still the old window: (1,1) is screen column 15, row 4.
   console.GotoXY(1, 1);
   console.Write("A");
-  EXPECT_EQ(cell(15, 4).Charactr, 'A');
+  EXPECT_EQ(cell(15, 4).cp437, 'A');
   // A one-cell window is valid.
   console.Window(80, 25, 80, 25);
   EXPECT_EQ(console.WhereX(), 1);
   console.SetTextAttr(0x4E);
   console.ClrScr();
-  EXPECT_EQ(cell(80, 25).Attrib, 0x4E);
-  EXPECT_EQ(cell(79, 25).Attrib, 7);
+  EXPECT_EQ(cell(80, 25).attribute, 0x4E);
+  EXPECT_EQ(cell(79, 25).attribute, 7);
 }
 
 TEST_F(ConsoleTest, ClrScrFillsOnlyTheWindowInTheCurrentAttribute) {
   fill_screen();
   console.Window(45, 14, 80, 25);
-  console.TextColor(White);
-  console.TextBackground(Blue);
+  console.TextColor(kWhite);
+  console.TextBackground(kBlue);
   console.GotoXY(5, 5);
   console.ClrScr();
   EXPECT_EQ(console.WhereX(), 1);
@@ -96,7 +96,7 @@ TEST_F(ConsoleTest, ClrEolClearsToTheWindowEdgeAndKeepsTheCursor) {
   EXPECT_EQ(console.WhereX(), 10);
   EXPECT_EQ(console.WhereY(), 2);
   EXPECT_EQ(row_text(4, 1, 41), std::string(9, '.') + std::string(31, ' ') + ".");
-  EXPECT_EQ(cell(10, 4).Attrib, 7);
+  EXPECT_EQ(cell(10, 4).attribute, 7);
   EXPECT_EQ(row_text(3), std::string(80, '.'));
 }
 
@@ -130,8 +130,8 @@ TEST_F(ConsoleTest, WriteWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
   EXPECT_EQ(row_text(23, 71, 80), "abcdefghij");
   EXPECT_EQ(row_text(24, 71, 80), "KLMNOPQRST");
   EXPECT_EQ(row_text(25, 71, 80), "u         ");
-  EXPECT_EQ(cell(72, 25).Attrib, 0x2F);  // the new row is cleared in TextAttr
-  EXPECT_EQ(cell(71, 23).Attrib, 0x47);  // scrolled cells keep their attribute
+  EXPECT_EQ(cell(72, 25).attribute, 0x2F);  // the new row is cleared in TextAttr
+  EXPECT_EQ(cell(71, 23).attribute, 0x47);  // scrolled cells keep their attribute
   EXPECT_EQ(row_text(22, 71, 80), "..........");
   EXPECT_EQ(row_text(25, 1, 70), std::string(70, '.'));
   EXPECT_EQ(console.WhereX(), 2);
@@ -160,10 +160,10 @@ TEST_F(ConsoleTest, ControlBytesMoveTheCursor) {
   EXPECT_EQ(row_text(4, 1, 6), " Z    ");  // Z over y
   console.GotoXY(1, 5);
   console.Write("\b\bq");  // never left of the window's edge
-  EXPECT_EQ(cell(1, 5).Charactr, 'q');
+  EXPECT_EQ(cell(1, 5).cp437, 'q');
   console.Write(std::string_view("\x01\x00", 2));  // other controls are characters
-  EXPECT_EQ(cell(2, 5).Charactr, 0x01);
-  EXPECT_EQ(cell(3, 5).Charactr, 0x00);
+  EXPECT_EQ(cell(2, 5).cp437, 0x01);
+  EXPECT_EQ(cell(3, 5).cp437, 0x00);
 }
 
 TEST_F(ConsoleTest, WriteIntRightAlignsInItsWidth) {
@@ -296,7 +296,7 @@ TEST(ConsoleDrawing, TextThatOnlyMovesOnIsLinesAnythingElseIsALayout) {
        true, true},
       {"a window narrower than the screen", [](Console& c) { c.Window(15, 4, 80, 25); }, true,
        true},
-      {"cells written directly", [](Console& c) { c.total_screen()[0][0].Charactr = 'x'; }, false,
+      {"cells written directly", [](Console& c) { c.total_screen()[0][0].cp437 = 'x'; }, false,
        true},
       {"a cleared page starts again",
        [](Console& c) { c.WriteLn("old"), c.ClrScr(), c.WriteLn("new"); }, false, false},

@@ -224,11 +224,12 @@ TEST(CursesTerminal, ASmallTerminalShowsTheSizeNeededAndLetsOnlyLeavingKeysThrou
   EXPECT_EQ(run.report(), keys::kEscape);
   run.resize(80, 25);
   // The key is typed once the screen has been drawn again at the new size.
-  ASSERT_TRUE(run.wait_for_output("café", "Zelmor needs an 80x25 terminal; this one is 60x20."));
+  ASSERT_TRUE(
+      run.wait_for_output("café", "Zelmor needs at least an 80x24 terminal; this one is 60x20."));
   run.type("z");
   EXPECT_EQ(run.report(), 'z');
   const std::string& shown = run.finish();
-  const size_t notice = shown.find("Zelmor needs an 80x25 terminal; this one is 60x20.");
+  const size_t notice = shown.find("Zelmor needs at least an 80x24 terminal; this one is 60x20.");
   EXPECT_NE(notice, std::string::npos);
   EXPECT_GT(shown.find("café"), notice);
 }
@@ -248,8 +249,8 @@ TEST(CursesTerminal, KeysArriveAsDosCodes) {
                                  {"\x7f", keys::kBackspace},
                                  {"\r", keys::kEnter},
                                  {"\n", 10},  // Ctrl-J is no Enter on a terminal
-                                 {"\x03", 3},
-                                 {std::string("\0", 1), extended(3)},
+                                 {"\x03", keys::kCtrlC},
+                                 {std::string("\0", 1), extended(keys::kCtrlAt)},
                                  {"é", 0x82},
                                  {"╔", 0xC9},
                                  {"€", '?'},

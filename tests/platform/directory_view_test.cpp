@@ -24,7 +24,7 @@ class DirectoryView : public ::testing::Test {
   // The host name a DOS name resolves to in the current directory; "" when none.
   static std::string found(const std::string& name) {
     const dospath::Resolved r = dospath::resolve(name);
-    return r.kind == dospath::Kind::File ? r.host : "";
+    return r.kind == dospath::Kind::kFile ? r.host : "";
   }
   static void replace(const std::string& target) {
     ReplaceFile output;

@@ -93,7 +93,7 @@ TEST_F(DosFileBusyTest, AWriteOpenWaitsForAStartToFinish) {
     int16_t (*open)(DosFile&);
   };
   const Case cases[] = {
-      {"Reset", [](DosFile& f) { return f.Reset(OpenMode::ReadWrite); }},
+      {"Reset", [](DosFile& f) { return f.Reset(OpenMode::kReadWrite); }},
       {"Rewrite", [](DosFile& f) { return f.Rewrite(); }},
   };
   for (const auto& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(DosFileBusyTest, ReadingNeverWaits) {
   ASSERT_TRUE(busy(path));
   DosFile f("ZELMOR");
   f.set_busy_window(1h);
-  EXPECT_EQ(f.Reset(OpenMode::Read), io::kOk);
+  EXPECT_EQ(f.Reset(OpenMode::kRead), io::kOk);
   EXPECT_TRUE(busy(path)) << "read while the program runs";
 }
 
@@ -134,7 +134,7 @@ TEST_F(DosFileBusyTest, AFileBusyForLongerThanTheWindowIsRefused) {
   for (const auto window : {0ms, 100ms, 2000ms}) {
     DosFile f("ZELMOR");
     if (window != 2000ms) f.set_busy_window(window);
-    EXPECT_EQ(f.Reset(OpenMode::ReadWrite), io::kAccessDenied);
+    EXPECT_EQ(f.Reset(OpenMode::kReadWrite), io::kAccessDenied);
     EXPECT_FALSE(f.is_open());
     EXPECT_EQ(f.last_failure().error, ETXTBSY);
     EXPECT_EQ(f.last_failure().path, "zelmor");

@@ -32,14 +32,14 @@ struct Outcome {
 Outcome probe(const std::string& path) {
   Outcome out;
   DosFile f(path);
-  out.read = f.Reset(OpenMode::Read);
+  out.read = f.Reset(OpenMode::kRead);
   if (out.read == io::kOk) {
     test::Bytes got(kContents.size());
     out.read_contents =
         f.BlockRead(got.data(), static_cast<uint32_t>(got.size())) == io::kOk && got == kContents;
   }
-  out.read_write = f.Reset(OpenMode::ReadWrite);
-  f.Close();
+  out.read_write = f.Reset(OpenMode::kReadWrite);
+  f.CloseUnwritten();
   return out;
 }
 
@@ -116,7 +116,7 @@ TEST_F(DosFileReadOnlyTest, AFileOnAReadOnlyMountOpensForReading) {
   EXPECT_TRUE(out.read_contents);
   EXPECT_EQ(out.read_write, io::kWriteProtected);
   DosFile f(path);
-  ASSERT_EQ(f.Reset(OpenMode::ReadWrite), io::kWriteProtected);
+  ASSERT_EQ(f.Reset(OpenMode::kReadWrite), io::kWriteProtected);
   EXPECT_EQ(f.last_failure().describe(), path + ": Read-only file system");
 }
 
@@ -130,7 +130,7 @@ TEST_F(DosFileReadOnlyTest, NothingWrittenThroughAReadOnlyBindingReachesTheFile)
     ASSERT_EQ(writer.Close(), 0);
   }
   DosFile f("DATA.BIN");
-  ASSERT_EQ(f.Reset(OpenMode::Read), 0);
+  ASSERT_EQ(f.Reset(OpenMode::kRead), 0);
   EXPECT_FALSE(f.writable());
   const test::Bytes patch = test::text_bytes("XY");
   uint32_t written = 99;
@@ -151,7 +151,7 @@ TEST_F(DosFileReadOnlyTest, NothingWrittenThroughAReadOnlyBindingReachesTheFile)
 TEST_F(DosFileReadOnlyTest, ReopeningForWritingMakesTheBindingWritable) {
   make_file(dir.file("data.bin"), 0644);
   DosFile f("DATA.BIN");
-  ASSERT_EQ(f.Reset(OpenMode::Read), 0);
+  ASSERT_EQ(f.Reset(OpenMode::kRead), 0);
   ASSERT_EQ(f.Rewrite(), 0);
   EXPECT_TRUE(f.writable());
   const uint8_t byte = 'z';

@@ -101,7 +101,7 @@ TEST_F(DosFileTest, OpenFailures) {
     EXPECT_EQ(f.Reset(), c.reset) << c.name;
     EXPECT_EQ(f.is_open(), c.reset == 0) << c.name;
     EXPECT_EQ(f.Rewrite(), c.rewrite) << c.name;
-    f.Close();
+    f.CloseUnwritten();  // open or not, as the case has it
     if (c.rewrite == 0) unlink(c.name);
   }
   EXPECT_EQ(access("gone", F_OK), -1) << "nothing created through a dangling link";

@@ -1,5 +1,5 @@
-// FindFirst/FindNext with Archive on a real directory: ordinary files only,
-// DOS wildcard rules on the 8.3 view, sorted host-name order.
+// FindFirst/FindNext with kArchiveAttribute on a real directory: ordinary
+// files only, DOS wildcard rules on the 8.3 view, sorted host-name order.
 #include "platform/files/dos_find.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> find_all(const std::string& pattern, int16_t* first_code = nullptr) {
   SearchRec rec;
   std::vector<std::string> names;
-  int16_t code = FindFirst(pattern, Archive, rec);
+  int16_t code = FindFirst(pattern, kArchiveAttribute, rec);
   if (first_code) *first_code = code;
   while (code == 0) {
     names.push_back(rec.Name);
@@ -98,7 +98,8 @@ TEST_F(DosFindTest, FailureCodes) {
 TEST_F(DosFindTest, TheDirectoryBitAddsDirectories) {
   SearchRec rec;
   Names names;
-  for (int16_t code = FindFirst("*.*", Archive | 0x10, rec); code == 0; code = FindNext(rec)) {
+  for (int16_t code = FindFirst("*.*", kArchiveAttribute | kDirectoryAttribute, rec); code == 0;
+       code = FindNext(rec)) {
     names.push_back(rec.Name);
   }
   EXPECT_EQ(names, (Names{"A.TXT", "CONTRI~1.MD", "README", "B.TXT", "DIR.TXT", "LINK.TXT",
@@ -126,7 +127,8 @@ TEST_F(DosFindTest, EachNameFoundCarriesItsHostName) {
   const auto found = [](const std::string& pattern) {
     SearchRec rec;
     Pairs pairs;
-    for (int16_t code = FindFirst(pattern, Archive, rec); code == 0; code = FindNext(rec)) {
+    for (int16_t code = FindFirst(pattern, kArchiveAttribute, rec); code == 0;
+         code = FindNext(rec)) {
       pairs.emplace_back(rec.Name, rec.HostName);
     }
     EXPECT_TRUE(rec.HostName.empty()) << "no host name after the last";
@@ -143,7 +145,7 @@ TEST_F(DosFindTest, EachNameFoundCarriesItsHostName) {
 
 TEST_F(DosFindTest, FindNextAfterTheEndKeepsAnsweringNoMoreFiles) {
   SearchRec rec;
-  ASSERT_EQ(FindFirst("A.TXT", Archive, rec), 0);
+  ASSERT_EQ(FindFirst("A.TXT", kArchiveAttribute, rec), 0);
   EXPECT_EQ(rec.Name, "A.TXT");
   EXPECT_EQ(FindNext(rec), io::kNoMoreFiles);
   EXPECT_EQ(FindNext(rec), io::kNoMoreFiles);

@@ -52,7 +52,7 @@ TEST_F(DosPathTest, NamesResolveToTheirHostFiles) {
   for (const auto& c : cases) {
     const auto r = dospath::resolve(c.dos);
     EXPECT_EQ(r.code, 0) << c.dos;
-    EXPECT_EQ(r.kind, Kind::File) << c.dos;
+    EXPECT_EQ(r.kind, Kind::kFile) << c.dos;
     EXPECT_EQ(r.host, c.host) << c.dos;
   }
 }
@@ -60,7 +60,7 @@ TEST_F(DosPathTest, NamesResolveToTheirHostFiles) {
 TEST_F(DosPathTest, AbsolutePathsStartAtTheRoot) {
   const std::string dos = dir.path() + "\\DOCS\\guide.TXT";
   const auto r = dospath::resolve(dos);
-  EXPECT_EQ(r.kind, Kind::File);
+  EXPECT_EQ(r.kind, Kind::kFile);
   EXPECT_EQ(r.host, dir.path() + "/Docs/Guide.txt");
 }
 
@@ -71,17 +71,17 @@ TEST_F(DosPathTest, NamesThatNameNothing) {
     Kind kind;
   };
   const Case cases[] = {
-      {"C:\\README.TXT", io::kPathNotFound, Kind::Missing},
-      {"c:readme.txt", io::kPathNotFound, Kind::Missing},
-      {"NOWHERE\\README.TXT", io::kPathNotFound, Kind::Missing},
-      {"README.TXT\\X", io::kPathNotFound, Kind::Missing},  // a file is no directory
-      {"D*CS\\GUIDE.TXT", io::kPathNotFound, Kind::Missing},
-      {"", io::kFileNotFound, Kind::Missing},
-      {"R*.TXT", io::kFileNotFound, Kind::Missing},
-      {".HIDDEN", io::kOk, Kind::Missing},  // a dot-name only as the host spells it
-      {"DOCS\\", io::kFileNotFound, Kind::Missing},
-      {"MISSING.TXT", io::kOk, Kind::Missing},  // nothing there, but creatable
-      {"DOCS", io::kOk, Kind::Directory},
+      {"C:\\README.TXT", io::kPathNotFound, Kind::kMissing},
+      {"c:readme.txt", io::kPathNotFound, Kind::kMissing},
+      {"NOWHERE\\README.TXT", io::kPathNotFound, Kind::kMissing},
+      {"README.TXT\\X", io::kPathNotFound, Kind::kMissing},  // a file is no directory
+      {"D*CS\\GUIDE.TXT", io::kPathNotFound, Kind::kMissing},
+      {"", io::kFileNotFound, Kind::kMissing},
+      {"R*.TXT", io::kFileNotFound, Kind::kMissing},
+      {".HIDDEN", io::kOk, Kind::kMissing},  // a dot-name only as the host spells it
+      {"DOCS\\", io::kFileNotFound, Kind::kMissing},
+      {"MISSING.TXT", io::kOk, Kind::kMissing},  // nothing there, but creatable
+      {"DOCS", io::kOk, Kind::kDirectory},
   };
   for (const auto& c : cases) {
     const auto r = dospath::resolve(c.dos);
@@ -94,8 +94,8 @@ TEST_F(DosPathTest, HostPathsThroughDotDirectoriesResolve) {
   mkdir(".config", 0755);
   test::write_bytes(dir.file(".config/zelmor"), test::text_bytes("x"));
   const std::string host = dir.path() + "/.config/zelmor";
-  EXPECT_EQ(dospath::resolve(host).kind, Kind::File);
-  EXPECT_EQ(dospath::resolve(".hidden").kind, Kind::File);
+  EXPECT_EQ(dospath::resolve(host).kind, Kind::kFile);
+  EXPECT_EQ(dospath::resolve(".hidden").kind, Kind::kFile);
   EXPECT_EQ(dospath::resolve(".CONFIG\\ZELMOR").code, io::kPathNotFound);
 }
 
@@ -110,7 +110,7 @@ TEST_F(DosPathTest, ExactSpellingWinsOverACaseTwin) {
 TEST_F(DosPathTest, MissingNamesAreCreatedAsSpelt) {
   const auto r = dospath::resolve("docs\\New File.Txt ");
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.kind, Kind::Missing);
+  EXPECT_EQ(r.kind, Kind::kMissing);
   EXPECT_EQ(r.host, "Docs/New File.Txt");
 }
 

@@ -50,7 +50,7 @@ TEST_F(DosFileFailureTest, EachFailureRecordsItsFileAndReason) {
   };
   uint8_t buffer[8] = {};
   const auto reset = [](DosFile& f) { return f.Reset(); };
-  const auto read_only = [](DosFile& f) { return f.Reset(OpenMode::Read); };
+  const auto read_only = [](DosFile& f) { return f.Reset(OpenMode::kRead); };
   const Case cases[] = {
       {"missing file", "MISSING.TXT", read_only, io::kFileNotFound, "MISSING.TXT", ENOENT},
       {"missing directory", "NODIR\\X.TXT", read_only, io::kPathNotFound, "NODIR\\X.TXT", ENOENT},
@@ -64,26 +64,26 @@ TEST_F(DosFileFailureTest, EachFailureRecordsItsFileAndReason) {
        "folder", EISDIR},
       {"write through a reader", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset(OpenMode::Read);
+         EXPECT_EQ(f.Reset(OpenMode::kRead), io::kOk);
          return f.BlockWrite(buffer, 1);
        },
        io::kAccessDenied, "data.bin", EACCES},
       {"read past the end", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset(OpenMode::Read);
+         EXPECT_EQ(f.Reset(OpenMode::kRead), io::kOk);
          return f.BlockRead(buffer, sizeof buffer);
        },
        io::kDiskReadError, "data.bin", ENODATA},
       {"injected full disk", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset();
-         fault::fail_nth(fault::Op::Write, 1, io::kDiskWriteError);
+         EXPECT_EQ(f.Reset(), io::kOk);
+         fault::fail_nth(fault::Op::kWrite, 1, io::kDiskWriteError);
          return f.BlockWrite(buffer, 1);
        },
        io::kDiskWriteError, "data.bin", ENOSPC},
       {"short write", "DATA.BIN",
        [&](DosFile& f) {
-         f.Reset();
+         EXPECT_EQ(f.Reset(), io::kOk);
          fault::short_write_nth(1, 2);
          return f.BlockWrite(buffer, 4);
        },
@@ -103,14 +103,14 @@ TEST_F(DosFileFailureTest, EachFailureRecordsItsFileAndReason) {
 TEST_F(DosFileFailureTest, TheReasonOutlivesTheCleanUpAndGivesWayToTheNextFailure) {
   DosFile f("DATA.BIN");
   EXPECT_TRUE(f.last_failure().empty());
-  ASSERT_EQ(f.Reset(OpenMode::Read), 0);
+  ASSERT_EQ(f.Reset(OpenMode::kRead), 0);
   EXPECT_TRUE(f.last_failure().empty()) << "success records nothing";
   const uint8_t byte = 0;
   ASSERT_EQ(f.BlockWrite(&byte, 1), io::kAccessDenied);
   ASSERT_EQ(f.Close(), 0);
   EXPECT_EQ(f.last_failure().describe(), "data.bin: Permission denied");
   f.Assign("MISSING.TXT");
-  ASSERT_EQ(f.Reset(OpenMode::Read), io::kFileNotFound);
+  ASSERT_EQ(f.Reset(OpenMode::kRead), io::kFileNotFound);
   EXPECT_EQ(f.last_failure().describe(), "MISSING.TXT: No such file or directory");
 }
 

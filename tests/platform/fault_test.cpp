@@ -29,19 +29,19 @@ class FaultTest : public ::testing::Test {
 
 TEST(FaultCounter, CountsFromArmingAndFiresOnce) {
   fault::reset();
-  fault::fail_nth(fault::Op::Read, 3, 90);
-  EXPECT_EQ(fault::take(fault::Op::Read), 0);
-  EXPECT_EQ(fault::take(fault::Op::Write), 0) << "other operations do not count";
-  EXPECT_EQ(fault::take(fault::Op::Read), 0);
-  EXPECT_EQ(fault::take(fault::Op::Read), 90);
-  EXPECT_EQ(fault::take(fault::Op::Read), 0);
-  fault::fail_nth(fault::Op::Seek, 1, 5);
-  fault::fail_nth(fault::Op::Seek, 2, 6);
-  EXPECT_EQ(fault::take(fault::Op::Seek), 5);
-  EXPECT_EQ(fault::take(fault::Op::Seek), 6);
-  fault::fail_nth(fault::Op::Close, 1, 2);
+  fault::fail_nth(fault::Op::kRead, 3, 90);
+  EXPECT_EQ(fault::take(fault::Op::kRead), 0);
+  EXPECT_EQ(fault::take(fault::Op::kWrite), 0) << "other operations do not count";
+  EXPECT_EQ(fault::take(fault::Op::kRead), 0);
+  EXPECT_EQ(fault::take(fault::Op::kRead), 90);
+  EXPECT_EQ(fault::take(fault::Op::kRead), 0);
+  fault::fail_nth(fault::Op::kSeek, 1, 5);
+  fault::fail_nth(fault::Op::kSeek, 2, 6);
+  EXPECT_EQ(fault::take(fault::Op::kSeek), 5);
+  EXPECT_EQ(fault::take(fault::Op::kSeek), 6);
+  fault::fail_nth(fault::Op::kClose, 1, 2);
   fault::reset();
-  EXPECT_EQ(fault::take(fault::Op::Close), 0);
+  EXPECT_EQ(fault::take(fault::Op::kClose), 0);
 }
 
 // A crash point counts operations of every kind together and kills the
@@ -52,9 +52,10 @@ TEST_F(FaultTest, ACrashPointKillsTheProcessAtItsOperation) {
   if (pid == 0) {
     fault::die_at_operation(3);
     DosFile f("DATA.BIN");
-    f.Reset();                                                // 1
-    f.BlockWrite(reinterpret_cast<const uint8_t*>("ab"), 2);  // 2
-    f.BlockWrite(reinterpret_cast<const uint8_t*>("cd"), 2);  // 3: dies
+    // Only the count of operations matters here, not their results.
+    static_cast<void>(f.Reset());                                                // 1
+    static_cast<void>(f.BlockWrite(reinterpret_cast<const uint8_t*>("ab"), 2));  // 2
+    static_cast<void>(f.BlockWrite(reinterpret_cast<const uint8_t*>("cd"), 2));  // 3: dies
     _exit(0);
   }
   int status = 0;
@@ -63,8 +64,8 @@ TEST_F(FaultTest, ACrashPointKillsTheProcessAtItsOperation) {
   EXPECT_EQ(test::read_bytes(dir.file("DATA.BIN")), test::text_bytes("ab23456789"));
 
   fault::die_at_operation(5);
-  EXPECT_EQ(fault::take(fault::Op::Seek), 0);
-  EXPECT_EQ(fault::take(fault::Op::HostWrite), 0);
+  EXPECT_EQ(fault::take(fault::Op::kSeek), 0);
+  EXPECT_EQ(fault::take(fault::Op::kHostWrite), 0);
   EXPECT_EQ(fault::operations_seen(), 2) << "both families count";
   fault::reset();
   EXPECT_EQ(fault::operations_seen(), 0);
@@ -78,11 +79,11 @@ TEST_F(FaultTest, EachOperationFailsOnItsArmedCall) {
     const char* label;
   };
   const Case cases[] = {
-      {fault::Op::Open, "open"},       {fault::Op::Create, "create"},
-      {fault::Op::Read, "read"},       {fault::Op::Write, "write"},
-      {fault::Op::Seek, "seek"},       {fault::Op::Size, "size"},
-      {fault::Op::Close, "close"},     {fault::Op::Erase, "erase"},
-      {fault::Op::GetTime, "gettime"}, {fault::Op::SetTime, "settime"},
+      {fault::Op::kOpen, "open"},       {fault::Op::kCreate, "create"},
+      {fault::Op::kRead, "read"},       {fault::Op::kWrite, "write"},
+      {fault::Op::kSeek, "seek"},       {fault::Op::kSize, "size"},
+      {fault::Op::kClose, "close"},     {fault::Op::kErase, "erase"},
+      {fault::Op::kGetTime, "gettime"}, {fault::Op::kSetTime, "settime"},
   };
   const int16_t code = 77;
   for (const auto& c : cases) {
@@ -93,7 +94,7 @@ TEST_F(FaultTest, EachOperationFailsOnItsArmedCall) {
     uint32_t n = 0;
     int64_t size = 0;
     int32_t packed = 0;
-    const bool reset_fails = c.op == fault::Op::Open;
+    const bool reset_fails = c.op == fault::Op::kOpen;
     EXPECT_EQ(f.Reset(), reset_fails ? code : 0) << c.label;
     if (reset_fails) {
       EXPECT_FALSE(f.is_open());
@@ -101,31 +102,31 @@ TEST_F(FaultTest, EachOperationFailsOnItsArmedCall) {
     }
     int16_t got = 0;
     switch (c.op) {
-      case fault::Op::Create:
+      case fault::Op::kCreate:
         got = f.Rewrite();
         break;
-      case fault::Op::Read:
+      case fault::Op::kRead:
         got = f.BlockRead(buffer, 4, n);
         break;
-      case fault::Op::Write:
+      case fault::Op::kWrite:
         got = f.BlockWrite(buffer, 4, &n);
         break;
-      case fault::Op::Seek:
+      case fault::Op::kSeek:
         got = f.Seek(3);
         break;
-      case fault::Op::Size:
+      case fault::Op::kSize:
         got = f.FileSize(size);
         break;
-      case fault::Op::Close:
+      case fault::Op::kClose:
         got = f.Close();
         break;
-      case fault::Op::Erase:
+      case fault::Op::kErase:
         got = f.Erase();
         break;
-      case fault::Op::GetTime:
+      case fault::Op::kGetTime:
         got = f.GetFTime(packed);
         break;
-      case fault::Op::SetTime:
+      case fault::Op::kSetTime:
         got = f.SetFTime(0);
         break;
       default:
@@ -133,7 +134,7 @@ TEST_F(FaultTest, EachOperationFailsOnItsArmedCall) {
     }
     EXPECT_EQ(got, code) << c.label;
     EXPECT_EQ(n, 0u) << c.label;
-    f.Close();
+    f.CloseGivenUp();  // an injected close failure leaves it open: closed again here
     EXPECT_EQ(test::read_bytes(dir.file("DATA.BIN")), test::text_bytes("0123456789")) << c.label;
   }
 }
@@ -157,20 +158,20 @@ TEST_F(FaultTest, AFailedWriteStillCountsTowardsAShortOne) {
   DosFile f("OUT.BIN");
   ASSERT_EQ(f.Rewrite(), 0);
   const uint8_t data[4] = {1, 2, 3, 4};
-  fault::fail_nth(fault::Op::Write, 1, 101);
+  fault::fail_nth(fault::Op::kWrite, 1, 101);
   fault::short_write_nth(2, 1);
   uint32_t written = 9;
   EXPECT_EQ(f.BlockWrite(data, 4, &written), 101);
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(f.BlockWrite(data, 4, &written), io::kDiskWriteError);
   EXPECT_EQ(written, 1u);
-  f.Close();
+  EXPECT_EQ(f.Close(), io::kOk);
 }
 
 TEST_F(FaultTest, AnInjectedCloseFailureLeavesTheBindingOpen) {
   DosFile f("DATA.BIN");
   ASSERT_EQ(f.Reset(), 0);
-  fault::fail_nth(fault::Op::Close, 1, 2);
+  fault::fail_nth(fault::Op::kClose, 1, 2);
   EXPECT_EQ(f.Close(), 2);
   EXPECT_TRUE(f.is_open());
   EXPECT_EQ(f.Close(), 0);

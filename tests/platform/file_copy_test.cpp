@@ -34,13 +34,13 @@ class FileCopy : public ::testing::Test {
   void open_both(const Bytes& data, const Bytes& head = {}) {
     test::write_bytes("SRC.TXT", data);
     test::write_bytes("DST.TXT", head);
-    ASSERT_EQ(source.Reset(OpenMode::Read), io::kOk);
+    ASSERT_EQ(source.Reset(OpenMode::kRead), io::kOk);
     ASSERT_EQ(target.Reset(), io::kOk);
     ASSERT_EQ(target.Seek(static_cast<int64_t>(head.size())), io::kOk);
   }
   Bytes result() {
-    source.Close();
-    target.Close();
+    EXPECT_EQ(source.Close(), io::kOk);
+    EXPECT_EQ(target.Close(), io::kOk);
     return test::read_bytes("DST.TXT");
   }
 };
@@ -77,10 +77,10 @@ TEST_F(FileCopy, EveryPathCopiesTheSameBytes) {
                      std::to_string(head.size()));
         open_both(data, head);
         if (row.first_error) {
-          fault::fail_nth(Op::KernelCopy, 1, static_cast<int16_t>(row.first_error));
+          fault::fail_nth(Op::kKernelCopy, 1, static_cast<int16_t>(row.first_error));
         }
         if (row.second_error) {
-          fault::fail_nth(Op::KernelCopy, 2, static_cast<int16_t>(row.second_error));
+          fault::fail_nth(Op::kKernelCopy, 2, static_cast<int16_t>(row.second_error));
         }
         if (row.short_copy) fault::short_kernel_copy_nth(1, row.short_copy);
         const DosFile::Copied copied = source.CopyTo(target, static_cast<int64_t>(size), kUnit);
@@ -114,10 +114,10 @@ TEST_F(FileCopy, InjectedFailuresStopBehindTheUnitsBeforeThem) {
     int16_t result;
     int64_t bytes;
   } rows[] = {
-      {"read fails", Op::Read, io::kDiskReadError, false, io::kDiskReadError, 2 * kUnit},
-      {"write fails", Op::Write, io::kWriteProtected, true, io::kWriteProtected, 2 * kUnit},
-      {"disk full", Op::Write, io::kDiskWriteError, true, io::kDiskWriteError, 2 * kUnit},
-      {"short write", Op::Write, 0, true, io::kDiskWriteError, 2 * kUnit + 100},
+      {"read fails", Op::kRead, io::kDiskReadError, false, io::kDiskReadError, 2 * kUnit},
+      {"write fails", Op::kWrite, io::kWriteProtected, true, io::kWriteProtected, 2 * kUnit},
+      {"disk full", Op::kWrite, io::kDiskWriteError, true, io::kDiskWriteError, 2 * kUnit},
+      {"short write", Op::kWrite, 0, true, io::kDiskWriteError, 2 * kUnit + 100},
   };
   const Bytes data = test::sample_text(4 * kUnit);
   for (const auto& row : rows) {
@@ -142,8 +142,8 @@ TEST_F(FileCopy, InjectedFailuresStopBehindTheUnitsBeforeThem) {
 TEST_F(FileCopy, ATargetOpenForReadingOnlyTakesNothing) {
   test::write_bytes("SRC.TXT", test::text_bytes("abc"));
   test::write_bytes("DST.TXT", {});
-  ASSERT_EQ(source.Reset(OpenMode::Read), io::kOk);
-  ASSERT_EQ(target.Reset(OpenMode::Read), io::kOk);
+  ASSERT_EQ(source.Reset(OpenMode::kRead), io::kOk);
+  ASSERT_EQ(target.Reset(OpenMode::kRead), io::kOk);
   const DosFile::Copied copied = source.CopyTo(target, 3, kUnit);
   EXPECT_EQ(copied.code, io::kAccessDenied);
   EXPECT_TRUE(copied.target_failed);
@@ -155,7 +155,7 @@ TEST_F(FileCopy, ATargetOpenForReadingOnlyTakesNothing) {
 TEST_F(FileCopy, ADiskFillingMidwayIsADiskWriteErrorOfTheTarget) {
   const Bytes data = test::sample_text(3 << 20);
   test::write_bytes("SRC.TXT", data);
-  ASSERT_EQ(source.Reset(OpenMode::Read), io::kOk);
+  ASSERT_EQ(source.Reset(OpenMode::kRead), io::kOk);
   test::ScopedTmpfs disk(1 << 20);
   if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
   DosFile out(disk.path() + "/OUT.TXT");
@@ -164,7 +164,7 @@ TEST_F(FileCopy, ADiskFillingMidwayIsADiskWriteErrorOfTheTarget) {
   EXPECT_EQ(copied.code, io::kDiskWriteError);
   EXPECT_TRUE(copied.target_failed);
   EXPECT_EQ(out.last_failure().error, ENOSPC);
-  out.Close();
+  EXPECT_EQ(out.Close(), io::kOk);
   EXPECT_GT(copied.bytes, 0);
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(disk.path() + "/OUT.TXT")), copied.bytes);
 }

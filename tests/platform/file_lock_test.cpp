@@ -45,7 +45,7 @@ class FileLockTest : public ::testing::Test {
 
 TEST_F(FileLockTest, SharedLocksCoexistAndKeepWritersOut) {
   FileLock lock;
-  ASSERT_EQ(lock.acquire("ZELMOR", FileLock::Mode::Shared), 0);
+  ASSERT_EQ(lock.acquire("ZELMOR", FileLock::Mode::kShared), 0);
   EXPECT_TRUE(lock.held());
   EXPECT_TRUE(could_lock(path, LOCK_SH));
   EXPECT_FALSE(could_lock(path, LOCK_EX));
@@ -58,7 +58,7 @@ TEST_F(FileLockTest, SharedLocksCoexistAndKeepWritersOut) {
 
 TEST_F(FileLockTest, AnExclusiveLockKeepsEveryoneOut) {
   FileLock lock;
-  ASSERT_EQ(lock.acquire(path, FileLock::Mode::Exclusive), 0);
+  ASSERT_EQ(lock.acquire(path, FileLock::Mode::kExclusive), 0);
   EXPECT_FALSE(could_lock(path, LOCK_SH));
   EXPECT_FALSE(could_lock_in_child(path, LOCK_SH));
   EXPECT_FALSE(could_lock_in_child(path, LOCK_EX));
@@ -67,7 +67,7 @@ TEST_F(FileLockTest, AnExclusiveLockKeepsEveryoneOut) {
 TEST_F(FileLockTest, TheLockEndsWithItsObject) {
   {
     FileLock lock;
-    ASSERT_EQ(lock.acquire(path, FileLock::Mode::Exclusive), 0);
+    ASSERT_EQ(lock.acquire(path, FileLock::Mode::kExclusive), 0);
   }
   EXPECT_TRUE(could_lock_in_child(path, LOCK_EX));
 }
@@ -76,7 +76,7 @@ TEST_F(FileLockTest, TheLockEndsWithItsObject) {
 TEST_F(FileLockTest, AReadOnlyFileCanBeLocked) {
   chmod(path.c_str(), 0555);
   FileLock lock;
-  EXPECT_EQ(lock.acquire(path, FileLock::Mode::Exclusive), 0);
+  EXPECT_EQ(lock.acquire(path, FileLock::Mode::kExclusive), 0);
 }
 
 // A host path is locked as spelt, with no DOS lookup, and only a regular
@@ -98,7 +98,7 @@ TEST_F(FileLockTest, AHostPathIsTakenAsSpelt) {
   };
   for (const Case& c : cases) {
     FileLock lock;
-    EXPECT_EQ(lock.acquire(c.path, FileLock::Mode::Exclusive, c.form), c.code) << c.path;
+    EXPECT_EQ(lock.acquire(c.path, FileLock::Mode::kExclusive, c.form), c.code) << c.path;
     EXPECT_EQ(lock.held(), c.code == io::kOk) << c.path;
     EXPECT_EQ(lock.last_failure().error, c.error) << c.path;
     if (lock.held()) {
@@ -109,8 +109,8 @@ TEST_F(FileLockTest, AHostPathIsTakenAsSpelt) {
 
 TEST_F(FileLockTest, NothingToLock) {
   FileLock lock;
-  EXPECT_EQ(lock.acquire("MISSING", FileLock::Mode::Shared), io::kFileNotFound);
-  EXPECT_EQ(lock.acquire("C:\\ZELMOR", FileLock::Mode::Shared), io::kPathNotFound);
+  EXPECT_EQ(lock.acquire("MISSING", FileLock::Mode::kShared), io::kFileNotFound);
+  EXPECT_EQ(lock.acquire("C:\\ZELMOR", FileLock::Mode::kShared), io::kPathNotFound);
   EXPECT_FALSE(lock.held());
 }
 

@@ -85,10 +85,10 @@ TEST_F(FileLockWaitTest, OnlyAConflictingLockMakesAWait) {
     bool waits;
   };
   const Case cases[] = {
-      {LOCK_SH, FileLock::Mode::Shared, false},
-      {LOCK_SH, FileLock::Mode::Exclusive, true},
-      {LOCK_EX, FileLock::Mode::Shared, true},
-      {LOCK_EX, FileLock::Mode::Exclusive, true},
+      {LOCK_SH, FileLock::Mode::kShared, false},
+      {LOCK_SH, FileLock::Mode::kExclusive, true},
+      {LOCK_EX, FileLock::Mode::kShared, true},
+      {LOCK_EX, FileLock::Mode::kExclusive, true},
   };
   for (const auto& c : cases) {
     LockHolder holder(path, c.held);
@@ -131,7 +131,7 @@ TEST_F(FileLockWaitTest, ALongWaitIsToldOnceAndEndsWhenTheLockIsFree) {
   };
   FileLock lock;
   const auto start = Clock::now();
-  ASSERT_EQ(lock.acquire(path, FileLock::Mode::Exclusive, wait), io::kOk);
+  ASSERT_EQ(lock.acquire(path, FileLock::Mode::kExclusive, wait), io::kOk);
   EXPECT_TRUE(lock.held());
   EXPECT_EQ(notices, 1);
   EXPECT_GE(noticed - start, milliseconds(500)) << "no notice before half a second";
@@ -153,7 +153,7 @@ TEST_F(FileLockWaitTest, AShortWaitIsNotTold) {
     return false;
   };
   FileLock lock;
-  ASSERT_EQ(lock.acquire(path, FileLock::Mode::Shared, wait), io::kOk);
+  ASSERT_EQ(lock.acquire(path, FileLock::Mode::kShared, wait), io::kOk);
   EXPECT_EQ(polls, 3);
   EXPECT_EQ(notices, 0);
 }
@@ -165,17 +165,17 @@ TEST_F(FileLockWaitTest, GivingUpLeavesTheOtherRunsLockAlone) {
   LockWait wait;
   wait.should_give_up = [&] { return ++polls == 3; };
   FileLock lock;
-  EXPECT_EQ(lock.acquire(path, FileLock::Mode::Exclusive, wait), io::kWaitAbandoned);
+  EXPECT_EQ(lock.acquire(path, FileLock::Mode::kExclusive, wait), io::kWaitAbandoned);
   EXPECT_EQ(polls, 3) << "polled until it said so";
   EXPECT_FALSE(lock.held());
   EXPECT_EQ(lock.last_failure().error, ECANCELED);
   EXPECT_EQ(lock.last_failure().path, path);
   LockWait give_up_at_once;
   give_up_at_once.should_give_up = [] { return true; };
-  EXPECT_EQ(lock.acquire(path, FileLock::Mode::Shared, give_up_at_once), io::kWaitAbandoned)
+  EXPECT_EQ(lock.acquire(path, FileLock::Mode::kShared, give_up_at_once), io::kWaitAbandoned)
       << "still held by the other run";
   holder.release();
-  EXPECT_EQ(lock.acquire(path, FileLock::Mode::Exclusive, give_up_at_once), io::kOk);
+  EXPECT_EQ(lock.acquire(path, FileLock::Mode::kExclusive, give_up_at_once), io::kOk);
 }
 
 TEST_F(FileLockWaitTest, ASignalEndsTheRunWhileWaiting) {
@@ -189,7 +189,7 @@ TEST_F(FileLockWaitTest, ASignalEndsTheRunWhileWaiting) {
     return false;
   };
   FileLock lock;
-  EXPECT_THROW(lock.acquire(path, FileLock::Mode::Exclusive, wait), RunEnded);
+  EXPECT_THROW(static_cast<void>(lock.acquire(path, FileLock::Mode::kExclusive, wait)), RunEnded);
   EXPECT_FALSE(lock.held());
   EXPECT_NO_THROW(signals::check()) << "the signal was acted on";
 }
@@ -197,9 +197,9 @@ TEST_F(FileLockWaitTest, ASignalEndsTheRunWhileWaiting) {
 TEST_F(FileLockWaitTest, NothingToLockNamesTheFile) {
   FileLock lock;
   LockWait wait;
-  EXPECT_EQ(lock.acquire("MISSING", FileLock::Mode::Shared, wait), io::kFileNotFound);
+  EXPECT_EQ(lock.acquire("MISSING", FileLock::Mode::kShared, wait), io::kFileNotFound);
   EXPECT_EQ(lock.last_failure().describe(), "MISSING: No such file or directory");
-  EXPECT_EQ(lock.acquire("C:\\ZELMOR", FileLock::Mode::Shared), io::kPathNotFound);
+  EXPECT_EQ(lock.acquire("C:\\ZELMOR", FileLock::Mode::kShared), io::kPathNotFound);
   EXPECT_EQ(lock.last_failure().path, "C:\\ZELMOR");
   EXPECT_EQ(lock.last_failure().error, ENOENT);
 }

@@ -36,7 +36,7 @@ TEST(FullDisk, BlockWriteReports101AndTheBytesThatLanded) {
   DosFile more(disk.path() + "/MORE.BIN");
   ASSERT_EQ(more.Rewrite(), 0);
   EXPECT_EQ(more.BlockWrite(block.data(), 60000, &written), io::kDiskWriteError);
-  more.Close();
+  EXPECT_EQ(more.Close(), 0);
   EXPECT_EQ(f.Erase(), 0);
 }
 

@@ -101,16 +101,17 @@ TEST_F(HostFileTest, EachPrimitiveFailsOnItsArmedCallAndChangesNothing) {
     const char* label;
     std::function<int()> call;
   } cases[] = {
-      {fault::Op::HostCreate, "create", [&] { return host::HostFile().create_exclusive(b, 0600); }},
-      {fault::Op::HostOpen, "open", [&] { return host::HostFile().open_existing(a); }},
-      {fault::Op::HostWrite, "write", [&] { return open.write_all(text.data(), 3); }},
-      {fault::Op::HostWrite, "write at", [&] { return open.write_at(0, text.data() + 5, 3); }},
-      {fault::Op::Truncate, "truncate", [&] { return open.truncate(0); }},
-      {fault::Op::Sync, "sync", [&] { return open.sync(); }},
-      {fault::Op::Sync, "sync directory", [&] { return host::sync_directory(dir.path()); }},
-      {fault::Op::Rename, "rename", [&] { return host::rename_file(a, b); }},
-      {fault::Op::Unlink, "unlink", [&] { return host::remove_file(a); }},
-      {fault::Op::HostRead, "read",
+      {fault::Op::kHostCreate, "create",
+       [&] { return host::HostFile().create_exclusive(b, 0600); }},
+      {fault::Op::kHostOpen, "open", [&] { return host::HostFile().open_existing(a); }},
+      {fault::Op::kHostWrite, "write", [&] { return open.write_all(text.data(), 3); }},
+      {fault::Op::kHostWrite, "write at", [&] { return open.write_at(0, text.data() + 5, 3); }},
+      {fault::Op::kTruncate, "truncate", [&] { return open.truncate(0); }},
+      {fault::Op::kSync, "sync", [&] { return open.sync(); }},
+      {fault::Op::kSync, "sync directory", [&] { return host::sync_directory(dir.path()); }},
+      {fault::Op::kRename, "rename", [&] { return host::rename_file(a, b); }},
+      {fault::Op::kUnlink, "unlink", [&] { return host::remove_file(a); }},
+      {fault::Op::kHostRead, "read",
        [&] {
          Bytes bytes;
          return host::read_small_file(a, 100, bytes);

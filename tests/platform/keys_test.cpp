@@ -42,8 +42,8 @@ TEST(KeyDecoder, PlainBytes) {
       {"\x7f", {kBackspace}},
       {"\b", {kBackspace}},
       {"\t", {kTab}},
-      {"\x03", {3}},  // Ctrl-C is a key
-      {std::string_view("\0", 1), {extended(3)}},
+      {"\x03", {kCtrlC}},  // Ctrl-C is a key
+      {std::string_view("\0", 1), {extended(kCtrlAt)}},
       {"~", {'~'}},
   });
 }
@@ -155,7 +155,7 @@ TEST(KeyDecoder, EscapeSequences) {
       {"\x1bOy", {'9'}},
       {"\x1bOk", {'+'}},
       {"\x1bOn", {'.'}},
-      {"\x1b[Z", {extended(15)}},
+      {"\x1b[Z", {extended(kShiftTab)}},
   });
 }
 
@@ -203,12 +203,12 @@ TEST(KeyDecoder, AltLettersDigitsAndLoneEscape) {
 
 TEST(KeyDecoder, UnknownAndBrokenSequencesAreSwallowed) {
   expect_cases({
-      {"\x1b[E", {}},       // keypad 5
-      {"\x1b[99~", {}},     // no such key
-      {"\x1b[?1;2c", {}},   // a terminal's report
-      {"\x1b[M", {}},       // not a key
-      {"\x1b[1;5", {}},     // cut off at the end of input
-      {"\x1b[1\x03", {3}},  // broken by a control: the control survives
+      {"\x1b[E", {}},            // keypad 5
+      {"\x1b[99~", {}},          // no such key
+      {"\x1b[?1;2c", {}},        // a terminal's report
+      {"\x1b[M", {}},            // not a key
+      {"\x1b[1;5", {}},          // cut off at the end of input
+      {"\x1b[1\x03", {kCtrlC}},  // broken by a control: the control survives
       {"\x1b[99~x", {'x'}},
       {"\x1b[Ax\x1b[B", {extended(kUp), 'x', extended(kDown)}},
   });

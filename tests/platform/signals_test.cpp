@@ -73,10 +73,10 @@ TEST_F(SignalsTest, FileOperationsCheck) {
   test::TempDir dir;
   DosFile f("A.TXT");
   raise(SIGINT);
-  EXPECT_THROW(f.Rewrite(), RunEnded);
+  EXPECT_THROW(static_cast<void>(f.Rewrite()), RunEnded);
   EXPECT_EQ(f.Rewrite(), 0);
   raise(SIGINT);
-  EXPECT_THROW(f.Close(), RunEnded);
+  EXPECT_THROW(static_cast<void>(f.Close()), RunEnded);
   EXPECT_EQ(f.Close(), 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(SignalsTest, NoSecondEndWhileUnwinding) {
   test::TempDir dir;
   struct ClosesOnUnwind {
     DosFile file{"B.TXT"};
-    ~ClosesOnUnwind() { file.Close(); }
+    ~ClosesOnUnwind() { file.CloseGivenUp(); }
   };
   EXPECT_THROW(
       {

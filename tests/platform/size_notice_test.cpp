@@ -14,10 +14,12 @@ TEST(SizeNotice, WrapsWholeWordsWithinTheTerminal) {
     Lines lines;
   };
   const Case cases[] = {
-      {60, 20, {"Zelmor needs an 80x25 terminal; this one is 60x20."}},
-      {20, 10, {"Zelmor needs an", "80x25 terminal; this", "one is 20x10."}},
-      {5, 25, {"Zelmo", "needs", "an", "80x25", "termi", "this", "one", "is", "5x25."}},
-      {5, 3, {"Zelmo", "needs", "an"}},
+      {60, 20, {"Zelmor needs at least an 80x24 terminal; this one is 60x20."}},
+      {20, 10, {"Zelmor needs at", "least an 80x24", "terminal; this one", "is 20x10."}},
+      {5,
+       25,
+       {"Zelmo", "needs", "at", "least", "an", "80x24", "termi", "this", "one", "is", "5x25."}},
+      {5, 3, {"Zelmo", "needs", "at"}},
       {0, 25, {}},
       {80, 0, {}},
   };

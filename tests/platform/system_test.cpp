@@ -38,9 +38,5 @@ TEST(DosForm, AnotherFileSystemIsAnotherDrive) {
   EXPECT_EQ(dos_form_of_path(other.path() + "/zelmor").substr(0, 3), "D:\\");
 }
 
-TEST(DosVersionTest, MajorVersionIsAtLeastThree) {
-  EXPECT_GE(DosVersion() & 0xFF, 3);
-}
-
 }  // namespace
 }  // namespace zelmor

@@ -61,15 +61,15 @@ TEST(Teletype, ConsoleTextComesOutInOrderWithoutPositioning) {
   {
     TeletypeTerminal tty(in.read_end, out.write_end);
     Console console(tty);
-    console.TextColor(White);
-    console.TextBackground(Blue);
+    console.TextColor(kWhite);
+    console.TextBackground(kBlue);
     console.ClrScr();
     console.GotoXY(30, 12);
     console.WriteLn("Export All Files?");
     console.GotoXY(30, 13);
     console.Write("caf\x82 ");
     console.WriteInt(42, 4);
-    console.WriteChar(0xC9);
+    console.Write("\xC9");
     console.WriteLn();
     console.Write("no line end");
     console.flush();
@@ -117,7 +117,7 @@ TEST(Teletype, ALaidOutScreenComesOutAtTheKeyWaitAsItsRows) {
       console.WriteLn("after the key");
       console.GotoXY(5, 5);
       console.Write("drawn, but no key wait follows");
-      console.total_screen()[0][0].Charactr = 'Z';
+      console.total_screen()[0][0].cp437 = 'Z';
     }
     EXPECT_EQ(out.drain(),
               "Importing A.TXT\n" + page_lines(utf8 ? "café ╔═" : "cafe +=") + "after the key\n")

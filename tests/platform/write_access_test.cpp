@@ -62,7 +62,7 @@ TEST_F(WriteAccessTest, AgreesWithAWriteOpen) {
     EXPECT_EQ(why.error, c.error) << c.name;
     EXPECT_EQ(why.path, c.writable ? "" : c.name) << c.name;
     DosFile f(c.name);
-    EXPECT_EQ(f.Reset(OpenMode::ReadWrite) == 0, c.writable) << c.name;
+    EXPECT_EQ(f.Reset(OpenMode::kReadWrite) == 0, c.writable) << c.name;
   }
 }
 

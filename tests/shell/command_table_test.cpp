@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/menu_selector.h"
+#include "platform/console/key_name.h"
 #include "shell/exit_report.h"
-#include "shell/key_names.h"
 #include "shell/manual.h"
 #include "shell/request.h"
 #include "shell/usage.h"
@@ -192,10 +192,12 @@ TEST(Manual, EveryRowKeyAndCodeIsOnThePage) {
     }
   }
   for (const auto& binding : kViewKeys) {
-    EXPECT_NE(page.find(key_name(binding.key)), std::string::npos) << key_name(binding.key);
+    EXPECT_NE(page.find(keys::key_name(binding.key)), std::string::npos)
+        << keys::key_name(binding.key);
   }
   for (const auto& binding : kMenuKeys) {
-    EXPECT_NE(page.find(key_name(binding.key)), std::string::npos) << key_name(binding.key);
+    EXPECT_NE(page.find(keys::key_name(binding.key)), std::string::npos)
+        << keys::key_name(binding.key);
   }
   for (const ReportRow& row : report_rows()) {
     EXPECT_NE(page.find("\n" + std::to_string(code_value(row.code)) + "\n\"" + row.text),

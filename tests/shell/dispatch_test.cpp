@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/console/backend_headless.h"
+#include "shell/exit_report.h"
 #include "shell/request.h"
 #include "shell/run.h"
 #include "support/test_support.h"
@@ -16,18 +17,18 @@ namespace {
 struct Case {
   std::vector<std::string> params;
   const char* shown;  // text the chosen mode writes, or "" when it writes none
-  int16_t err_msg;
+  ExitCode code;      // the code the run ends with
   bool template_written;
 };
 
 TEST(Dispatch, ModeWordsAndImportRequests) {
   const Case cases[] = {
-      {{}, "No Files             press any key...", 3, false},
-      {{"EXPORT"}, "Export All Files?", 3, false},
-      {{"Export"}, "Export All Files?", 3, false},
-      {{"TEMPLATE"}, "", 0, true},
-      {{"templates"}, "", 3, false},
-      {{"export.txt"}, "Importing EXPORT.TXT", 0, false},
+      {{}, "No Files             press any key...", ExitCode::kNoFiles, false},
+      {{"EXPORT"}, "Export All Files?", ExitCode::kNoFiles, false},
+      {{"Export"}, "Export All Files?", ExitCode::kNoFiles, false},
+      {{"TEMPLATE"}, "", ExitCode::kNone, true},
+      {{"templates"}, "", ExitCode::kNoFiles, false},
+      {{"export.txt"}, "Importing EXPORT.TXT", ExitCode::kNone, false},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
@@ -43,7 +44,8 @@ TEST(Dispatch, ModeWordsAndImportRequests) {
     HeadlessTerminal terminal;
     const RunOutcome outcome = run_program(inputs, terminal);
     const std::string label = c.params.empty() ? "(none)" : c.params.front();
-    EXPECT_EQ(outcome.err_msg, c.err_msg) << label;
+    EXPECT_EQ(outcome.report, exit_report(c.code)) << label;
+    EXPECT_EQ(outcome.status, exit_status(c.code)) << label;
     if (*c.shown) {
       EXPECT_NE(terminal.transcript().find(c.shown), std::string::npos) << label;
     }

@@ -35,8 +35,9 @@ TEST(ExitReport, LineAndStatusForEachCode) {
       {-3, "Zelmor\n", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(exit_report(c.code), c.report) << c.code;
-    EXPECT_EQ(exit_status(c.code), c.status) << c.code;
+    const auto code = static_cast<ExitCode>(c.code);
+    EXPECT_EQ(exit_report(code), c.report) << c.code;
+    EXPECT_EQ(exit_status(code), c.status) << c.code;
   }
 }
 

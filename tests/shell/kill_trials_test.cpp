@@ -111,7 +111,7 @@ class KillTrials : public ::testing::TestWithParam<std::string> {
   // The journal files beside the library, complete or not.
   std::vector<JournalFile> journal_files() const {
     std::vector<JournalFile> files;
-    RollbackJournal(lib).find(files);
+    EXPECT_EQ(RollbackJournal(lib).find(files), 0);
     return files;
   }
   bool journaled() const {
@@ -248,7 +248,7 @@ TEST_P(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       const int count = (set.label == "small" ? 70 : 30) / kTrialShare;
       std::printf("  %s files%s: an import takes %lld us; %d trials\n", set.label.c_str(),
                   sync ? ", ZELMOR_SYNC=1" : "", static_cast<long long>(took.count()), count);
-      std::uniform_int_distribution<long long> delay(startup / 2, took.count() * 13 / 10);
+      auto delay = test::kill_delays(startup, took.count());
 
       for (int trial = 0; trial < count; ++trial) {
         fresh_library();

@@ -17,7 +17,6 @@
 #include "platform/process/fault.h"
 #include "shell/process.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "store/journal.h"
 #include "support/test_support.h"
 #include "transfer/import.h"
@@ -28,7 +27,7 @@ namespace {
 // A complete journal stands beside the library at `path`.
 bool journal_stands(const std::string& path) {
   std::vector<JournalFile> files;
-  RollbackJournal(path).find(files);
+  EXPECT_EQ(RollbackJournal(path).find(files), 0);
   for (const JournalFile& f : files) {
     if (!f.unfinished) return true;
   }
@@ -74,15 +73,13 @@ class KilledImportReaders : public ::testing::Test {
     if (pid == 0) {
       HeadlessTerminal terminal;
       Console console(terminal);
-      CopyBuffer buffer;
-      buffer.allocate();
       Container container(lib, image_size);
-      container.read();
+      container.read_or_end_run();
       const std::vector<std::string> patterns = {"big/*.txt"};
       ExitCode pending = ExitCode::kNone;
-      fault::crash_nth(fault::Op::Write, kCrashAtUnit);
+      fault::crash_nth(fault::Op::kWrite, kCrashAtUnit);
       try {
-        makeit(console, container, buffer, patterns, pending);
+        import_files(console, container, patterns, pending);
       } catch (...) {
       }
       _exit(3);  // the crash point was never reached

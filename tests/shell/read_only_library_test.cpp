@@ -106,7 +106,7 @@ TEST(FailureReason, AnUnreadableSourceIsNamed) {
   inputs.image_size = static_cast<int64_t>(image.size());
   inputs.verify_image = false;
   HeadlessTerminal terminal;
-  fault::fail_nth(fault::Op::Open, 3, io::kAccessDenied);  // 1-2: the container read twice
+  fault::fail_nth(fault::Op::kOpen, 3, io::kAccessDenied);  // 1-2: the container read twice
   const RunOutcome outcome = run_program(inputs, terminal);
   fault::reset();
   EXPECT_EQ(outcome.report, "Zelmor\nfile read error\n");

@@ -1,7 +1,12 @@
 // A run waiting for a key ends through the exit procedure when it is told to
 // stop: the report is printed as for any end, and the status is 128 + the
 // signal's number, as a shell reports a process a signal ended (a stopped
-// run never looks like a success, nor like a failure it did not have).
+// run never looks like a success, nor like a failure it did not have). A
+// signal that comes while a failure is on its way out (unwinding) is left for
+// the exit procedure, which still runs to its end and reports the run as
+// stopped, never throwing past the one place that catches the run's end.
+#include "platform/process/signals.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -11,6 +16,13 @@
 #include <csignal>
 #include <string>
 
+#include "platform/console/backend_headless.h"
+#include "platform/files/io_result.h"
+#include "platform/process/fault.h"
+#include "shell/exit_status.h"
+#include "shell/request.h"
+#include "shell/run.h"
+#include "support/container_builder.h"
 #include "support/test_support.h"
 
 namespace zelmor {
@@ -119,6 +131,38 @@ TEST(Signals, AnImportToldToStopKeepsItsTextsAndSaysItWasStopped) {
     EXPECT_EQ(WEXITSTATUS(stopped.status), 128 + sig) << sig;
     EXPECT_EQ(test::read_bytes(dir.file("lib")).size(), before.size() + 3000) << sig;
   }
+}
+
+// An export whose copy fails leaves the container open for the exit
+// procedure to close; the signal arrives as the failed output is let go,
+// after the last look for one inside the run.
+TEST(RunEnd, ASignalDuringAFailedEndIsReportedNotThrownPastTheCatch) {
+  test::TempDir dir;
+  const test::Bytes image = test::fake_image(3000);
+  test::write_bytes(dir.file("lib"),
+                    test::build_container(image, {test::stored_entry(test::padded_name("A.TXT"),
+                                                                     test::text_bytes("a\r\n"))})
+                        .bytes);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signals::install();
+    ProgramInputs inputs;
+    inputs.request = parse_request({"export", "A.TXT"});
+    inputs.exe_path = dir.file("lib");
+    inputs.image_size = static_cast<int64_t>(image.size());
+    inputs.verify_image = false;
+    HeadlessTerminal terminal;
+    fault::fail_nth(fault::Op::kWrite, 1, io::kDiskWriteError);
+    // Closes: the record's read, then the failed output's.
+    fault::call_nth(fault::Op::kClose, 2, [] { std::raise(SIGINT); });
+    const RunOutcome outcome = run_program(inputs, terminal);
+    const bool reported = outcome.report == "Zelmor\nnot enough disk space. exe may be damaged\n";
+    _exit(reported ? outcome.status : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run did not end through its exit procedure";
+  EXPECT_EQ(WEXITSTATUS(status), signal_status(SIGINT));
 }
 
 }  // namespace

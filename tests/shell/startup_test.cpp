@@ -39,7 +39,7 @@ class StartupRun : public ::testing::Test {
   HeadlessTerminal terminal;
   Console console{terminal};
   RunState run_state{console};
-  int16_t err_msg = 0;  // the pending code, or the code the run ended with
+  int16_t ended_with = 0;  // the pending code, or the code the run ended with
   test::Bytes image = test::fake_image(5000);
 
   ProgramInputs inputs(std::vector<std::string> params, const file_record_type& record) {
@@ -55,15 +55,15 @@ class StartupRun : public ::testing::Test {
 
   int16_t run(const ProgramInputs& in) {
     const std::optional<int16_t> code = test::end_code([&] { housekeeping(run_state, in); });
-    err_msg = code.value_or(code_value(run_state.pending));
+    ended_with = code.value_or(code_value(run_state.pending));
     return code ? -1 : 0;
   }
 };
 
 TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
   EXPECT_EQ(run(inputs({}, blank_record())), 0);
-  EXPECT_EQ(err_msg, 3);
-  EXPECT_EQ(run_state.container->no_files, 0);
+  EXPECT_EQ(ended_with, 3);
+  EXPECT_EQ(run_state.container->file_count, 0);
   EXPECT_EQ(run_state.container->size(), static_cast<int64_t>(image.size() + kRecordSize + 3));
   EXPECT_TRUE(run_state.buffer.allocated());
   EXPECT_FALSE(console.cursor_visible());
@@ -71,7 +71,7 @@ TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
 
 TEST_F(StartupRun, ParameterKeepsCaseForTheRequestOnly) {
   EXPECT_EQ(run(inputs({"Docs/NOTES*.TXT", "more"}, blank_record())), 0);
-  EXPECT_EQ(err_msg, 0);  // a parameter never pends code 3 here
+  EXPECT_EQ(ended_with, 0);  // a parameter never pends code 3 here
   EXPECT_EQ(run_state.request.mode, Mode::kImport);
   EXPECT_EQ(run_state.request.patterns, (std::vector<std::string>{"Docs/NOTES*.TXT", "more"}));
 }
@@ -82,8 +82,8 @@ TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
   record[2].name.assign("B.TXT       ");
   record[4].name.assign("D.TXT       ");
   EXPECT_EQ(run(inputs({}, record)), 0);
-  EXPECT_EQ(run_state.container->no_files, 2);
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(run_state.container->file_count, 2);
+  EXPECT_EQ(ended_with, 0);
 }
 
 TEST_F(StartupRun, ReadFailuresEndWithCodeOne) {
@@ -91,14 +91,14 @@ TEST_F(StartupRun, ReadFailuresEndWithCodeOne) {
   // The image alone, without its record.
   test::write_bytes(in.exe_path, image);
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
 }
 
 TEST_F(StartupRun, MissingContainerIsAReadError) {
   ProgramInputs in = inputs({}, blank_record());
   in.exe_path = dir.file("nothing-here");
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
 }
 
 // Nowhere to read the library from; the same-drive rule (code 4) is gone.
@@ -106,7 +106,7 @@ TEST_F(StartupRun, EmptyProgramPathIsAReadError) {
   ProgramInputs in = inputs({}, blank_record());
   in.exe_path = "";
   EXPECT_EQ(run(in), -1);
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
   EXPECT_FALSE(run_state.buffer.allocated());  // ended before the buffer exists
 }
 

@@ -41,7 +41,7 @@ int wait_for(pid_t pid) {
 // The journal files beside the library, complete or not.
 std::vector<JournalFile> journal_files(const std::string& lib) {
   std::vector<JournalFile> files;
-  RollbackJournal(lib).find(files);
+  EXPECT_EQ(RollbackJournal(lib).find(files), 0);
   return files;
 }
 
@@ -103,7 +103,7 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
     const long long took = micros_since(c0);
     const Bytes after = test::read_bytes(lib);
     ASSERT_NE(after, before) << change.what;
-    std::uniform_int_distribution<long long> delay(startup / 2, took * 13 / 10);
+    auto delay = test::kill_delays(startup, took);
     int as_before = 0, as_after = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
       reset();

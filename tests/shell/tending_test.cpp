@@ -38,7 +38,7 @@ class Tending : public ::testing::Test {
       e.time = kTime;
       e.description = "text " + std::to_string(i);
       e.fore = static_cast<uint8_t>(i);
-      e.format = static_cast<uint16_t>(i + 1);
+      e.marked_page = static_cast<uint16_t>(i + 1);
       entries.push_back(e);
     }
     store(entries);
@@ -135,14 +135,40 @@ TEST_F(Tending, ALibraryTheUserCannotWriteIsRefusedWithCode8BeforeAnything) {
   test::write_bytes(dir.file("t1.txt"), test::text_bytes("new\n"));
   chmod(lib.c_str(), 0555);
   const Bytes before = test::read_bytes(lib);
-  for (const char* args :
-       {"--remove 1", "--rename 1 X.TXT", "--compact", "--replace t1.txt", "--update t1.txt"}) {
-    const auto result = run(args, "x");
-    EXPECT_EQ(result.status, 8) << args;
-    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << args << result.err;
-    EXPECT_EQ(test::read_bytes(lib), before) << args;
+  // Each says what it could not do: a removal stores no file.
+  const struct {
+    const char* args;
+    const char* said;  // on standard error, or in the report on standard output
+  } cases[] = {
+      {"--remove 1", "zelmor: cannot change the library: library is read-only"},
+      {"--rename 1 X.TXT", "zelmor: cannot change the library: library is read-only"},
+      {"--compact", "zelmor: cannot change the library: library is read-only"},
+      {"--replace t1.txt", "cannot store files: library is read-only"},
+      {"--update t1.txt", "cannot store files: library is read-only"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(c.args, "x");
+    EXPECT_EQ(result.status, 8) << c.args;
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << c.args << result.err;
+    EXPECT_NE((result.err + result.out).find(c.said), std::string::npos)
+        << c.args << result.err << result.out;
+    EXPECT_EQ(test::read_bytes(lib), before) << c.args;
   }
   EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-compact")));
+}
+
+// A library's path reaches standard error as every reason does, its
+// controls made visible: a file name is no one's say over the terminal.
+TEST_F(Tending, AReasonNamingTheLibraryShowsItsControlsNeverSendsThem) {
+  const std::string named = dir.file("li\x1b[31mb");
+  ASSERT_EQ(rename(lib.c_str(), named.c_str()), 0);
+  chmod(named.c_str(), 0555);
+  for (const char* args : {"--remove 1", "--rename 1 X.TXT", "--compact"}) {
+    const auto result = test::run_process(named, args, dir.path());
+    EXPECT_EQ(result.status, 8) << args;
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << args << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << args << result.err;
+  }
 }
 
 TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
@@ -163,7 +189,7 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   const file_record_type r = record();
   EXPECT_EQ(r[2].description.str(), "text 3");
   EXPECT_EQ(r[2].fore, 3);
-  EXPECT_EQ(r[2].format, 4);
+  EXPECT_EQ(r[2].marked_page, 4);
   struct stat st {};
   ASSERT_EQ(stat(lib.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
@@ -185,7 +211,7 @@ TEST_F(Tending, ReplaceKeepsThePlaceDescriptionColoursAndMarkWithALongerOrShorte
     EXPECT_EQ(replaced.size, static_cast<int32_t>(size));
     EXPECT_EQ(replaced.description.str(), "text 2");
     EXPECT_EQ(replaced.fore, 2);
-    EXPECT_EQ(replaced.format, 3);
+    EXPECT_EQ(replaced.marked_page, 3);
     EXPECT_EQ(run("--cat T2.TXT").out, text(replacement)) << size;
     for (const int i : {1, 3, 4, 5}) {
       EXPECT_EQ(run("--cat " + std::to_string(i)).out, text(entries[i - 1].data)) << i;

@@ -29,7 +29,7 @@ constexpr const char* kTemplate = "ZELMOR.EXE";
 Bytes filled_container(const Bytes& image) {
   StoredEntry a = stored_entry("A.TXT       ", text_bytes("aaa"));
   a.description = "first";
-  a.format = 7;
+  a.marked_page = 7;
   StoredEntry b = stored_entry("B.TXT       ", text_bytes("bb"));
   b.fore = 4;
   return build_container(image, {a, b}).bytes;
@@ -41,7 +41,7 @@ class BlankContainer : public ::testing::Test {
   CopyBuffer buffer;
   std::optional<Container> lib;
   // Larger than buf, so the image is copied in several blocks.
-  Bytes image = fake_image(2 * kBufferSize + 123);
+  Bytes image = fake_image(2 * kBlockSize + 123);
   std::string container;
   bool ended = false;
 
@@ -57,7 +57,7 @@ class BlankContainer : public ::testing::Test {
   void TearDown() override { fault::reset(); }
 
   int16_t run() {
-    const std::optional<int16_t> code = end_code([&] { create_template(*lib, buffer); });
+    const std::optional<int16_t> code = end_code([&] { create_template_or_end_run(*lib, buffer); });
     ended = code.has_value();
     return code.value_or(0);
   }
@@ -113,7 +113,7 @@ TEST_F(BlankContainer, AReadOnlyTargetCannotBeCreated) {
 // first, and a new one without room is removed again.
 TEST_F(BlankContainer, NoRoomIsToldAfterTheExistenceTestAndLeavesNothing) {
   write_bytes(kTemplate, text_bytes("mine"));
-  fault::fail_nth(Op::Reserve, 1, ENOSPC);
+  fault::fail_nth(Op::kReserve, 1, ENOSPC);
   EXPECT_EQ(run(), 20);
   EXPECT_EQ(read_bytes(kTemplate), text_bytes("mine"));
   fs::remove(kTemplate);
@@ -126,7 +126,7 @@ TEST_F(BlankContainer, NoRoomIsToldAfterTheExistenceTestAndLeavesNothing) {
 // names keeps every byte, and nothing is created.
 TEST_F(BlankContainer, ALinkAtTheNameIsNeverFollowed) {
   write_bytes("victim", text_bytes("the user's own file"));
-  fault::call_nth(Op::Create, 1, [] { fs::create_symlink("victim", kTemplate); });
+  fault::call_nth(Op::kCreate, 1, [] { fs::create_symlink("victim", kTemplate); });
   EXPECT_EQ(run(), 20);
   EXPECT_EQ(read_bytes("victim"), text_bytes("the user's own file"));
   fs::remove(kTemplate);
@@ -152,17 +152,17 @@ TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
     int16_t io_code;
     int16_t code;
   } rows[] = {
-      {"container cannot be opened", Op::Open, 1, io::kAccessDenied, 1},
-      {"no room for ZELMOR.EXE", Op::Reserve, 1, ENOSPC, 205},
-      {"room cannot be reserved otherwise", Op::Reserve, 1, EIO, 2},
-      {"ZELMOR.EXE cannot be created", Op::Create, 1, io::kAccessDenied, 2},
-      {"image read fails", Op::Read, 2, io::kDiskReadError, 1},
-      {"copy write fails", Op::Write, 2, io::kDiskWriteError, 2},
-      {"container cannot be closed", Op::Close, 1, io::kInvalidHandle, 2},
-      {"ZELMOR.EXE cannot be closed", Op::Close, 2, io::kInvalidHandle, 2},
-      {"record write cannot seek", Op::Seek, 1, io::kSeekError, 2},
-      {"record write finds the disk full", Op::Write, 4, io::kDiskWriteError, 5},
-      {"record write fails otherwise", Op::Write, 4, io::kWriteProtected, 2},
+      {"container cannot be opened", Op::kOpen, 1, io::kAccessDenied, 1},
+      {"no room for ZELMOR.EXE", Op::kReserve, 1, ENOSPC, 205},
+      {"room cannot be reserved otherwise", Op::kReserve, 1, EIO, 2},
+      {"ZELMOR.EXE cannot be created", Op::kCreate, 1, io::kAccessDenied, 2},
+      {"image read fails", Op::kRead, 2, io::kDiskReadError, 1},
+      {"copy write fails", Op::kWrite, 2, io::kDiskWriteError, 2},
+      {"container cannot be closed", Op::kClose, 1, io::kInvalidHandle, 2},
+      {"ZELMOR.EXE cannot be closed", Op::kClose, 2, io::kInvalidHandle, 2},
+      {"record write cannot seek", Op::kSeek, 1, io::kSeekError, 2},
+      {"record write finds the disk full", Op::kWrite, 4, io::kDiskWriteError, 5},
+      {"record write fails otherwise", Op::kWrite, 4, io::kWriteProtected, 2},
   };
   const Bytes before = read_bytes(container);
   for (const auto& row : rows) {

@@ -41,27 +41,27 @@ class Compaction : public ::testing::Test {
       entries.push_back(test::stored_entry("T" + std::to_string(i) + ".TXT", texts[i]));
       entries.back().description = "text " + std::to_string(i);
       entries.back().fore = static_cast<uint8_t>(i);
-      entries.back().format = static_cast<uint16_t>(40000 + i);
+      entries.back().marked_page = static_cast<uint16_t>(40000 + i);
     }
     test::write_bytes(path, test::build_container(image, entries).bytes);
     chmod(path.c_str(), 0751);
     bind();
-    remove_entry(lib->file_record, lib->no_files, 3);
-    remove_entry(lib->file_record, lib->no_files, 2);
-    lib->no_files = 2;
-    lib->write();
+    remove_entry(lib->file_record, lib->file_count, 3);
+    remove_entry(lib->file_record, lib->file_count, 2);
+    lib->file_count = 2;
+    lib->write_or_end_run();
   }
   void TearDown() override { fault::reset(); }
 
   void bind() {
     lib.emplace(path, static_cast<int64_t>(image.size()));
-    lib->read();
+    lib->read_or_end_run();
   }
 };
 
 TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
   const file_record_type before = lib->file_record;
-  ASSERT_FALSE(test::end_code([&] { compact_container(*lib); }));
+  ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
   bind();
   EXPECT_EQ(lib->size(),
             static_cast<int64_t>(image.size() + kRecordSize + texts[0].size() + texts[3].size()));
@@ -85,7 +85,7 @@ TEST_F(Compaction, KeepsAnOwnerOtherThanTheUserWhereThatIsAllowed) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file away";
   ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
   bind();  // the reader holds the library as its owner now has it
-  ASSERT_FALSE(test::end_code([&] { compact_container(*lib); }));
+  ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 4321u);
@@ -96,7 +96,7 @@ TEST_F(Compaction, ALibraryTheUserMayNotWriteIsRefusedBeforeAnything) {
   chmod(path.c_str(), 0555);
   bind();
   const Bytes before = test::read_bytes(path);
-  EXPECT_TRUE(test::ends_run([&] { compact_container(*lib); }, ExitCode::kReadOnlyLibrary));
+  EXPECT_TRUE(test::ends_run([&] { compact_or_end_run(*lib); }, ExitCode::kReadOnlyLibrary));
   EXPECT_EQ(test::read_bytes(path), before);
   EXPECT_FALSE(fs::exists(temp));
 }
@@ -106,14 +106,14 @@ TEST_F(Compaction, ALibraryTheUserMayNotWriteIsRefusedBeforeAnything) {
 TEST_F(Compaction, AFailureAtAnyStepLeavesTheLibraryUntouched) {
   const Bytes before = test::read_bytes(path);
   int failures = 0;
-  for (const fault::Op op : {fault::Op::HostOpen, fault::Op::HostCreate, fault::Op::KernelCopy,
-                             fault::Op::HostWrite, fault::Op::Sync, fault::Op::Rename}) {
+  for (const fault::Op op : {fault::Op::kHostOpen, fault::Op::kHostCreate, fault::Op::kKernelCopy,
+                             fault::Op::kHostWrite, fault::Op::kSync, fault::Op::kRename}) {
     for (int n = 1;; ++n) {
       test::write_bytes(path, before);
       bind();
       fault::reset();
       fault::fail_nth(op, n, EIO);
-      const auto code = test::end_code([&] { compact_container(*lib); });
+      const auto code = test::end_code([&] { compact_or_end_run(*lib); });
       fault::reset();
       EXPECT_FALSE(fs::exists(temp)) << static_cast<int>(op) << " call " << n;
       if (!code) break;  // the n-th call never came: the compaction went through
@@ -127,7 +127,7 @@ TEST_F(Compaction, AFailureAtAnyStepLeavesTheLibraryUntouched) {
 
 TEST_F(Compaction, TheNextWriterRemovesAKilledCompactionsNewFile) {
   test::write_bytes(temp, test::text_bytes("half a library"));
-  lib->reload();
+  lib->reload_or_end_run();
   EXPECT_FALSE(fs::exists(temp));
 }
 
@@ -137,7 +137,7 @@ TEST_F(Compaction, ANewFileOfThatNameIsNeverFollowed) {
   ASSERT_EQ(symlink(elsewhere.c_str(), temp.c_str()), 0);
   const Bytes before = test::read_bytes(path);
   // Not removed by reload (no regular file), so the create meets it.
-  EXPECT_TRUE(test::ends_run([&] { compact_container(*lib); }, ExitCode::kWriteError));
+  EXPECT_TRUE(test::ends_run([&] { compact_or_end_run(*lib); }, ExitCode::kWriteError));
   EXPECT_EQ(test::read_bytes(elsewhere), test::text_bytes("someone's"));
   EXPECT_EQ(test::read_bytes(path), before);
 }

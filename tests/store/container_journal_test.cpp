@@ -64,7 +64,7 @@ class ContainerJournaling : public ::testing::Test {
   // Every file beside the container under a journal's name.
   std::vector<std::string> journals() const {
     std::vector<JournalFile> files;
-    RollbackJournal(path).find(files);
+    EXPECT_EQ(RollbackJournal(path).find(files), 0);
     std::vector<std::string> paths;
     for (const JournalFile& f : files) paths.push_back(f.path);
     return paths;
@@ -75,7 +75,7 @@ class ContainerJournaling : public ::testing::Test {
   // (announced to the journal first, as a writer does).
   Bytes interrupted_import(bool record_written) {
     RollbackJournal journal(path);
-    EXPECT_EQ(journal.begin(before_image(), false).outcome, JournalBegin::Written);
+    EXPECT_EQ(journal.begin(before_image(), false).outcome, JournalBegin::kWritten);
     journal_file = journal.path();
     Bytes changed = original;
     const Bytes more = test::sample_text(7000, 3);
@@ -126,10 +126,10 @@ TEST_F(ContainerJournaling, AnInterruptedChangeIsRolledBackWhenTheContainerIsOpe
     test::write_bytes(path, original);
     interrupted_import(record_written);
     Container lib(path, kImage);
-    lib.read();
+    lib.read_or_end_run();
     EXPECT_EQ(test::read_bytes(path), original);
     EXPECT_FALSE(fs::exists(journal_file));
-    EXPECT_EQ(lib.no_files, 2);
+    EXPECT_EQ(lib.file_count, 2);
     EXPECT_EQ(read_entry(lib, 2), second);
     EXPECT_TRUE(noted(lib.notices().take(), "rolled back"));
   }
@@ -137,8 +137,8 @@ TEST_F(ContainerJournaling, AnInterruptedChangeIsRolledBackWhenTheContainerIsOpe
 
 TEST_F(ContainerJournaling, WithoutAJournalOpeningSaysNothingAndChangesNothing) {
   Container lib(path, kImage);
-  lib.read();
-  EXPECT_EQ(lib.no_files, 2);
+  lib.read_or_end_run();
+  EXPECT_EQ(lib.file_count, 2);
   EXPECT_TRUE(lib.notices().take().empty());
   EXPECT_EQ(test::read_bytes(path), original);
 }
@@ -148,8 +148,8 @@ TEST_F(ContainerJournaling, ARunThatCannotWriteReadsAsTheJournalSaysAndChangesNo
   const Bytes journal_bytes = test::read_bytes(journal_file);
   chmod(path.c_str(), 0444);
   Container lib(path, kImage);
-  lib.read();
-  EXPECT_EQ(lib.no_files, 2);
+  lib.read_or_end_run();
+  EXPECT_EQ(lib.file_count, 2);
   EXPECT_EQ(lib.size(), static_cast<int64_t>(original.size()));
   EXPECT_EQ(read_entry(lib, 1), first);
   EXPECT_EQ(read_entry(lib, 2), second);
@@ -157,16 +157,17 @@ TEST_F(ContainerJournaling, ARunThatCannotWriteReadsAsTheJournalSaysAndChangesNo
   EXPECT_TRUE(noted(lib.notices().take(), "needs a run with write access"));
 
   EXPECT_FALSE(lib.writable());
-  EXPECT_TRUE(test::ends_run([&] { lib.before_change(); }, ExitCode::kWriteError));
-  EXPECT_NE(reason_of([&] { lib.before_change(); }).find("needs a run with write access"),
-            std::string::npos);
+  EXPECT_TRUE(test::ends_run([&] { lib.before_change_or_end_run(); }, ExitCode::kWriteError));
+  EXPECT_NE(
+      reason_of([&] { lib.before_change_or_end_run(); }).find("needs a run with write access"),
+      std::string::npos);
   EXPECT_EQ(test::read_bytes(path), left);
   EXPECT_EQ(test::read_bytes(journal_file), journal_bytes);
 
   // Once it may write, the next run finishes the recovery.
   chmod(path.c_str(), 0644);
   Container later(path, kImage);
-  later.read();
+  later.read_or_end_run();
   EXPECT_EQ(test::read_bytes(path), original);
   EXPECT_FALSE(fs::exists(journal_file));
 }
@@ -178,19 +179,19 @@ TEST_F(ContainerJournaling, AForeignJournalIsNamedOnceLeftAloneAndStopsNothing) 
   test::write_bytes(journal_file, damaged);
 
   Container lib(path, kImage);
-  lib.read();
-  EXPECT_EQ(lib.no_files, 3) << "read as it stands";
-  lib.reload();  // a second look names it no second time
+  lib.read_or_end_run();
+  EXPECT_EQ(lib.file_count, 3) << "read as it stands";
+  lib.reload_or_end_run();  // a second look names it no second time
   std::vector<std::string> notices = lib.notices().take();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0],
             "zelmor: " + journal_file + ": not a journal of this library (damaged); left alone");
 
   lib.file_record[1].description.assign("changed");
-  lib.write_changes();
+  lib.write_changes_or_end_run();
   EXPECT_TRUE(lib.notices().take().empty());
   Container again(path, kImage);
-  again.read();
+  again.read_or_end_run();
   EXPECT_EQ(again.file_record[1].description.str(), "changed");
   EXPECT_EQ(test::read_bytes(journal_file), damaged);
   EXPECT_EQ(static_cast<int64_t>(test::read_bytes(path).size()), static_cast<int64_t>(left.size()));
@@ -201,7 +202,7 @@ TEST_F(ContainerJournaling, AJournalOfAnotherUserIsNotRestored) {
   // Root may give a file away; anyone else cannot make the case.
   if (chown(journal_file.c_str(), 54321, 54321) != 0) GTEST_SKIP() << "cannot chown here";
   Container lib(path, kImage);
-  lib.read();
+  lib.read_or_end_run();
   EXPECT_EQ(test::read_bytes(path), left) << "not truncated to what a stranger says";
   EXPECT_TRUE(fs::exists(journal_file));
   const std::vector<std::string> notices = lib.notices().take();
@@ -215,9 +216,9 @@ TEST_F(ContainerJournaling, AJournalAtALinkIsNeverFollowed) {
   fs::create_symlink(victim, dir.file(".lib.zelmor-journal.AAAAAA"));
   fs::create_symlink(victim, dir.file(".lib.zelmor-journal"));
   Container lib(path, kImage);
-  lib.read();
+  lib.read_or_end_run();
   lib.file_record[1].description.assign("mine");
-  lib.write_changes();
+  lib.write_changes_or_end_run();
   EXPECT_EQ(test::read_bytes(victim), encode_journal(before_image()));
   EXPECT_TRUE(fs::is_symlink(dir.file(".lib.zelmor-journal")));
   const std::vector<std::string> notices = lib.notices().take();
@@ -246,7 +247,7 @@ TEST_F(ContainerJournaling, AJournalOfTheEarlierFormatIsStillRestored) {
   test::write_bytes(dir.file(".lib.zelmor-journal-new"), test::text_bytes("ZELMORJ1 half"));
   chmod(dir.file(".lib.zelmor-journal-new").c_str(), 0600);
   Container lib(path, kImage);
-  lib.read();
+  lib.read_or_end_run();
   EXPECT_EQ(test::read_bytes(path), original);
   EXPECT_TRUE(journals().empty()) << "the old temporary name is cleared too";
   EXPECT_TRUE(noted(lib.notices().take(), "rolled back"));
@@ -261,7 +262,7 @@ TEST_F(ContainerJournaling, AnUnfinishedJournalOfTheOwnerIsRemovedAStrangersIsNo
   chmod(theirs.c_str(), 0600);
   const bool stranger = chown(theirs.c_str(), 54321, 54321) == 0;
   Container lib(path, kImage);
-  lib.read();
+  lib.read_or_end_run();
   EXPECT_FALSE(fs::exists(mine)) << "a writer died while writing it";
   if (stranger) {
     EXPECT_TRUE(fs::exists(theirs));
@@ -276,41 +277,41 @@ TEST_F(ContainerJournaling, OnAFullDiskARecordOnlyChangeGoesOnUnprotected) {
   const std::string on_disk = disk.path() + "/lib";
   test::write_bytes(on_disk, original);
   Container lib(on_disk, kImage);
-  lib.read();
+  lib.read_or_end_run();
   test::fill_up(disk.path());
   lib.file_record[2].description.assign("kept");
-  lib.write_changes();
+  lib.write_changes_or_end_run();
   lib.file_record[1].description.assign("also kept");
-  lib.write_changes();
+  lib.write_changes_or_end_run();
   const std::vector<std::string> notices = lib.notices().take();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "zelmor: " + disk.path() +
                             ": no room for a journal; this change is not protected against a "
                             "crash");
   Container again(on_disk, kImage);
-  again.read();
+  again.read_or_end_run();
   EXPECT_EQ(again.file_record[2].description.str(), "kept");
   EXPECT_EQ(again.file_record[1].description.str(), "also kept");
   std::vector<JournalFile> left;
-  RollbackJournal(on_disk).find(left);
+  EXPECT_EQ(RollbackJournal(on_disk).find(left), 0);
   EXPECT_TRUE(left.empty());
 }
 
 TEST_F(ContainerJournaling, AChangeIsJournaledFromItsFirstStepToItsRecordWrite) {
   Container lib(path, kImage);
-  lib.read();
-  lib.before_change();
+  lib.read_or_end_run();
+  lib.before_change_or_end_run();
   ASSERT_EQ(journals().size(), 1u);
   EXPECT_EQ(test::read_bytes(journals()[0]), encode_journal(before_image()));
 
-  lib.before_change();  // one journal for the whole change
+  lib.before_change_or_end_run();  // one journal for the whole change
   EXPECT_EQ(journals().size(), 1u);
   lib.note_appended(0);
   lib.file_record[2].description.assign("kept");
-  lib.write();
+  lib.write_or_end_run();
   EXPECT_TRUE(journals().empty());
   Container again(path, kImage);
-  again.read();
+  again.read_or_end_run();
   EXPECT_EQ(again.file_record[2].description.str(), "kept");
   EXPECT_TRUE(lib.notices().take().empty());
   EXPECT_TRUE(again.notices().take().empty());
@@ -318,44 +319,44 @@ TEST_F(ContainerJournaling, AChangeIsJournaledFromItsFirstStepToItsRecordWrite) 
 
 TEST_F(ContainerJournaling, TheCataloguesWriteIsJournaledToo) {
   Container lib(path, kImage);
-  lib.read();
+  lib.read_or_end_run();
   lib.file_record[1].description.assign("mine");
-  fault::fail_nth(fault::Op::Write, 1, 101);  // the record write itself fails
-  EXPECT_TRUE(test::ends_run([&] { lib.write_changes(); }));
+  fault::fail_nth(fault::Op::kWrite, 1, 101);  // the record write itself fails
+  EXPECT_TRUE(test::ends_run([&] { lib.write_changes_or_end_run(); }));
   ASSERT_EQ(journals().size(), 1u) << "left for the next run to roll back";
   Container next(path, kImage);
-  next.read();
+  next.read_or_end_run();
   EXPECT_EQ(test::read_bytes(path), original);
   EXPECT_TRUE(journals().empty());
 }
 
 TEST_F(ContainerJournaling, WhereNoJournalCanBeKeptTheChangeGoesOnAndSaysSoOnce) {
   Container lib(path, kImage);
-  lib.read();
-  fault::fail_nth(fault::Op::HostCreate, 1, EACCES);
-  fault::fail_nth(fault::Op::HostCreate, 2, EACCES);
-  lib.before_change();
+  lib.read_or_end_run();
+  fault::fail_nth(fault::Op::kHostCreate, 1, EACCES);
+  fault::fail_nth(fault::Op::kHostCreate, 2, EACCES);
+  lib.before_change_or_end_run();
   lib.file_record[1].description.assign("unprotected");
-  lib.write();
-  lib.write();
+  lib.write_or_end_run();
+  lib.write_or_end_run();
   const std::vector<std::string> notices = lib.notices().take();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "zelmor: " + dir.path() +
                             ": cannot keep a journal there; this change is not protected against "
                             "a crash");
   Container again(path, kImage);
-  again.read();
+  again.read_or_end_run();
   EXPECT_EQ(again.file_record[1].description.str(), "unprotected");
 }
 
 TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItStarts) {
   Container lib(path, kImage);
-  lib.read();
-  fault::fail_nth(fault::Op::HostWrite, 1, EIO);
-  fault::fail_nth(fault::Op::HostWrite, 2, EIO);
+  lib.read_or_end_run();
+  fault::fail_nth(fault::Op::kHostWrite, 1, EIO);
+  fault::fail_nth(fault::Op::kHostWrite, 2, EIO);
   lib.file_record[1].description.assign("never");
-  EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
-  const std::string reason = reason_of([&] { lib.write(); });
+  EXPECT_TRUE(test::ends_run([&] { lib.write_or_end_run(); }, ExitCode::kWriteError));
+  const std::string reason = reason_of([&] { lib.write_or_end_run(); });
   EXPECT_EQ(reason.rfind(dir.file(".lib.zelmor-journal-new.")), 0u) << reason;
   EXPECT_NE(reason.find(": Input/output error"), std::string::npos) << reason;
   EXPECT_EQ(test::read_bytes(path), original);
@@ -364,13 +365,13 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItSta
 
 TEST_F(ContainerJournaling, AJournalThatCannotBeRemovedLeavesTheChangeToBeRolledBack) {
   Container lib(path, kImage);
-  lib.read();
+  lib.read_or_end_run();
   lib.file_record[1].description.assign("undone");
-  fault::fail_nth(fault::Op::Unlink, 1, EIO);
-  EXPECT_TRUE(test::ends_run([&] { lib.write(); }, ExitCode::kWriteError));
+  fault::fail_nth(fault::Op::kUnlink, 1, EIO);
+  EXPECT_TRUE(test::ends_run([&] { lib.write_or_end_run(); }, ExitCode::kWriteError));
   EXPECT_TRUE(noted(lib.notices().take(), "the next run rolls this change back"));
   Container next(path, kImage);
-  next.read();
+  next.read_or_end_run();
   EXPECT_EQ(test::read_bytes(path), original);
 }
 

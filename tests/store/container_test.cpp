@@ -31,7 +31,7 @@ class ContainerIo : public ::testing::Test {
     test::write_bytes(
         path, test::build_container(image, {test::stored_entry("A.TXT       ", data)}).bytes);
     lib.emplace(path, static_cast<int64_t>(image.size()));
-    lib->read();
+    lib->read_or_end_run();
   }
   void TearDown() override { fault::reset(); }
 
@@ -51,15 +51,15 @@ class ContainerIo : public ::testing::Test {
 };
 
 TEST_F(ContainerIo, ReadTakesTheRecordWithTheContainersSize) {
-  EXPECT_EQ(lib->no_files, 1);
+  EXPECT_EQ(lib->file_count, 1);
   EXPECT_EQ(lib->size(), static_cast<int64_t>(image.size() + kRecordSize + data.size()));
   EXPECT_EQ(lib->data_start(1), static_cast<int64_t>(image.size() + kRecordSize));
-  EXPECT_EQ(ended([&] { lib->read(); }), -1);
+  EXPECT_EQ(ended([&] { lib->read_or_end_run(); }), -1);
 }
 
 TEST_F(ContainerIo, WriteReplacesOnlyTheRecord) {
   lib->file_record[1].description.assign("notes");
-  EXPECT_EQ(ended([&] { lib->write(); }), -1);
+  EXPECT_EQ(ended([&] { lib->write_or_end_run(); }), -1);
   const Bytes after = test::read_bytes(path);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
   EXPECT_TRUE(std::equal(image.begin(), image.end(), after.begin()));
@@ -74,33 +74,33 @@ TEST_F(ContainerIo, FailedWritesEndWithTheirCodes) {
     int16_t code;
   };
   const Case cases[] = {
-      {fault::Op::Open, 2, 1},    {fault::Op::Seek, 156, 2},  {fault::Op::Write, 101, 5},
-      {fault::Op::Write, 162, 2}, {fault::Op::Close, 162, 2},
+      {fault::Op::kOpen, 2, 1},    {fault::Op::kSeek, 156, 2},  {fault::Op::kWrite, 101, 5},
+      {fault::Op::kWrite, 162, 2}, {fault::Op::kClose, 162, 2},
   };
   for (const auto& c : cases) {
     fault::reset();
     fault::fail_nth(c.op, 1, c.io);
-    EXPECT_EQ(ended([&] { lib->write(); }), c.code) << static_cast<int>(c.op);
+    EXPECT_EQ(ended([&] { lib->write_or_end_run(); }), c.code) << static_cast<int>(c.op);
   }
   fault::reset();
   fault::short_write_nth(1, 100);
-  EXPECT_EQ(ended([&] { lib->write(); }), 5);
+  EXPECT_EQ(ended([&] { lib->write_or_end_run(); }), 5);
 }
 
 TEST_F(ContainerIo, CatalogueWriteGoesThroughWhileTheContainerIsAsRead) {
   lib->file_record[1].description.assign("kept");
-  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+  EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
   // A second write in the same run still finds the container as this run left it.
   lib->file_record[1].fore = 3;
-  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+  EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
   EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
 }
 
 TEST_F(ContainerIo, CatalogueWriteOfNothingChangedWritesNothing) {
   const Bytes before = test::read_bytes(path);
-  fault::fail_nth(fault::Op::Open, 1, io::kAccessDenied);  // any open would fail the run
-  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+  fault::fail_nth(fault::Op::kOpen, 1, io::kAccessDenied);  // any open would fail the run
+  EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
   EXPECT_EQ(test::read_bytes(path), before);
 }
 
@@ -115,7 +115,7 @@ TEST_F(ContainerIo, CatalogueWriteMergesIntoAContainerAnotherRunChanged) {
   test::write_bytes(path, test::build_container(image, {other_a, other_b}).bytes);
 
   lib->file_record[1].description.assign("mine");
-  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+  EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
 
   const file_record_type on_disk = decode_record(record_in_file());
   EXPECT_EQ(count_files(on_disk), 2);
@@ -124,19 +124,19 @@ TEST_F(ContainerIo, CatalogueWriteMergesIntoAContainerAnotherRunChanged) {
   EXPECT_EQ(on_disk[2].description.str(), "theirs");
   EXPECT_EQ(on_disk[2].offset, static_cast<int32_t>(more.size()));
   // The run goes on with the record it wrote and the size taken with it.
-  EXPECT_EQ(lib->no_files, 2);
+  EXPECT_EQ(lib->file_count, 2);
   EXPECT_EQ(lib->file_record, on_disk);
   EXPECT_EQ(lib->size(), static_cast<int64_t>(test::read_bytes(path).size()));
 }
 
 TEST_F(ContainerIo, ReadOnlyContainerIsReadAndKeepsItsChangesInMemory) {
   chmod(path.c_str(), 0444);  // no write bit: read-only for everyone, the superuser too
-  lib->read();
+  lib->read_or_end_run();
   EXPECT_FALSE(lib->writable());
   EXPECT_NE(lib->read_only_reason().describe().find("Permission denied"), std::string::npos);
   const Bytes before = test::read_bytes(path);
   lib->file_record[1].description.assign("unsaved");
-  EXPECT_EQ(ended([&] { lib->write_changes(); }), -1);
+  EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
   EXPECT_TRUE(lib->changed());
   EXPECT_EQ(test::read_bytes(path), before);
 }

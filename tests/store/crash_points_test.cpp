@@ -56,19 +56,19 @@ class StoreCrashPoints : public ::testing::Test {
   // One run of the catalogue's write: every kind of change it keeps.
   static void change(const std::string& lib_path) {
     Container lib(lib_path, kImage);
-    lib.read();
+    lib.read_or_end_run();
     lib.file_record[1].description.assign("first note");
     lib.file_record[2].fore = 4;
     lib.file_record[2].bkg = 1;
-    lib.file_record[2].format = 3;
+    lib.file_record[2].marked_page = 3;
     std::swap(lib.file_record[1], lib.file_record[2]);
-    lib.write_changes();
+    lib.write_changes_or_end_run();
   }
 
   Bytes reopened() {
     fault::reset();
     Container next(path, kImage);
-    next.read();
+    next.read_or_end_run();
     return read_bytes(path);
   }
 };
@@ -116,7 +116,7 @@ TEST_F(StoreCrashPoints, ARecordWriteKilledAtAnyFileOperationLeavesTheLibraryAsB
 // killed run cannot remove its temporary file; the points that leave one are
 // counted and printed.
 TEST_F(StoreCrashPoints, ATemplateKilledAtAnyFileOperationIsNotThereOrWhole) {
-  const Bytes image = fake_image(2 * kBufferSize + 123);
+  const Bytes image = fake_image(2 * kBlockSize + 123);
   const std::string source = dir.file("bin/zelmor");
   fs::create_directory(dir.file("bin"));
   write_bytes(source,
@@ -126,7 +126,7 @@ TEST_F(StoreCrashPoints, ATemplateKilledAtAnyFileOperationIsNotThereOrWhole) {
     CopyBuffer buffer;
     buffer.allocate();
     Container running(source, static_cast<int64_t>(image.size()));
-    return end_code([&] { create_template(running, buffer); });
+    return end_code([&] { create_template_or_end_run(running, buffer); });
   };
   const auto others = [&] {
     int n = 0;

@@ -29,7 +29,7 @@ class DiskRoom : public ::testing::Test {
 
   void SetUp() override { fault::reset(); }
   void TearDown() override {
-    file.Close();
+    file.CloseGivenUp();  // open or not, as the test left it
     fault::reset();
   }
 
@@ -51,12 +51,12 @@ TEST_F(DiskRoom, LeavesTheFileAsItWas) {
     SCOPED_TRACE(injected);
     open_with(old);
     ASSERT_EQ(file.Seek(3), io::kOk);
-    if (injected) fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(injected));
+    if (injected) fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(injected));
     EXPECT_EQ(reserve(3 << 20), 0);
     EXPECT_EQ(fs::file_size("OUT.TXT"), old.size());
     const uint8_t x = 'X';
     ASSERT_EQ(file.BlockWrite(&x, 1), io::kOk);  // lands at the position it had
-    file.Close();
+    ASSERT_EQ(file.Close(), io::kOk);
     Bytes expected = old;
     expected[3] = 'X';
     EXPECT_EQ(read_bytes("OUT.TXT"), expected);
@@ -71,7 +71,7 @@ TEST_F(DiskRoom, FailuresGiveTheRunsCodeAndTheirReason) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.error);
     open_with(text_bytes("x"));
-    fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(row.error));
+    fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(row.error));
     EXPECT_EQ(reserve(1000), row.code);
     EXPECT_EQ(file.last_failure().error, row.error);
     EXPECT_EQ(fs::file_size("OUT.TXT"), 1u);
@@ -80,21 +80,22 @@ TEST_F(DiskRoom, FailuresGiveTheRunsCodeAndTheirReason) {
 
 TEST_F(DiskRoom, RequireEndsTheRunWithTheCode) {
   open_with(text_bytes("x"));
-  fault::fail_nth(Op::Reserve, 1, ENOSPC);
-  EXPECT_TRUE(ends_run([&] { require_disk_room(file, 10); }, ExitCode::kInsufficientDiskSpace));
-  EXPECT_FALSE(ends_run([&] { require_disk_room(file, 10); }));
+  fault::fail_nth(Op::kReserve, 1, ENOSPC);
+  EXPECT_TRUE(
+      ends_run([&] { reserve_disk_room_or_end_run(file, 10); }, ExitCode::kInsufficientDiskSpace));
+  EXPECT_FALSE(ends_run([&] { reserve_disk_room_or_end_run(file, 10); }));
 }
 
 TEST_F(DiskRoom, AFileOpenForReadingOnlyReservesNothing) {
   write_bytes("OUT.TXT", text_bytes("x"));
-  ASSERT_EQ(file.Reset(OpenMode::Read), io::kOk);
+  ASSERT_EQ(file.Reset(OpenMode::kRead), io::kOk);
   EXPECT_EQ(reserve(10), 2);
 }
 
 class DiskRoomOnTmpfs : public DiskRoom {
  protected:
   void TearDown() override {
-    file.Close();
+    file.CloseGivenUp();  // open or not, as the test left it
     fs::current_path(dir.path());
     DiskRoom::TearDown();
   }
@@ -108,12 +109,12 @@ TEST_F(DiskRoomOnTmpfs, AFullDiskIsInsufficientDiskSpace) {
     if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
     fs::current_path(disk.path());
     open_with(text_bytes("x"));
-    if (injected) fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(injected));
+    if (injected) fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(injected));
     EXPECT_EQ(reserve(6 << 20), 0);
-    if (injected) fault::fail_nth(Op::Reserve, 1, static_cast<int16_t>(injected));
+    if (injected) fault::fail_nth(Op::kReserve, 1, static_cast<int16_t>(injected));
     EXPECT_EQ(reserve(9 << 20), 205);
     EXPECT_EQ(fs::file_size("OUT.TXT"), 1u);
-    file.Close();
+    EXPECT_EQ(file.Close(), io::kOk);
     fs::current_path(dir.path());
   }
 }

@@ -132,7 +132,7 @@ TEST_F(Journal, WrittenJournalReadsBackAndItsRemovalCommits) {
   for (const bool durable : {false, true}) {
     SCOPED_TRACE(durable);
     const JournalBeginResult begun = journal.begin(before(), durable);
-    ASSERT_EQ(begun.outcome, JournalBegin::Written) << begun.error;
+    ASSERT_EQ(begun.outcome, JournalBegin::kWritten) << begun.error;
     const Found f = found();
     ASSERT_EQ(f.committed.size(), 1u);
     EXPECT_TRUE(f.unfinished.empty());
@@ -151,9 +151,10 @@ TEST_F(Journal, WrittenJournalReadsBackAndItsRemovalCommits) {
 }
 
 TEST_F(Journal, EveryJournalGetsANameOfItsOwn) {
-  const std::string first = (journal.begin(before(), false), journal.path());
+  ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::kWritten);
+  const std::string first = journal.path();
   RollbackJournal other{path};
-  ASSERT_EQ(other.begin(before(), false).outcome, JournalBegin::Written);
+  ASSERT_EQ(other.begin(before(), false).outcome, JournalBegin::kWritten);
   EXPECT_NE(other.path(), first);
   EXPECT_EQ(found().committed.size(), 2u);
 }
@@ -165,7 +166,7 @@ TEST_F(Journal, FilesOfSomebodyElseAtAnyNameAreNeitherTouchedNorInTheWay) {
   fs::create_symlink(victim, dir.file(".lib.zelmor-journal"));
   fs::create_symlink(victim, dir.file(".lib.zelmor-journal-new"));
   test::write_bytes(dir.file(".lib.zelmor-journal.AAAAAA"), test::text_bytes("junk"));
-  ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::Written);
+  ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::kWritten);
   EXPECT_EQ(journal.commit(true), 0);
   EXPECT_EQ(test::read_bytes(victim), test::text_bytes("precious"));
   EXPECT_EQ(test::read_bytes(dir.file(".lib.zelmor-journal.AAAAAA")), test::text_bytes("junk"));
@@ -195,7 +196,7 @@ TEST_F(Journal, FormatIsLittleEndianWithMagicIdentityAndChecksum) {
 }
 
 TEST_F(Journal, AnAnnouncedRecordIsTheOtherOneItExpectsToFind) {
-  ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::Written);
+  ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::kWritten);
   const RecordBytes before_write = change_container();  // the appends and the record
   EXPECT_FALSE(judged().trusted) << "a record nobody announced";
   EXPECT_EQ(journal.announce_record(before_write, true), 0);
@@ -221,7 +222,7 @@ TEST_F(Journal, ReadableByWhoeverMayReadTheContainer) {
   };
   for (const auto& c : cases) {
     fs::permissions(path, c.container);
-    ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::Written);
+    ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::kWritten);
     EXPECT_EQ(fs::status(journal.path()).permissions(), c.journal);
     ASSERT_EQ(journal.commit(false), 0);
   }
@@ -231,7 +232,7 @@ TEST_F(Journal, RestoreBringsBackTheExactContainer) {
   for (const bool durable : {false, true}) {
     SCOPED_TRACE(durable);
     RollbackJournal writer{path};
-    ASSERT_EQ(writer.begin(before(), durable).outcome, JournalBegin::Written);
+    ASSERT_EQ(writer.begin(before(), durable).outcome, JournalBegin::kWritten);
     const RecordBytes written = change_container();
     ASSERT_EQ(writer.announce_record(written, durable), 0);
     ASSERT_NE(test::read_bytes(path), original);
@@ -244,7 +245,7 @@ TEST_F(Journal, RestoreBringsBackTheExactContainer) {
 }
 
 TEST_F(Journal, ReadOnlyRunSeesTheContainerAsBeforeTheChange) {
-  ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::Written);
+  ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::kWritten);
   const ContainerView view = view_before_change(judged().image);
   EXPECT_EQ(view.size, static_cast<int64_t>(original.size()));
   EXPECT_TRUE(std::equal(view.record.begin(), view.record.end(), original.begin() + kImage));
@@ -256,15 +257,15 @@ struct Step {
   const char* label;
 };
 const Step kBeginSteps[] = {
-    {fault::Op::HostCreate, "create"},
-    {fault::Op::HostWrite, "write"},
-    {fault::Op::Sync, "sync"},
-    {fault::Op::Rename, "rename"},
+    {fault::Op::kHostCreate, "create"},
+    {fault::Op::kHostWrite, "write"},
+    {fault::Op::kSync, "sync"},
+    {fault::Op::kRename, "rename"},
 };
 const Step kRestoreSteps[] = {
-    {fault::Op::HostOpen, "open"},   {fault::Op::Truncate, "truncate"},
-    {fault::Op::HostWrite, "write"}, {fault::Op::Sync, "sync"},
-    {fault::Op::Unlink, "unlink"},
+    {fault::Op::kHostOpen, "open"},   {fault::Op::kTruncate, "truncate"},
+    {fault::Op::kHostWrite, "write"}, {fault::Op::kSync, "sync"},
+    {fault::Op::kUnlink, "unlink"},
 };
 
 TEST_F(Journal, FailedBeginLeavesNoJournalOrATrustedOne) {
@@ -279,13 +280,13 @@ TEST_F(Journal, FailedBeginLeavesNoJournalOrATrustedOne) {
         fault::reset();
         const Found f = found();
         EXPECT_TRUE(f.unfinished.empty());
-        if (begun.outcome == JournalBegin::Written) {
+        if (begun.outcome == JournalBegin::kWritten) {
           const JournalVerdict verdict = judged();
           ASSERT_TRUE(verdict.trusted) << verdict.why;
           EXPECT_EQ(verdict.image, before());
           ASSERT_EQ(journal.commit(false), 0);
         } else {
-          EXPECT_EQ(begun.outcome, JournalBegin::Failed);
+          EXPECT_EQ(begun.outcome, JournalBegin::kFailed);
           EXPECT_EQ(begun.error, EIO);
           EXPECT_TRUE(f.committed.empty());
         }
@@ -305,9 +306,9 @@ TEST_F(Journal, KilledAtAnyStepOfBeginLeavesNoJournalOrATrustedOne) {
       SCOPED_TRACE(std::string(step.label) + " #" + std::to_string(n));
       fault::reset();
       fault::fail_nth(step.op, n, EIO);
-      for (int later = 1; later <= 4; ++later) fault::fail_nth(fault::Op::Unlink, later, EIO);
+      for (int later = 1; later <= 4; ++later) fault::fail_nth(fault::Op::kUnlink, later, EIO);
       RollbackJournal killed{path};
-      killed.begin(before(), true);
+      static_cast<void>(killed.begin(before(), true));  // judged by what it left on disk
       fault::reset();
       const Found f = found();
       ASSERT_LE(f.committed.size(), 1u);
@@ -319,7 +320,7 @@ TEST_F(Journal, KilledAtAnyStepOfBeginLeavesNoJournalOrATrustedOne) {
       }
       for (const std::string& left : f.unfinished) fs::remove(left);
       EXPECT_EQ(test::read_bytes(path), original);
-      ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::Written);
+      ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::kWritten);
       ASSERT_EQ(journal.commit(true), 0);
     }
   }
@@ -331,7 +332,7 @@ TEST_F(Journal, FailedRestoreKeepsTheJournalForTheNextRun) {
       SCOPED_TRACE(std::string(step.label) + " #" + std::to_string(n));
       test::write_bytes(path, original);
       RollbackJournal writer{path};
-      ASSERT_EQ(writer.begin(before(), true).outcome, JournalBegin::Written);
+      ASSERT_EQ(writer.begin(before(), true).outcome, JournalBegin::kWritten);
       const std::string written = writer.path();
       ASSERT_EQ(writer.announce_record(change_container(), true), 0);
       fault::reset();
@@ -352,8 +353,8 @@ TEST_F(Journal, FailedRestoreKeepsTheJournalForTheNextRun) {
 }
 
 TEST_F(Journal, FailedCommitKeepsTheJournal) {
-  ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::Written);
-  fault::fail_nth(fault::Op::Unlink, 1, EIO);
+  ASSERT_EQ(journal.begin(before(), false).outcome, JournalBegin::kWritten);
+  fault::fail_nth(fault::Op::kUnlink, 1, EIO);
   EXPECT_EQ(journal.commit(false), EIO);
   EXPECT_TRUE(judged().trusted);
 }
@@ -366,7 +367,7 @@ TEST(JournalProtection, DirectoryThatCannotTakeAFileIsNotProtected) {
   ASSERT_TRUE(tmpfs.make_read_only());
   RollbackJournal journal(path);
   const JournalBeginResult begun = journal.begin({kImage, kImage + 5900, {}}, true);
-  EXPECT_EQ(begun.outcome, JournalBegin::NotProtected);
+  EXPECT_EQ(begun.outcome, JournalBegin::kNotProtected);
   EXPECT_EQ(begun.error, EROFS);
   EXPECT_TRUE(found_beside(journal).committed.empty());
 }
@@ -379,7 +380,7 @@ TEST(JournalProtection, AFullDiskIsToldApartFromAFailure) {
   test::fill_up(tmpfs.path());
   RollbackJournal journal(path);
   const JournalBeginResult begun = journal.begin({kImage, kImage + 5900, {}}, true);
-  EXPECT_EQ(begun.outcome, JournalBegin::NoRoom);
+  EXPECT_EQ(begun.outcome, JournalBegin::kNoRoom);
   EXPECT_EQ(begun.error, ENOSPC);
   const Found f = found_beside(journal);
   EXPECT_TRUE(f.committed.empty());
@@ -403,7 +404,7 @@ TEST(JournalProtection, DirectoryWithoutWritePermissionIsNotProtected) {
   }
   const JournalBeginResult begun = RollbackJournal(path).begin({kImage, kImage + 5900, {}}, true);
   fs::permissions(sub, fs::perms(0755));
-  EXPECT_EQ(begun.outcome, JournalBegin::NotProtected);
+  EXPECT_EQ(begun.outcome, JournalBegin::kNotProtected);
   EXPECT_EQ(begun.error, EACCES);
 }
 

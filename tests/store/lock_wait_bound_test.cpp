@@ -74,7 +74,7 @@ class LockWaitBound : public ::testing::Test {
 TEST_F(LockWaitBound, AReaderWaitingForAWriterIsToldThenGivesUpAtTheBound) {
   another_run_locks(LOCK_EX);
   LibraryReader reader(path, static_cast<int64_t>(image.size()));
-  run([&] { reader.read(policy(milliseconds(0))); });
+  run([&] { reader.read_or_end_run(policy(milliseconds(0))); });
   EXPECT_EQ(events, (std::vector<std::string>{"notice", "ended 75"}));
   EXPECT_EQ(reason, path + ": still in use by another run; gave up waiting");
 }
@@ -91,28 +91,28 @@ TEST_F(LockWaitBound, RecoveryWhileAnotherRunReadsWaitsByThePolicyToo) {
           .begin({static_cast<int64_t>(image.size()), static_cast<int64_t>(bytes.size()), record},
                  false)
           .outcome,
-      JournalBegin::Written);
+      JournalBegin::kWritten);
   another_run_locks(LOCK_SH);
   LibraryReader reader(path, static_cast<int64_t>(image.size()));
-  run([&] { reader.read(policy(milliseconds(0))); });
+  run([&] { reader.read_or_end_run(policy(milliseconds(0))); });
   EXPECT_EQ(events, (std::vector<std::string>{"notice", "ended 75"}));
 
   // Once the other run is gone, the same reader recovers and reads.
   close(other_run);
   other_run = -1;
   events.clear();
-  run([&] { reader.read(policy(std::nullopt)); });
+  run([&] { reader.read_or_end_run(policy(std::nullopt)); });
   EXPECT_EQ(events, (std::vector<std::string>{"went on"}));
-  EXPECT_EQ(reader.no_files, 1);
+  EXPECT_EQ(reader.file_count, 1);
 }
 
 TEST_F(LockWaitBound, TheRunsBoundHoldsWhateverPolicyTheCallerGives) {
   Container lib(path, static_cast<int64_t>(image.size()));
-  lib.read();
+  lib.read_or_end_run();
   lib.file_record[1].description.assign("changed");
   lib.set_wait_bound(milliseconds(0));
   another_run_locks(LOCK_SH);
-  run([&] { lib.write_changes(); });  // the default policy waits on
+  run([&] { lib.write_changes_or_end_run(); });  // the default policy waits on
   EXPECT_EQ(events, (std::vector<std::string>{"ended 75"}));
 }
 

@@ -34,7 +34,7 @@ class LockWaitAtConsoleTest : public ::testing::Test {
 
   void SetUp() override {
     test::write_bytes(path, test::build_container(image, {}).bytes);
-    ASSERT_EQ(other_run.acquire(path, FileLock::Mode::Exclusive), 0);
+    ASSERT_EQ(other_run.acquire(path, FileLock::Mode::kExclusive), 0);
   }
   std::string bottom_row_shown(size_t i) const { return screen_text(terminal.screens.at(i), 25); }
 };
@@ -54,7 +54,7 @@ TEST_F(LockWaitAtConsoleTest, SaysItWaitsAndGoesOnWhenTheLockIsFree) {
       other_run.release();
       events.push_back("released");
     };
-    EXPECT_FALSE(test::end_code([&] { container.read(policy); }));
+    EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(policy); }));
     events.push_back("read ended");
     EXPECT_TRUE(wait.noticed());
   }
@@ -76,7 +76,7 @@ TEST_F(LockWaitAtConsoleTest, NoNoticeForAShortWait) {
     if (++polls == 3) other_run.release();
     return keys_end_it();
   };
-  container.read(policy);
+  container.read_or_end_run(policy);
   EXPECT_EQ(polls, 3);
   EXPECT_FALSE(wait.noticed());
   EXPECT_TRUE(terminal.screens.empty());
@@ -88,7 +88,7 @@ TEST_F(LockWaitAtConsoleTest, EscapeWhileWaitingEndsTheRunWithoutAReport) {
   LockWaitAtConsole wait(console);
   LockWait policy = wait.policy();
   policy.notice_after = 1ms;
-  EXPECT_EQ(test::end_code([&] { container.read(policy); }), 0);
+  EXPECT_EQ(test::end_code([&] { container.read_or_end_run(policy); }), 0);
   EXPECT_TRUE(wait.noticed());
   EXPECT_EQ(terminal.keys_left(), 0u);
 }
@@ -110,7 +110,7 @@ TEST_F(LockWaitAtConsoleTest, OtherKeysDoNotEndTheWait) {
     }
     return give_up;
   };
-  EXPECT_FALSE(test::end_code([&] { container.read(policy); }));
+  EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(policy); }));
   EXPECT_TRUE(released_after_the_keys);
 }
 
@@ -126,7 +126,7 @@ TEST_F(LockWaitAtConsoleTest, KeysTypedBeforeTheNoticeAreLeftForTheScreen) {
     other_run.release();
     return keys_end_it();
   };
-  EXPECT_FALSE(test::end_code([&] { container.read(policy); }));
+  EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(policy); }));
   EXPECT_FALSE(wait.noticed());
   EXPECT_EQ(terminal.keys_left(), 1u);
 }

@@ -55,7 +55,7 @@ class MovedLibrary : public ::testing::Test {
     test::write_bytes(path, library_bytes);
     test::write_bytes(victim, victim_bytes);
     lib.emplace(path, static_cast<int64_t>(image.size()));
-    lib->read();
+    lib->read_or_end_run();
     lib->file_record[2].description.assign("changed by this run");
   }
 
@@ -105,7 +105,7 @@ TEST_F(MovedLibrary, AnyOtherFileAtThePathIsRefusedAndReceivesNothing) {
     const Bytes at_path_before = std::filesystem::exists(path) ? test::read_bytes(path) : Bytes{};
     std::string reason;
     try {
-      lib->write_changes();
+      lib->write_changes_or_end_run();
       ADD_FAILURE() << "the write went on";
     } catch (const RunEnded& ended) {
       EXPECT_EQ(ended.code, code_value(ExitCode::kWriteError));
@@ -123,14 +123,14 @@ TEST_F(MovedLibrary, AnyOtherFileAtThePathIsRefusedAndReceivesNothing) {
 TEST_F(MovedLibrary, ALibraryOfThisProgramAndOwnerRenamedOverThePathIsFollowed) {
   ASSERT_EQ(link(path.c_str(), moved.c_str()), 0);  // the old file, kept to look at
   replace_with_library(geteuid());
-  EXPECT_FALSE(test::ends_run([&] { lib->write_changes(); }));
+  EXPECT_FALSE(test::ends_run([&] { lib->write_changes_or_end_run(); }));
   EXPECT_EQ(test::read_bytes(moved), library_bytes);
   // The change was merged into the library now at the path and written there.
   const file_record_type now = record_of(path);
   ASSERT_EQ(count_files(now), 1);
   EXPECT_EQ(now[1].name.str(), "A.TXT       ");
   EXPECT_EQ(now[1].description.str(), "changed by this run");
-  EXPECT_EQ(lib->no_files, 1);
+  EXPECT_EQ(lib->file_count, 1);
   EXPECT_EQ(lib->data_start(1), static_cast<int64_t>(test::read_bytes(path).size()) - 1);
 }
 

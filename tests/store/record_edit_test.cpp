@@ -31,7 +31,7 @@ file_record_type record_of(const std::vector<E>& entries) {
     entry.offset = e.size * 10;
     entry.description.assign(e.description);
     entry.fore = 3;
-    entry.format = 9;
+    entry.marked_page = 9;
   }
   return record;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,12 @@ int wait_for_run(pid_t pid, int bound_seconds) {
     usleep(1000);
   }
   return status;
+}
+
+std::uniform_int_distribution<long long> kill_delays(long long startup, long long run) {
+  const long long high = std::max(run * 13 / 10, 1LL);
+  const long long low = std::min(std::max(startup / 2, 0LL), high);
+  return std::uniform_int_distribution<long long>(low, high);
 }
 
 }  // namespace zelmor::test

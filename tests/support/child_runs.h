@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,14 @@ int wait_for_run(pid_t pid, int bound_seconds = 120);
 // What `pid` is doing: its command, kernel wait channel and stack, open
 // files, and the file locks of the system.
 std::string stuck_run_report(pid_t pid);
+
+// The delays, in microseconds, at which a kill trial kills a run: from half
+// an ordinary start (`startup`, most of a short run is the program
+// starting) to a little past the whole uninterrupted run (`run`). Both are
+// measured on a machine that may be loaded, so the start can outlast the
+// run measured after it; the span then still runs from low to high
+// (a distribution whose low end lies above its high end is undefined, and
+// drew delays of hours).
+std::uniform_int_distribution<long long> kill_delays(long long startup, long long run);
 
 }  // namespace zelmor::test

@@ -18,7 +18,7 @@ BuiltContainer build_container(const Bytes& image, const std::vector<StoredEntry
     r[k].fore = e.fore;
     r[k].bkg = e.bkg;
     r[k].time = e.time;
-    r[k].format = e.format;
+    r[k].marked_page = e.marked_page;
     behind -= static_cast<int64_t>(e.data.size());
   }
   built.bytes = make_container(image, built.record, data);

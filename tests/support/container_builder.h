@@ -22,7 +22,7 @@ struct StoredEntry {
   std::string description;
   uint8_t fore = 15;
   uint8_t bkg = 0;
-  uint16_t format = 1;
+  uint16_t marked_page = 1;
   std::optional<int32_t> size;  // the recorded size, when it is not data.size()
 };
 

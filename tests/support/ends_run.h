@@ -25,6 +25,15 @@ std::optional<int16_t> end_code(F&& f, const ExitCode& pending = ExitCode::kNone
   return std::nullopt;
 }
 
+// The code a run ends with after `f`, which leaves the catalogue (returning
+// how, as showit does) or ends the run from inside.
+template <typename F>
+int16_t catalogue_end_code(F&& f, ExitCode pending = ExitCode::kNone) {
+  std::optional<ExitCode> named;
+  const std::optional<int16_t> ended = end_code([&] { named = f().code; }, pending);
+  return ended ? *ended : code_value(named.value_or(pending));
+}
+
 // Holds when `f` ends the run with `expected`.
 template <typename F>
 ::testing::AssertionResult ends_run(F&& f, ExitCode expected, ExitCode pending = ExitCode::kNone) {

@@ -1,7 +1,8 @@
 // The page starts of a whole text, found by the drawing layout (every page
 // rendered into a screen, byte by byte) or by the counting layout (no
-// screen: plain runs stepped over in bulk). The two must agree on every
-// page; the differential test and the layout fuzz target compare them.
+// screen: runs of one-cell bytes stepped over in bulk, line ends, tabs and
+// whole letters on a short path). The two must agree on every page; the
+// differential test and the layout fuzz target compare them.
 #pragma once
 
 #include <cstdint>

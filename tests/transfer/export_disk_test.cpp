@@ -45,7 +45,7 @@ TEST_F(ExportTest, AFullDiskIsInsufficientSpace) {
   store({stored("BIG.TXT", sample_text(300000))});
   InDirectory in(disk.path());
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 205);
+  EXPECT_EQ(ended_with, 205);
   EXPECT_EQ(lines(), Lines{});
   EXPECT_EQ(files(), Names{});
 }
@@ -73,10 +73,10 @@ TEST_F(ExportTest, DiskFillingDuringTheCopyLeavesTheFileOnDiskIntact) {
   InDirectory in(disk.path());
   const Bytes old = sample_text(100000, 6);
   write_bytes("A.TXT", old);
-  fault::fail_nth(fault::Op::Reserve, 1, EOPNOTSUPP);
+  fault::fail_nth(fault::Op::kReserve, 1, EOPNOTSUPP);
   terminal.on_poll = [] { fill_disk_leaving(100 * 1024); };  // after the room was proven
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 5);
+  EXPECT_EQ(ended_with, 5);
   EXPECT_EQ(lines(), Lines{"A.TXT already on disk"});
   EXPECT_EQ(read_bytes("A.TXT"), old);
   EXPECT_EQ(files(), (Names{"A.TXT", "FILLER"}));

@@ -24,7 +24,7 @@ struct FaultRow {
   fault::Op op;
   int nth;
   int16_t code;
-  int16_t err_msg;
+  int16_t ended_with;
   bool announced;  // " already on disk" was written before the failure
 };
 
@@ -36,7 +36,7 @@ TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
   write_bytes("A.TXT", kOld);
   fault::fail_nth(row.op, row.nth, row.code);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, row.err_msg);
+  EXPECT_EQ(ended_with, row.ended_with);
   EXPECT_NE(end_reason, "") << "a failure says which file and why";
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
@@ -46,15 +46,15 @@ TEST_P(ExportFaultTest, EndsWithTheRowsCodeAndLeavesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ExportFaultTest,
     ::testing::Values(
-        FaultRow{"NoRoom", fault::Op::Reserve, 1, ENOSPC, 205, false},
-        FaultRow{"RoomCannotBeReservedOtherwise", fault::Op::Reserve, 1, EIO, 2, false},
-        FaultRow{"OutputCannotBeCreated", fault::Op::Create, 1, io::kAccessDenied, 2, true},
-        FaultRow{"ContainerCannotBeOpened", fault::Op::Open, 1, io::kFileNotFound, 1, true},
-        FaultRow{"PositioningFails", fault::Op::Seek, 1, io::kSeekError, 1, true},
-        FaultRow{"BlockReadFails", fault::Op::Read, 1, io::kDiskReadError, 1, true},
-        FaultRow{"BlockWriteDiskFull", fault::Op::Write, 1, io::kDiskWriteError, 5, true},
-        FaultRow{"BlockWriteOtherFailure", fault::Op::Write, 1, io::kGeneralFailure, 2, true},
-        FaultRow{"OutputCannotBeClosed", fault::Op::Close, 1, io::kGeneralFailure, 2, true}),
+        FaultRow{"NoRoom", fault::Op::kReserve, 1, ENOSPC, 205, false},
+        FaultRow{"RoomCannotBeReservedOtherwise", fault::Op::kReserve, 1, EIO, 2, false},
+        FaultRow{"OutputCannotBeCreated", fault::Op::kCreate, 1, io::kAccessDenied, 2, true},
+        FaultRow{"ContainerCannotBeOpened", fault::Op::kOpen, 1, io::kFileNotFound, 1, true},
+        FaultRow{"PositioningFails", fault::Op::kSeek, 1, io::kSeekError, 1, true},
+        FaultRow{"BlockReadFails", fault::Op::kRead, 1, io::kDiskReadError, 1, true},
+        FaultRow{"BlockWriteDiskFull", fault::Op::kWrite, 1, io::kDiskWriteError, 5, true},
+        FaultRow{"BlockWriteOtherFailure", fault::Op::kWrite, 1, io::kGeneralFailure, 2, true},
+        FaultRow{"OutputCannotBeClosed", fault::Op::kClose, 1, io::kGeneralFailure, 2, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
@@ -62,7 +62,7 @@ TEST_F(ExportTest, ShortBlockWriteIsADiskFullMidway) {
   write_bytes("A.TXT", kOld);
   fault::short_write_nth(1, 10);  // the copy's first block
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 5);
+  EXPECT_EQ(ended_with, 5);
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -71,9 +71,9 @@ TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
   const Stored a = stored("A.TXT", sample_text(1000));
   store({a});
   write_bytes("A.TXT", kOld);
-  fault::fail_nth(fault::Op::Close, 2, io::kGeneralFailure);
+  fault::fail_nth(fault::Op::kClose, 2, io::kGeneralFailure);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -81,18 +81,18 @@ TEST_F(ExportTest, ContainerThatCannotBeClosedAtTheEndKeepsTheExportedFile) {
 TEST_F(ExportTest, DateThatCannotBeSetIsIgnored) {
   const Stored a = stored("A.TXT", sample_text(1000));
   store({a});
-  fault::fail_nth(fault::Op::SetTime, 1, io::kAccessDenied);
+  fault::fail_nth(fault::Op::kSetTime, 1, io::kAccessDenied);
   EXPECT_TRUE(run(1, 1));
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(read_bytes("A.TXT"), a.data);
 }
 
 TEST_F(ExportTest, FailureAfterEarlierEntriesKeepsThemComplete) {
   const Stored a = stored("A.TXT", sample_text(1000, 1));
   store({a, stored("B.TXT", sample_text(1000, 2))});
-  fault::fail_nth(fault::Op::Read, 2, io::kDiskReadError);
+  fault::fail_nth(fault::Op::kRead, 2, io::kDiskReadError);
   EXPECT_FALSE(run(1, 2));
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -119,7 +119,7 @@ TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
   lib->file_record[2].size = row.size;
   lib->file_record[2].offset = row.offsets(lib->size());
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
   EXPECT_EQ(files(), Names{});
   EXPECT_EQ(lines(), row.announced_export ? Lines{"Exporting X.TXT"} : Lines{});
 }
@@ -131,7 +131,7 @@ TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
   lib->file_record[2].offset = row.offsets(lib->size());
   write_bytes("X.TXT", kOld);
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(err_msg, 1);
+  EXPECT_EQ(ended_with, 1);
   EXPECT_EQ(read_bytes("X.TXT"), kOld);
   EXPECT_EQ(files(), Names{"X.TXT"});
 }
@@ -160,7 +160,7 @@ TEST_F(ExportTest, ReadOnlyFileCountsAsNotOnDiskAndCannotBeReplaced) {
   write_bytes("A.TXT", kOld);
   std::filesystem::permissions("A.TXT", std::filesystem::perms(0444));
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   EXPECT_EQ(lines(), Lines{});
   EXPECT_EQ(read_bytes("A.TXT"), kOld);
   EXPECT_EQ(std::filesystem::status("A.TXT").permissions(), std::filesystem::perms(0444));
@@ -172,7 +172,7 @@ TEST_F(ExportTest, DirectoryOfTheNameCannotBeReplaced) {
   std::filesystem::create_directory("A.TXT");
   write_bytes("A.TXT/INSIDE", kOld);
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   EXPECT_EQ(read_bytes("A.TXT/INSIDE"), kOld);
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
@@ -185,7 +185,7 @@ TEST_F(ExportTest, NeverReplacesTheContainerItself) {
   bind(dir.file("LIB.EXE"));
   const Bytes container = read_bytes("LIB.EXE");
   EXPECT_FALSE(run(1, 1));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   EXPECT_EQ(read_bytes("LIB.EXE"), container);
   EXPECT_EQ(files(), Names{"LIB.EXE"});
 }

@@ -19,7 +19,6 @@
 #include "platform/files/dos_time.h"
 #include "platform/process/fault.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -79,26 +78,26 @@ class ExportTest : public ::testing::Test {
   // The run's container object for `path`, read from disk.
   void bind(const std::string& path) {
     lib.emplace(path, static_cast<int64_t>(fake_image().size()));
-    lib->read();
+    lib->read_or_end_run();
   }
 
   std::string container_path() const { return dir.file("box/LIB.EXE"); }
 
   // Runs the export; success when it returned, failure when it ended the
-  // run (err_msg then holds the code it ended with).
+  // run (ended_with then holds the code it ended with).
   ::testing::AssertionResult run(int start_file, int end_file) {
     std::optional<int16_t> code;
     end_reason.clear();
     try {
-      exportit(console, *lib, buffer, static_cast<int16_t>(start_file),
-               static_cast<int16_t>(end_file));
+      export_entries(console, *lib, static_cast<int16_t>(start_file),
+                     static_cast<int16_t>(end_file));
     } catch (const RunEnded& ended) {
       code = ended.code.value_or(0);
       end_reason = ended.reason;
     }
-    err_msg = code.value_or(0);
+    ended_with = code.value_or(0);
     if (!code) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "run ended: err_msg " << err_msg;
+    return ::testing::AssertionFailure() << "run ended with code " << ended_with;
   }
 
   // Complete lines written (the unfinished last one left out when empty).
@@ -132,16 +131,9 @@ class ExportTest : public ::testing::Test {
   TempDir dir;
   PollingTerminal terminal;
   Console console{terminal};
-  CopyBuffer buffer = allocated_buffer();
   std::optional<Container> lib;
-  int16_t err_msg = 0;     // the code the last run ended with
+  int16_t ended_with = 0;  // the code the last run ended with
   std::string end_reason;  // and the reason line it gave ("PATH: reason")
-
-  static CopyBuffer allocated_buffer() {
-    CopyBuffer b;
-    b.allocate();
-    return b;
-  }
 };
 
 }  // namespace zelmor::test

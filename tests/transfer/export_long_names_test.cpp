@@ -42,19 +42,18 @@ class ExportLongNames : public ExportTest {
     for (const Named& f : named_files()) write_bytes("in/" + f.host, text_bytes(f.host));
     ExitCode pending = ExitCode::kNone;
     const auto code = end_code(
-        [&] { makeit(console, *lib, buffer, std::vector<std::string>{"in/*.*"}, pending); },
-        pending);
+        [&] { import_files(console, *lib, std::vector<std::string>{"in/*.*"}, pending); }, pending);
     ASSERT_EQ(code.value_or(code_value(pending)), 0);
-    lib->read();
-    ASSERT_EQ(lib->no_files, static_cast<int16_t>(named_files().size()));
+    lib->read_or_end_run();
+    ASSERT_EQ(lib->file_count, static_cast<int16_t>(named_files().size()));
     std::filesystem::create_directory("out");
     std::filesystem::current_path("out");
   }
 
   ::testing::AssertionResult export_all(ExportNames names) {
-    const auto code = end_code([&] { exportit(console, *lib, buffer, 1, lib->no_files, names); });
+    const auto code = end_code([&] { export_entries(console, *lib, 1, lib->file_count, names); });
     if (!code) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "run ended: err_msg " << *code;
+    return ::testing::AssertionFailure() << "run ended with code " << *code;
   }
 
   std::set<std::string> expected(std::string Named::*name) const {
@@ -65,7 +64,7 @@ class ExportLongNames : public ExportTest {
 };
 
 TEST_F(ExportLongNames, TheImportKeepsTheHostNamesAsDescriptions) {
-  for (int k = 1; k <= lib->no_files; ++k) {
+  for (int k = 1; k <= lib->file_count; ++k) {
     const Entry& e = lib->file_record[k];
     const std::string stored = trimmed_name(e.name.str());
     const auto f = std::find_if(named_files().begin(), named_files().end(),

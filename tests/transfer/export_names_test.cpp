@@ -23,9 +23,9 @@ TEST_P(ExportHostileNameTest, EndsWithWriteErrorBeforeCreatingAnything) {
   store({stored("GOOD.TXT", text_bytes("good")), Stored{GetParam().raw, text_bytes("evil")}});
   const Bytes container = read_bytes(container_path());
   // Were room reserved for it, that would fail with "disk full".
-  fault::fail_nth(fault::Op::Reserve, 1, ENOSPC);
+  fault::fail_nth(fault::Op::kReserve, 1, ENOSPC);
   EXPECT_FALSE(run(2, 2));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(files(), Names{});
   EXPECT_EQ(read_bytes(container_path()), container);
@@ -50,7 +50,7 @@ TEST_F(ExportTest, HostileNameAfterGoodEntriesKeepsThemAndStops) {
   const Stored good = stored("GOOD.TXT", text_bytes("good"));
   store({good, Stored{"../EVIL.TXT", text_bytes("evil")}, stored("LATER.TXT", text_bytes("l"))});
   EXPECT_FALSE(run(1, 3));
-  EXPECT_EQ(err_msg, 2);
+  EXPECT_EQ(ended_with, 2);
   expect_exported("GOOD.TXT", good);
   EXPECT_EQ(files(), Names{"GOOD.TXT"});
 }

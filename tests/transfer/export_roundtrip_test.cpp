@@ -44,11 +44,10 @@ void put(const std::string& path, const Fixture& f) {
 }
 
 // Imports `request` into the container; the code the run ends with.
-int16_t import_folder(Console& console, Container& container, CopyBuffer& buffer,
-                      const std::string& request) {
+int16_t import_folder(Console& console, Container& container, const std::string& request) {
   ExitCode pending = ExitCode::kNone;
   const std::optional<int16_t> code = end_code(
-      [&] { makeit(console, container, buffer, std::vector<std::string>{request}, pending); },
+      [&] { import_files(console, container, std::vector<std::string>{request}, pending); },
       pending);
   return code.value_or(code_value(pending));
 }
@@ -58,12 +57,12 @@ TEST_F(ExportTest, ImportedFilesExportByteForByteWithTheirTimes) {
   std::filesystem::create_directory("in");
   std::filesystem::create_directory("out");
   for (const Fixture& f : fixtures()) put("in/" + f.host_name, f);
-  ASSERT_EQ(import_folder(console, *lib, buffer, "in/*.*"), 0);
+  ASSERT_EQ(import_folder(console, *lib, "in/*.*"), 0);
 
-  lib->read();
-  ASSERT_EQ(lib->no_files, static_cast<int16_t>(fixtures().size()));
+  lib->read_or_end_run();
+  ASSERT_EQ(lib->file_count, static_cast<int16_t>(fixtures().size()));
   std::filesystem::current_path("out");
-  ASSERT_TRUE(run(1, lib->no_files));
+  ASSERT_TRUE(run(1, lib->file_count));
   for (const Fixture& f : fixtures()) {
     SCOPED_TRACE(f.host_name);
     EXPECT_EQ(read_bytes(f.dos_name), f.bytes);

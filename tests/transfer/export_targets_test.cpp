@@ -28,10 +28,10 @@ class ExportTargets : public ExportTest {
     bind(container_path());
   }
   ::testing::AssertionResult run_names(ExportNames names) {
-    const auto code = end_code([&] { exportit(console, *lib, buffer, 1, lib->no_files, names); });
-    err_msg = code.value_or(0);
+    const auto code = end_code([&] { export_entries(console, *lib, 1, lib->file_count, names); });
+    ended_with = code.value_or(0);
     if (!code) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "run ended: err_msg " << err_msg;
+    return ::testing::AssertionFailure() << "run ended with code " << ended_with;
   }
   std::vector<std::string> notices() { return lib->notices().take(); }
 };

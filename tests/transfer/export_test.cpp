@@ -17,7 +17,7 @@ TEST_F(ExportTest, OneEntryWritesNoEscapeLine) {
   ASSERT_TRUE(run(1, 1));
   EXPECT_EQ(lines(), (Lines{"Exporting A.TXT"}));
   expect_exported("A.TXT", a);
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
   EXPECT_FALSE(lib->file().is_open());
   EXPECT_EQ(files(), (Names{"A.TXT"}));
 }
@@ -66,7 +66,7 @@ TEST_F(ExportTest, EmptyRangeWritesOnlyEscapeLineAndNeverOpensTheContainer) {
   std::filesystem::remove(container_path());  // any use of it would fail
   ASSERT_TRUE(run(1, 0));
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---"}));
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(files(), Names{});
 }
 
@@ -88,7 +88,7 @@ TEST_F(ExportTest, FileAlreadyOnDiskIsAnnouncedAndReplaced) {
   ASSERT_TRUE(run(1, 1));
   EXPECT_EQ(lines(), (Lines{"NOTES.TXT already on disk"}));
   expect_exported("NOTES.TXT", notes);
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(files(), (Names{"NOTES.TXT"}));
 }
 
@@ -114,7 +114,7 @@ TEST_F(ExportTest, TwoEntriesOfOneNameTheSecondReplacesTheFirst) {
   EXPECT_EQ(lines(),
             (Lines{"---Escape to exit---", "Exporting SAME.TXT", "SAME.TXT already on disk"}));
   expect_exported("SAME.TXT", second);
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
 }
 
 // Sizes around the block of 60000 bytes; `reads` is the number of block
@@ -134,7 +134,7 @@ TEST_P(ExportSizeTest, CopiesExactlyTheEntryInBlocksOfAtMost60000) {
       stored("ENTRY.TXT", sample_text(c.size, 8), PackTime({2010, 5, 6, 7, 8, 10}));
   const Stored after = stored("AFTER.TXT", sample_text(100, 9));
   store({before, entry, after});
-  fault::fail_nth(fault::Op::Read, c.reads + 1, 100);
+  fault::fail_nth(fault::Op::kRead, c.reads + 1, 100);
   ASSERT_TRUE(run(2, 2));
   expect_exported("ENTRY.TXT", entry);
 }
@@ -142,9 +142,9 @@ TEST_P(ExportSizeTest, CopiesExactlyTheEntryInBlocksOfAtMost60000) {
 TEST_P(ExportSizeTest, ReadCountIsNoLargerThanNeeded) {
   const SizeCase c = GetParam();
   store({stored("ENTRY.TXT", sample_text(c.size, 8))});
-  fault::fail_nth(fault::Op::Read, std::max(c.reads, 1), 100);
+  fault::fail_nth(fault::Op::kRead, std::max(c.reads, 1), 100);
   EXPECT_EQ(run(1, 1), c.reads == 0);
-  EXPECT_EQ(err_msg, c.reads == 0 ? 0 : 1);
+  EXPECT_EQ(ended_with, c.reads == 0 ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
@@ -158,7 +158,7 @@ TEST_F(ExportTest, EscapeBetweenEntriesEndsTheRunBeforeTheNextOutput) {
   store({a, stored("B.TXT", text_bytes("b")), stored("C.TXT", text_bytes("c"))});
   terminal.type({'x', keys::kEscape});
   EXPECT_FALSE(run(1, 3));
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting A.TXT"}));
   expect_exported("A.TXT", a);
   EXPECT_EQ(files(), (Names{"A.TXT"}));  // no temporary file
@@ -169,7 +169,7 @@ TEST_F(ExportTest, CtrlCBetweenEntriesEndsTheRunAsEscapeDoes) {
   store({a, stored("B.TXT", text_bytes("b")), stored("C.TXT", text_bytes("c"))});
   terminal.type({'x', keys::kCtrlC});
   EXPECT_FALSE(run(1, 3));
-  EXPECT_EQ(err_msg, 0);
+  EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting A.TXT"}));
   EXPECT_EQ(files(), (Names{"A.TXT"}));
 }

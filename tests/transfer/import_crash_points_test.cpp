@@ -22,12 +22,12 @@ class ImportCrashPoints : public ImportRun {
   const std::vector<StoredFile> earlier = {{"E.TXT", sample_text(2500, 7)}};
   // B spans several copy units, so the copy's own steps are crash points too.
   const std::vector<StoredFile> taken = {{"A.TXT", sample_text(1000, 8)},
-                                         {"B.TXT", sample_text(2 * kBufferSize + 300, 9)},
+                                         {"B.TXT", sample_text(2 * kBlockSize + 300, 9)},
                                          {"C.TXT", sample_text(17, 10)}};
   // The journal files beside the library, complete or not.
   std::vector<JournalFile> journal_files() const {
     std::vector<JournalFile> files;
-    RollbackJournal(dir.file("zelmor")).find(files);
+    EXPECT_EQ(RollbackJournal(dir.file("zelmor")).find(files), 0);
     return files;
   }
   bool journal_stands() const {
@@ -61,7 +61,7 @@ class ImportCrashPoints : public ImportRun {
     fault::reset();
     bound.reset();
     Container next(container, static_cast<int64_t>(image.size()));
-    next.read();
+    next.read_or_end_run();
     return bytes();
   }
 };

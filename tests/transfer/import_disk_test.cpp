@@ -26,7 +26,7 @@ TEST_F(ImportOnTmpfs, FilesInTurnGiveTheSameLayoutAsOnTheOrdinaryDisk) {
   ScopedTmpfs disk(8 << 20);
   if (!disk.available()) GTEST_SKIP() << "tmpfs cannot be mounted here";
   on(disk);
-  const Bytes e = sample_text(700, 1), a = sample_text(2 * kBufferSize + 5, 2),
+  const Bytes e = sample_text(700, 1), a = sample_text(2 * kBlockSize + 5, 2),
               b = sample_text(0, 3);
   make_container_with({{"E.TXT", e}});
   std::filesystem::create_directory("src");
@@ -74,7 +74,7 @@ TEST_F(ImportOnTmpfs, OnAFullDiskOneTextEndsWithNoRoomAndNothingElse) {
   std::string reason;
   try {
     ExitCode pending = ExitCode::kNone;
-    makeit(console, the_container(), buffer, std::vector<std::string>{"a.txt"}, pending);
+    import_files(console, the_container(), std::vector<std::string>{"a.txt"}, pending);
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.code, 205);
     reason = end.reason;
@@ -106,7 +106,7 @@ TEST_F(ImportRun, AnImportThatStoresNothingWritesNoJournal) {
   put("image.dat", sample_text(300, 3));
   const Bytes before = bytes();
   // Any journal this run tried to make would fail, and so would the run.
-  fault::fail_nth(fault::Op::HostCreate, 1, EIO);
+  fault::fail_nth(fault::Op::kHostCreate, 1, EIO);
   EXPECT_EQ(import({"tool.exe", "image.dat"}), 0);
   EXPECT_EQ(bytes(), before);
 }

@@ -40,27 +40,27 @@ struct FailureRow {
 };
 
 const int64_t kA = 1000;
-const int64_t kB = 2 * kBufferSize + 500;
+const int64_t kB = 2 * kBlockSize + 500;
 
 const FailureRow kRows[] = {
-    {"source cannot be opened", Op::Open, 5, io::kAccessDenied, 0, 1, 0, false},
-    {"source size cannot be taken", Op::Size, 4, io::kDiskReadError, 0, 1, 0, false},
-    {"source time cannot be read", Op::GetTime, 2, io::kInvalidHandle, 0, 1, 0, false},
-    {"source cannot be closed", Op::Close, 5, io::kInvalidHandle, 0, 2, 0, false},
-    {"source cannot be reopened", Op::Open, 6, io::kAccessDenied, 0, 2, 0, false},
-    {"container cannot be opened", Op::Open, 7, io::kAccessDenied, 0, 1, 0, false},
-    {"container size cannot be taken", Op::Size, 5, io::kDiskReadError, 0, 1, 0, false},
-    {"container cannot be positioned", Op::Seek, 3, io::kSeekError, 0, 1, 0, false},
-    {"no room for the file", Op::Reserve, 2, ENOSPC, 0, 205, 0, false},
-    {"no room within the quota", Op::Reserve, 2, EDQUOT, 0, 205, 0, false},
-    {"room cannot be reserved otherwise", Op::Reserve, 2, EIO, 0, 2, 0, false},
-    {"first source read fails", Op::Read, 3, io::kDiskReadError, 0, 90, 0, true},
-    {"later source read fails", Op::Read, 5, io::kDiskReadError, 0, 90, 2 * kBufferSize, true},
-    {"container write fails", Op::Write, 3, io::kWriteProtected, 0, 90, kBufferSize, true},
-    {"disk fills before a block", Op::Write, 3, io::kDiskWriteError, 0, 5, kBufferSize, true},
-    {"write stops short mid-file", Op::Write, 3, 0, 1234, 5, kBufferSize + 1234, true},
-    {"source cannot be closed after the copy", Op::Close, 6, io::kInvalidHandle, 0, 1, kB, true},
-    {"container cannot be closed", Op::Close, 7, io::kInvalidHandle, 0, 90, kB, true},
+    {"source cannot be opened", Op::kOpen, 5, io::kAccessDenied, 0, 1, 0, false},
+    {"source size cannot be taken", Op::kSize, 4, io::kDiskReadError, 0, 1, 0, false},
+    {"source time cannot be read", Op::kGetTime, 2, io::kInvalidHandle, 0, 1, 0, false},
+    {"source cannot be closed", Op::kClose, 5, io::kInvalidHandle, 0, 2, 0, false},
+    {"source cannot be reopened", Op::kOpen, 6, io::kAccessDenied, 0, 2, 0, false},
+    {"container cannot be opened", Op::kOpen, 7, io::kAccessDenied, 0, 1, 0, false},
+    {"container size cannot be taken", Op::kSize, 5, io::kDiskReadError, 0, 1, 0, false},
+    {"container cannot be positioned", Op::kSeek, 3, io::kSeekError, 0, 1, 0, false},
+    {"no room for the file", Op::kReserve, 2, ENOSPC, 0, 205, 0, false},
+    {"no room within the quota", Op::kReserve, 2, EDQUOT, 0, 205, 0, false},
+    {"room cannot be reserved otherwise", Op::kReserve, 2, EIO, 0, 2, 0, false},
+    {"first source read fails", Op::kRead, 3, io::kDiskReadError, 0, 90, 0, true},
+    {"later source read fails", Op::kRead, 5, io::kDiskReadError, 0, 90, 2 * kBlockSize, true},
+    {"container write fails", Op::kWrite, 3, io::kWriteProtected, 0, 90, kBlockSize, true},
+    {"disk fills before a block", Op::kWrite, 3, io::kDiskWriteError, 0, 5, kBlockSize, true},
+    {"write stops short mid-file", Op::kWrite, 3, 0, 1234, 5, kBlockSize + 1234, true},
+    {"source cannot be closed after the copy", Op::kClose, 6, io::kInvalidHandle, 0, 1, kB, true},
+    {"container cannot be closed", Op::kClose, 7, io::kInvalidHandle, 0, 90, kB, true},
 };
 
 class ImportFailure : public ImportRun, public ::testing::WithParamInterface<FailureRow> {};
@@ -120,7 +120,7 @@ TEST_F(ImportRun, AReadOnlySourceIsStored) {
 // The record is written before the key wait, so its failure comes first.
 TEST_F(ImportRun, TheFinalRecordWriteReportsAFullDisk) {
   put("a.txt", text_bytes("abc"));
-  fault::fail_nth(Op::Write, 2, io::kDiskWriteError);  // copy, record
+  fault::fail_nth(Op::kWrite, 2, io::kDiskWriteError);  // copy, record
   EXPECT_EQ(import({"a.txt"}), 5);
   EXPECT_FALSE(printed("Press any key to continue..."));
 }

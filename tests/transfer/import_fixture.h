@@ -20,7 +20,7 @@
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "store/container.h"
-#include "store/copy_buffer.h"
+#include "store/copy_buffer.h"  // kBlockSize, the unit the import copies in
 #include "store/record.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
@@ -55,7 +55,6 @@ class ImportRun : public ::testing::Test {
   TempDir dir;
   HeadlessTerminal terminal;
   Console console{terminal};
-  CopyBuffer buffer;
   Bytes image = fake_image();
   std::string container;           // its path
   std::optional<Container> bound;  // the run's container object, once made
@@ -65,7 +64,6 @@ class ImportRun : public ::testing::Test {
     fault::reset();
     container = dir.file("zelmor");
     make_container_with({});
-    buffer.allocate();
   }
   void TearDown() override { fault::reset(); }
 
@@ -90,12 +88,12 @@ class ImportRun : public ::testing::Test {
     return *bound;
   }
 
-  // One run of makeit with these parameters, as the shell hands them over;
+  // One run of import_files with these parameters, as the shell hands them over;
   // the code the run ends with.
   int16_t import(const std::vector<std::string>& params) {
     ExitCode pending = ExitCode::kNone;
     const std::optional<int16_t> code =
-        end_code([&] { makeit(console, the_container(), buffer, params, pending); }, pending);
+        end_code([&] { import_files(console, the_container(), params, pending); }, pending);
     ended = code.has_value();
     return code.value_or(code_value(pending));
   }

@@ -19,7 +19,7 @@ class ImportJournalFaults : public ImportRun {
  protected:
   const std::vector<StoredFile> earlier = {{"E.TXT", sample_text(2500, 7)}};
   const std::vector<StoredFile> taken = {{"A.TXT", sample_text(1000, 8)},
-                                         {"B.TXT", sample_text(2 * kBufferSize + 300, 9)}};
+                                         {"B.TXT", sample_text(2 * kBlockSize + 300, 9)}};
 
   void SetUp() override {
     ImportRun::SetUp();
@@ -45,7 +45,7 @@ class ImportJournalFaults : public ImportRun {
     fault::reset();
     bound.reset();
     Container next(container, static_cast<int64_t>(image.size()));
-    next.read();
+    next.read_or_end_run();
     return bytes();
   }
 };
@@ -56,8 +56,8 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
   ASSERT_NO_FATAL_FAILURE(expect_entries({earlier[0], taken[0], taken[1]}));
   ASSERT_NE(after, before);
 
-  const Op ops[] = {Op::HostCreate, Op::HostOpen, Op::HostRead, Op::HostWrite,
-                    Op::Sync,       Op::Rename,   Op::Unlink,   Op::Truncate};
+  const Op ops[] = {Op::kHostCreate, Op::kHostOpen, Op::kHostRead, Op::kHostWrite,
+                    Op::kSync,       Op::kRename,   Op::kUnlink,   Op::kTruncate};
   int as_before = 0, as_after = 0;
   for (const bool sync : {false, true}) {
     for (const Op op : ops) {
@@ -69,7 +69,7 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
           const Bytes now = import_then_reopen(
               sync, [&] { fault::fail_nth(op, nth, static_cast<int16_t>(error)); });
           std::vector<JournalFile> left;
-          RollbackJournal(container).find(left);
+          EXPECT_EQ(RollbackJournal(container).find(left), 0);
           EXPECT_TRUE(left.empty()) << left.front().path;
           if (now == before) {
             ++as_before;
@@ -93,10 +93,10 @@ TEST_F(ImportJournalFaults, AFailureAtAnyJournalStepLeavesTheLibraryAsBeforeOrAf
 TEST_F(ImportJournalFaults, AJournalThatCannotBeWrittenStopsTheImportBeforeItAppends) {
   make_container_with(earlier);
   ExitCode pending_code = ExitCode::kNone;
-  fault::fail_nth(Op::HostWrite, 1, EIO);
+  fault::fail_nth(Op::kHostWrite, 1, EIO);
   std::string reason;
   try {
-    makeit(console, the_container(), buffer, std::vector<std::string>{"*.txt"}, pending_code);
+    import_files(console, the_container(), std::vector<std::string>{"*.txt"}, pending_code);
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.code, code_value(ExitCode::kWriteError));
     reason = end.reason;

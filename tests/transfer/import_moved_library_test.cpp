@@ -25,7 +25,7 @@ class ImportMovedLibrary : public ImportRun {
     ImportRun::SetUp();
     write_bytes(victim, victim_bytes);
     put("in/a.txt", text);
-    the_container().read();  // as every run reads its library first
+    the_container().read_or_end_run();  // as every run reads its library first
   }
 
   void swap() {
@@ -43,7 +43,7 @@ TEST_F(ImportMovedLibrary, SwappedBeforeTheLockTheImportIsRefused) {
 }
 
 TEST_F(ImportMovedLibrary, SwappedInsideTheCopyEveryByteGoesToTheHeldLibrary) {
-  fault::call_nth(fault::Op::Write, 2, [this] { swap(); });
+  fault::call_nth(fault::Op::kWrite, 2, [this] { swap(); });
   EXPECT_EQ(import({"in/*.txt"}), 0);
   EXPECT_EQ(read_bytes(victim), victim_bytes);
   container += ".moved";

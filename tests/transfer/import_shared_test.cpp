@@ -19,9 +19,9 @@ TEST_F(ImportShared, AReadOnlyLibraryRefusesBeforeAnythingIsReservedOrAppended) 
   make_container_with({{"E.TXT", text_bytes("e")}});
   put("a.txt", text_bytes("abc"));
   chmod(container.c_str(), 0555);  // no write bit: read-only for everyone
-  the_container().read();
+  the_container().read_or_end_run();
   const Bytes before = bytes();
-  fault::fail_nth(fault::Op::Reserve, 1, ENOSPC);  // reserving room would fail with 205
+  fault::fail_nth(fault::Op::kReserve, 1, ENOSPC);  // reserving room would fail with 205
 
   EXPECT_EQ(import({"a.txt"}), code_value(ExitCode::kReadOnlyLibrary));
   EXPECT_EQ(bytes(), before);
@@ -45,13 +45,13 @@ TEST_F(ImportShared, TheRecordIsWrittenAndTheLockFreeBeforeTheKeyWait) {
     checked = true;
     expect_entries({{"A.TXT", text_bytes("abc")}});
     FileLock other;
-    EXPECT_EQ(other.acquire(container, FileLock::Mode::Exclusive, LockWait{}), 0)
+    EXPECT_EQ(other.acquire(container, FileLock::Mode::kExclusive, LockWait{}), 0)
         << "another run gets the lock at once";
   };
   Console probe_console(probe);
   ExitCode pending = ExitCode::kNone;
   EXPECT_FALSE(end_code([&] {
-    makeit(probe_console, the_container(), buffer, std::vector<std::string>{"a.txt"}, pending);
+    import_files(probe_console, the_container(), std::vector<std::string>{"a.txt"}, pending);
   }));
   EXPECT_TRUE(checked);
 }

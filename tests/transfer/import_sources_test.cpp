@@ -44,8 +44,8 @@ TEST_F(ImportSources, ASourceThatShrinksGivesBackItsUnusedRoom) {
   put("big.txt", Bytes(kSize, 'x'));
   const std::string source = dir.file("big.txt");
   const auto shrink = [source] { ASSERT_EQ(::truncate(source.c_str(), 10), 0); };
-  fault::call_nth(fault::Op::KernelCopy, 1, shrink);
-  fault::call_nth(fault::Op::Read, 1, shrink);
+  fault::call_nth(fault::Op::kKernelCopy, 1, shrink);
+  fault::call_nth(fault::Op::kRead, 1, shrink);
   EXPECT_EQ(import({"big.txt"}), 0);
   expect_entries({{"BIG.TXT", Bytes(10, 'x')}});
   struct stat st {};

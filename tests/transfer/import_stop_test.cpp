@@ -52,7 +52,7 @@ class ImportStop : public ImportRun {
   std::optional<std::optional<int16_t>> run(const std::vector<std::string>& params) {
     ExitCode pending = ExitCode::kNone;
     try {
-      makeit(stop_console, the_container(), buffer, params, pending);
+      import_files(stop_console, the_container(), params, pending);
     } catch (const RunEnded& end) {
       return end.code;
     }
@@ -61,7 +61,7 @@ class ImportStop : public ImportRun {
 
   std::vector<std::string> journals_left() const {
     std::vector<JournalFile> files;
-    RollbackJournal(container).find(files);
+    EXPECT_EQ(RollbackJournal(container).find(files), 0);
     std::vector<std::string> paths;
     for (const JournalFile& f : files) paths.push_back(f.path);
     return paths;

@@ -39,7 +39,7 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
     EXPECT_EQ(r[k].description.length(), 0u);
     EXPECT_EQ(r[k].fore, 15);
     EXPECT_EQ(r[k].bkg, 0);
-    EXPECT_EQ(r[k].format, 1);
+    EXPECT_EQ(r[k].marked_page, 1);
   }
   EXPECT_EQ(lines()[0], "Importing src/A.TXT");
   EXPECT_EQ(lines()[1], "Importing src/B.TXT");
@@ -103,7 +103,7 @@ TEST_F(Import, AnEmptyFileIsEnteredWithSizeAndOffsetZero) {
 }
 
 TEST_F(Import, FilesLongerThanTheBufferAreCopiedWhole) {
-  const Bytes big = sample_text(2 * kBufferSize + 777, 5), exact = sample_text(kBufferSize, 6);
+  const Bytes big = sample_text(2 * kBlockSize + 777, 5), exact = sample_text(kBlockSize, 6);
   put("src/big.txt", big);
   put("src/exact.txt", exact);
   EXPECT_EQ(import({"src/*.txt"}), 0);
@@ -215,7 +215,7 @@ TEST_F(Import, SeveralParametersMatchingNothingEndWithCode3) {
 // The shell read the record at start; another run appended since. The
 // import must work from the record as it is under its lock.
 TEST_F(Import, TheRecordIsReadAgainUnderTheLock) {
-  the_container().read();
+  the_container().read_or_end_run();
   const Bytes x = sample_text(400, 9);
   make_container_with({{"X.TXT", x}});
   put("a.txt", text_bytes("abc"));
@@ -239,7 +239,7 @@ TEST_F(Import, ASecondWriterWaitsForTheFirst) {
     // writer must take its lock in a process of its own.
     FileLock theirs;
     char c = 'l';
-    if (theirs.acquire(container, FileLock::Mode::Exclusive) != 0) _exit(1);
+    if (theirs.acquire(container, FileLock::Mode::kExclusive) != 0) _exit(1);
     (void)!write(locked[1], &c, 1);
     (void)!read(go[0], &c, 1);
     make_container_with({{"X.TXT", x}});
@@ -274,8 +274,7 @@ TEST_F(Import, ASignalAfterAppendingWaitsForTheRecordWrite) {
   put("a.txt", text_bytes("abc"));
 
   EXPECT_TRUE(ends_run([&] {
-    makeit(interrupted_console, the_container(), buffer, std::vector<std::string>{"a.txt"},
-           pending);
+    import_files(interrupted_console, the_container(), std::vector<std::string>{"a.txt"}, pending);
   }));  // the signal ended the run after the record write
   EXPECT_FALSE(signals::pending());
   expect_entries({{"A.TXT", text_bytes("abc")}});
@@ -334,7 +333,7 @@ TEST_F(Import, StatusesAndTheFilesLeftOut) {
 
 TEST_F(Import, AFullDiskNamesTheFileItFailedOnAndEveryOneAfter) {
   for (const char* s : {"a.txt", "b.txt", "c.txt"}) put(std::string("src/") + s, text_bytes(s));
-  fault::fail_nth(fault::Op::Reserve, 2, ENOSPC);  // on B.TXT's room
+  fault::fail_nth(fault::Op::kReserve, 2, ENOSPC);  // on B.TXT's room
   EXPECT_EQ(import({"src/*.txt", "nosuch.txt"}), 205) << "a failure outranks no files found";
   fault::reset();
   EXPECT_EQ(the_container().notices().take(),

@@ -108,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                      truncate_by(d.path(), static_cast<uintmax_t>(d.size_ref() - 60000));
                    },
                    io::kDiskReadError},
-        DamageCase{"OpenFails", [](auto&) { fault::fail_nth(fault::Op::Open, 1, 5); }, 5},
-        DamageCase{"PositioningFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 1, 25); }, 25},
-        DamageCase{"FirstReadFails", [](auto&) { fault::fail_nth(fault::Op::Read, 1, 30); }, 30},
-        DamageCase{"SecondReadFails", [](auto&) { fault::fail_nth(fault::Op::Read, 2, 30); }, 30},
-        DamageCase{"PositioningBackFails", [](auto&) { fault::fail_nth(fault::Op::Seek, 2, 25); },
+        DamageCase{"OpenFails", [](auto&) { fault::fail_nth(fault::Op::kOpen, 1, 5); }, 5},
+        DamageCase{"PositioningFails", [](auto&) { fault::fail_nth(fault::Op::kSeek, 1, 25); }, 25},
+        DamageCase{"FirstReadFails", [](auto&) { fault::fail_nth(fault::Op::kRead, 1, 30); }, 30},
+        DamageCase{"SecondReadFails", [](auto&) { fault::fail_nth(fault::Op::kRead, 2, 30); }, 30},
+        DamageCase{"PositioningBackFails", [](auto&) { fault::fail_nth(fault::Op::kSeek, 2, 25); },
                    25},
         DamageCase{"BufferNotAllocated",
                    [](auto& fixture) { static_cast<Damaged&>(fixture).block_buffer().clear(); },
@@ -132,13 +132,13 @@ TEST_F(ViewerTest, AContainerRemovedSinceItWasReadIsStillReadFromTheFileTheRunHo
 
 TEST_F(ViewerTest, FailedReadEndsAtOnceAndReturnsTheColoursAndMarkChosen) {
   store_in_container(page_lines(20000));
-  fault::fail_nth(fault::Op::Read, 2, 30);
+  fault::fail_nth(fault::Op::kRead, 2, 30);
   term.type({kF1, kPgDn, keys::kEnter});
   for (int i = 0; i < 300; ++i) term.type({kPgDn});
   view();
   EXPECT_EQ(dos_error, 30);
-  EXPECT_EQ(format, 2);
-  EXPECT_EQ(fore, White);
+  EXPECT_EQ(marked_page, 2);
+  EXPECT_EQ(fore, kWhite);
   EXPECT_GT(term.keys_left(), 0u);
 }
 

@@ -1,8 +1,10 @@
 // Pages reached through starts the page table kept (a second End, a page
 // number typed again, a match on a page seen before) show exactly what the
 // same page showed when it was first found by paging through the text,
-// including pages whose first row starts past column 1; and a change of
-// encoding forgets the starts laid out in the other one.
+// including pages whose first row starts past column 1; a change of
+// encoding forgets the starts laid out in the other one; and such a page is
+// reached without laying out the pages before it again, which the bytes
+// read from the text show.
 #include "viewer_fixture.h"
 
 namespace zelmor::test {
@@ -75,6 +77,69 @@ TEST_F(KnownPages, SearchLandsOnAKnownPageAsOnAFoundOne) {
   std::vector<keys::KeyEvent> known{kEnd, kHome};
   known.insert(known.end(), found.begin(), found.end());
   expect_same_page(found, known);
+}
+
+// A text source that counts the bytes read through it.
+class CountingTextSource final : public TextSource {
+ public:
+  explicit CountingTextSource(const Bytes& bytes) : memory_(bytes) {}
+  int16_t open() override { return memory_.open(); }
+  int16_t read_at(int64_t position, uint8_t* buffer, uint32_t count, uint32_t& got) override {
+    const int16_t code = memory_.read_at(position, buffer, count, got);
+    bytes_read += got;
+    return code;
+  }
+  void close() override { memory_.close(); }
+
+  int64_t bytes_read = 0;
+
+ private:
+  MemoryTextSource memory_;
+};
+
+// Twelve blocks of the same rows: laying them all out reads them all.
+class KnownPagesOfALongText : public ViewerTest {
+ protected:
+  void SetUp() override {
+    Bytes text;
+    while (text.size() < 12 * kBlockSize) text = text + wrapped_text();
+    store(text);
+  }
+
+  // The bytes read from the text while the keys are played.
+  int64_t bytes_read_for(const std::vector<keys::KeyEvent>& keys) {
+    for (const keys::KeyEvent key : keys) term.type({key});
+    CountingTextSource source(memory_text);
+    dos_error = display_file(ViewRequest{.console = console,
+                                         .source = source,
+                                         .buffer = buffer,
+                                         .file_name = "F1.TXT",
+                                         .textfile_size = size,
+                                         .foreground = fore,
+                                         .background = back})
+                    .dos_error;
+    EXPECT_EQ(dos_error, 0);
+    return source.bytes_read;
+  }
+};
+
+// Home reads block 1 again; the page reached, one block or two.
+constexpr int64_t kHomeAndOnePage = 3 * kBlockSize;
+
+TEST_F(KnownPagesOfALongText, SecondEndLaysNoPageOutAgain) {
+  const int64_t first_end = bytes_read_for({kEnd});
+  EXPECT_GE(first_end, 12 * kBlockSize);
+  EXPECT_LE(bytes_read_for({kEnd, kHome, kEnd}) - first_end, kHomeAndOnePage);
+}
+
+TEST_F(KnownPagesOfALongText, PageNumberTypedAgainLaysNoPageOutAgain) {
+  const std::vector<keys::KeyEvent> to_page_200 = {':', '2', '0', '0', kEnter};
+  std::vector<keys::KeyEvent> again = to_page_200;
+  again.push_back(kHome);
+  again.insert(again.end(), to_page_200.begin(), to_page_200.end());
+  const int64_t first = bytes_read_for(to_page_200);
+  EXPECT_GE(first, 4 * kBlockSize);
+  EXPECT_LE(bytes_read_for(again) - first, kHomeAndOnePage);
 }
 
 TEST_F(KnownPages, ChangingTheEncodingForgetsTheStartsOfLaterPages) {

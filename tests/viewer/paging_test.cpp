@@ -81,11 +81,11 @@ TEST_F(ViewerTest, PgUpOnFirstPageAndPgDnOnLastPageAreIgnored) {
 
 TEST_F(ViewerTest, EmptyFileReturnsAtOnceWithoutAKey) {
   store(Bytes{});
-  format = 5;
+  marked_page = 5;
   term.type({kPgDn});
   view();
   EXPECT_EQ(dos_error, 0);
-  EXPECT_EQ(format, 5);
+  EXPECT_EQ(marked_page, 5);
   EXPECT_TRUE(term.screens.empty());
   EXPECT_EQ(term.keys_left(), 1u);
   EXPECT_EQ(row_text(console.total_screen(), 1),
@@ -174,7 +174,7 @@ TEST_F(ViewerTest, PageAcrossBlockBoundaryForwardsAndBack) {
 TEST_F(ViewerTest, SilentRunAcrossABlockBoundaryRecordsEveryPage) {
   const Lines lines = numbered_lines(1000, 67);
   store(lines.bytes("\n"));
-  format = 42;
+  marked_page = 42;
   term.type({kPgUp, kPgUp, kPgUp});
   view();
   ASSERT_EQ(term.screens.size(), 4u);
@@ -188,17 +188,17 @@ TEST_F(ViewerTest, MarksReachPage65535AndNoFurther) {
   std::string text;
   for (int i = 0; i < 22 * 65536 + 1; ++i) text += "x\n";
   store(text_bytes(text));
-  format = 32767;
+  marked_page = 32767;
   term.type({kPgDn, keys::kEnter});
   view();
   EXPECT_EQ(page_label(shot(0)), "Page  32767");
-  EXPECT_EQ(format, 32768);
+  EXPECT_EQ(marked_page, 32768);
 
-  format = 65535;
+  marked_page = 65535;
   term.type({kPgDn, keys::kEnter});
   view();
   EXPECT_EQ(page_label(term.screens.back()), "Page  65536");
-  EXPECT_EQ(format, 65535);
+  EXPECT_EQ(marked_page, 65535);
   EXPECT_NE(row_text(term.screens.back(), 25).find("cannot be kept as the mark"),
             std::string::npos);
 }

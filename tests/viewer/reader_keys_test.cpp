@@ -42,7 +42,7 @@ TEST_P(ReaderKeys, EndOnPage) {
   }
   EXPECT_EQ(row_text(last, 25), "");  // no prompt left over
   EXPECT_EQ(dos_error, 0);
-  EXPECT_EQ(format, 1);
+  EXPECT_EQ(marked_page, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +93,7 @@ TEST_F(ViewerTest, EnterAloneStillMarksThePage) {
   store(hundred_rows());
   term.type({' ', kEnter, 'G', kEnter, kHome});
   view();
-  EXPECT_EQ(format, 5);
+  EXPECT_EQ(marked_page, 5);
   EXPECT_EQ(row_text(term.screens.back(), 3), "row 1");
 }
 
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReaderLeaves,
 
 TEST_F(ViewerTest, MarkedPageStillOpensThePageAfterTheNewKeys) {
   store(hundred_rows());
-  format = 3;
+  marked_page = 3;
   term.type({'b', 'G'});
   view();
   EXPECT_EQ(row_text(shot(0), 3), "row 45");

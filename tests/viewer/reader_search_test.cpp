@@ -13,9 +13,9 @@ constexpr keys::KeyEvent kEscape = keys::kEscape;
 constexpr keys::KeyEvent kBackspace = keys::kBackspace;
 
 // The fixture's colours, yellow on blue, in reverse video.
-constexpr uint8_t kNormal = attribute(Yellow, Blue);
-constexpr uint8_t kReversed = attribute(Blue, Brown);
-constexpr uint8_t kStandingOut = attribute(LightBlue, Brown);  // the match n or N reached
+constexpr uint8_t kNormal = attribute(kYellow, kBlue);
+constexpr uint8_t kReversed = attribute(kBlue, kBrown);
+constexpr uint8_t kStandingOut = attribute(kLightBlue, kBrown);  // the match n or N reached
 
 // 100 lines "row i", with words put into chosen lines.
 Bytes rows_with(const std::map<int, std::string>& words) {
@@ -32,7 +32,7 @@ Bytes rows_with(const std::map<int, std::string>& words) {
 std::vector<int> reversed_columns(const ScreenType& screen, int row) {
   std::vector<int> columns;
   for (int c = 0; c < kScreenColumns; ++c) {
-    const uint8_t a = screen[row - 1][c].Attrib;
+    const uint8_t a = screen[row - 1][c].attribute;
     if (a == kReversed || a == kStandingOut) columns.push_back(c + 1);
   }
   return columns;
@@ -42,7 +42,7 @@ std::vector<int> reversed_columns(const ScreenType& screen, int row) {
 std::vector<int> standing_out_columns(const ScreenType& screen, int row) {
   std::vector<int> columns;
   for (int c = 0; c < kScreenColumns; ++c) {
-    if (screen[row - 1][c].Attrib == kStandingOut) columns.push_back(c + 1);
+    if (screen[row - 1][c].attribute == kStandingOut) columns.push_back(c + 1);
   }
   return columns;
 }
@@ -79,7 +79,7 @@ TEST_F(ReaderSearch, FindsTheNextMatchIgnoringCaseAndReversesEveryMatchOnItsPage
   EXPECT_EQ(row_text(page2, 10), "row 30 a Needle");
   EXPECT_EQ(reversed_columns(page2, 10), columns(10, 6));
   EXPECT_EQ(reversed_cells(page2), 6);
-  EXPECT_EQ(page2[9][8].Attrib, kNormal);
+  EXPECT_EQ(page2[9][8].attribute, kNormal);
   EXPECT_EQ(row_text(page2, 25), "");
 }
 
@@ -230,7 +230,7 @@ TEST_F(ReaderSearch, PagingOnAfterASearchFindsTheSamePages) {
   const ScreenType after_search = last();
   const std::string label = page_label(term.screens[term.screens.size() - 2]);
   // The same page reached by the marked page's silent run.
-  format = static_cast<uint16_t>(std::stoi(label.substr(6)) + 1);
+  marked_page = static_cast<uint16_t>(std::stoi(label.substr(6)) + 1);
   term.screens.clear();
   view();
   EXPECT_EQ(text_rows(term.screens.front()), text_rows(after_search));
@@ -239,7 +239,7 @@ TEST_F(ReaderSearch, PagingOnAfterASearchFindsTheSamePages) {
 TEST_F(ReaderSearch, OpensOnTheFirstPageWithAMatchWithTheSearchActive) {
   store(rows_with({{30, "needle"}, {70, "needle"}}));
   initial_search = "NEEDLE";
-  format = 5;  // the search wins over the marked page
+  marked_page = 5;  // the search wins over the marked page
   term.type({'n'});
   view();
   ASSERT_EQ(term.screens.size(), 2u);
@@ -247,7 +247,7 @@ TEST_F(ReaderSearch, OpensOnTheFirstPageWithAMatchWithTheSearchActive) {
   EXPECT_EQ(page_label(shot(0)), "Page  2");
   EXPECT_EQ(reversed_cells(shot(0)), 6);
   EXPECT_EQ(row_text(shot(1), 3), "row 67");
-  EXPECT_EQ(format, 5);
+  EXPECT_EQ(marked_page, 5);
 }
 
 TEST_F(ReaderSearch, OpeningSearchThatFindsNothingShowsPageOne) {
@@ -265,9 +265,9 @@ TEST_F(ReaderSearch, ColourKeysKeepTheMatchesReversed) {
   view();
   EXPECT_EQ(reversed_columns(term.screens[term.screens.size() - 2], 5), columns(7, 6));
   // yellow + 1 = white; the match reached stands out, bright
-  const uint8_t reversed_after_f1 = attribute(LightBlue, White & 7);
-  EXPECT_EQ(last()[4][6].Attrib, reversed_after_f1);
-  EXPECT_EQ(last()[4][5].Attrib, attribute(White, Blue));
+  const uint8_t reversed_after_f1 = attribute(kLightBlue, kWhite & 7);
+  EXPECT_EQ(last()[4][6].attribute, reversed_after_f1);
+  EXPECT_EQ(last()[4][5].attribute, attribute(kWhite, kBlue));
 }
 
 }  // namespace

@@ -98,9 +98,9 @@ TEST_F(ViewerTest, CharactersTakeTheAttributeOfTheClearedWindow) {
   store(text_bytes("abc"));
   view();
   const ScreenType& s = shot(0);
-  EXPECT_EQ(s[2][0].Charactr, 'a');
-  EXPECT_EQ(s[2][0].Attrib, attribute(Yellow, Blue));
-  EXPECT_EQ(s[24][79].Attrib, attribute(Yellow, Blue));
+  EXPECT_EQ(s[2][0].cp437, 'a');
+  EXPECT_EQ(s[2][0].attribute, attribute(kYellow, kBlue));
+  EXPECT_EQ(s[24][79].attribute, attribute(kYellow, kBlue));
 }
 
 TEST_F(ViewerTest, FullRow22OverflowsIntoRow25AndNextPageGoesOnAtColumn2) {
@@ -113,8 +113,8 @@ TEST_F(ViewerTest, FullRow22OverflowsIntoRow25AndNextPageGoesOnAtColumn2) {
   view();
   ASSERT_GE(term.screens.size(), 2u);
   EXPECT_EQ(row_text(shot(0), 24), long_line.substr(0, 80));
-  EXPECT_EQ(shot(0)[24][0].Charactr, static_cast<uint8_t>(long_line[80]));
-  EXPECT_EQ(shot(0)[24][0].Attrib, attribute(Yellow, Blue));
+  EXPECT_EQ(shot(0)[24][0].cp437, static_cast<uint8_t>(long_line[80]));
+  EXPECT_EQ(shot(0)[24][0].attribute, attribute(kYellow, kBlue));
   EXPECT_EQ(row_text(shot(0), 25), long_line.substr(80, 1));
   EXPECT_EQ(page_rows(1), (std::vector<std::string>{" " + long_line.substr(81), "next"}));
   EXPECT_EQ(page_label(shot(1)), "Page  2");

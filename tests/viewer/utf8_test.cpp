@@ -135,15 +135,15 @@ TEST_F(ViewerTest, Utf8CellsHoldTheCodePointAndTheNearestCodePage437Byte) {
   view();
   const ScreenRow& row = shot(0)[2];
   EXPECT_EQ(row[0].unicode, U'é');
-  EXPECT_EQ(row[0].Charactr, 0x82);
+  EXPECT_EQ(row[0].cp437, 0x82);
   EXPECT_EQ(row[1].unicode, U'漢');
-  EXPECT_EQ(row[1].Charactr, '?');
+  EXPECT_EQ(row[1].cp437, '?');
   EXPECT_EQ(row[1].span, 2);
   EXPECT_EQ(row[2].span, 0);
   EXPECT_EQ(row[3].unicode, U'─');
-  EXPECT_EQ(row[3].Charactr, 0xC4);
-  EXPECT_EQ(row[4], (screen_cell_record{'a', attribute(Yellow, Blue)}));
-  EXPECT_EQ(row[1].Attrib, attribute(Yellow, Blue));
+  EXPECT_EQ(row[3].cp437, 0xC4);
+  EXPECT_EQ(row[4], (screen_cell_record{'a', attribute(kYellow, kBlue)}));
+  EXPECT_EQ(row[1].attribute, attribute(kYellow, kBlue));
 }
 
 TEST_F(ViewerTest, WideOverflowFromRow22EndsThePageAndTheNextGoesOnAtColumn3) {

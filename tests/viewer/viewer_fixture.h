@@ -53,7 +53,7 @@ inline std::string row_chars(const ScreenType& screen, int screen_row) {
   std::string text;
   for (const screen_cell_record& cell : screen[screen_row - 1]) {
     if (cell.span == 0) continue;
-    cp437::append_utf8(text, cell.unicode != 0 ? cell.unicode : cp437::glyph(cell.Charactr));
+    cp437::append_utf8(text, cell.unicode != 0 ? cell.unicode : cp437::glyph(cell.cp437));
   }
   return std::string(ascii::trim_right(text));
 }
@@ -110,7 +110,7 @@ class ViewerTest : public ::testing::Test {
     container_size = static_cast<int64_t>(built.bytes.size());
     // Read before a test arms its faults, as a run reads it before viewing.
     library.emplace(container_path(), image_size);
-    library->read();
+    library->read_or_end_run();
   }
   void store_in_container(const Bytes& text) { store(std::vector<Bytes>{text}); }
 
@@ -119,12 +119,20 @@ class ViewerTest : public ::testing::Test {
     std::optional<ContainerTextSource> container;
     if (in_container) container.emplace(*library, offset);
     TextSource& source = in_container ? static_cast<TextSource&>(*container) : memory;
-    const ViewResult result =
-        display_file(ViewRequest{console, source, buffer, "F1.TXT", size, cursor_change,
-                                 page_numbers_wanted, fore, back, format, initial_search});
+    const ViewResult result = display_file(ViewRequest{.console = console,
+                                                       .source = source,
+                                                       .buffer = buffer,
+                                                       .file_name = "F1.TXT",
+                                                       .textfile_size = size,
+                                                       .cursor_change = cursor_change,
+                                                       .page_numbers_wanted = page_numbers_wanted,
+                                                       .foreground = fore,
+                                                       .background = back,
+                                                       .marked_page = marked_page,
+                                                       .initial_search = initial_search});
     fore = result.foreground;
     back = result.background;
-    format = result.format;
+    marked_page = result.marked_page;
     dos_error = result.dos_error;
   }
 
@@ -144,9 +152,9 @@ class ViewerTest : public ::testing::Test {
   std::optional<LibraryReader> library;
   int32_t size = 0;
   int32_t offset = 0;
-  uint8_t fore = Yellow;
-  uint8_t back = Blue;
-  uint16_t format = 1;
+  uint8_t fore = kYellow;
+  uint8_t back = kBlue;
+  uint16_t marked_page = 1;
   std::string initial_search;
   int16_t dos_error = -1;
 };

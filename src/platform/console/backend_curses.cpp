@@ -196,7 +196,7 @@ std::optional<keys::KeyEvent> named_code(int code) {
     case KEY_ENTER:
       return keys::kEnter;
     case KEY_BTAB:
-      return keys::extended(15);
+      return keys::extended(keys::kShiftTab);
     default:
       return std::nullopt;
   }
@@ -367,7 +367,7 @@ void CursesTerminal::restore() {
 
 void CursesTerminal::draw_cell(int row, int column, const ScreenRow& cells) {
   const screen_cell_record& cell = cells[static_cast<size_t>(column)];
-  const CellStyle& style = styles_[cell.Attrib];
+  const CellStyle& style = styles_[cell.attribute];
   const ShownGlyph g = style.invisible ? ShownGlyph{} : shown_glyph(cells, column, utf8_);
   if (g.kind == ShownGlyph::Kind::kSkip) return;
   attr_t attributes = style_attributes(style);
@@ -406,7 +406,7 @@ bool has_wide(const ScreenRow& row) {
 // library's character handling).
 std::optional<chtype> CursesTerminal::plain_cell(const ScreenRow& cells, int column) const {
   const screen_cell_record& cell = cells[static_cast<size_t>(column)];
-  const CellStyle& style = styles_[cell.Attrib];
+  const CellStyle& style = styles_[cell.attribute];
   // Marks are drawn with their character only in a UTF-8 locale.
   if (utf8_ &&
       std::any_of(cell.marks.begin(), cell.marks.end(), [](char32_t m) { return m != 0; })) {
@@ -416,15 +416,15 @@ std::optional<chtype> CursesTerminal::plain_cell(const ScreenRow& cells, int col
   if (!style.invisible) {
     // A code page 437 byte of the ASCII range shows as itself either way.
     const bool ascii_byte =
-        cell.unicode == 0 && cell.span == 1 && cell.Charactr >= 0x20 && cell.Charactr <= 0x7E;
-    const ShownGlyph g = ascii_byte ? ShownGlyph{ShownGlyph::Kind::kCharacter, cell.Charactr}
+        cell.unicode == 0 && cell.span == 1 && cell.cp437 >= 0x20 && cell.cp437 <= 0x7E;
+    const ShownGlyph g = ascii_byte ? ShownGlyph{ShownGlyph::Kind::kCharacter, cell.cp437}
                                     : shown_glyph(cells, column, utf8_);
     if (g.kind != ShownGlyph::Kind::kCharacter || g.ch < 0x20 || g.ch > 0x7E) return std::nullopt;
     ch = static_cast<chtype>(g.ch);
     if (cell.overstrike == kBold) ch |= A_BOLD;
     if (cell.overstrike == kUnderline) ch |= A_UNDERLINE;
   }
-  return ch | style_bits_[cell.Attrib];
+  return ch | style_bits_[cell.attribute];
 }
 
 // The changed cells of row `r` (all of them when `whole`): runs of plain

@@ -42,8 +42,7 @@ keys::KeyEvent HeadlessTerminal::wait_key() {
 
 std::string screen_text(const ScreenType& screen, int row, int from, int to) {
   std::string text;
-  for (int col = from; col <= to; ++col)
-    text += static_cast<char>(screen[row - 1][col - 1].Charactr);
+  for (int col = from; col <= to; ++col) text += static_cast<char>(screen[row - 1][col - 1].cp437);
   return text;
 }
 

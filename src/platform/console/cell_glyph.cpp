@@ -41,7 +41,7 @@ ShownGlyph character(const ScreenRow& row, int column, bool utf8) {
   if (utf8 && draws_as_span(row, column)) {
     return {ShownGlyph::Kind::kCharacter, cell.unicode, LinePiece::kNone, cell.span};
   }
-  return fallback(cell.Charactr, utf8);
+  return fallback(cell.cp437, utf8);
 }
 
 }  // namespace

@@ -121,12 +121,6 @@ void Console::Write(std::string_view cp437_text) {
   terminal_.text_out(cp437_text);
 }
 
-void Console::WriteChar(uint8_t c) {
-  put(c);
-  const char ch = static_cast<char>(c);
-  terminal_.text_out(std::string_view(&ch, 1));
-}
-
 void Console::WriteLn(std::string_view cp437_text) {
   Write(cp437_text);
   cursor_x_ = 1;

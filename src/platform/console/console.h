@@ -43,7 +43,6 @@ class Console {
   void SetTextAttr(uint8_t attr) { text_attr_ = attr; }
 
   void Write(std::string_view cp437_text);
-  void WriteChar(uint8_t c);
   void WriteLn(std::string_view cp437_text = {});
   void WriteInt(int32_t value, int width = 0);  // right-aligned in width
 

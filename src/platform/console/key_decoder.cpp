@@ -14,8 +14,6 @@ namespace zelmor::keys {
 namespace {
 
 constexpr unsigned char kEsc = 27;
-constexpr uint8_t kScanCtrlAt = 3;
-constexpr uint8_t kScanShiftTab = 15;
 
 struct ScanSet {
   uint8_t plain, shift, ctrl, alt;
@@ -163,7 +161,7 @@ std::optional<KeyEvent> letter_key(char final_byte, int modifier, bool ss3) {
     case 'S':
       return function_key(final_byte - 'P' + 1, modifier);
     case 'Z':
-      return ss3 ? std::nullopt : std::optional<KeyEvent>(extended(kScanShiftTab));
+      return ss3 ? std::nullopt : std::optional<KeyEvent>(extended(kShiftTab));
     case 'M':
       return ss3 ? std::optional<KeyEvent>(kEnter) : std::nullopt;
     default:
@@ -247,7 +245,7 @@ Decoded decode_utf8_key(std::string_view input, bool quiet) {
 KeyEvent plain_key(unsigned char byte, Source source) {
   switch (byte) {
     case 0:
-      return extended(kScanCtrlAt);
+      return extended(kCtrlAt);
     case 127:
       return kBackspace;
     case 10:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/console/palette.h"
+
 namespace zelmor {
 namespace {
 
@@ -13,15 +15,21 @@ constexpr int kBoxWidth = 72;
 constexpr int kBoxTop = 1;  // rows from 0: the box stands on rows 2..23
 constexpr size_t kMostTextRows = 20;
 constexpr size_t kKeysWidth = 24;
-constexpr uint8_t kBoxAttribute = attribute(Black, LightGray);
 constexpr uint8_t kBoxHorizontal = 0xC4, kBoxVertical = 0xB3;
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
 
-void put(ScreenRow& row, int column, uint8_t c) {
-  row[static_cast<size_t>(column)] = screen_cell_record{c, kBoxAttribute};
+void put(ScreenRow& row, int column, uint8_t c, uint8_t box_attribute) {
+  row[static_cast<size_t>(column)] = screen_cell_record{c, box_attribute};
 }
 
 }  // namespace
+
+std::string hint_text(keys::KeyPress key, std::string_view form) {
+  std::string text(form);
+  const size_t place = text.find(kKeyNamePlace);
+  if (place != std::string::npos) text.replace(place, kKeyNamePlace.size(), keys::key_name(key));
+  return text;
+}
 
 std::vector<std::string> key_help_text(const std::string& title,
                                        std::span<const KeyHelpLine> lines) {
@@ -45,17 +53,19 @@ void show_key_help(Console& console, const std::string& title, std::span<const K
   ScreenType& screen = console.total_screen();
   const int inner = kBoxWidth - 2;
   const auto rows = static_cast<int>(text.size());
+  const uint8_t box = role_attribute(Role::kHelpBox, console.monochrome());
   for (int r = 0; r < rows + 2; ++r) {
     ScreenRow& row = screen[static_cast<size_t>(kBoxTop + r)];
     const bool edge = r == 0 || r == rows + 1;
-    put(row, kBoxLeft, edge ? (r == 0 ? kTopLeft : kBottomLeft) : kBoxVertical);
-    put(row, kBoxLeft + kBoxWidth - 1, edge ? (r == 0 ? kTopRight : kBottomRight) : kBoxVertical);
+    put(row, kBoxLeft, edge ? (r == 0 ? kTopLeft : kBottomLeft) : kBoxVertical, box);
+    put(row, kBoxLeft + kBoxWidth - 1, edge ? (r == 0 ? kTopRight : kBottomRight) : kBoxVertical,
+        box);
     for (int c = 1; c <= inner; ++c) {
       uint8_t ch = edge ? kBoxHorizontal : ' ';
       if (!edge && c >= 2 && static_cast<size_t>(c - 2) < text[static_cast<size_t>(r - 1)].size()) {
         ch = static_cast<uint8_t>(text[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 2)]);
       }
-      put(row, kBoxLeft + c, ch);
+      put(row, kBoxLeft + c, ch, box);
     }
   }
   console.bottom_row_notice(false);

@@ -3,15 +3,18 @@
 // bottom row's notice state, so the screen goes on exactly as it was.
 //
 // A screen builds its lines from its own key table (key_help_lines), so the
-// help can never name a key the table lacks or miss one it binds.
+// help can never name a key the table lacks or miss one it binds. The keys a
+// screen names on itself (its hints, key_table.h) are spelled here too.
 #pragma once
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console/console.h"
 #include "platform/console/key_name.h"
+#include "platform/console/key_table.h"
 
 namespace zelmor {
 
@@ -37,6 +40,22 @@ std::vector<KeyHelpLine> key_help_lines(std::span<const Binding> table, What wha
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+// A hint as the screen shows it: its form with the key's name in place.
+std::string hint_text(keys::KeyPress key, std::string_view form);
+
+template <typename Action>
+std::string hint_text(const KeyHint<Action>& hint) {
+  return hint_text(hint.key, hint.form);
+}
+
+// Hints one after another, as one piece of a row.
+template <typename Hints>
+std::string hints_text(const Hints& hints) {
+  std::string text;
+  for (const auto& hint : hints) text += hint_text(hint);
+  return text;
 }
 
 // The help's text, row by row inside the box: a title, the lines, and how

@@ -16,6 +16,8 @@ constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;
 
 // Scan codes that follow a 0.
+constexpr uint8_t kCtrlAt = 3;  // Ctrl-@ (Ctrl-Space), the byte 0 typed
+constexpr uint8_t kShiftTab = 15;
 constexpr uint8_t kAltX = 45;
 constexpr uint8_t kF1 = 59;
 constexpr uint8_t kF2 = 60;

@@ -8,7 +8,7 @@
 namespace zelmor {
 
 std::vector<std::string> size_notice(int columns, int rows) {
-  const std::string text = "Zelmor needs an 80x25 terminal; this one is " +
+  const std::string text = "Zelmor needs at least an 80x24 terminal; this one is " +
                            std::to_string(columns) + "x" + std::to_string(rows) + ".";
   std::vector<std::string> lines;
   if (columns < 1 || rows < 1) return lines;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/console/palette.h"
+
 namespace zelmor {
 
 void WaitNotice::show(std::string_view text) {
@@ -22,7 +24,7 @@ void WaitNotice::show(std::string_view text) {
     covered_notice_ = console_.bottom_row_notice();
   }
   console_.bottom_row_notice(true);
-  row.fill(screen_cell_record{' ', 7});
+  row.fill(screen_cell_record{' ', role_attribute(Role::kWaitNotice, console_.monochrome())});
   for (size_t i = 0; i < text.size() && i < row.size(); ++i) {
     set_cp437(row[i], static_cast<uint8_t>(text[i]));
   }

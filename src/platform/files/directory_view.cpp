@@ -67,7 +67,7 @@ void OwnChange::added(const std::string& name) {
   if (!current_ || name.empty() || name[0] == '.') return;
   auto& view = kept.view;
   if (std::none_of(view.begin(), view.end(), [&](const DirEntry& e) { return e.host == name; })) {
-    view.push_back({name, "", Kind::File});
+    view.push_back({name, "", Kind::kFile});
     name_view(view);
   }
   current_ = stamp_of(host_dir_, kept.stamp);

@@ -64,7 +64,7 @@ struct Opened {
 Opened open_regular(const std::string& host, OpenMode mode, int extra_flags,
                     std::chrono::milliseconds busy_window) {
   const bool creating = (extra_flags & O_CREAT) != 0;
-  const bool writing = mode == OpenMode::ReadWrite;
+  const bool writing = mode == OpenMode::kReadWrite;
   const int access = writing ? O_RDWR : O_RDONLY;
   const int fd = open_waiting_while_busy(
       host, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags, busy_window);
@@ -87,12 +87,12 @@ Opened open_regular(const std::string& host, OpenMode mode, int extra_flags,
 }
 
 int16_t code_for_unusable(const dospath::Resolved& r) {
-  return r.kind == dospath::Kind::Missing ? io::kFileNotFound : io::kAccessDenied;
+  return r.kind == dospath::Kind::kMissing ? io::kFileNotFound : io::kAccessDenied;
 }
 
 // Why a name that resolved to no regular file cannot be opened.
 int error_for_unusable(const dospath::Resolved& r) {
-  if (r.kind == dospath::Kind::Missing) return ENOENT;
+  if (r.kind == dospath::Kind::kMissing) return ENOENT;
   struct stat st {};
   if (stat(r.host.c_str(), &st) != 0) return errno;  // a dangling link
   return error_for_kind(st.st_mode);
@@ -146,9 +146,9 @@ int16_t DosFile::Reset(OpenMode mode) {
   signals::check();
   drop();
   mode_ = mode;
-  if (const int16_t code = fault::take(fault::Op::Open)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kOpen)) return fail(code);
   const dospath::Resolved r = dospath::resolve(name_);
-  if (r.code != io::kOk || r.kind != dospath::Kind::File) return fail_unusable(r);
+  if (r.code != io::kOk || r.kind != dospath::Kind::kFile) return fail_unusable(r);
   return open_host(r.host, mode, 0);
 }
 
@@ -157,7 +157,7 @@ int16_t DosFile::OpenHeld(const HeldFile& held, OpenMode mode) {
   drop();
   mode_ = mode;
   host_ = held.path();
-  if (const int16_t code = fault::take(fault::Op::Open)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kOpen)) return fail(code);
   if (!held.is_open()) return fail(io::kFileNotOpen);
   const Opened opened = open_regular(held.reopen_path(), mode, 0, busy_window_);
   if (opened.fd < 0) return fail(opened.code, opened.error, held.path());
@@ -176,13 +176,13 @@ int16_t DosFile::OpenHeld(const HeldFile& held, OpenMode mode) {
 int16_t DosFile::Rewrite() {
   signals::check();
   drop();
-  mode_ = OpenMode::ReadWrite;
-  if (const int16_t code = fault::take(fault::Op::Create)) return fail(code);
+  mode_ = OpenMode::kReadWrite;
+  if (const int16_t code = fault::take(fault::Op::kCreate)) return fail(code);
   const dospath::Resolved r = dospath::resolve(name_);
   if (r.code != io::kOk) return fail_unusable(r);
-  if (r.kind == dospath::Kind::File) {
+  if (r.kind == dospath::Kind::kFile) {
     // Emptied only once the descriptor is known to be a writable regular file.
-    const int16_t code = open_host(r.host, OpenMode::ReadWrite, 0);
+    const int16_t code = open_host(r.host, OpenMode::kReadWrite, 0);
     if (code != io::kOk) return code;
     if (ftruncate(fd_, 0) != 0) {
       const int error = errno;
@@ -191,16 +191,16 @@ int16_t DosFile::Rewrite() {
     }
     return io::kOk;
   }
-  if (r.kind != dospath::Kind::Missing) return fail_unusable(r);
+  if (r.kind != dospath::Kind::kMissing) return fail_unusable(r);
   // O_EXCL: a name that appeared since the lookup is not silently taken over.
-  return open_host(r.host, OpenMode::ReadWrite, O_CREAT | O_EXCL);
+  return open_host(r.host, OpenMode::kReadWrite, O_CREAT | O_EXCL);
 }
 
 int16_t DosFile::CreateNew() {
   signals::check();
   drop();
-  mode_ = OpenMode::ReadWrite;
-  if (const int16_t code = fault::take(fault::Op::Create)) return fail(code);
+  mode_ = OpenMode::kReadWrite;
+  if (const int16_t code = fault::take(fault::Op::kCreate)) return fail(code);
   const int fd =
       ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
@@ -216,7 +216,7 @@ int16_t DosFile::BlockRead(uint8_t* buffer, uint32_t count, uint32_t& num_read) 
   num_read = 0;
   signals::check();
   if (fd_ < 0) return fail(io::kFileNotOpen);
-  if (const int16_t code = fault::take(fault::Op::Read)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kRead)) return fail(code);
   while (num_read < count) {
     const ssize_t n = ::read(fd_, buffer + num_read, count - num_read);
     if (n < 0) {
@@ -244,8 +244,8 @@ int16_t DosFile::BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* wri
   if (written) *written = 0;
   signals::check();
   if (fd_ < 0) return fail(io::kFileNotOpen);
-  if (mode_ == OpenMode::Read) return fail(io::kAccessDenied);
-  const int16_t injected = fault::take(fault::Op::Write);
+  if (mode_ == OpenMode::kRead) return fail(io::kAccessDenied);
+  const int16_t injected = fault::take(fault::Op::kWrite);
   const uint32_t limit = fault::take_write_limit(count);
   if (injected) return fail(injected);
   int16_t code = io::kOk;
@@ -267,7 +267,7 @@ int16_t DosFile::BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* wri
 int16_t DosFile::Seek(int64_t position) {
   signals::check();
   if (fd_ < 0) return fail(io::kFileNotOpen);
-  if (const int16_t code = fault::take(fault::Op::Seek)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kSeek)) return fail(code);
   if (position < 0) return fail(io::kSeekError);
   if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
     return fail(io::from_errno(errno), errno, host_);
@@ -279,7 +279,7 @@ int16_t DosFile::FileSize(int64_t& size) {
   size = 0;
   signals::check();
   if (fd_ < 0) return fail(io::kFileNotOpen);
-  if (const int16_t code = fault::take(fault::Op::Size)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kSize)) return fail(code);
   struct stat st {};
   if (fstat(fd_, &st) != 0) return fail(io::from_errno(errno), errno, host_);
   size = static_cast<int64_t>(st.st_size);
@@ -289,18 +289,26 @@ int16_t DosFile::FileSize(int64_t& size) {
 int16_t DosFile::Close() {
   signals::check();
   if (fd_ < 0) return fail(io::kFileNotOpen);
-  if (const int16_t code = fault::take(fault::Op::Close)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kClose)) return fail(code);
   const int fd = fd_;
   fd_ = -1;  // the descriptor is gone after close(2) whatever it reports
   if (::close(fd) != 0 && errno != EINTR) return fail(io::from_errno(errno, true), errno, host_);
   return io::kOk;
 }
 
+void DosFile::CloseUnwritten() {
+  static_cast<void>(Close());
+}
+
+void DosFile::CloseGivenUp() {
+  static_cast<void>(Close());
+}
+
 int16_t DosFile::Erase() {
   signals::check();
-  if (const int16_t code = fault::take(fault::Op::Erase)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kErase)) return fail(code);
   const dospath::Resolved r = dospath::resolve(name_);
-  if (r.code != io::kOk || r.kind != dospath::Kind::File) return fail_unusable(r);
+  if (r.code != io::kOk || r.kind != dospath::Kind::kFile) return fail_unusable(r);
   struct stat st {};
   if (stat(r.host.c_str(), &st) == 0 && read_only(st)) {
     return fail(io::kAccessDenied, EACCES, r.host);
@@ -313,7 +321,7 @@ int16_t DosFile::GetFTime(int32_t& packed) {
   packed = 0;
   signals::check();
   if (fd_ < 0) return fail(io::kInvalidHandle);
-  if (const int16_t code = fault::take(fault::Op::GetTime)) return fail(code);
+  if (const int16_t code = fault::take(fault::Op::kGetTime)) return fail(code);
   struct stat st {};
   if (fstat(fd_, &st) != 0) return fail(io::from_errno(errno), errno, host_);
   packed = dos_time_from_unix(st.st_mtime);
@@ -324,8 +332,8 @@ int16_t DosFile::SetFTime(int32_t packed) {
   signals::check();
   if (fd_ < 0) return fail(io::kInvalidHandle);
   // The owner could set the time through any descriptor; a reader must not.
-  if (mode_ == OpenMode::Read) return fail(io::kAccessDenied);
-  if (const int16_t code = fault::take(fault::Op::SetTime)) return fail(code);
+  if (mode_ == OpenMode::kRead) return fail(io::kAccessDenied);
+  if (const int16_t code = fault::take(fault::Op::kSetTime)) return fail(code);
   const struct timespec times[2] = {{0, UTIME_OMIT}, {unix_from_dos_time(packed), 0}};
   if (futimens(fd_, times) != 0) return fail(io::from_errno(errno, true), errno, host_);
   return io::kOk;

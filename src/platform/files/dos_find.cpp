@@ -14,15 +14,13 @@
 namespace zelmor {
 namespace {
 
-constexpr uint8_t kDirectory = 0x10;
-
 bool has_wildcard(const std::string& text) {
   return text.find_first_of("*?") != std::string::npos;
 }
 
 bool wanted(const dospath::DirEntry& entry, uint8_t attribute) {
-  if (entry.kind == dospath::Kind::File) return true;
-  return entry.kind == dospath::Kind::Directory && (attribute & kDirectory) != 0;
+  if (entry.kind == dospath::Kind::kFile) return true;
+  return entry.kind == dospath::Kind::kDirectory && (attribute & kDirectoryAttribute) != 0;
 }
 
 void add_found(SearchRec& search, const dospath::DirEntry& entry) {
@@ -98,7 +96,7 @@ bool names_directory(const std::string& request) {
   std::string path = request;
   while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   if (path.empty()) return false;
-  return dospath::resolve(path).kind == dospath::Kind::Directory;
+  return dospath::resolve(path).kind == dospath::Kind::kDirectory;
 }
 
 }  // namespace zelmor

@@ -10,7 +10,10 @@
 
 namespace zelmor {
 
-constexpr uint8_t Archive = 0x20;
+// The attribute bits FindFirst is asked for: plain files, and directories
+// too.
+constexpr uint8_t kArchiveAttribute = 0x20;
+constexpr uint8_t kDirectoryAttribute = 0x10;
 
 struct SearchRec {
   std::string Name;      // the 8.3 name found, upper case
@@ -24,9 +27,9 @@ struct SearchRec {
 // Return the DosError: 0 when an entry was found, 18 (or 3 for a missing
 // directory or a drive letter) otherwise. A last component without
 // wildcards that is a host file's own spelling finds that file alone.
-// `attribute` with the directory bit (10h) also yields directories.
-int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& search);
-int16_t FindNext(SearchRec& search);
+// `attribute` with kDirectoryAttribute also yields directories.
+[[nodiscard]] int16_t FindFirst(const std::string& pattern, uint8_t attribute, SearchRec& search);
+[[nodiscard]] int16_t FindNext(SearchRec& search);
 
 // True when `request` (a trailing "/" or "\\" allowed) names a directory: a
 // request the search would find nothing in, though the user meant its files.

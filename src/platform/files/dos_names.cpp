@@ -85,12 +85,8 @@ std::string numbered_alias(std::string_view host_name, int n) {
   return numbered(alias_parts(host_name), n);
 }
 
-std::string upper(std::string_view text) {
-  return ascii::upper(text);
-}
-
 bool is_plain_83(std::string_view host_name) {
-  const std::string name = upper(host_name);
+  const std::string name = ascii::upper(host_name);
   const size_t dot = name.find('.');
   const std::string_view base = std::string_view(name).substr(0, dot);
   const std::string_view ext =
@@ -111,7 +107,7 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted
   std::set<std::string> taken;
   for (size_t i = 0; i < sorted_host_names.size(); ++i) {
     if (!is_plain_83(sorted_host_names[i])) continue;
-    std::string candidate = upper(sorted_host_names[i]);
+    std::string candidate = ascii::upper(sorted_host_names[i]);
     if (taken.insert(candidate).second) names[i] = std::move(candidate);
   }
   for (size_t i = 0; i < sorted_host_names.size(); ++i) {
@@ -145,7 +141,7 @@ std::string lookup_form(std::string_view component) {
   if (component.size() > 1 && component.back() == '.' && component != "..") {
     component.remove_suffix(1);
   }
-  return upper(component);
+  return ascii::upper(component);
 }
 
 }  // namespace zelmor::dosnames

@@ -32,9 +32,6 @@ std::string numbered_alias(std::string_view host_name, int n);
 // extension; characters beyond a field's width are dropped.
 std::string fixed_fields(std::string_view name);
 
-// ASCII upper case, leaving other bytes alone.
-std::string upper(std::string_view text);
-
 // A component as DOS would look it up: trailing spaces and one trailing dot
 // removed ("NAME." is "NAME"), upper-cased.
 std::string lookup_form(std::string_view component);

@@ -29,22 +29,22 @@ Kind kind_of(const std::string& host_path) {
   if (lstat(host_path.c_str(), &st) != 0) {
     // Something that cannot be looked at (no search permission) is no
     // place to create a file either.
-    return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
+    return errno == ENOENT || errno == ENOTDIR ? Kind::kMissing : Kind::kOther;
   }
   // A dangling link is not followed.
-  if (S_ISLNK(st.st_mode) && stat(host_path.c_str(), &st) != 0) return Kind::Other;
-  if (S_ISREG(st.st_mode)) return Kind::File;
-  if (S_ISDIR(st.st_mode)) return Kind::Directory;
-  return Kind::Other;
+  if (S_ISLNK(st.st_mode) && stat(host_path.c_str(), &st) != 0) return Kind::kOther;
+  if (S_ISREG(st.st_mode)) return Kind::kFile;
+  if (S_ISDIR(st.st_mode)) return Kind::kDirectory;
+  return Kind::kOther;
 }
 
 // The directory's own type answer where it has one; links (which may point
 // at a regular file) and file systems without types need a stat.
 Kind kind_from_type(unsigned char type, const std::string& host_dir, const char* name) {
-  if (type == DT_REG) return Kind::File;
-  if (type == DT_DIR) return Kind::Directory;
+  if (type == DT_REG) return Kind::kFile;
+  if (type == DT_DIR) return Kind::kDirectory;
   if (type == DT_LNK || type == DT_UNKNOWN) return kind_of(join(host_dir, name));
-  return Kind::Other;
+  return Kind::kOther;
 }
 
 bool is_separator(char c) {
@@ -83,7 +83,7 @@ bool read_view(const std::string& host_dir, std::vector<DirEntry>& view) {
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     const Kind kind = kind_from_type(entry->d_type, host_dir, entry->d_name);
-    if (kind == Kind::File || kind == Kind::Directory) view.push_back({entry->d_name, "", kind});
+    if (kind == Kind::kFile || kind == Kind::kDirectory) view.push_back({entry->d_name, "", kind});
   }
   closedir(dir);
   name_view(view);
@@ -113,12 +113,12 @@ std::string join(const std::string& host_dir, const std::string& name) {
 
 DirEntry find_component(const std::string& host_dir, const std::string& component) {
   const std::string name(ascii::trim_right(component));
-  if (unusable(name)) return {"", "", Kind::Missing};
+  if (unusable(name)) return {"", "", Kind::kMissing};
   const Kind exact = kind_of(join(host_dir, name));
-  if (exact != Kind::Missing) return {name, "", exact};
-  if (name[0] == '.') return {"", "", Kind::Missing};  // dot-names have no DOS name
+  if (exact != Kind::kMissing) return {name, "", exact};
+  if (name[0] == '.') return {"", "", Kind::kMissing};  // dot-names have no DOS name
   const std::vector<DirEntry>* view = current_view(host_dir);
-  if (!view) return {"", "", Kind::Missing};
+  if (!view) return {"", "", Kind::kMissing};
   const std::string wanted = dosnames::lookup_form(name);
   for (const auto& entry : *view) {
     if (entry.dos == wanted) return entry;
@@ -126,7 +126,7 @@ DirEntry find_component(const std::string& host_dir, const std::string& componen
   for (const auto& entry : *view) {
     if (strcasecmp(entry.host.c_str(), name.c_str()) == 0) return entry;
   }
-  return {"", "", Kind::Missing};
+  return {"", "", Kind::kMissing};
 }
 
 int16_t split_and_resolve_directory(const std::string& dos_path, Split& split) {
@@ -146,7 +146,7 @@ int16_t split_and_resolve_directory(const std::string& dos_path, Split& split) {
       continue;
     }
     const DirEntry entry = find_component(dir, part);
-    if (entry.kind != Kind::Directory) return io::kPathNotFound;
+    if (entry.kind != Kind::kDirectory) return io::kPathNotFound;
     dir = join(dir, entry.host);
   }
   split.directory = dir;
@@ -161,7 +161,7 @@ Resolved resolve(const std::string& dos_path) {
   std::string last(ascii::trim_right(split.last));
   if (last == "." || last == "..") {
     out.host = join(split.directory, last);
-    out.kind = Kind::Directory;
+    out.kind = Kind::kDirectory;
     return out;
   }
   while (last.size() > 1 && last.back() == '.') last.pop_back();  // "NAME." is "NAME"
@@ -170,7 +170,7 @@ Resolved resolve(const std::string& dos_path) {
     return out;
   }
   const DirEntry entry = find_component(split.directory, last);
-  if (entry.kind == Kind::Missing) {
+  if (entry.kind == Kind::kMissing) {
     out.host = join(split.directory, last);
     return out;
   }

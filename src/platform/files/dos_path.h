@@ -15,7 +15,7 @@
 
 namespace zelmor::dospath {
 
-enum class Kind { Missing, File, Directory, Other };
+enum class Kind { kMissing, kFile, kDirectory, kOther };
 
 struct DirEntry {
   std::string host;  // the host name
@@ -26,7 +26,7 @@ struct DirEntry {
 // The DOS view of a host directory ("" is the current directory), in sorted
 // host-name order: regular files and directories not starting with ".".
 // Returns false when the directory cannot be read.
-bool read_view(const std::string& host_dir, std::vector<DirEntry>& view);
+[[nodiscard]] bool read_view(const std::string& host_dir, std::vector<DirEntry>& view);
 
 // Gives the entries of a view, in any order, their DOS names and sorts them.
 void name_view(std::vector<DirEntry>& view);
@@ -40,7 +40,7 @@ struct Split {
 
 // Resolves everything before the last component. Code 3 when a directory
 // part is missing or the path has a drive letter.
-int16_t split_and_resolve_directory(const std::string& dos_path, Split& split);
+[[nodiscard]] int16_t split_and_resolve_directory(const std::string& dos_path, Split& split);
 
 // Finds one component in a resolved host directory. Returns the entry found,
 // kind Missing (and no host name) when there is none.
@@ -52,7 +52,7 @@ std::string join(const std::string& host_dir, const std::string& name);
 struct Resolved {
   int16_t code = 0;  // 0, or the I/O result of a path that names nothing usable
   std::string host;  // the host path: of the file found, or the one to create
-  Kind kind = Kind::Missing;
+  Kind kind = Kind::kMissing;
 };
 
 // Resolves a whole DOS file name. A missing last component yields its host

@@ -8,7 +8,7 @@
 
 namespace zelmor {
 
-struct FailureReason {
+struct [[nodiscard]] FailureReason {
   std::string path;  // the host path, or the name as given when it names no file
   int error = 0;     // errno; 0 while no failure has been recorded
 

@@ -30,7 +30,7 @@ constexpr int64_t kStretch = int64_t{16} << 20;
 constexpr size_t kLoopBuffer = size_t{1} << 20;
 constexpr off_t kPage = 4096;
 
-enum class Method { CopyFileRange, SendFile, Loop };
+enum class Method { kCopyFileRange, kSendFile, kLoop };
 
 // A stretch as the fault seam lets it run: how many bytes, then what stops
 // the copy behind them (code 0 when nothing does).
@@ -44,8 +44,8 @@ Plan plan_stretch(int64_t remaining, uint32_t unit) {
   Plan plan;
   while (plan.bytes < kStretch && plan.bytes < remaining) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(unit, remaining - plan.bytes));
-    if (const int16_t code = fault::take(fault::Op::Read)) return {plan.bytes, code, false};
-    const int16_t injected = fault::take(fault::Op::Write);
+    if (const int16_t code = fault::take(fault::Op::kRead)) return {plan.bytes, code, false};
+    const int16_t injected = fault::take(fault::Op::kWrite);
     const uint32_t limit = fault::take_write_limit(want);
     if (injected) return {plan.bytes, injected, true};
     plan.bytes += limit;
@@ -59,8 +59,8 @@ Plan plan_stretch(int64_t remaining, uint32_t unit) {
 Method first_method(int from, int to) {
   const off_t at_from = ::lseek(from, 0, SEEK_CUR);
   const off_t at_to = ::lseek(to, 0, SEEK_CUR);
-  if (at_from < 0 || at_to < 0) return Method::CopyFileRange;
-  return at_from % kPage == 0 && at_to % kPage == 0 ? Method::CopyFileRange : Method::Loop;
+  if (at_from < 0 || at_to < 0) return Method::kCopyFileRange;
+  return at_from % kPage == 0 && at_to % kPage == 0 ? Method::kCopyFileRange : Method::kLoop;
 }
 
 bool kernel_refuses(int err) {
@@ -70,13 +70,13 @@ bool kernel_refuses(int err) {
 
 // One kernel call of at most `count` bytes: the bytes moved, or -1 with errno.
 ssize_t kernel_copy(Method method, int from, int to, int64_t count) {
-  if (const int err = fault::take(fault::Op::KernelCopy)) {
+  if (const int err = fault::take(fault::Op::kKernelCopy)) {
     errno = err;
     return -1;
   }
   const auto asked =
       static_cast<size_t>(fault::take_kernel_copy_limit(static_cast<uint64_t>(count)));
-  if (method == Method::CopyFileRange) {
+  if (method == Method::kCopyFileRange) {
     return ::copy_file_range(from, nullptr, to, nullptr, asked, 0);
   }
   return ::sendfile(to, from, nullptr, asked);
@@ -134,23 +134,23 @@ DosFile::Copied DosFile::CopyTo(DosFile& target, int64_t count, uint32_t unit) {
   Copied copied;
   if (fd_ < 0) return {fail(io::kFileNotOpen), false, 0};
   if (target.fd_ < 0) return {target.fail(io::kFileNotOpen), true, 0};
-  if (target.mode_ == OpenMode::Read) return {target.fail(io::kAccessDenied), true, 0};
-  Method method = count > 0 ? first_method(fd_, target.fd_) : Method::Loop;
+  if (target.mode_ == OpenMode::kRead) return {target.fail(io::kAccessDenied), true, 0};
+  Method method = count > 0 ? first_method(fd_, target.fd_) : Method::kLoop;
   const auto block = static_cast<size_t>(std::min<int64_t>(kLoopBuffer, count));
   while (copied.bytes < count) {
     signals::check();
     const Plan plan = plan_stretch(count - copied.bytes, std::max<uint32_t>(unit, 1));
     int64_t moved = 0;
-    while (moved < plan.bytes && method != Method::Loop) {
+    while (moved < plan.bytes && method != Method::kLoop) {
       const ssize_t n = kernel_copy(method, fd_, target.fd_, plan.bytes - moved);
       if (n > 0) {
         moved += n;
       } else if (n < 0 && errno == EINTR) {
         signals::check();
-      } else if (n < 0 && method == Method::CopyFileRange && kernel_refuses(errno)) {
-        method = Method::SendFile;
+      } else if (n < 0 && method == Method::kCopyFileRange && kernel_refuses(errno)) {
+        method = Method::kSendFile;
       } else {
-        method = Method::Loop;  // any other failure, or an end the loop is to confirm
+        method = Method::kLoop;  // any other failure, or an end the loop is to confirm
       }
     }
     if (moved < plan.bytes) {

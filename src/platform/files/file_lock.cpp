@@ -21,7 +21,7 @@ namespace zelmor {
 namespace {
 
 int flock_operation(FileLock::Mode mode) {
-  return mode == FileLock::Mode::Shared ? LOCK_SH : LOCK_EX;
+  return mode == FileLock::Mode::kShared ? LOCK_SH : LOCK_EX;
 }
 
 // Why a path that names no regular file cannot be locked.
@@ -31,8 +31,8 @@ struct Refusal {
 };
 
 Refusal not_a_regular_file(dospath::Kind kind) {
-  if (kind == dospath::Kind::Missing) return {io::kFileNotFound, ENOENT};
-  return {io::kAccessDenied, kind == dospath::Kind::Directory ? EISDIR : EINVAL};
+  if (kind == dospath::Kind::kMissing) return {io::kFileNotFound, ENOENT};
+  return {io::kAccessDenied, kind == dospath::Kind::kDirectory ? EISDIR : EINVAL};
 }
 
 // The descriptor of a lock being waited for; closed unless kept, also when
@@ -69,7 +69,7 @@ int16_t FileLock::open_for_lock(const std::string& path, PathForm form, int& fd)
   if (form == PathForm::kDos) {
     const dospath::Resolved r = dospath::resolve(path);
     if (r.code != io::kOk) return fail(r.code, io::to_errno(r.code), path);
-    if (r.kind != dospath::Kind::File) {
+    if (r.kind != dospath::Kind::kFile) {
       const Refusal no = not_a_regular_file(r.kind);
       return fail(no.code, no.error, r.host);
     }
@@ -82,7 +82,7 @@ int16_t FileLock::open_for_lock(const std::string& path, PathForm form, int& fd)
   struct stat st {};
   if (form == PathForm::kHost && (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode))) {
     const Refusal no =
-        not_a_regular_file(S_ISDIR(st.st_mode) ? dospath::Kind::Directory : dospath::Kind::Other);
+        not_a_regular_file(S_ISDIR(st.st_mode) ? dospath::Kind::kDirectory : dospath::Kind::kOther);
     return fail(no.code, no.error, host);
   }
   fd = pending.keep();

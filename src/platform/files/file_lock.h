@@ -34,7 +34,7 @@ struct LockWait {
 
 class FileLock {
  public:
-  enum class Mode { Shared, Exclusive };
+  enum class Mode { kShared, kExclusive };
   FileLock() = default;
   ~FileLock() { release(); }
   FileLock(const FileLock&) = delete;
@@ -42,11 +42,11 @@ class FileLock {
 
   // Waits for the lock on the file at the path, a DOS or host path as `form`
   // says. Returns the I/O result (0 = locked).
-  int16_t acquire(const std::string& path, Mode mode, PathForm form = PathForm::kDos);
+  [[nodiscard]] int16_t acquire(const std::string& path, Mode mode, PathForm form = PathForm::kDos);
   // The same, waiting as `wait` says: io::kWaitAbandoned when should_give_up
   // ended the wait, io::kWaitTimedOut at its bound.
-  int16_t acquire(const std::string& path, Mode mode, const LockWait& wait,
-                  PathForm form = PathForm::kDos);
+  [[nodiscard]] int16_t acquire(const std::string& path, Mode mode, const LockWait& wait,
+                                PathForm form = PathForm::kDos);
   void release();
   bool held() const { return fd_ >= 0; }
 
@@ -55,8 +55,8 @@ class FileLock {
   const FailureReason& last_failure() const { return failure_; }
 
  private:
-  int16_t open_for_lock(const std::string& path, PathForm form, int& fd);
-  int16_t fail(int16_t code, int error, const std::string& path);
+  [[nodiscard]] int16_t open_for_lock(const std::string& path, PathForm form, int& fd);
+  [[nodiscard]] int16_t fail(int16_t code, int error, const std::string& path);
 
   int fd_ = -1;
   std::string host_;  // the file being locked, for failures after the open

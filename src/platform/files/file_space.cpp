@@ -37,7 +37,7 @@ bool allocation_unsupported(int err) {
 }
 
 int allocate_behind(int fd, off_t end, off_t bytes) {
-  if (const int err = fault::take(fault::Op::Reserve)) return err;
+  if (const int err = fault::take(fault::Op::kReserve)) return err;
   int rc;
   do {
     rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, bytes);
@@ -68,7 +68,7 @@ int write_and_cut(int fd, off_t end, off_t bytes) {
 int16_t DosFile::ReserveRoom(int64_t bytes) {
   signals::check();
   if (fd_ < 0) return fail(io::kFileNotOpen);
-  if (mode_ == OpenMode::Read) return fail(io::kAccessDenied);
+  if (mode_ == OpenMode::kRead) return fail(io::kAccessDenied);
   if (bytes <= 0) return io::kOk;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return fail(io::from_errno(errno, true), errno, host_);

@@ -12,7 +12,7 @@ namespace zelmor {
 
 // Adds the run permission bits that the process's file-creation mask allows
 // to the open file.
-int16_t make_executable(DosFile& file);
+[[nodiscard]] int16_t make_executable(DosFile& file);
 
 // True when both host paths name one existing file (links included). A DOS
 // name is compared through DosFile::host_path, the file it resolves to.

@@ -24,9 +24,9 @@ class HeldFile {
 
   // Opens the regular file at the host path for reading and holds it; 0 or
   // the errno of the failure. A held file is let go first.
-  int open(const std::string& host_path);
+  [[nodiscard]] int open(const std::string& host_path);
   // The same, refusing a symbolic link at the path itself.
-  int open_no_follow(const std::string& host_path);
+  [[nodiscard]] int open_no_follow(const std::string& host_path);
   void close();
   bool is_open() const { return fd_ >= 0; }
 
@@ -37,7 +37,7 @@ class HeldFile {
   std::string reopen_path() const;
 
  private:
-  int open_flags(const std::string& host_path, int extra);
+  [[nodiscard]] int open_flags(const std::string& host_path, int extra);
 
   int fd_ = -1;
   std::string path_;

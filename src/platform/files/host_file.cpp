@@ -109,7 +109,7 @@ HostFile::~HostFile() {
 }
 
 int HostFile::create_exclusive(const std::string& path, unsigned mode) {
-  if (const int err = before(fault::Op::HostCreate)) return err;
+  if (const int err = before(fault::Op::kHostCreate)) return err;
   if (fd_ >= 0) return EBUSY;
   // O_EXCL also refuses a symbolic link of that name, dangling or not.
   if (const int err =
@@ -138,26 +138,26 @@ int HostFile::create_unique(const std::string& prefix, unsigned mode, std::strin
 }
 
 int HostFile::open_existing(const std::string& path) {
-  if (const int err = before(fault::Op::HostOpen)) return err;
+  if (const int err = before(fault::Op::kHostOpen)) return err;
   if (fd_ >= 0) return EBUSY;
   return open_regular(path, O_RDWR, 0, fd_);
 }
 
 int HostFile::write_all(const uint8_t* data, size_t count) {
-  if (const int err = before(fault::Op::HostWrite)) return err;
+  if (const int err = before(fault::Op::kHostWrite)) return err;
   if (fd_ < 0) return EBADF;
   return write_loop(fd_, data, count, -1);
 }
 
 int HostFile::write_at(int64_t position, const uint8_t* data, size_t count) {
-  if (const int err = before(fault::Op::HostWrite)) return err;
+  if (const int err = before(fault::Op::kHostWrite)) return err;
   if (fd_ < 0) return EBADF;
   if (position < 0) return EINVAL;
   return write_loop(fd_, data, count, position);
 }
 
 int HostFile::truncate(int64_t size) {
-  if (const int err = before(fault::Op::Truncate)) return err;
+  if (const int err = before(fault::Op::kTruncate)) return err;
   if (fd_ < 0) return EBADF;
   if (size < 0) return EINVAL;
   while (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
@@ -167,7 +167,7 @@ int HostFile::truncate(int64_t size) {
 }
 
 int HostFile::sync() {
-  if (const int err = before(fault::Op::Sync)) return err;
+  if (const int err = before(fault::Op::kSync)) return err;
   if (fd_ < 0) return EBADF;
   return ::fsync(fd_) == 0 ? 0 : errno;
 }
@@ -181,7 +181,7 @@ int HostFile::close() {
 
 int read_small_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  if (const int err = before(fault::Op::HostRead)) return err;
+  if (const int err = before(fault::Op::kHostRead)) return err;
   int fd = -1;
   if (const int err = open_regular(path, O_RDONLY, 0, fd)) return err;
   bytes.resize(limit);
@@ -203,7 +203,7 @@ int read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& b
                   FileFacts& facts) {
   bytes.clear();
   facts = {};
-  if (const int err = before(fault::Op::HostRead)) return err;
+  if (const int err = before(fault::Op::kHostRead)) return err;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return errno;
   facts = facts_of(st);
@@ -225,7 +225,7 @@ int read_range(const std::string& path, int64_t position, size_t count, std::vec
                FileFacts& facts) {
   bytes.clear();
   facts = {};
-  if (const int err = before(fault::Op::HostRead)) return err;
+  if (const int err = before(fault::Op::kHostRead)) return err;
   if (position < 0) return EINVAL;
   int fd = -1;
   if (const int err = open_regular(path, O_RDONLY, 0, fd)) return err;
@@ -266,7 +266,7 @@ int rename_unique(const std::string& from, const std::string& prefix, std::strin
 }
 
 int truncate_descriptor(int fd, int64_t size) {
-  if (const int err = before(fault::Op::Truncate)) return err;
+  if (const int err = before(fault::Op::kTruncate)) return err;
   if (fd < 0) return EBADF;
   if (size < 0) return EINVAL;
   while (ftruncate(fd, static_cast<off_t>(size)) != 0) {
@@ -284,7 +284,7 @@ bool unique_suffix_char(char c) {
 }
 
 int sync_directory(const std::string& directory) {
-  if (const int err = before(fault::Op::Sync)) return err;
+  if (const int err = before(fault::Op::kSync)) return err;
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int err = ::fsync(fd) == 0 ? 0 : errno;
@@ -293,7 +293,7 @@ int sync_directory(const std::string& directory) {
 }
 
 int rename_file(const std::string& from, const std::string& to) {
-  if (const int err = before(fault::Op::Rename)) return err;
+  if (const int err = before(fault::Op::kRename)) return err;
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the flag: a second link refuses an existing name
@@ -304,7 +304,7 @@ int rename_file(const std::string& from, const std::string& to) {
 }
 
 int remove_file(const std::string& path) {
-  if (const int err = before(fault::Op::Unlink)) return err;
+  if (const int err = before(fault::Op::kUnlink)) return err;
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 

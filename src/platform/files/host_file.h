@@ -5,8 +5,8 @@
 // "zelmor: PATH: strerror".
 //
 // As with DosFile, every call first lets a pending signal end the run, then
-// asks the fault seam (Op::Host*, Sync, Rename, Unlink, Truncate) whether it
-// is to fail, and only then touches the disk. Transfers loop over partial
+// asks the fault seam (fault::Op::kHost*, kSync, kRename, kUnlink,
+// kTruncate) whether it is to fail, and only then touches the disk. Transfers loop over partial
 // counts and EINTR. Only regular files are ever opened, and a journal file
 // never through a symbolic link.
 #pragma once
@@ -28,19 +28,19 @@ class HostFile {
   // Creates `path`, which must not exist yet (no file and no link of that
   // name is ever followed or emptied), with exactly the permission bits
   // `mode`, open for writing: one open(O_CREAT|O_EXCL|O_NOFOLLOW).
-  int create_exclusive(const std::string& path, unsigned mode);
+  [[nodiscard]] int create_exclusive(const std::string& path, unsigned mode);
   // As create_exclusive, at `prefix` followed by six random letters and
   // digits, as mkstemp does: a name somebody else holds is never touched,
   // another one is tried. `path` is the name made.
-  int create_unique(const std::string& prefix, unsigned mode, std::string& path);
+  [[nodiscard]] int create_unique(const std::string& prefix, unsigned mode, std::string& path);
   // Opens an existing regular file for reading and writing.
-  int open_existing(const std::string& path);
+  [[nodiscard]] int open_existing(const std::string& path);
 
-  int write_all(const uint8_t* data, size_t count);  // at the current position
-  int write_at(int64_t position, const uint8_t* data, size_t count);
-  int truncate(int64_t size);
-  int sync();   // data and size on the disk (fsync)
-  int close();  // the descriptor is gone afterwards whatever the result
+  [[nodiscard]] int write_all(const uint8_t* data, size_t count);  // at the current position
+  [[nodiscard]] int write_at(int64_t position, const uint8_t* data, size_t count);
+  [[nodiscard]] int truncate(int64_t size);
+  [[nodiscard]] int sync();   // data and size on the disk (fsync)
+  [[nodiscard]] int close();  // the descriptor is gone afterwards whatever the result
   bool is_open() const { return fd_ >= 0; }
 
  private:
@@ -65,20 +65,21 @@ struct FileFacts {
 // O_NOFOLLOW descriptor whose own facts are the ones returned. Nothing but a
 // regular file is ever opened (a FIFO or a device slipped in is only looked
 // at).
-int read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
-                  FileFacts& facts);
+[[nodiscard]] int read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                                FileFacts& facts);
 // `count` bytes at `position` of the regular file at `path` (fewer at its
 // end) and the facts of the file they were read from.
-int read_range(const std::string& path, int64_t position, size_t count, std::vector<uint8_t>& bytes,
-               FileFacts& facts);
+[[nodiscard]] int read_range(const std::string& path, int64_t position, size_t count,
+                             std::vector<uint8_t>& bytes, FileFacts& facts);
 // The names in `directory` that begin with `prefix`.
-int names_beginning(const std::string& directory, const std::string& prefix,
-                    std::vector<std::string>& names);
+[[nodiscard]] int names_beginning(const std::string& directory, const std::string& prefix,
+                                  std::vector<std::string>& names);
 // Moves `from` to `prefix` followed by six random letters and digits,
 // never replacing anything; `to` is the name it got.
-int rename_unique(const std::string& from, const std::string& prefix, std::string& to);
+[[nodiscard]] int rename_unique(const std::string& from, const std::string& prefix,
+                                std::string& to);
 // Cuts the open file `fd` (another layer's descriptor) to `size` bytes.
-int truncate_descriptor(int fd, int64_t size);
+[[nodiscard]] int truncate_descriptor(int fd, int64_t size);
 // The user this process acts as (its effective uid).
 unsigned running_user();
 // The characters a unique name's random part is made of.
@@ -87,20 +88,21 @@ constexpr size_t kUniqueSuffixLength = 6;
 
 // Reads at most `limit` bytes of the regular file at `path` into `bytes`
 // (fewer when the file is shorter). ENOENT when there is no such file.
-int read_small_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes);
+[[nodiscard]] int read_small_file(const std::string& path, size_t limit,
+                                  std::vector<uint8_t>& bytes);
 // Syncs the directory's entries, so a rename or removal in it survives a
 // power cut.
-int sync_directory(const std::string& directory);
+[[nodiscard]] int sync_directory(const std::string& directory);
 // Moves `from` to `to` in one step, never replacing a file of that name
 // (EEXIST): an existing `to` is someone's and stays as it is.
-int rename_file(const std::string& from, const std::string& to);
-int remove_file(const std::string& path);
+[[nodiscard]] int rename_file(const std::string& from, const std::string& to);
+[[nodiscard]] int remove_file(const std::string& path);
 // The permission bits (rwx for user, group, others) of the file at `path`.
-int permission_bits(const std::string& path, unsigned& mode);
+[[nodiscard]] int permission_bits(const std::string& path, unsigned& mode);
 // The size of the file at `path`, without opening it.
-int file_size(const std::string& path, int64_t& size);
+[[nodiscard]] int file_size(const std::string& path, int64_t& size);
 // 0 when this process may create and remove files in `directory` (EACCES,
 // EROFS, ... otherwise). Root passes whatever the mode bits say.
-int directory_writable(const std::string& directory);
+[[nodiscard]] int directory_writable(const std::string& directory);
 
 }  // namespace zelmor::host

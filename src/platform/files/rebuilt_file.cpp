@@ -82,7 +82,7 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
   if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return fail(errno, directory);
   }
-  if (const int err = before(fault::Op::HostOpen)) return fail(err, target);
+  if (const int err = before(fault::Op::kHostOpen)) return fail(err, target);
   from_ = ::open((source.empty() ? target : source).c_str(),
                  O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat st {};
@@ -98,7 +98,7 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
     owner_refused_ = true;
     return fail(EPERM, target);
   }
-  if (const int err = before(fault::Op::HostCreate)) return fail(err, temp_path);
+  if (const int err = before(fault::Op::kHostCreate)) return fail(err, temp_path);
   to_ = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (to_ < 0) return fail(errno, temp_path);
   temp_ = temp_path;
@@ -107,7 +107,7 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
 
 int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
   while (count > 0) {
-    if (const int err = before(fault::Op::KernelCopy)) return fail(err, temp_);
+    if (const int err = before(fault::Op::kKernelCopy)) return fail(err, temp_);
     loff_t in = from, out = to;
     const ssize_t n = ::copy_file_range(from_, &in, to_, &out, static_cast<size_t>(count), 0);
     if (n < 0 && errno == EINTR) continue;
@@ -125,7 +125,7 @@ int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
 }
 
 int RebuiltFile::write_at(int64_t position, const uint8_t* data, size_t count) {
-  if (const int err = before(fault::Op::HostWrite)) return fail(err, temp_);
+  if (const int err = before(fault::Op::kHostWrite)) return fail(err, temp_);
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::pwrite(to_, data + done, count - done, position + static_cast<off_t>(done));
@@ -144,13 +144,13 @@ int RebuiltFile::finish() {
     return fail(errno, target_);
   }
   if (fchmod(to_, mode_) != 0) return fail(errno, temp_);
-  if (const int err = before(fault::Op::Sync)) return fail(err, temp_);
+  if (const int err = before(fault::Op::kSync)) return fail(err, temp_);
   if (::fsync(to_) != 0) return fail(errno, temp_);
   return 0;
 }
 
 int RebuiltFile::replace_target() {
-  if (const int err = before(fault::Op::Rename)) return fail(err, target_);
+  if (const int err = before(fault::Op::kRename)) return fail(err, target_);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno, target_);
   replaced_ = true;
   discard();

@@ -9,8 +9,8 @@
 // removed on every path but a successful replace, also when the run ends by
 // an exception. An owner that cannot be kept, or a directory this user may
 // not write, is refused before anything is written. Every step asks the
-// fault seam first (HostCreate, HostOpen, KernelCopy, HostWrite, Sync,
-// Rename), so tests reach each failure and count each crash point.
+// fault seam first (fault::Op::kHostCreate, kHostOpen, kKernelCopy,
+// kHostWrite, kSync, kRename), so tests reach each failure and count each crash point.
 #pragma once
 
 #include <cstdint>
@@ -29,23 +29,23 @@ class RebuiltFile {
   // when given (a path that opens the very file the caller holds), and
   // creates `temp_path` (beside the target) for writing. 0 or the errno of
   // the refusal or failure; failed_path() names the file it concerns.
-  int begin(const std::string& target, const std::string& temp_path,
-            const std::string& source = {});
+  [[nodiscard]] int begin(const std::string& target, const std::string& temp_path,
+                          const std::string& source = {});
   // Copies `count` bytes of the target from `from` to `to` in the new file.
-  int copy(int64_t from, int64_t to, int64_t count);
-  int write_at(int64_t position, const uint8_t* data, size_t count);
+  [[nodiscard]] int copy(int64_t from, int64_t to, int64_t count);
+  [[nodiscard]] int write_at(int64_t position, const uint8_t* data, size_t count);
   // The target's owner and mode on the new file, then the new file synced.
-  int finish();
+  [[nodiscard]] int finish();
   // Renames the new file over the target and syncs the directory. After a
   // failure of the directory sync the target is already replaced.
-  int replace_target();
+  [[nodiscard]] int replace_target();
 
   const std::string& failed_path() const { return failed_; }
   // The failure was that the target's owner or group cannot be kept.
   bool owner_refused() const { return owner_refused_; }
 
  private:
-  int fail(int err, const std::string& path);
+  [[nodiscard]] int fail(int err, const std::string& path);
   void discard() noexcept;
 
   std::string target_;
@@ -62,6 +62,6 @@ class RebuiltFile {
 
 // Removes a new file a killed rebuild left at `temp_path`: 0 also when
 // there is none. Only a regular file is removed.
-int remove_left_rebuild(const std::string& temp_path);
+[[nodiscard]] int remove_left_rebuild(const std::string& temp_path);
 
 }  // namespace zelmor

@@ -55,9 +55,9 @@ int16_t create_exclusive(DosFile& file) {
 // permission, so without this check a shared directory would let one user
 // replace another's file. 0, or the errno of the refusal.
 int refusal(const dospath::Resolved& r) {
-  if (r.kind == dospath::Kind::Missing) return 0;
-  if (r.kind == dospath::Kind::Directory) return EISDIR;
-  if (r.kind != dospath::Kind::File) return EACCES;
+  if (r.kind == dospath::Kind::kMissing) return 0;
+  if (r.kind == dospath::Kind::kDirectory) return EISDIR;
+  if (r.kind != dospath::Kind::kFile) return EACCES;
   struct stat st {};
   if (::stat(r.host.c_str(), &st) != 0) return errno;
   if ((st.st_mode & 0222) == 0) return EACCES;
@@ -90,7 +90,7 @@ int16_t ReplaceFile::Choose(const std::string& target) {
     failure_ = {absolute_host_path(r.host), err};
     return io::kAccessDenied;
   }
-  target_exists_ = r.kind == dospath::Kind::File;
+  target_exists_ = r.kind == dospath::Kind::kFile;
   target_host_ = absolute_host_path(r.host);
   target_name_ = r.host;
   return io::kOk;
@@ -166,7 +166,7 @@ int16_t ReplaceFile::CommitNew() {
 
 void ReplaceFile::Discard(DosFile& file) {
   remove_temp();
-  if (file.is_open()) file.Close();
+  if (file.is_open()) file.CloseGivenUp();
 }
 
 }  // namespace zelmor

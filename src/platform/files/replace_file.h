@@ -33,7 +33,7 @@ class ReplaceFile {
   // could be created or emptied as a Rewrite would (an existing target must
   // be an ordinary file this user may open for writing). I/O result; on
   // failure the target and the reason are recorded (failure).
-  int16_t Choose(const std::string& target);
+  [[nodiscard]] int16_t Choose(const std::string& target);
   // After Choose: the target exists (as a file this user may write).
   bool target_exists() const { return target_exists_; }
   bool target_on_disk() const { return target_exists_; }
@@ -42,20 +42,20 @@ class ReplaceFile {
 
   // After Choose: creates the temporary file and binds `file` to it, open
   // for reading and writing. I/O result; on failure nothing is left on disk.
-  int16_t Begin(DosFile& file);
+  [[nodiscard]] int16_t Begin(DosFile& file);
   // Choose, then Begin.
-  int16_t Begin(const std::string& target, DosFile& file);
+  [[nodiscard]] int16_t Begin(const std::string& target, DosFile& file);
 
   // Moves the temporary file, closed by the caller, over the target as its
   // name resolved at Begin; an existing target's permission bits carry over,
   // its set-ID bits never. I/O result; on failure the temporary file is
   // removed and the target and the system's reason are recorded.
-  int16_t Commit();
+  [[nodiscard]] int16_t Commit();
   // The same for a target that must not exist: the temporary file becomes
   // the target only while no file has that name (a hard link, which never
   // replaces, where the file system has them), else kFileExists and the
   // target is left alone. Either way the temporary name is gone after.
-  int16_t CommitNew();
+  [[nodiscard]] int16_t CommitNew();
   // Why the last Choose, Commit or CommitNew failed.
   const FailureReason& failure() const { return failure_; }
   const FailureReason& commit_failure() const { return failure_; }

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 namespace zelmor {
 namespace {
@@ -81,9 +80,5 @@ std::string dos_form_of_path(const std::string& host_path) {
 int change_directory(const std::string& path) {
   return chdir(path.c_str()) == 0 ? 0 : errno;
 }
-
-uint16_t DosVersion() {
-  return 0x0A06;
-}  // DOS 6.10: major 6 in the low byte
 
 }  // namespace zelmor

@@ -1,10 +1,9 @@
-// Process-level services: the command line, the current directory in DOS
-// form, changing it, and the program's own image.
+// The current directory and host paths in DOS form (a drive letter for each
+// file system), host paths made absolute, and changing the current
+// directory.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace zelmor {
 
@@ -20,9 +19,6 @@ std::string dos_form_of_path(const std::string& host_path);
 std::string absolute_host_path(const std::string& host_path);
 
 // Makes `path` the current directory: 0, or the errno of the failure.
-int change_directory(const std::string& path);
-
-// DOS version as the program asks for it (major in the low byte).
-uint16_t DosVersion();
+[[nodiscard]] int change_directory(const std::string& path);
 
 }  // namespace zelmor

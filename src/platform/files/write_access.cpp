@@ -27,7 +27,7 @@ bool can_write_file(const std::string& path, FailureReason* why, PathForm form) 
   if (form == PathForm::kDos) {
     const dospath::Resolved r = dospath::resolve(path);
     if (r.code != io::kOk) return refuse(why, path, io::to_errno(r.code));
-    if (r.kind == dospath::Kind::Missing) return refuse(why, r.host, ENOENT);
+    if (r.kind == dospath::Kind::kMissing) return refuse(why, r.host, ENOENT);
     host = r.host;
   }
   struct stat st {};

@@ -11,14 +11,14 @@
 namespace zelmor {
 
 // True when the file at the path (a DOS or host path as `form` says) is a
-// regular file that DosFile::Reset(OpenMode::ReadWrite) would open as far as
+// regular file that DosFile::Reset(OpenMode::kReadWrite) would open as far as
 // permissions go:
 // the kernel grants read and write access to this run's effective user (so the
 // superuser passes whatever the owner's bits say, and a read-only mount
 // fails everyone) and the file has some write bit (the DOS read-only
 // attribute binds everyone). When false, `why` (if given) receives the file
 // and the reason.
-bool can_write_file(const std::string& path, FailureReason* why = nullptr,
-                    PathForm form = PathForm::kDos);
+[[nodiscard]] bool can_write_file(const std::string& path, FailureReason* why = nullptr,
+                                  PathForm form = PathForm::kDos);
 
 }  // namespace zelmor

@@ -15,26 +15,26 @@ namespace zelmor::fault {
 // which call of the other fails; a host primitive takes the armed code as an
 // errno value.
 enum class Op {
-  Open,
-  Create,
-  Read,
-  Write,
-  Seek,
-  Size,
-  Close,
-  Erase,
-  GetTime,
-  SetTime,
-  HostCreate,
-  HostOpen,
-  HostRead,
-  HostWrite,
-  Sync,
-  Rename,
-  Unlink,
-  Truncate,
-  Reserve,     // reserving room for a file's bytes
-  KernelCopy,  // one copy call inside the kernel (copy_file_range, sendfile)
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSeek,
+  kSize,
+  kClose,
+  kErase,
+  kGetTime,
+  kSetTime,
+  kHostCreate,
+  kHostOpen,
+  kHostRead,
+  kHostWrite,
+  kSync,
+  kRename,
+  kUnlink,
+  kTruncate,
+  kReserve,     // reserving room for a file's bytes
+  kKernelCopy,  // one copy call inside the kernel (copy_file_range, sendfile)
   kCount
 };
 
@@ -63,7 +63,7 @@ int operations_seen();
 void reset();
 
 // Called by the file layer: returns the injected code for this call, or 0.
-int16_t take(Op op);
+[[nodiscard]] int16_t take(Op op);
 // Called by the file layer for a write of `count` bytes: the number to write
 // (count when no short write is injected for this call).
 uint32_t take_write_limit(uint32_t count);

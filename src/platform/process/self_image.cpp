@@ -123,7 +123,7 @@ std::string take_variable(const char* name) {
 // Where the running program was started from. Only a private copy made by
 // prepare_container may believe the hand-over in its environment: variables
 // are inherited by everything a user starts, so their presence proves nothing.
-enum class Origin { Started, MemoryCopy, FileCopy };
+enum class Origin { kStarted, kMemoryCopy, kFileCopy };
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -155,10 +155,10 @@ bool runs_from_file_copy(const std::string& copy, const struct stat& self) {
 
 Origin running_origin(const std::string& copy) {
   struct stat self {};
-  if (stat(kSelfExe, &self) != 0) return Origin::Started;
-  if (runs_from_memory_copy(self)) return Origin::MemoryCopy;
-  if (runs_from_file_copy(copy, self)) return Origin::FileCopy;
-  return Origin::Started;
+  if (stat(kSelfExe, &self) != 0) return Origin::kStarted;
+  if (runs_from_memory_copy(self)) return Origin::kMemoryCopy;
+  if (runs_from_file_copy(copy, self)) return Origin::kFileCopy;
+  return Origin::kStarted;
 }
 
 // A file no longer than its image holds no record and is no container to
@@ -221,9 +221,9 @@ ContainerLaunch prepare_container(int argc, char** argv) {
   const std::string copy = take_variable(kImageCopyVar);
   // Without either variable there is no hand-over to check and no copy to
   // remove: a run a user started goes straight on.
-  const Origin origin = told.empty() && copy.empty() ? Origin::Started : running_origin(copy);
-  if (origin == Origin::FileCopy) unlink(copy.c_str());
-  if (origin != Origin::Started && !told.empty() && told.front() == '/') {
+  const Origin origin = told.empty() && copy.empty() ? Origin::kStarted : running_origin(copy);
+  if (origin == Origin::kFileCopy) unlink(copy.c_str());
+  if (origin != Origin::kStarted && !told.empty() && told.front() == '/') {
     launch.container_path = told;
     launch.image_size = running_image_size();
     launch.started = parse_identity(told_id);

@@ -46,6 +46,6 @@ bool holds_program_image(const std::string& path, int64_t image_size);
 // file when a user starts it, cannot be opened for reading (a file one may
 // start but not read, mode 0711): `path` and the system's reason. Empty
 // when both can be read.
-FailureReason unreadable_container(const std::string& path);
+[[nodiscard]] FailureReason unreadable_container(const std::string& path);
 
 }  // namespace zelmor

@@ -2,12 +2,12 @@
 // stand-in, code points where the locale is UTF-8 and the C library agrees on
 // the width, wide pairs drawn once, overstrike as the plain letter with bold
 // or underline; and a row as the plain line the teletype prints.
+#include "platform/console/cell_glyph.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
-
-#include "platform/console/cell_glyph.h"
 
 namespace zelmor {
 namespace {
