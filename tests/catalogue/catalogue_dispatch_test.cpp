@@ -66,7 +66,7 @@ TEST_P(Paging, TurnsPagesAndPlacesTheHighlight) {
   f.run_showit();
   EXPECT_EQ(indicator(f), c.page);
   EXPECT_EQ(highlighted_line(f), c.line);
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 const PagingCase kPagingCases[] = {
@@ -104,7 +104,7 @@ TEST(CatalogueSort, WritesTheNewOrderAtOnce) {
             (std::vector<std::string>{test::padded_name("F01.TXT"), test::padded_name("F02.TXT"),
                                       test::padded_name("F03.TXT")}));
   EXPECT_EQ(f.record_on_disk(), f.container->file_record);
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 // A sort that moves nothing changes nothing, so nothing is written.
@@ -115,7 +115,7 @@ TEST(CatalogueSort, WritesNothingWhenNothingMoved) {
   f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
   type(f, {'d', 'x'});
   f.run_showit();
-  EXPECT_EQ(f.err_msg, 0) << "no write was attempted";
+  EXPECT_EQ(f.ended_with, 0) << "no write was attempted";
   EXPECT_EQ(f.record_on_disk(), before);
   EXPECT_EQ(f.terminal.keys_left(), 0u) << "the run went on after the sort";
 }
@@ -130,7 +130,7 @@ TEST(CatalogueSort, TakesAPendingEditAlongAndEscapeWritesNothingAgain) {
   f.terminal.before_key[6] = [&] { f.fail_record_writes(); };  // before Escape
   f.run_showit();
   EXPECT_EQ(f.record_on_disk()[1].description.str(), "abc" + std::string(26, ' '));
-  EXPECT_EQ(f.err_msg, 0) << "Escape wrote again";
+  EXPECT_EQ(f.ended_with, 0) << "Escape wrote again";
 }
 
 struct EscapeCase {
@@ -156,7 +156,7 @@ TEST_P(EscapeWrites, OnlyWhenSomethingChanged) {
   type(f, c.keys);
   f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
   f.run_showit();
-  EXPECT_EQ(f.err_msg, c.writes ? 2 : 0);
+  EXPECT_EQ(f.ended_with, c.writes ? 2 : 0);
 }
 
 const EscapeCase kEscapeCases[] = {
@@ -187,7 +187,7 @@ TEST(CatalogueEdit, TypedDescriptionIsSavedAtEscapeAndShown) {
   EXPECT_EQ(r[1].description.str(), "");
   EXPECT_EQ(f.row(14, 45, 80), "hello" + std::string(31, ' '));
   EXPECT_FALSE(f.console.cursor_visible());
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 TEST(CatalogueEdit, CtrlCCancelsTheEditAndASecondCtrlCLeavesTheCatalogue) {
@@ -199,7 +199,7 @@ TEST(CatalogueEdit, CtrlCCancelsTheEditAndASecondCtrlCLeavesTheCatalogue) {
   f.run_showit();
   EXPECT_EQ(f.terminal.keys_left(), 1u) << "the run ends on the second Ctrl-C";
   EXPECT_EQ(f.record_on_disk()[2].description.str(), "kept");
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 TEST(CatalogueEdit, EditorStartsOnTheSelectedLinesDescription) {
@@ -227,7 +227,7 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   EXPECT_EQ(r[2].marked_page, 2);
   EXPECT_EQ(r[1].fore, 15);
   EXPECT_EQ(r[1].marked_page, 1);
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
@@ -237,8 +237,8 @@ TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
   f.container->file_record[1].offset = static_cast<int32_t>(f.container->size() + 1000);
   type(f, {kF1, 13, kF1, 27});
   f.run_showit();
-  EXPECT_GT(f.err_msg, 100);
-  EXPECT_EQ(f.err_msg, code_value(display_dos_error(io::kDiskReadError)))
+  EXPECT_GT(f.ended_with, 100);
+  EXPECT_EQ(f.ended_with, code_value(display_dos_error(io::kDiskReadError)))
       << "the viewer's error: the entry's data lies outside the container";
   EXPECT_EQ(test::read_bytes(f.dir.file("LIB.EXE")), before);
 }
@@ -274,7 +274,7 @@ TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   EXPECT_EQ(exporting_row(f), exported_line + std::string(80 - exported_line.size(), ' '));
   EXPECT_EQ(f.row(11, 10, 25), "Enter =  Export ");
   EXPECT_EQ(highlighted_line(f), 2);
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
   EXPECT_EQ(f.terminal.keys_left(), 0u);
 }
 
@@ -306,7 +306,7 @@ TEST_P(ExportPrompt, OnlyYesExportsAllAndEndsTheRun) {
   } else {
     EXPECT_EQ(f.terminal.transcript().find("Exporting"), std::string::npos);
   }
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 const PromptCase kPromptCases[] = {
@@ -329,7 +329,7 @@ TEST(CatalogueExport, YesWithNoFilesStillEndsWithNoFilesFound) {
   f.run_showit();
   EXPECT_NE(f.terminal.transcript().find("---Escape to exit---\nPress any key..."),
             std::string::npos);
-  EXPECT_EQ(f.err_msg, 3);
+  EXPECT_EQ(f.ended_with, 3);
   EXPECT_EQ(f.terminal.keys_left(), 0u);
   EXPECT_EQ(f.terminal.escapes_after_script(), 0);
 }

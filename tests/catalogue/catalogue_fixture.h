@@ -48,9 +48,9 @@ class CatalogueFixture {
   // ends with. Inline, so that only the tests that run the whole screen link
   // the viewer and the export.
   int16_t run_showit() {
-    err_msg = catalogue_end_code([&] { return showit(console, *container, buffer, request); },
-                                 catalogue_pending_code(*container));
-    return err_msg;
+    ended_with = catalogue_end_code([&] { return showit(console, *container, buffer, request); },
+                                    catalogue_pending_code(*container));
+    return ended_with;
   }
   // The record as it stands in the container file now.
   file_record_type record_on_disk() const;
@@ -70,8 +70,8 @@ class CatalogueFixture {
   CopyBuffer buffer;
   CatalogueRequest request;
   std::optional<Container> container;
-  int16_t err_msg = 0;  // the code the last run ended with
-  Bytes data;           // the stored bytes, in entry order
+  int16_t ended_with = 0;  // the code the last run ended with
+  Bytes data;              // the stored bytes, in entry order
   size_t image_size = 4096;
 };
 

@@ -100,7 +100,7 @@ TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   rows.push_back(at(10, "q Ctrl-C = Exit   / = Search   ? = keys   zelmor --help = all keys"));
   expect_rows(f, rows);
   expect_colours(f, attribute(kWhite, kBlue), 11, 1);
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
@@ -184,7 +184,7 @@ TEST_P(NoFiles, NoticeTakesOneKeyAndEndsWithNoFilesFound) {
   for (int r = 14; r <= 25; ++r) rows.push_back(pad(""));
   expect_rows(f, rows);
   expect_colours(f, c.page, 0, 0);
-  EXPECT_EQ(f.err_msg, 3);
+  EXPECT_EQ(f.ended_with, 3);
   EXPECT_EQ(f.terminal.keys_left(), 0u);
   EXPECT_EQ(f.terminal.escapes_after_script(), 0);
 }

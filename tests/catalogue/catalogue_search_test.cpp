@@ -59,7 +59,7 @@ TEST(CatalogueSearch, NextEntryByNameOrDescriptionWrappingWithTheCount) {
   const ScreenType& third = shots.at(11);
   EXPECT_EQ(indicator(third), "pg 1/3");
   EXPECT_EQ(highlighted_line(third), 5);
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
 }
 
 TEST(CatalogueSearch, NotFoundKeepsTheHighlight) {

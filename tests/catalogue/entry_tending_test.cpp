@@ -64,7 +64,7 @@ TEST(CatalogueRemove, AsksOnRow25AndRemovesOnlyOnY) {
     type(f, c.keys);
     f.run_showit();
     EXPECT_EQ(names_on_disk(f), c.names) << c.what;
-    EXPECT_EQ(f.err_msg, 0) << c.what;
+    EXPECT_EQ(f.ended_with, 0) << c.what;
     const std::string prompt = screen_text(f.terminal.screens.at(2), 25);
     EXPECT_EQ(prompt.substr(0, prompt.find_last_not_of(' ') + 1),
               "Remove F02.TXT from the library? (y/n)")
@@ -91,7 +91,7 @@ TEST(CatalogueRemove, RemovingTheLastEntryLeaves) {
   type(f, {kDelete, 'y', 'x'});
   f.run_showit();
   EXPECT_TRUE(names_on_disk(f).empty());
-  EXPECT_EQ(f.err_msg, 0);
+  EXPECT_EQ(f.ended_with, 0);
   EXPECT_EQ(f.terminal.keys_left(), 1u);
 }
 
