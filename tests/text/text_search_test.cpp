@@ -104,21 +104,26 @@ class WholeTextSearch : public ::testing::Test {
   }
   std::optional<int64_t> next(const std::string& typed, int64_t from,
                               TextEncoding encoding = k437) {
-    MemoryTextSource source(text);
-    BlockLoader blocks(source, buffer, static_cast<int32_t>(text.size()));
-    EXPECT_EQ(blocks.open(), 0);
-    int16_t error = -1;
-    const auto hit = find_next(blocks, SearchPattern(typed, encoding), from, error);
-    EXPECT_EQ(error, 0);
-    return hit;
+    return search(typed, encoding,
+                  [from](BlockLoader& blocks, const SearchPattern& pattern, int16_t& error) {
+                    return find_next(blocks, pattern, from, error);
+                  });
   }
   std::optional<int64_t> previous(const std::string& typed, int64_t before,
                                   TextEncoding encoding = k437) {
+    return search(typed, encoding,
+                  [before](BlockLoader& blocks, const SearchPattern& pattern, int16_t& error) {
+                    return find_previous(blocks, pattern, before, error);
+                  });
+  }
+  // One search of the whole text, which must read without a failure.
+  template <typename Find>
+  std::optional<int64_t> search(const std::string& typed, TextEncoding encoding, Find find) {
     MemoryTextSource source(text);
     BlockLoader blocks(source, buffer, static_cast<int32_t>(text.size()));
     EXPECT_EQ(blocks.open(), 0);
     int16_t error = -1;
-    const auto hit = find_previous(blocks, SearchPattern(typed, encoding), before, error);
+    const auto hit = find(blocks, SearchPattern(typed, encoding), error);
     EXPECT_EQ(error, 0);
     return hit;
   }
