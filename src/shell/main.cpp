@@ -21,6 +21,22 @@
 #include "shell/tend_option.h"
 #include "shell/usage.h"
 
+namespace {
+
+// The library an option works on: the container this run was started as
+// (after the re-execution), with the request's bound on lock waits.
+zelmor::OptionLibrary option_library(int argc, char** argv, const zelmor::Request& request) {
+  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+  zelmor::OptionLibrary library;
+  library.path = launch.container_path;
+  library.image_size = launch.image_size;
+  library.started = launch.started;
+  library.wait_bound = request.wait_bound;
+  return library;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const zelmor::Request request = zelmor::parse_request({argv + 1, argv + argc});
   switch (request.mode) {
@@ -36,12 +52,7 @@ int main(int argc, char** argv) {
     case zelmor::Mode::kList:
     case zelmor::Mode::kCat:
     case zelmor::Mode::kGrep: {
-      const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
-      zelmor::OptionLibrary library;
-      library.path = launch.container_path;
-      library.image_size = launch.image_size;
-      library.started = launch.started;
-      library.wait_bound = request.wait_bound;
+      const zelmor::OptionLibrary library = option_library(argc, argv, request);
       if (request.mode == zelmor::Mode::kGrep) {
         return zelmor::run_grep_option(library, request.text, stdout, stderr);
       }
@@ -49,15 +60,8 @@ int main(int argc, char** argv) {
     }
     case zelmor::Mode::kRemove:
     case zelmor::Mode::kRename:
-    case zelmor::Mode::kCompact: {
-      const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
-      zelmor::OptionLibrary library;
-      library.path = launch.container_path;
-      library.image_size = launch.image_size;
-      library.started = launch.started;
-      library.wait_bound = request.wait_bound;
-      return zelmor::run_tending_option(request, library);
-    }
+    case zelmor::Mode::kCompact:
+      return zelmor::run_tending_option(request, option_library(argc, argv, request));
     case zelmor::Mode::kCatalogue:
     case zelmor::Mode::kImport:
     case zelmor::Mode::kReplace:
