@@ -105,6 +105,10 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
                                                MenuCommand command) {
   state.highlighted_line = command.line;
   const MenuAction sorted_before = std::exchange(state.last_sort, MenuAction::kChoose);
+  // What the search found is for the command right after it: a sort, a
+  // view or a move of the highlight (a key read before this one) forgets it.
+  const int found_before = std::exchange(state.found_entry, 0);
+  const int found_entry = command.first_key ? found_before : 0;
   switch (command.action) {
     case MenuAction::kSortByName:
     case MenuAction::kSortByDate:
@@ -142,7 +146,7 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
         export_selected(console, container, state);
       } else {
         actual_display(console, container, buffer, state.selected(), state.record_changed,
-                       reader_search_for(state));
+                       reader_search_for(state, found_entry));
       }
       break;
     case MenuAction::kSearch:

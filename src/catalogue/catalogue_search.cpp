@@ -74,9 +74,8 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
                  state.last_search;
 }
 
-std::string reader_search_for(const CatalogueState& state) {
-  return state.found_entry != 0 && state.found_entry == state.selected() ? state.last_search
-                                                                         : std::string();
+std::string reader_search_for(const CatalogueState& state, int found_entry) {
+  return found_entry != 0 && found_entry == state.selected() ? state.last_search : std::string();
 }
 
 }  // namespace zelmor

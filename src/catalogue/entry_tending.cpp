@@ -50,7 +50,6 @@ void remove_selected(Console& console, Container& container, CatalogueState& sta
     }
   }
   keep_highlight_in_range(container, state);
-  state.found_entry = 0;
 }
 
 void rename_selected(Console& console, Container& container, CatalogueState& state,
