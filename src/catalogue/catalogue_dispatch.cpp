@@ -12,6 +12,7 @@
 #include "catalogue/description_editor.h"
 #include "catalogue/entry_tending.h"
 #include "catalogue/sorting.h"
+#include "platform/console/palette.h"
 #include "store/exit_code.h"
 #include "store/lock_wait_at_console.h"
 #include "transfer/export.h"
@@ -77,15 +78,24 @@ void last_entry(const Container& container, CatalogueState& state) {
   state.select(container.file_count);
 }
 
+// The lines are written in the colours the selector left (blue behind
+// them once the bar has moved); the row they start on and the rows their
+// line ends scroll in keep the page's own ground.
 void export_selected(Console& console, Container& container, const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
+  const uint8_t lines = console.TextAttr();
+  use_role(console, Role::kExportCatalogue);
+  const uint8_t ground = console.TextAttr();
   // The keys line is not part of the export's row: it is cleared first, so
   // the lines read as they would on a row 25 that never held it.
   console.GotoXY(1, layout::kExportRow);
   console.ClrEol();
+  console.SetTextAttr(lines);
+  console.SetScrollGround(ground);
   console.GotoXY(layout::kExportColumn, layout::kExportRow);
   export_entries(console, container, k, k, state.export_options);
   console.WriteLn("Press any key...");
+  console.SetScrollGround(std::nullopt);
   console.ReadKeyEvent();
 }
 

@@ -278,6 +278,49 @@ TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   EXPECT_EQ(f.terminal.keys_left(), 0u);
 }
 
+// The screen at "Press any key..." after the export of the highlighted
+// entry: the export's line and the prompt stand in the colours the selector
+// left (blue behind them once the bar moved, as the page's lines are drawn);
+// every other cell of the rows the export scrolled keeps the black of
+// export mode.
+TEST(CatalogueExport, TheExportsLinesHaveTheSelectorsColoursOnlyBehindTheirText) {
+  struct Case {
+    const char* what;
+    Keys keys;
+    const char* line;
+    uint8_t text;
+  };
+  for (const Case& c :
+       {Case{"unmoved", {13}, "Exporting F01.TXT", attribute(kWhite, kBlack)},
+        Case{"moved", {kDown, 13}, "Exporting F02.TXT", attribute(kWhite, kBlue)}}) {
+    SCOPED_TRACE(c.what);
+    CatalogueFixture f;
+    f.store(test::numbered_entries(3), {"export"});
+    type(f, {'n'});
+    type(f, c.keys);
+    f.run_showit();
+    const ScreenType* shown = nullptr;
+    for (const ScreenType& s : f.terminal.screens) {
+      if (screen_text(s, 24, 1, 16) == "Press any key...") shown = &s;
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(screen_text(*shown, 23, 20, 36), c.line);
+    const auto text_cell = [](int row, int column) {
+      return (row == 23 && column >= 20 && column <= 36) || (row == 24 && column <= 16);
+    };
+    for (int row = 23; row <= 25; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const uint8_t attr = (*shown)[row - 1][column - 1].attribute;
+        if (text_cell(row, column)) {
+          EXPECT_EQ(attr, c.text) << row << "," << column;
+        } else {
+          EXPECT_EQ(attr >> 4, kBlack) << row << "," << column;
+        }
+      }
+    }
+  }
+}
+
 struct PromptCase {
   const char* what;
   keys::KeyEvent answer;
