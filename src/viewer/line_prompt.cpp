@@ -21,6 +21,16 @@ void draw_row25(Console& console, std::string_view cp437_text) {
   console.bottom_row_notice(true);
 }
 
+BottomRowKeeper::BottomRowKeeper(Console& console)
+    : console_(console),
+      row_(std::as_const(console).total_screen()[kPromptRow - 1]),
+      notice_(console.bottom_row_notice()) {}
+
+void BottomRowKeeper::put_back() {
+  console_.total_screen()[kPromptRow - 1] = row_;
+  console_.bottom_row_notice(notice_);
+}
+
 std::optional<std::string> read_prompt(Console& console, char lead, PromptAccepts accepts) {
   return read_prompt(console, std::string_view(&lead, 1), std::string(), accepts);
 }

@@ -27,6 +27,19 @@ std::optional<std::string> read_prompt(Console& console, std::string_view label,
 // the row counts as a notice the user must see until it is cleared.
 void draw_row25(Console& console, std::string_view cp437_text);
 
+// Row 25 as it stood when this was made, with its notice state: put back
+// when a prompt comes to nothing, so the screen is left exactly as it was.
+class BottomRowKeeper {
+ public:
+  explicit BottomRowKeeper(Console& console);
+  void put_back();
+
+ private:
+  Console& console_;
+  ScreenRow row_;
+  bool notice_;
+};
+
 inline bool printable_key(uint8_t ch) {
   return ch >= 32 && ch != 127;
 }
