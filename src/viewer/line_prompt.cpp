@@ -1,6 +1,7 @@
 // The row 25 prompt; see line_prompt.h.
 #include "viewer/line_prompt.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/console/keys.h"
@@ -9,7 +10,25 @@
 namespace zelmor {
 
 namespace {
+
 constexpr int kPromptRow = kScreenRows;
+
+// The cursor stands where the next character typed goes while a prompt
+// waits, and is as it was before once it is answered.
+class CursorShown {
+ public:
+  explicit CursorShown(Console& console) : console_(console), was_(console.cursor_visible()) {
+    console_.cursor(true);
+  }
+  ~CursorShown() { console_.cursor(was_); }
+  CursorShown(const CursorShown&) = delete;
+  CursorShown& operator=(const CursorShown&) = delete;
+
+ private:
+  Console& console_;
+  bool was_;
+};
+
 }  // namespace
 
 void draw_row25(Console& console, std::string_view cp437_text) {
@@ -37,9 +56,12 @@ std::optional<std::string> read_prompt(Console& console, char lead, PromptAccept
 
 std::optional<std::string> read_prompt(Console& console, std::string_view label,
                                        std::string initial, PromptAccepts accepts) {
+  const CursorShown shown(console);
   std::string text = std::move(initial);
   for (;;) {
     draw_row25(console, std::string(label) + text);
+    const auto typed_to = static_cast<int>(label.size() + text.size()) + 1;
+    console.GotoXY(std::min(typed_to, kScreenColumns), kPromptRow);
     const keys::KeyPress key = console.ReadKeyEvent();
     if (key.is_extended()) continue;
     if (key.ch == keys::kEnter) return text;

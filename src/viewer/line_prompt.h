@@ -1,8 +1,9 @@
 // The one-line prompt on screen row 25: a lead character, then the text as
 // typed; Backspace takes back the last character, Enter gives the text,
 // Escape or Ctrl-C gives nothing. Only the keys the caller accepts are
-// typed; others are ignored. Row 25 is left holding the prompt; the caller
-// redraws it. Also the row 25 notices ("not found").
+// typed; others are ignored. The cursor is shown after the text while the
+// prompt waits. Row 25 is left holding the prompt; the caller redraws it.
+// Also the row 25 notices ("not found").
 #pragma once
 
 #include <cstdint>

@@ -118,9 +118,20 @@ TEST(CatalogueRename, TheStoredNameIsEditedOnRow25) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2));
   type(f, {kF6, 8, 8, 8, 'd', 'o', 'c', 13, 27});
+  f.console.cursor(false);  // as start-up leaves it
   f.run_showit();
   EXPECT_EQ(screen_text(f.terminal.screens.at(1), 25).substr(0, 18), "New name: F01.TXT ");
   EXPECT_EQ(names_on_disk(f), (std::vector<std::string>{"F01.DOC", "F02.TXT"}));
+  // The cursor stands where the next character goes, and only while the prompt waits.
+  const auto cursor_at = [&](size_t shot) {
+    const CursorState& c = f.terminal.cursors.at(shot);
+    return c.visible ? std::to_string(c.column) + "," + std::to_string(c.row) : "hidden";
+  };
+  EXPECT_EQ(cursor_at(0), "hidden");
+  EXPECT_EQ(cursor_at(1), "18,25");
+  EXPECT_EQ(cursor_at(4), "15,25");
+  EXPECT_EQ(cursor_at(7), "18,25");
+  EXPECT_EQ(cursor_at(8), "hidden");
 }
 
 TEST(CatalogueRename, ARefusedNameSaysWhyAndChangesNothing) {
