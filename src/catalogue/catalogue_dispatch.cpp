@@ -129,6 +129,7 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
       state.sort_descending =
           command.first_key && sorted_before == command.action && !state.sort_descending;
       state.last_sort = command.action;
+      state.session_sort_key = sort_key(command.action);
       sort_catalogue(container, command.action, LockWaitAtConsole(console).policy(),
                      state.sort_descending);
       break;

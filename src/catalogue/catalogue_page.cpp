@@ -3,9 +3,11 @@
 #include "catalogue/catalogue_page.h"
 
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_hints.h"
 #include "catalogue/catalogue_layout.h"
+#include "catalogue/sorting.h"
 #include "platform/console/key_help.h"
 #include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
@@ -59,6 +61,39 @@ void draw_commands(Console& console, const Container& container, const Catalogue
   console.Write("/");
   console.WriteInt((container.file_count - 1) / layout::kLinesPerPage + 1);
   console.WriteLn();
+}
+
+// The order the entries stand in, as a sort would leave them: the sort
+// this session made last while it still holds, else the first of name, date
+// and size, each ascending before reversed, that holds. Empty when none
+// does. One entry stands sorted by name.
+std::string sort_order(const Container& container, const CatalogueState& state) {
+  struct Order {
+    int16_t key;
+    bool descending;
+  };
+  std::vector<Order> orders;
+  if (state.session_sort_key != 0)
+    orders.push_back({state.session_sort_key, state.sort_descending});
+  for (const bool descending : {false, true}) {
+    for (const int16_t key : {kSortByName, kSortByDate, kSortBySize}) {
+      orders.push_back({key, descending});
+    }
+  }
+  for (const Order& order : orders) {
+    if (!in_sorted_order(container.file_record, container.file_count, order.key,
+                         order.descending)) {
+      continue;
+    }
+    const char* by = order.key == kSortByName ? "name" : order.key == kSortByDate ? "date" : "size";
+    return std::string("sorted by ") + by + (order.descending ? ", reversed" : "");
+  }
+  return "";
+}
+
+void draw_sort_order(Console& console, const Container& container, const CatalogueState& state) {
+  console.GotoXY(layout::kSortOrderColumn, layout::kSortOrderRow);
+  console.Write(sort_order(container, state));
 }
 
 void draw_descriptions(Console& console, const Container& container, const CatalogueState& state) {
@@ -131,6 +166,7 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
     return;
   }
   draw_commands(console, container, state);
+  draw_sort_order(console, container, state);
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);
   draw_dates(console, container, state);

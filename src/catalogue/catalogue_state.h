@@ -40,6 +40,9 @@ struct CatalogueState {
   // no sort), and whether it turned the order round.
   MenuAction last_sort = MenuAction::kChoose;
   bool sort_descending = false;
+  // The key of the last sort this session made (kSortByName, ...; 0: none
+  // yet): the order the page names while the entries still stand in it.
+  int16_t session_sort_key = 0;
   // A removal has said that --compact would give space back.
   bool compaction_suggested = false;
 

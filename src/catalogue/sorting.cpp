@@ -23,6 +23,16 @@ bool less(const Entry& a, const Entry& b, int16_t key) {
 
 }  // namespace
 
+bool in_sorted_order(const file_record_type& record, int16_t file_count, int16_t key,
+                     bool descending) {
+  for (int k = 1; k < file_count; ++k) {
+    const Entry& a = record[k];
+    const Entry& b = record[k + 1];
+    if (descending ? less(a, b, key) : less(b, a, key)) return false;
+  }
+  return true;
+}
+
 void sort_entries(file_record_type& record, int16_t file_count, int16_t key, bool descending) {
   if (file_count < 2) return;
   std::stable_sort(record.begin(), record.begin() + file_count,

@@ -20,4 +20,9 @@ constexpr int16_t kSortBySize = 'S';
 void sort_entries(file_record_type& record, int16_t file_count, int16_t key,
                   bool descending = false);
 
+// True when entries 1..file_count stand as that sort leaves them (equal
+// keys in any order).
+bool in_sorted_order(const file_record_type& record, int16_t file_count, int16_t key,
+                     bool descending);
+
 }  // namespace zelmor

@@ -43,6 +43,14 @@ const std::vector<std::string> kTopRows = {
     pad(""),
 };
 
+// Row 12: the order the entries stand in from column 20 and, where
+// descriptions are editable, the Right Arrow hint from column 50.
+std::string row12(const std::string& order, bool hint = true) {
+  std::string row = at(20, order);
+  if (hint) row.replace(49, 24, "Right Arrow = phrases   ");
+  return row;
+}
+
 std::string file_row(const std::string& size, const std::string& date, const std::string& name,
                      const std::string& description = "") {
   return pad(size + "   " + date + "      " + test::padded_name(name) + "   " + description);
@@ -88,7 +96,7 @@ TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   f.run_showit();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
-  rows.push_back(at(50, "Right Arrow = phrases   "));
+  rows.push_back(row12("sorted by name"));
   rows.push_back(at(20, "pg 1/2"));
   rows.push_back(file_row("       100", "12-16-2026", "F01.TXT", "the first file"));
   rows.push_back(file_row("       200", "00-00-1980", "F02.TXT", std::string(29, 'w')));
@@ -110,7 +118,7 @@ TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
   f.run_showit();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
-  rows.push_back(at(50, "Right Arrow = phrases   "));
+  rows.push_back(row12("sorted by name"));
   rows.push_back(at(20, "pg 2/2"));
   rows.push_back(file_row("      1200", "00-00-1980", "F12.TXT"));
   for (int r = 15; r <= 24; ++r) rows.push_back(pad(""));
@@ -126,7 +134,7 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
   f.run_showit();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  Export    Escape=Exit   <N>ame <D>ate <S>ize"));
-  rows.push_back(pad(""));
+  rows.push_back(row12("sorted by name", false));
   rows.push_back(at(20, "pg 1/2"));
   expect_rows(f, rows);
   expect_colours(f, attribute(kWhite, kBlack), 11, 1);
@@ -136,7 +144,7 @@ TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
   CatalogueFixture f(7);
   f.store(twelve_files());
   f.run_showit();
-  EXPECT_EQ(f.row(12), at(50, "Right Arrow = phrases   "));
+  EXPECT_EQ(f.row(12), row12("sorted by name"));
   expect_colours(f, attribute(kWhite, kBlack), 11, 1);
 }
 
@@ -155,7 +163,46 @@ TEST(CataloguePage, AParameterOtherThanExportHidesTheRightArrowLine) {
   f.store(twelve_files(), {""});
   f.run_showit();
   EXPECT_EQ(f.row(11), at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
-  EXPECT_EQ(f.row(12), pad(""));
+  EXPECT_EQ(f.row(12), row12("sorted by name", false));
+}
+
+// Row 12 names the order the entries stand in: the sort made last while it
+// holds, else the first order that holds; nothing when none does.
+TEST(CataloguePage, Row12NamesTheOrderTheEntriesStandIn) {
+  struct Case {
+    const char* what;
+    std::vector<keys::KeyEvent> keys;
+    std::string order;
+  };
+  // Names, sizes and dates each in another order: none holds at first.
+  std::vector<Entry> entries = test::numbered_entries(3);
+  entries[0].name = "B.TXT";
+  entries[1].name = "C.TXT";
+  entries[2].name = "A.TXT";
+  entries[0].size = 200;
+  entries[1].size = 100;
+  entries[2].size = 300;
+  entries[0].time = 2 << 16;
+  entries[1].time = 3 << 16;
+  entries[2].time = 1 << 16;
+  for (const Case& c :
+       {Case{"stored order", {}, ""}, Case{"by name", {'n'}, "sorted by name"},
+        Case{"by name twice", {'n', 'n'}, "sorted by name, reversed"},
+        Case{"by size", {'S'}, "sorted by size"},
+        Case{"by date twice", {'d', 'D'}, "sorted by date, reversed"},
+        // Reversed by name is also reversed by date: the sort made is named.
+        Case{"by name twice, then a move", {'n', 'n', extended(80)}, "sorted by name, reversed"}}) {
+    SCOPED_TRACE(c.what);
+    for (const bool export_mode : {false, true}) {
+      CatalogueFixture f;
+      f.store(entries,
+              export_mode ? std::vector<std::string>{"export"} : std::vector<std::string>{});
+      if (export_mode) f.terminal.type({'n'});  // no to "Export All Files?"
+      for (const keys::KeyEvent k : c.keys) f.terminal.type({k});
+      f.run_showit();
+      EXPECT_EQ(f.row(12), row12(c.order, !export_mode)) << export_mode;
+    }
+  }
 }
 
 struct NoFilesCase {
