@@ -81,10 +81,10 @@ std::string list_line(int k, const Entry& entry, ListLayout layout) {
 
 std::string space_line(const file_record_type& record, int16_t count, int64_t container_size,
                        int64_t image_size) {
+  const int64_t free = free_bytes(record, count, container_size, image_size);
   return std::to_string(count) + (count == 1 ? " text, " : " texts, ") +
-         std::to_string(live_bytes(record, count)) + " bytes in use, " +
-         std::to_string(free_bytes(record, count, container_size, image_size)) +
-         " bytes free (zelmor --compact gives them back)\n";
+         std::to_string(live_bytes(record, count)) + " bytes in use, " + std::to_string(free) +
+         " bytes free" + (free > 0 ? " (zelmor --compact gives them back)" : "") + "\n";
 }
 
 int find_entry(const file_record_type& record, int file_count, std::string_view name_or_number) {

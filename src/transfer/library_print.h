@@ -24,7 +24,8 @@ enum class ListLayout { kColumns, kTabs };
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
 // The closing line of the column layout: the number of texts, the bytes
-// they hold, and the bytes a compaction would give back.
+// they hold, and the bytes a compaction would give back (with how, when
+// there are any).
 std::string space_line(const file_record_type& record, int16_t count, int64_t container_size,
                        int64_t image_size);
 

@@ -86,7 +86,7 @@ TEST_F(LibraryOptions, ListShowsEveryEntryInRecordOrderInColumnsOrTabs) {
             "  3  BIG.TXT          150001  2026-12-16T13:45:58  " +
                 std::string(29, 'd') +
                 "\n"
-                "3 texts, 150794 bytes in use, 0 bytes free (zelmor --compact gives them back)\n");
+                "3 texts, 150794 bytes in use, 0 bytes free\n");
   EXPECT_EQ(columns.err, "");
   const auto tabs = run("--list=tsv");
   EXPECT_EQ(tabs.status, 0);

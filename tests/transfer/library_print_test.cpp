@@ -89,5 +89,26 @@ TEST(ListLine, ImpossibleTimesAreListedAsTheirPackedValue) {
   }
 }
 
+// The closing line of --list: how to give free space back only when there is some.
+TEST(SpaceLine, NamesTheCompactionOnlyWhenItWouldGiveSomethingBack) {
+  file_record_type record = blank_record();
+  record[1].name.assign("A.TXT       ");
+  record[1].size = 100;
+  record[1].offset = 100;
+  const int64_t image = 1000;
+  const int64_t texts_at = image + static_cast<int64_t>(kRecordSize);
+  struct Case {
+    int64_t container_size;
+    std::string line;
+  };
+  for (const Case& c : {
+           Case{texts_at + 100, "1 text, 100 bytes in use, 0 bytes free\n"},
+           Case{texts_at + 130,
+                "1 text, 100 bytes in use, 30 bytes free (zelmor --compact gives them back)\n"},
+       }) {
+    EXPECT_EQ(space_line(record, 1, c.container_size, image), c.line);
+  }
+}
+
 }  // namespace
 }  // namespace zelmor
