@@ -31,7 +31,10 @@ void compact_or_end_run(Container& container) {
       end_the_run(code_value(ExitCode::kWriteError),
                   out.failed_path() + ": its owner cannot be kept by this user; not compacted");
     }
-    end_run(ExitCode::kWriteError, FailureReason{out.failed_path(), err});
+    // A full disk or quota ends as an import's does.
+    const bool no_room = err == ENOSPC || err == EDQUOT;
+    end_run(no_room ? ExitCode::kInsufficientDiskSpace : ExitCode::kWriteError,
+            FailureReason{out.failed_path(), err});
   };
   const std::string& target = container.host_path();
   require(out.begin(target, compaction_path_for(target), container.held_path()));

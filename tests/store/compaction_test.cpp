@@ -125,6 +125,31 @@ TEST_F(Compaction, AFailureAtAnyStepLeavesTheLibraryUntouched) {
   EXPECT_GE(failures, 6);
 }
 
+// No room for the new file ends as an import on a full disk does, with
+// "insufficient disk space"; any other failure with "file write error".
+TEST_F(Compaction, AFullDiskEndsWithInsufficientDiskSpace) {
+  const Bytes before = test::read_bytes(path);
+  struct Case {
+    fault::Op op;
+    int err;
+    ExitCode code;
+  };
+  for (const Case& c : {Case{fault::Op::kKernelCopy, ENOSPC, ExitCode::kInsufficientDiskSpace},
+                        Case{fault::Op::kHostWrite, ENOSPC, ExitCode::kInsufficientDiskSpace},
+                        Case{fault::Op::kKernelCopy, EDQUOT, ExitCode::kInsufficientDiskSpace},
+                        Case{fault::Op::kKernelCopy, EIO, ExitCode::kWriteError}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " " + std::to_string(c.err));
+    test::write_bytes(path, before);
+    bind();
+    fault::reset();
+    fault::fail_nth(c.op, 1, static_cast<int16_t>(c.err));
+    EXPECT_TRUE(test::ends_run([&] { compact_or_end_run(*lib); }, c.code));
+    fault::reset();
+    EXPECT_EQ(test::read_bytes(path), before);
+    EXPECT_FALSE(fs::exists(temp));
+  }
+}
+
 TEST_F(Compaction, TheNextWriterRemovesAKilledCompactionsNewFile) {
   test::write_bytes(temp, test::text_bytes("half a library"));
   lib->reload_or_end_run();
