@@ -105,6 +105,21 @@ std::string output_name(EntryExport& e, const Entry& entry) {
   return stored;
 }
 
+// Why the output file of `out_name` could not be begun, in words that name
+// what the user asked for: the library itself; the target's own refusal; or
+// the temporary file's failure, told as one of the target and the directory
+// it was to be written into.
+std::string refusal(const std::string& out_name, const ReplaceFile& output, const DosFile& outfile,
+                    bool is_library, bool chosen) {
+  if (is_library) return out_name + ": the library itself; not written over";
+  if (!output.failure().empty()) return output.failure().describe();
+  const FailureReason& why = outfile.last_failure();
+  if (!chosen || why.empty()) return why.describe();
+  const std::string& target = output.target_host();
+  const std::string directory = target.substr(0, std::max<size_t>(target.rfind('/'), 1));
+  return FailureReason{out_name + ": cannot be written into " + directory, why.error}.describe();
+}
+
 void export_entry_or_end_run(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
   const std::string out_name = output_name(e, record[e.x]);
@@ -124,10 +139,10 @@ void export_entry_or_end_run(EntryExport& e) {
     e.container.notices().add("zelmor: " + out_name + ": already on disk, kept");
     return;
   }
-  if (ready == io::kOk && output.target_exists() &&
-      same_host_file(output.target_host(), e.container.path())) {
-    ready = io::kAccessDenied;
-  }
+  const bool is_library = ready == io::kOk && output.target_exists() &&
+                          same_host_file(output.target_host(), e.container.path());
+  if (is_library) ready = io::kAccessDenied;
+  const bool chosen = ready == io::kOk;
   if (ready == io::kOk) ready = output.Begin(outfile);
   // No room ends the run before anything is said of the file; a file that
   // cannot be written is refused after it is named.
@@ -142,8 +157,8 @@ void export_entry_or_end_run(EntryExport& e) {
   poll_keyboard_or_end_run(e.console);
   if (output.target_on_disk()) e.console.WriteLn(out_name + " already on disk");
   if (ready != io::kOk) {
-    end_run(ExitCode::kWriteError,
-            output.failure().empty() ? outfile.last_failure() : output.failure());
+    end_the_run(code_value(ExitCode::kWriteError),
+                refusal(out_name, output, outfile, is_library, chosen));
   }
   seek_entry_or_end_run(e);
   if (!output.target_on_disk()) e.console.WriteLn("Exporting " + out_name);

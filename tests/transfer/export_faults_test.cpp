@@ -1,7 +1,10 @@
 // Every failure row of the export through the fault seam, damaged entries
 // from a crafted record, and failures met for real. Whatever fails, a file
 // that was already on disk stays exactly as it was and nothing else is left.
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "export_fixture.h"
 #include "platform/files/io_result.h"
@@ -186,8 +189,27 @@ TEST_F(ExportTest, NeverReplacesTheContainerItself) {
   const Bytes container = read_bytes("LIB.EXE");
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(ended_with, 2);
+  EXPECT_EQ(end_reason, "LIB.EXE: the library itself; not written over");
   EXPECT_EQ(read_bytes("LIB.EXE"), container);
   EXPECT_EQ(files(), Names{"LIB.EXE"});
+}
+
+// The file that cannot be made is the temporary one beside the target; the
+// line names the target and the directory it was to be written into.
+TEST_F(ExportTest, ADirectoryThatTakesNoNewFileIsNamedWithTheTarget) {
+  store({stored("A.TXT", text_bytes("a"))});
+  const std::string here = std::filesystem::current_path().string();
+  fault::fail_nth(fault::Op::kCreate, 1, io::kAccessDenied);
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(ended_with, 2);
+  EXPECT_EQ(end_reason, "A.TXT: cannot be written into " + here + ": " + std::strerror(EACCES));
+  fault::reset();
+  if (geteuid() == 0) return;  // the superuser writes into any directory
+  std::filesystem::permissions(here, std::filesystem::perms(0555));
+  EXPECT_FALSE(run(1, 1));
+  std::filesystem::permissions(here, std::filesystem::perms(0755));
+  EXPECT_EQ(end_reason, "A.TXT: cannot be written into " + here + ": " + std::strerror(EACCES));
+  EXPECT_EQ(files(), Names{});
 }
 
 }  // namespace
