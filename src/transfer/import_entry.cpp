@@ -169,9 +169,10 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
 }
 
 // The entry the file is to replace; 0 to add it; -1 to leave it (--update,
-// not newer). Says what it finds about entries of the same name.
-int entry_to_replace(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
-                     int32_t time) {
+// not newer, which is said). Says what it finds about entries of the same
+// name.
+int entry_to_replace(ImportWalk& walk, const std::string& path, const std::string& found_name,
+                     const std::string& host_name, int32_t time) {
   const Container& container = walk.container;
   const std::vector<int> standing =
       entries_standing_for(container.file_record, container.file_count, found_name, host_name);
@@ -183,6 +184,7 @@ int entry_to_replace(ImportWalk& walk, const std::string& found_name, const std:
   for (size_t i = 1; i < standing.size(); ++i) walk.notices.not_replaced(found_name, standing[i]);
   const int k = standing.front();
   if (walk.mode == ImportMode::kUpdate && !newer_than(time, container.file_record[k].time)) {
+    walk.notices.not_newer(path);
     return -1;
   }
   return k;
@@ -207,14 +209,22 @@ bool ImportWalk::stop_asked() {
 }
 
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
-  const FailureReason reason = why;
-  if (code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged) {
-    for (size_t i = next_unstored; i < unstored.size(); ++i) {
-      notices.left_out(unstored[i], "insufficient disk space");
-    }
+  fail_after_record(code, why.describe());
+}
+
+// A disk that filled up leaves out each file for that reason; any other
+// failure ends the walk at the file it met, which leaves out the rest.
+void ImportWalk::fail_after_record(ExitCode code, const std::string& why_line) {
+  const std::string reason = why_line;
+  const bool no_room = code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged;
+  for (size_t i = next_unstored; i < unstored.size(); ++i) {
+    notices.left_out(unstored[i], no_room ? "insufficient disk space"
+                                  : i == next_unstored
+                                      ? "the import ended here"
+                                      : "the import ended at " + unstored[next_unstored]);
   }
   if (record_owed()) container.write_or_end_run();
-  end_run(code, reason);
+  end_the_run(code_value(code), reason);
 }
 
 void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
@@ -241,7 +251,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     walk.notices.refused(path, "its size reads 0 but it holds bytes; not stored");
     return;
   }
-  const int replaced = entry_to_replace(walk, found_name, host_name, facts.time);
+  const int replaced = entry_to_replace(walk, path, found_name, host_name, facts.time);
   if (replaced < 0) return;  // not newer than the stored text
   if (replaced == 0 && walk.container.file_count == kMaxFiles) {
     walk.full = true;
@@ -249,7 +259,9 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   }
   if (too_large(walk.container, facts.size)) {
     walk.console.WriteLn("Too large for the container: " + path);
-    walk.fail_after_record(ExitCode::kInternalFile);
+    walk.fail_after_record(ExitCode::kInternalFile, path + ": too large: a library holds at most " +
+                                                        std::to_string(kLargestOffset) +
+                                                        " bytes behind its directory");
   }
   const int64_t end = open_for_copy(walk, text_file, facts.size);
   walk.console.WriteLn("Importing " + path);

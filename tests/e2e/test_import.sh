@@ -52,7 +52,7 @@ out=$(cd "$lib" && ./zelmor 'nothing*.txt' </dev/null 2>"$E2E_WORK/no-match.err"
 expect_eq "no-match status" "$?" "3"
 expect_eq "no-match output" "$out" "$(printf 'Zelmor\nno files found')"
 expect_eq "no-match named on standard error" "$(cat "$E2E_WORK/no-match.err")" \
-  "no file matches nothing*.txt"
+  "zelmor: no file matches nothing*.txt"
 cmp -s "$lib/zelmor" "$E2E_WORK/before" && pass "no-match left the container as it was" ||
   fail "no-match changed the container"
 

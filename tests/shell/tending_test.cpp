@@ -226,6 +226,7 @@ TEST_F(Tending, UpdateReplacesOnlyWithANewerFile) {
   utime(dir.file("t1.txt").c_str(), &old_time);
   const auto result = run("--update t1.txt t3.txt", "x");
   EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "zelmor: T1.TXT: passed over (not newer than the stored text)\n");
   EXPECT_EQ(run("--cat 1").out, text(entries[0].data));
   EXPECT_EQ(run("--cat 3").out, "newer\n");
   EXPECT_EQ(names().size(), 5u);
