@@ -65,24 +65,28 @@ void draw_commands(Console& console, const Container& container, const Catalogue
 
 // The order the entries stand in, as a sort would leave them: the sort
 // this session made last while it still holds, else the first of name, date
-// and size, each ascending before reversed, that holds. Empty when none
-// does. One entry stands sorted by name.
+// and size, each ascending before reversed, that holds and tells something
+// (entries all of one date stand in no date order). Empty when none does.
 std::string sort_order(const Container& container, const CatalogueState& state) {
   struct Order {
     int16_t key;
     bool descending;
+    bool chosen;  // by a sort of this session
   };
   std::vector<Order> orders;
-  if (state.session_sort_key != 0)
-    orders.push_back({state.session_sort_key, state.sort_descending});
+  if (state.session_sort_key != 0) {
+    orders.push_back({state.session_sort_key, state.sort_descending, true});
+  }
   for (const bool descending : {false, true}) {
     for (const int16_t key : {kSortByName, kSortByDate, kSortBySize}) {
-      orders.push_back({key, descending});
+      orders.push_back({key, descending, false});
     }
   }
+  const file_record_type& record = container.file_record;
+  const int16_t count = container.file_count;
   for (const Order& order : orders) {
-    if (!in_sorted_order(container.file_record, container.file_count, order.key,
-                         order.descending)) {
+    if (!in_sorted_order(record, count, order.key, order.descending) ||
+        (!order.chosen && !keys_differ(record, count, order.key))) {
       continue;
     }
     const char* by = order.key == kSortByName ? "name" : order.key == kSortByDate ? "date" : "size";

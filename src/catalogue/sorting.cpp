@@ -33,6 +33,13 @@ bool in_sorted_order(const file_record_type& record, int16_t file_count, int16_t
   return true;
 }
 
+bool keys_differ(const file_record_type& record, int16_t file_count, int16_t key) {
+  for (int k = 1; k < file_count; ++k) {
+    if (less(record[k], record[k + 1], key) || less(record[k + 1], record[k], key)) return true;
+  }
+  return false;
+}
+
 void sort_entries(file_record_type& record, int16_t file_count, int16_t key, bool descending) {
   if (file_count < 2) return;
   std::stable_sort(record.begin(), record.begin() + file_count,

@@ -24,5 +24,8 @@ void sort_entries(file_record_type& record, int16_t file_count, int16_t key,
 // keys in any order).
 bool in_sorted_order(const file_record_type& record, int16_t file_count, int16_t key,
                      bool descending);
+// True when two of entries 1..file_count differ in that key: an order by it
+// tells something.
+bool keys_differ(const file_record_type& record, int16_t file_count, int16_t key);
 
 }  // namespace zelmor

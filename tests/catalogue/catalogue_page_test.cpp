@@ -205,6 +205,30 @@ TEST(CataloguePage, Row12NamesTheOrderTheEntriesStandIn) {
   }
 }
 
+// Entries of one date stand in no date order, and one entry in none at all,
+// until a sort of the session puts them in one.
+TEST(CataloguePage, Row12NamesNoOrderThatTellsNothing) {
+  struct Case {
+    int entries;
+    std::vector<keys::KeyEvent> keys;
+    std::string order;
+  };
+  for (const Case& c : {Case{1, {}, ""}, Case{1, {'d'}, "sorted by date"}, Case{3, {}, ""},
+                        Case{3, {'d', 'd'}, "sorted by date, reversed"}}) {
+    // Names in no order, sizes and dates all equal.
+    std::vector<Entry> entries = test::numbered_entries(c.entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      entries[i].name = "X" + std::to_string((i + 1) % 3) + ".TXT";
+      entries[i].size = 50;
+    }
+    CatalogueFixture f;
+    f.store(entries);
+    for (const keys::KeyEvent k : c.keys) f.terminal.type({k});
+    f.run_showit();
+    EXPECT_EQ(f.row(12), row12(c.order)) << c.entries << " entries, " << c.keys.size() << " keys";
+  }
+}
+
 struct NoFilesCase {
   const char* what;
   std::vector<std::string> params;
