@@ -10,6 +10,7 @@
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "transfer/closing_pause.h"
 #include "transfer/export.h"
 
 namespace zelmor {
@@ -26,6 +27,10 @@ struct CatalogueRequest {
   bool export_mode = false;           // "export": the prompt, and Enter exports
   bool descriptions_editable = true;  // a run started without parameters
   ExportOptions export_options;
+  // export --all: every entry is exported without the question, and the
+  // catalogue is left, as after a yes.
+  bool export_all = false;
+  ClosingPause closing = ClosingPause::kKeyPrompt;  // after an export of every entry
 };
 
 // How the catalogue was left: the code the run ends with when leaving names

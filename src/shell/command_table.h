@@ -146,6 +146,8 @@ inline constexpr ModeOptionRow kModeOptions[] = {
      "keep a file already on disk instead of replacing it"},
     {Mode::kExport, "--into", "DIR",
      "write into DIR instead of the current directory"},
+    {Mode::kExport, "--all, -a", "",
+     "write every stored text without asking"},
 };
 // clang-format on
 
@@ -154,7 +156,7 @@ struct LeadingOptionRow {
   const char* word;      // as typed, up to its argument: "--wait="
   const char* argument;  // "SECONDS"
   const char* summary;
-  int status;  // the status a run ends with when the option decides it
+  int status;  // the status a run ends with when the option decides it; 0 when it decides none
 };
 
 // clang-format off
@@ -162,6 +164,9 @@ inline constexpr LeadingOptionRow kLeadingOptions[] = {
     {"--wait=", "SECONDS",
      "before any of the above: wait at most SECONDS for another\n"
      "run of this library; the default waits until it is free", kStatusWaitTimedOut},
+    {"--no-pause", "",
+     "before an import, --replace, --update or export --all:\n"
+     "end without \"Press any key\" and its wait", kStatusDone},
 };
 // clang-format on
 

@@ -142,8 +142,11 @@ std::string manual_page() {
   }
   for (const LeadingOptionRow& option : kLeadingOptions) {
     page += ".TP\n" + bold_words(option.word, "") + "\\fI" + roff(option.argument) + "\\fR\n" +
-            roff(option.summary) + "; a run that gives up ends with status " +
-            std::to_string(option.status) + ".\n";
+            roff(option.summary);
+    if (option.status != kStatusDone) {
+      page += "; a run that gives up ends with status " + std::to_string(option.status);
+    }
+    page += ".\n";
   }
   page += ".SH KEYS\nIn the catalogue:\n.PD 0\n";
   for (const KeyHelpLine& line : catalogue_key_lines()) {

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kEndOfOptions = "--";
 constexpr std::string_view kWaitOption = "--wait=";
+constexpr std::string_view kNoPauseOption = "--no-pause";
 
 // SECONDS of --wait=SECONDS: a whole or decimal number of seconds, at most a day.
 std::optional<std::chrono::milliseconds> wait_seconds(std::string_view text) {
@@ -111,6 +112,8 @@ Request parse_export(const std::vector<std::string>& params) {
         request.into = params[++i];
       } else if (param.rfind("--into=", 0) == 0 && param.size() > 7) {
         request.into = param.substr(7);
+      } else if (param == "--all" || param == "-a") {
+        request.catalogue.export_all = true;
       } else {
         return misused(param);
       }
@@ -121,7 +124,24 @@ Request parse_export(const std::vector<std::string>& params) {
       request.entries.push_back(param);
     }
   }
+  if (request.catalogue.export_all && !request.entries.empty()) {
+    return misused(request.entries.front(), "export --all writes every entry; name none with it");
+  }
   return request;
+}
+
+// The modes that end with "Press any key" once their lines are written.
+bool ends_with_key_prompt(const Request& request) {
+  switch (request.mode) {
+    case Mode::kImport:
+    case Mode::kReplace:
+    case Mode::kUpdate:
+      return true;
+    case Mode::kExport:
+      return request.catalogue.export_all;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -135,6 +155,17 @@ Request parse_request(const std::vector<std::string>& params) {
     if (!bound) return misused(first);
     Request rest = parse_request({params.begin() + 1, params.end()});
     rest.wait_bound = bound;
+    return rest;
+  }
+  if (first == kNoPauseOption) {
+    Request rest = parse_request({params.begin() + 1, params.end()});
+    if (rest.mode == Mode::kMisused) return rest;
+    if (!ends_with_key_prompt(rest)) {
+      return misused(first,
+                     "--no-pause goes before an import, --replace, --update or export --all");
+    }
+    rest.closing = ClosingPause::kNone;
+    rest.catalogue.closing = ClosingPause::kNone;
     return rest;
   }
   if (first == kEndOfOptions) {

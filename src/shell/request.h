@@ -10,6 +10,7 @@
 
 #include "catalogue/showit.h"
 #include "shell/command_table.h"
+#include "transfer/closing_pause.h"
 #include "transfer/library_print.h"
 
 namespace zelmor {
@@ -32,10 +33,14 @@ struct Request {
   // --wait=SECONDS before the mode: the longest wait for another run's
   // lock, in every mode; none waits until the lock comes.
   std::optional<std::chrono::milliseconds> wait_bound;
+  // --no-pause before an import, --replace, --update or export --all (the
+  // export's own is catalogue.closing).
+  ClosingPause closing = ClosingPause::kKeyPrompt;
 };
 
 // params: command-line parameters 1..n. A leading --wait=SECONDS applies
-// to whatever follows it. The mode words are compared
+// to whatever follows it, and so does --no-pause, to the modes that end
+// with a key prompt (a misuse before any other). The mode words are compared
 // ignoring case; a first parameter starting with "-" is always an option,
 // "--" ends the options: every parameter after it is a pattern or an
 // entry.

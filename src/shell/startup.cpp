@@ -115,12 +115,14 @@ void dispatch(RunState& run) {
       leave_catalogue(run, showit(run.console, container, run.buffer, run.request.catalogue));
       return;
     case Mode::kImport:
-      import_files(run.console, container, run.request.patterns, run.pending);
+      import_files(run.console, container, run.request.patterns, run.pending, ImportMode::kAdd,
+                   run.request.closing);
       return;
     case Mode::kReplace:
     case Mode::kUpdate:
       import_files(run.console, container, run.request.patterns, run.pending,
-                   run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate);
+                   run.request.mode == Mode::kReplace ? ImportMode::kReplace : ImportMode::kUpdate,
+                   run.request.closing);
       return;
     default:
       // The options are answered before a run starts.

@@ -147,6 +147,7 @@ std::string help_text() {
     text += wrapped(statuses_of(row), label, 16);
   }
   for (const LeadingOptionRow& option : kLeadingOptions) {
+    if (option.status == kStatusDone) continue;
     text += "  a wait longer than " + std::string(option.word) + option.argument +
             " allows: " + std::to_string(option.status) + "\n";
   }

@@ -67,7 +67,7 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 }  // namespace
 
 void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
-                  ExitCode& pending, ImportMode mode) {
+                  ExitCode& pending, ImportMode mode, ClosingPause closing) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -118,6 +118,7 @@ void import_files(Console& console, Container& container, const std::vector<std:
   if (walk.replaced_any) suggest_compaction(container, container.notices());
   signals::check();  // told to stop: the run ends here, with its record written
   console.terminal().keep_lines(false);
+  if (closing == ClosingPause::kNone) return;
   console.WriteLn("Press any key to continue...");
   if (!walk.key_ahead) console.ReadKeyEvent();
   signals::check();  // a signal met while waiting for the key ends the run here

@@ -321,6 +321,27 @@ TEST(CatalogueExport, TheExportsLinesHaveTheSelectorsColoursOnlyBehindTheirText)
   }
 }
 
+// export --all exports every entry without the question, then ends with
+// "Press any key..." and its key, or (--no-pause) at once, reading no key.
+TEST(CatalogueExport, ExportAllAsksNothing) {
+  for (const ClosingPause closing : {ClosingPause::kKeyPrompt, ClosingPause::kNone}) {
+    const bool pauses = closing == ClosingPause::kKeyPrompt;
+    SCOPED_TRACE(pauses);
+    CatalogueFixture f;
+    f.store(test::numbered_entries(2), {"export"});
+    f.request.export_all = true;
+    f.request.closing = closing;
+    f.run_showit();
+    EXPECT_EQ(test::read_bytes(f.dir.file("F01.TXT")), stored_bytes(f, 1));
+    EXPECT_EQ(test::read_bytes(f.dir.file("F02.TXT")), stored_bytes(f, 2));
+    EXPECT_EQ(f.terminal.transcript().find("Export All Files?"), std::string::npos);
+    EXPECT_EQ(f.terminal.transcript().find("Press any key...") != std::string::npos, pauses);
+    // No key is typed: the one wait there is reads the end of the script.
+    EXPECT_EQ(f.terminal.escapes_after_script(), pauses ? 1 : 0);
+    EXPECT_EQ(f.ended_with, 0);
+  }
+}
+
 struct PromptCase {
   const char* what;
   keys::KeyEvent answer;

@@ -83,7 +83,9 @@ TEST(CommandTable, LeadingOptionsAreInTheHelpAndApplyToWhatFollows) {
   const std::string help = help_text();
   for (const LeadingOptionRow& option : kLeadingOptions) {
     EXPECT_NE(help.find(option.word), std::string::npos) << option.word;
-    EXPECT_NE(help.find(": " + std::to_string(option.status) + "\n"), std::string::npos);
+    if (option.status != kStatusDone) {
+      EXPECT_NE(help.find(": " + std::to_string(option.status) + "\n"), std::string::npos);
+    }
   }
   const Request request = parse_request({"--wait=1.5", "--cat", "A.TXT"});
   EXPECT_EQ(request.mode, Mode::kCat);
@@ -96,7 +98,7 @@ TEST(CommandTable, LeadingOptionsAreInTheHelpAndApplyToWhatFollows) {
 TEST(CommandTable, UsageLineNamesEveryOptionAndEveryStatusIsInTheHelp) {
   EXPECT_EQ(usage_line(),
             "Usage: zelmor [PATTERN...]\n"
-            "       zelmor export [--long-names] [--no-clobber|-n] [--into DIR]\n"
+            "       zelmor export [--long-names] [--no-clobber|-n] [--into DIR] [--all|-a]\n"
             "              [NAME|NUMBER...]\n"
             "       zelmor template [NAME]\n"
             "       zelmor --list[=tsv]\n"
@@ -109,7 +111,8 @@ TEST(CommandTable, UsageLineNamesEveryOptionAndEveryStatusIsInTheHelp) {
             "       zelmor --compact\n"
             "       zelmor --help\n"
             "       zelmor --version\n"
-            "       zelmor --wait=SECONDS ...\n");
+            "       zelmor --wait=SECONDS ...\n"
+            "       zelmor --no-pause ...\n");
   const std::string help = help_text();
   EXPECT_EQ(help.rfind(usage_line(), 0), 0u);
   EXPECT_NE(help.find("  --grep        0 some line holds TEXT; 1 no line holds TEXT; 2 the"),
@@ -152,6 +155,46 @@ TEST(Request, ModesAndTheirParts) {
   const Request misused = parse_request({"--grep", "a", "b"});
   EXPECT_EQ(misused.mode, Mode::kMisused);
   EXPECT_EQ(misused.misused, "--grep");
+}
+
+// --no-pause stands before the modes that end with a key prompt, with or
+// beside --wait=; export --all takes no names.
+TEST(Request, NoPauseAndExportAll) {
+  struct Case {
+    std::vector<std::string> params;
+    Mode mode;
+    ClosingPause closing;
+  };
+  const Case cases[] = {
+      {{"a.txt"}, Mode::kImport, ClosingPause::kKeyPrompt},
+      {{"--no-pause", "a.txt", "b.txt"}, Mode::kImport, ClosingPause::kNone},
+      {{"--no-pause", "--", "-a.txt"}, Mode::kImport, ClosingPause::kNone},
+      {{"--no-pause", "--replace", "a.txt"}, Mode::kReplace, ClosingPause::kNone},
+      {{"--wait=2", "--no-pause", "--update", "a.txt"}, Mode::kUpdate, ClosingPause::kNone},
+      {{"--no-pause", "--wait=2", "export", "--all"}, Mode::kExport, ClosingPause::kNone},
+      {{"--no-pause", "export", "-a", "--into", "d"}, Mode::kExport, ClosingPause::kNone},
+      {{"--no-pause"}, Mode::kMisused, ClosingPause::kKeyPrompt},
+      {{"--no-pause", "export"}, Mode::kMisused, ClosingPause::kKeyPrompt},
+      {{"--no-pause", "export", "A.TXT"}, Mode::kMisused, ClosingPause::kKeyPrompt},
+      {{"--no-pause", "--list"}, Mode::kMisused, ClosingPause::kKeyPrompt},
+      {{"--no-pause", "template"}, Mode::kMisused, ClosingPause::kKeyPrompt},
+      {{"a.txt", "--no-pause"}, Mode::kImport, ClosingPause::kKeyPrompt},  // a pattern there
+      {{"export", "--all", "A.TXT"}, Mode::kMisused, ClosingPause::kKeyPrompt},
+  };
+  for (const Case& c : cases) {
+    std::string typed;
+    for (const std::string& p : c.params) typed += p + " ";
+    SCOPED_TRACE(typed);
+    const Request request = parse_request(c.params);
+    EXPECT_EQ(request.mode, c.mode);
+    if (c.mode == Mode::kMisused) continue;
+    EXPECT_EQ(request.closing, c.closing);
+    EXPECT_EQ(request.catalogue.closing, c.closing);
+  }
+  EXPECT_TRUE(parse_request({"export", "--all"}).catalogue.export_all);
+  EXPECT_TRUE(parse_request({"export", "-a"}).catalogue.export_all);
+  EXPECT_FALSE(parse_request({"export"}).catalogue.export_all);
+  EXPECT_EQ(parse_request({"--wait=2", "--no-pause", "a.txt"}).wait_bound->count(), 2000);
 }
 
 TEST(Request, LongNamesOnlyAfterTheModeInAnyCase) {

@@ -313,6 +313,38 @@ TEST_F(LibraryOptions, ExportIntoADirectoryKeepsItsRules) {
   EXPECT_EQ(missing.err, "zelmor: nowhere: No such file or directory\n");
 }
 
+// At the end of input "Export All Files?" is answered no, so a script's
+// export writes nothing; export --all writes every entry without asking.
+TEST_F(LibraryOptions, ExportAllWritesEveryEntryWhereTheQuestionWouldWriteNone) {
+  struct Case {
+    const char* args;
+    const char* into;
+    bool writes;
+    bool pauses;  // ends with "Press any key..."
+  };
+  for (const Case& c : {Case{"export --into asked", "asked", false, false},
+                        Case{"export --all --into all", "all", true, true},
+                        Case{"export -a --into short", "short", true, true},
+                        Case{"--no-pause export --into quick --all", "quick", true, false}}) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::create_directory(dir.file(c.into));
+    const auto result = run(std::string(c.args) + " </dev/null");
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const Stored& e : entries) {
+      std::string name = e.name;
+      name.erase(name.find_last_not_of(' ') + 1);
+      const std::string path = dir.file(std::string(c.into) + "/" + name);
+      EXPECT_EQ(std::filesystem::exists(path), c.writes) << name;
+      if (c.writes) {
+        EXPECT_EQ(test::read_bytes(path), e.bytes) << name;
+      }
+    }
+    if (c.writes) {
+      EXPECT_EQ(result.out.find("Press any key...") != std::string::npos, c.pauses) << result.out;
+    }
+  }
+}
+
 TEST_F(LibraryOptions, EntriesAreFoundByTheLongNameTheirDescriptionKeeps) {
   lib = store({{"RELEAS~1.TXT", test::text_bytes("notes 2023"), kTime, "Release notes 2023.txt"},
                {"RELEAS~2.TXT", test::text_bytes("by hand"), kTime, "typed by hand"}},
