@@ -85,7 +85,8 @@ inline constexpr StatusRow kCatStatuses[] = {
 inline constexpr StatusRow kGrepStatuses[] = {
     {kStatusGrepFound, "some line holds TEXT"},
     {kStatusGrepNoLine, "no line holds TEXT"},
-    {kStatusGrepUnreadable, "the library or a stored text cannot be read"},
+    {kStatusGrepUnreadable,
+     "the library or a stored text cannot be read, or standard output cannot be written"},
 };
 
 // --remove and --rename; a run that ends on a code (8: this user cannot
@@ -97,12 +98,17 @@ inline constexpr StatusRow kTendStatuses[] = {
 inline constexpr StatusRow kCompactStatuses[] = {
     {kStatusDone, "compacted"},
 };
+inline constexpr StatusRow kAnswerStatuses[] = {
+    {kStatusDone, "shown"},
+    {kStatusFailed, "standard output cannot be written"},
+};
 
 // Export with entries named on the command line; without, it ends as any
 // full-screen run.
 inline constexpr StatusRow kExportStatuses[] = {
     {kStatusDone, "with names: every one written or kept"},
-    {kStatusFailed, "with names: one not found (the others are written)"},
+    {kStatusFailed,
+     "with names: one not found (the others are written), or standard output cannot be written"},
 };
 
 // clang-format off
@@ -135,8 +141,8 @@ inline constexpr CommandRow kCommands[] = {
      "the same, only for files newer than the stored text", {}},
     {Mode::kCompact, "--compact", "", "--compact",
      "give back the space removed and replaced texts held", kCompactStatuses},
-    {Mode::kHelp, "-h, --help", "", "--help", "show this help", {}},
-    {Mode::kVersion, "--version", "", "--version", "show the version", {}},
+    {Mode::kHelp, "-h, --help", "", "--help", "show this help", kAnswerStatuses},
+    {Mode::kVersion, "--version", "", "--version", "show the version", kAnswerStatuses},
 };
 
 inline constexpr ModeOptionRow kModeOptions[] = {

@@ -16,6 +16,7 @@
 #include "shell/exit_status.h"
 #include "shell/option_stderr.h"
 #include "shell/options.h"
+#include "shell/output_check.h"
 #include "shell/request.h"
 #include "shell/run.h"
 #include "shell/tend_option.h"
@@ -35,6 +36,12 @@ zelmor::OptionLibrary option_library(int argc, char** argv, const zelmor::Reques
   return library;
 }
 
+// The status of an answer written to `out`: done when it all got there.
+int answered(std::FILE* out) {
+  zelmor::OptionStderr err;
+  return zelmor::output_reached(out, err) ? zelmor::kStatusDone : zelmor::kStatusFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,10 +49,10 @@ int main(int argc, char** argv) {
   switch (request.mode) {
     case zelmor::Mode::kHelp:
       std::fputs(zelmor::help_text().c_str(), stdout);
-      return zelmor::kStatusDone;
+      return answered(stdout);
     case zelmor::Mode::kVersion:
       std::printf("Zelmor %s\n", ZELMOR_VERSION);
-      return zelmor::kStatusDone;
+      return answered(stdout);
     case zelmor::Mode::kMisused:
       zelmor::OptionStderr().write(zelmor::misuse_text(request.misused, request.hint));
       return zelmor::kStatusMisused;
@@ -81,18 +88,27 @@ int main(int argc, char** argv) {
   inputs.started = launch.started;
 
   zelmor::RunOutcome outcome;
+  // An export of named entries only writes its lines: kept in the
+  // terminal's scrollback, as a command's output is. They are its result,
+  // so lines lost on the way fail the run.
+  const bool lines_only = request.mode == zelmor::Mode::kExport && !request.entries.empty();
+  int lines_lost = 0;
   {
-    // An export of named entries only writes its lines: kept in the
-    // terminal's scrollback, as a command's output is.
-    const bool lines_only = request.mode == zelmor::Mode::kExport && !request.entries.empty();
     auto terminal = lines_only ? zelmor::make_line_terminal() : zelmor::make_system_terminal();
     outcome = zelmor::run_program(inputs, *terminal);
     terminal->restore();
+    lines_lost = terminal->output_error();
   }
   std::fputs(outcome.notices.c_str(), stderr);
   std::fputs(outcome.guide.c_str(), stdout);
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
   std::fputs(outcome.reason_line.c_str(), stderr);
+  if (lines_only) {
+    zelmor::OptionStderr err;
+    if (!zelmor::output_reached(stdout, err, lines_lost) && outcome.status == zelmor::kStatusDone) {
+      outcome.status = zelmor::kStatusFailed;
+    }
+  }
   return outcome.status;
 }

@@ -54,19 +54,30 @@ highlighted text page by page.
 Given patterns, it stores every matching ordinary file (for example
 \fB*.txt\fR) under its DOS name (8.3 form; a long name gets an alias such as
 CHANGE~1.TXT and is kept in the entry's description). Files whose names hold
-\&.EXE, .COM, .BAT or IMAGE. are passed over. A pattern that matches nothing
-is named on standard error and the others are still stored; the run then
-ends with status 3. A parameter starting with \fB\-\fR is an option; after
+\&.EXE, .COM, .BAT or IMAGE. are passed over, each named on standard error; a
+run whose files are all passed over stores nothing and ends with status 0. A
+pattern that matches nothing is named on standard error and the others are
+still stored; the run then ends with status 3. A run that fails names the
+file it failed on and every file after it as left out. A library holds at
+most 2147483647 bytes behind its directory (sizes and places in it are
+32\-bit): a text that would go past that ends the import with "error internal
+file" (status 90) and says so on standard error. A parameter starting with \fB\-\fR is an option; after
 \fB\-\-\fR every parameter is a pattern, so \fBzelmor \-\- \-notes.txt\fR
 stores \fI\-notes.txt\fR.
 .PP
 \fBexport\fR without entries asks "Export All Files?" and writes every stored
 text into the current directory; any other answer shows the catalogue, where
-Enter writes the highlighted text. With entry names or numbers it writes just
+Enter writes the highlighted text. The end of standard input answers no and
+then leaves the catalogue, so \fBzelmor export </dev/null\fR writes nothing;
+\fBexport \-\-all\fR writes every text without asking. With entry names or numbers it writes just
 those, without asking, one line each ("Exporting NAME", or "NAME already on
 disk" when it replaced a file), and ends with status 1 when an entry was not
 found. A file of the same name is replaced unless \fB\-\-no\-clobber\fR is
 given. Export only reads the library: it works on a read-only one.
+.PP
+The reader keeps one marked page per text (Enter marks the page shown),
+up to page 65535: Enter on a later page says so on the bottom row and keeps
+the mark as it was.
 .PP
 Entries are named by their stored name (letter case ignored), by their
 number in \fB\-\-list\fR, or by the long name the import kept in the

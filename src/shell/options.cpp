@@ -1,12 +1,14 @@
 // Options print straight to standard output: no terminal is set up, so their
 // output can be piped and compared byte for byte. Failures are named on
-// standard error, one line each, and the run goes on with the next entry.
+// standard error, one line each, and the run goes on with the next entry;
+// output that did not reach standard output fails the run (output_check.h).
 #include "shell/options.h"
 
 #include <cstdio>
 
 #include "platform/process/self_image.h"
 #include "shell/option_stderr.h"
+#include "shell/output_check.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
 #include "transfer/library_grep.h"
@@ -83,7 +85,7 @@ int run_library_option(const Request& request, const OptionLibrary& library) {
   err.say_notices(reader.notices());
   const int status = request.mode == Mode::kList ? list(reader, request.layout, err)
                                                  : cat(reader, request.entries, err);
-  if (std::fflush(stdout) != 0) return kStatusFailed;
+  if (!output_reached(stdout, err)) return kStatusFailed;
   return status;
 }
 
@@ -96,10 +98,13 @@ int run_grep_option(const OptionLibrary& library, std::string_view text, std::FI
   }
   err.say_notices(reader.notices());
   const LibraryGrep found = grep_library(reader, text, out);
+  const bool reached = output_reached(out, err);
   if (found.dos_error != 0) {
     err.say("zelmor: " + found.unreadable + ": read error " + std::to_string(found.dos_error));
     return kStatusGrepUnreadable;
   }
+  // Lines that did not reach the output are no answer: grep's error status.
+  if (!reached) return kStatusGrepUnreadable;
   return found.lines > 0 ? kStatusGrepFound : kStatusGrepNoLine;
 }
 

@@ -21,13 +21,15 @@ namespace zelmor {
 
 // Runs --list or --cat on the library; writes to standard output and
 // standard error and returns the exit status (exit_status.h: kStatusDone,
-// kStatusFailed, kStatusNoFiles for the --list of an empty library,
-// kStatusWaitTimedOut when the wait for the lock reached --wait's bound).
+// kStatusFailed, also when standard output did not take it all,
+// kStatusNoFiles for the --list of an empty library, kStatusWaitTimedOut
+// when the wait for the lock reached --wait's bound).
 [[nodiscard]] int run_library_option(const Request& request, const OptionLibrary& library);
 
 // Runs --grep TEXT on the library (transfer/library_grep.h): kStatusGrepFound
 // when some line holds TEXT, kStatusGrepNoLine when none does,
-// kStatusGrepUnreadable when the library or a text cannot be read,
+// kStatusGrepUnreadable when the library or a text cannot be read or `out`
+// did not take the lines,
 // kStatusWaitTimedOut when the wait for the lock reached --wait's bound.
 [[nodiscard]] int run_grep_option(const OptionLibrary& library, std::string_view text,
                                   std::FILE* out, std::FILE* err);

@@ -253,6 +253,28 @@ TEST(Manual, EveryRowKeyAndCodeIsOnThePage) {
   }
 }
 
+// What a script relies on and cannot see for itself, said on the page as
+// one line of the source text each (a line break may fall anywhere).
+TEST(Manual, SaysTheLimitsAndEndingsAScriptReliesOn) {
+  std::string page = unescaped(manual_page());
+  for (char& c : page) c = c == '\n' ? ' ' : c;
+  for (const char* font : {"\\fB", "\\fR", "\\fI"}) {
+    for (size_t at = page.find(font); at != std::string::npos; at = page.find(font, at)) {
+      page.erase(at, 3);
+    }
+  }
+  for (const char* says : {
+           "a run whose files are all passed over stores nothing and ends with status 0",
+           "A library holds at most 2147483647 bytes behind its directory",
+           "The end of standard input answers no",
+           "export --all writes every text without asking",
+           "up to page 65535",
+           "names the file it failed on and every file after it as left out",
+       }) {
+    EXPECT_NE(page.find(says), std::string::npos) << says;
+  }
+}
+
 TEST(Manual, CompletionOffersEveryOptionAndAsksTheLibraryForNames) {
   const std::string script = bash_completion();
   for (const CommandRow& row : kCommands) {

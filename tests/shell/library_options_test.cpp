@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -311,6 +313,30 @@ TEST_F(LibraryOptions, ExportIntoADirectoryKeepsItsRules) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "Zelmor\nfile write error\n");
   EXPECT_EQ(missing.err, "zelmor: nowhere: No such file or directory\n");
+}
+
+// Output that does not reach standard output (a full disk here) fails the
+// run: the reason on standard error, status 1, or 2 for --grep as grep has
+// it. A run that had nothing to write loses nothing.
+TEST_F(LibraryOptions, OutputThatCannotBeWrittenFailsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  struct Case {
+    const char* args;
+    int status;
+  };
+  const std::string lost = "zelmor: standard output: " + std::string(std::strerror(ENOSPC)) + "\n";
+  for (const Case& c : {Case{"--list", 1}, Case{"--list=tsv", 1}, Case{"--cat 1", 1},
+                        Case{"--cat BIG.TXT", 1}, Case{"--help", 1}, Case{"--version", 1},
+                        Case{"--grep line", 2}, Case{"export 1 --into out", 1}}) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::create_directory(dir.file("out"));
+    const auto result = run(std::string(c.args) + " >/dev/full");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, lost);
+  }
+  const auto none = run("--grep 'no such words' >/dev/full");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "");
 }
 
 // At the end of input "Export All Files?" is answered no, so a script's
