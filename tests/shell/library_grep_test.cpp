@@ -68,7 +68,7 @@ TEST_F(LibraryGrep, StoredControlsAreShownNeverSent) {
                                                           "2J\n"))});
   const Grepped g = grep("pwn");
   EXPECT_EQ(g.status, 0);
-  EXPECT_EQ(g.out, "\xE2\x86\x90]0;PWN\xE2\x80\xA2\xE2\x86\x90[2J:1:pwn^[]0;X^G\tendM-^[2J\n");
+  EXPECT_EQ(g.out, "^[]0;PWN^G^[[2J:1:pwn^[]0;X^G\tendM-^[2J\n");
 }
 
 TEST_F(LibraryGrep, ReadOnlyContainerIsReadAndLeftAsItWas) {

@@ -248,6 +248,7 @@ class CursesTerminal : public Terminal {
   void bottom_row_notice(bool shown) override { bottom_row_notice_ = shown; }
   void keep_lines(bool on) override { keeping_lines_ = on; }
   void text_out(std::string_view cp437_bytes) override;
+  void cells_out(std::string_view cp437_bytes) override;
   void line_end() override {
     if (keeping_lines_) kept_lines_ += '\n';
   }
@@ -316,6 +317,18 @@ void CursesTerminal::text_out(std::string_view cp437_bytes) {
     } else if (byte < 32) {
       continue;
     } else if (utf8_) {
+      cp437::append_utf8(kept_lines_, cp437::glyph(byte));
+    } else {
+      kept_lines_ += ascii_glyph(byte).ascii;
+    }
+  }
+}
+
+void CursesTerminal::cells_out(std::string_view cp437_bytes) {
+  if (!keeping_lines_) return;
+  for (const char c : cp437_bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (utf8_) {
       cp437::append_utf8(kept_lines_, cp437::glyph(byte));
     } else {
       kept_lines_ += ascii_glyph(byte).ascii;
