@@ -46,7 +46,6 @@ bool is_hiding_format(char32_t ch, ShownAs as);
 // The text decoded, with its controls made visible: C0 controls and DEL in
 // caret notation (^[, ^?), C1 controls as M- and the caret notation of their
 // low seven bits (U+009B as M-^[), hiding format characters as <U+XXXX>.
-std::string shown_text(std::string_view bytes, ShownCharset charset,
-                       ShownAs as = ShownAs::kName);
+std::string shown_text(std::string_view bytes, ShownCharset charset, ShownAs as = ShownAs::kName);
 
 }  // namespace zelmor
