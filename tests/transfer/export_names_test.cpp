@@ -128,7 +128,10 @@ TEST(ExportNameTest, PlainFileNames) {
     bool plain;
   } cases[] = {
       {"Apache License 2.0.txt", true},
-      {"\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9.txt", true},
+      {"\xC3\x9Cn\xC3\xAF"
+       "c\xC3\xB6"
+       "d\xC3\xA9.txt",
+       true},
       {"a-b.txt", true},
       {"", false},
       {"-rf", false},
