@@ -4,8 +4,8 @@
 //
 // Recovery looks at every file beside the container that carries a
 // journal's name. One that fails judge_journal is foreign: named once on
-// standard error (all that one look finds in one line) and otherwise ignored; it neither rolls anything back nor
-// stops a change, and a file no run could trust is not even waited for. A
+// standard error (all that one look finds in one line) and otherwise ignored; it neither rolls
+// anything back nor stops a change, and a file no run could trust is not even waited for. A
 // temporary journal that passes the owner checks was left by a writer that
 // died while writing it; the next run under the writers' lock removes it.
 //

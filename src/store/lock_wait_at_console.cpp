@@ -16,9 +16,7 @@ std::string waiting_notice(const HeldBy& holder) {
 }
 
 LockWaitAtConsole::LockWaitAtConsole(Console& console) : console_(console), notice_(console) {
-  policy_.on_long_wait = [this](const HeldBy& holder) {
-    notice_.show(waiting_notice(holder));
-  };
+  policy_.on_long_wait = [this](const HeldBy& holder) { notice_.show(waiting_notice(holder)); };
   policy_.should_give_up = [this] { return keys_end_the_wait(); };
 }
 

@@ -61,9 +61,9 @@ TEST_F(OptionWait, TheNoticeComesBeforeTheWaitEnds) {
   EXPECT_EQ(r.status, 75);
   // The other run is this test: the notice names its user.
   const test::Bytes passwd = test::read_bytes("/etc/passwd");
-  const size_t notice = r.err.find(
-      "Waiting for another run of this library to finish... (held by " +
-      user_name(std::string(passwd.begin(), passwd.end()), geteuid()) + ")\n");
+  const size_t notice =
+      r.err.find("Waiting for another run of this library to finish... (held by " +
+                 user_name(std::string(passwd.begin(), passwd.end()), geteuid()) + ")\n");
   ASSERT_NE(notice, std::string::npos) << r.err;
   EXPECT_LT(notice, r.err.find("gave up waiting"));
 }

@@ -6,11 +6,11 @@
 // ever stops the wait.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace zelmor {
 
