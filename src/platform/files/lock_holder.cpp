@@ -82,20 +82,20 @@ std::optional<unsigned> process_user(pid_t pid) {
 
 }  // namespace
 
-std::optional<pid_t> lock_holding_process(std::string_view locks, unsigned major, unsigned minor,
-                                          unsigned long long inode, pid_t this_process) {
+std::optional<int> lock_holding_process(std::string_view locks, unsigned major, unsigned minor,
+                                        unsigned long long inode, int this_process) {
   char file[64];
   std::snprintf(file, sizeof file, "%02x:%02x:%llu", major, minor, inode);
-  std::optional<pid_t> holder;
+  std::optional<int> holder;
   each_line(locks, [&](std::string_view line) {
     // "1: FLOCK  ADVISORY  WRITE 28110 fe:00:10956641 0 EOF"; a waiter reads "1: -> FLOCK ...".
     const std::vector<std::string_view> f = fields(line);
     if (f.size() < 6 || f[1] == "->" || f[5] != file) return false;
     const auto pid = number(f[4]);
-    if (!pid || *pid == 0 || *pid > 0x7FFFFFFFull || static_cast<pid_t>(*pid) == this_process) {
+    if (!pid || *pid == 0 || *pid > 0x7FFFFFFFull || static_cast<int>(*pid) == this_process) {
       return false;
     }
-    holder = static_cast<pid_t>(*pid);
+    holder = static_cast<int>(*pid);
     return true;
   });
   return holder;
@@ -115,7 +115,7 @@ std::string user_name(std::string_view passwd, unsigned uid) {
 HeldBy held_by(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return {};
-  const std::optional<pid_t> pid =
+  const std::optional<int> pid =
       lock_holding_process(file_text("/proc/locks"), major(st.st_dev), minor(st.st_dev),
                            static_cast<unsigned long long>(st.st_ino), getpid());
   if (!pid) return {};

@@ -6,8 +6,6 @@
 // ever stops the wait.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +22,8 @@ HeldBy held_by(int fd);
 // The first process /proc/locks (its text as `locks`) shows holding a lock
 // on the file of device major:minor and inode `inode`, other than
 // `this_process`; waiters (marked "->") do not hold it.
-std::optional<pid_t> lock_holding_process(std::string_view locks, unsigned major, unsigned minor,
-                                          unsigned long long inode, pid_t this_process);
+std::optional<int> lock_holding_process(std::string_view locks, unsigned major, unsigned minor,
+                                        unsigned long long inode, int this_process);
 
 // The name /etc/passwd (its text as `passwd`) gives user `uid`, else "user N".
 std::string user_name(std::string_view passwd, unsigned uid);
