@@ -315,6 +315,9 @@ TEST_F(LibraryOptions, ExportIntoADirectoryKeepsItsRules) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "Zelmor\nfile write error\n");
   EXPECT_EQ(missing.err, "zelmor: nowhere: No such file or directory\n");
+  // A path in a message is shown: a direction override never reorders the line.
+  const auto reordered = run("export --into \"$(printf 'no\\342\\200\\256where')\" 1");
+  EXPECT_EQ(reordered.err, "zelmor: no<U+202E>where: No such file or directory\n");
 }
 
 TEST_F(LibraryOptions, EntriesAreFoundByTheLongNameTheirDescriptionKeeps) {
