@@ -66,7 +66,10 @@ Enter writes the highlighted text. With entry names or numbers it writes just
 those, without asking, one line each ("Exporting NAME", or "NAME already on
 disk" when it replaced a file), and ends with status 1 when an entry was not
 found. A file of the same name is replaced unless \fB\-\-no\-clobber\fR is
-given. Export only reads the library: it works on a read-only one.
+given. Export only reads the library: it works on a read-only one. A file
+is only written under a name the import could have stored (8.3, upper case);
+any other stored name is written under its alias, BASE~N.EXT, and named on
+standard error.
 .PP
 Entries are named by their stored name (letter case ignored), by their
 number in \fB\-\-list\fR, or by the long name the import kept in the
