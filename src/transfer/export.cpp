@@ -5,9 +5,10 @@
 // end of the run (Escape, a signal, any RunEnded) never harms a file that was
 // already there and never leaves a partial output file. A stored name the
 // import could not have stored is written under its alias (export_name.h),
-// named on standard error, and the other entries go on. Data is located from the container size
-// taken with the record, never from the size at the moment of use, so other runs appending
-// meanwhile do not shift it; reads never go past that size.
+// named on standard error, and the other entries go on. Data is located from
+// the container size taken with the record, never from the size at the
+// moment of use, so other runs appending meanwhile do not shift it; reads
+// never go past that size.
 #include "transfer/export.h"
 
 #include <algorithm>
