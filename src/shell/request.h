@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 #include "shell/command_table.h"
 #include "transfer/library_print.h"
 

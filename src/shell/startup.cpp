@@ -4,7 +4,7 @@
 // run across drives" (4) is never the end of a run.
 #include "shell/startup.h"
 
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 #include "platform/files/failure_reason.h"
 #include "platform/files/system.h"
 #include "platform/process/self_image.h"
@@ -112,7 +112,8 @@ void dispatch(RunState& run) {
       if (const ExitCode code = catalogue_pending_code(container); code != ExitCode::kNone) {
         run.pending = code;
       }
-      leave_catalogue(run, showit(run.console, container, run.buffer, run.request.catalogue));
+      leave_catalogue(run,
+                      show_catalogue(run.console, container, run.buffer, run.request.catalogue));
       return;
     case Mode::kImport:
       import_files(run.console, container, run.request.patterns, run.pending);
