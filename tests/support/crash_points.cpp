@@ -47,4 +47,53 @@ CrashPoints for_each_crash_point(const std::function<void()>& prepare,
   return points;
 }
 
+std::vector<JournalFile> journal_files(const std::string& path) {
+  std::vector<JournalFile> files;
+  EXPECT_EQ(RollbackJournal(path).find(files), 0);
+  return files;
+}
+
+bool journal_stands(const std::string& path) {
+  for (const JournalFile& f : journal_files(path)) {
+    if (!f.unfinished) return true;
+  }
+  return false;
+}
+
+JournaledDeaths expect_every_crash_point_leaves_before_or_after(const JournaledChange& change,
+                                                                const std::string& label,
+                                                                bool synced) {
+  JournaledDeaths deaths;
+  deaths.points = for_each_crash_point(change.prepare, change.change, [&](int n) {
+    SCOPED_TRACE(label + " killed at file operation " + std::to_string(n));
+    if (journal_stands(change.path)) {
+      ++deaths.journaled;
+    } else {
+      const Bytes left = read_bytes(change.path);
+      EXPECT_TRUE(left == change.before || left == change.after)
+          << "changed with no journal standing, size " << left.size();
+    }
+    fault::reset();
+    const Bytes now = change.reopen();
+    // (An unfinished temporary journal may stay: the next change removes
+    // it before it begins its own.)
+    EXPECT_FALSE(journal_stands(change.path));
+    EXPECT_TRUE(now == change.before || now == change.after);
+    deaths.as_before += now == change.before;
+    deaths.as_after += now == change.after;
+    if (change.check) change.check(now == change.before);
+    EXPECT_EQ(change.reopen(), now) << "a second run changed it again";
+  });
+  EXPECT_TRUE(deaths.points.completed) << label;
+  EXPECT_GT(deaths.journaled, 0) << label << ": no journal was seen at any point";
+  // Unsynced, the journal's removal is the change's last file operation and
+  // its commit: no point lies after it.
+  EXPECT_GT(deaths.as_before, 0) << label;
+  EXPECT_TRUE(!synced || deaths.as_after > 0) << label << ": no point after the commit";
+  std::printf("%s crash points%s: %d (a journal stood at %d); %d found as before, %d as after\n",
+              label.c_str(), synced ? ", ZELMOR_SYNC=1" : "", deaths.points.deaths,
+              deaths.journaled, deaths.as_before, deaths.as_after);
+  return deaths;
+}
+
 }  // namespace zelmor::test
