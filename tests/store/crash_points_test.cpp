@@ -41,15 +41,9 @@ class StoreCrashPoints : public ::testing::Test {
           .bytes;
 
   void SetUp() override { fault::reset(); }
-  void TearDown() override {
-    unsetenv("ZELMOR_SYNC");
-    fault::reset();
-  }
+  void TearDown() override { fault::reset(); }
 
-  void fresh() {
-    write_bytes(path, before);
-    for (const JournalFile& f : journal_files(path)) fs::remove(f.path);
-  }
+  void fresh() { put_without_journal(path, before); }
 
   // One run of the catalogue's write: every kind of change it keeps.
   static void change(const std::string& lib_path) {
@@ -72,26 +66,13 @@ class StoreCrashPoints : public ::testing::Test {
 };
 
 TEST_F(StoreCrashPoints, ARecordWriteKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
-  for (const bool sync : {false, true}) {
-    SCOPED_TRACE(sync ? "ZELMOR_SYNC=1" : "unsynced");
-    if (sync)
-      setenv("ZELMOR_SYNC", "1", 1);
-    else
-      unsetenv("ZELMOR_SYNC");
-    fresh();
-    change(path);
-    const Bytes after = read_bytes(path);
-    ASSERT_NE(after, before);
-    ASSERT_TRUE(journal_files(path).empty());
-    expect_every_crash_point_leaves_before_or_after(
-        {.path = path,
-         .before = before,
-         .after = after,
-         .prepare = [&] { fresh(); },
-         .change = [&] { end_code([&] { change(path); }); },
-         .reopen = [&] { return reopened(); }},
-        "record write", sync);
-  }
+  expect_every_crash_point_leaves_before_or_after(
+      {.path = path,
+       .before = before,
+       .prepare = [&] { fresh(); },
+       .change = [&] { end_code([&] { change(path); }); },
+       .reopen = [&] { return reopened(); }},
+      "record write");
 }
 
 // The template is copied through the copy buffer in several blocks. A

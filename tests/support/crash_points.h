@@ -35,40 +35,34 @@ CrashPoints for_each_crash_point(const std::function<void()>& prepare,
 std::vector<JournalFile> journal_files(const std::string& path);
 // A complete journal stands beside it: a change is under way.
 bool journal_stands(const std::string& path);
+// `bytes` written at `path`, with no journal file beside it.
+void put_without_journal(const std::string& path, const Bytes& bytes);
 
 // A change to a library made through its journal, for
 // expect_every_crash_point_leaves_before_or_after.
 struct JournaledChange {
   std::string path;               // the library
   Bytes before;                   // the library before the change, byte for byte
-  Bytes after;                    // and after it
   std::function<void()> prepare;  // puts `before` in place, no journal beside it
-  std::function<void()> change;   // the change, in the child; may end the run
+  std::function<void()> change;   // the change; may end the run
   // The next ordinary run opens the library (and recovers it); the bytes
   // it then holds.
   std::function<Bytes()> reopen;
-  // What else to look at once reopened (the entries read back, ...);
-  // `as_before`: it was found as before the change.
+  // What else to look at once the change is made or undone (the entries
+  // read back, ...); `as_before`: the library is as before the change.
   std::function<void(bool as_before)> check = {};
 };
 
-struct JournaledDeaths {
-  CrashPoints points;
-  int journaled = 0;  // deaths at which a complete journal stood
-  int as_before = 0;  // found as before the change once reopened
-  int as_after = 0;   // found as after it
-};
-
-// Kills `change` at each of its file operations in turn and expects, at
-// every point: with no journal standing the library is as before or as
-// after; once reopened it is as before or after and no journal stands; a
-// second run changes it no more. Also expects the run to complete at last,
-// a journal to have stood at some point (the watch sees what the program
-// writes), and a point found as before (and, `synced`, one as after: the
-// commit is then no longer the last file operation). Prints the counts
-// under `label`.
-JournaledDeaths expect_every_crash_point_leaves_before_or_after(const JournaledChange& change,
-                                                                const std::string& label,
-                                                                bool synced);
+// The change made once whole (which gives the library after it), then
+// killed at each of its file operations in turn, unsynced and with
+// ZELMOR_SYNC=1. Expects, at every point: with no journal standing the
+// library is as before or as after; once reopened it is as before or after
+// and no journal stands; a second run changes it no more. Also expects the
+// run to complete at last, a journal to have stood at some point (the
+// watch sees what the program writes), and a point found as before (and,
+// synced, one as after: the commit is then no longer the last file
+// operation). Prints the counts under `label`.
+void expect_every_crash_point_leaves_before_or_after(const JournaledChange& change,
+                                                     const std::string& label);
 
 }  // namespace zelmor::test

@@ -33,11 +33,6 @@ class ImportCrashPoints : public ImportRun {
       put(lower, f.bytes);
     }
   }
-  void TearDown() override {
-    unsetenv("ZELMOR_SYNC");
-    ImportRun::TearDown();
-  }
-
   void fresh() {
     make_container_with(earlier);
     for (const JournalFile& f : journal_files(container)) fs::remove(f.path);
@@ -57,29 +52,14 @@ class ImportCrashPoints : public ImportRun {
 TEST_F(ImportCrashPoints, AnImportKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
   std::vector<StoredFile> all = earlier;
   all.insert(all.end(), taken.begin(), taken.end());
-  const Bytes before = library(image, earlier);
-  for (const bool sync : {false, true}) {
-    SCOPED_TRACE(sync ? "ZELMOR_SYNC=1" : "unsynced");
-    if (sync)
-      setenv("ZELMOR_SYNC", "1", 1);
-    else
-      unsetenv("ZELMOR_SYNC");
-    fresh();
-    import({"*.txt"});
-    const Bytes after = bytes();
-    ASSERT_NO_FATAL_FAILURE(expect_entries(all));
-    ASSERT_TRUE(journal_files(container).empty());
-
-    expect_every_crash_point_leaves_before_or_after(
-        {.path = container,
-         .before = before,
-         .after = after,
-         .prepare = [&] { fresh(); },
-         .change = [&] { import({"*.txt"}); },
-         .reopen = [&] { return reopened(); },
-         .check = [&](bool as_before) { expect_entries(as_before ? earlier : all); }},
-        "import", sync);
-  }
+  expect_every_crash_point_leaves_before_or_after(
+      {.path = container,
+       .before = library(image, earlier),
+       .prepare = [&] { fresh(); },
+       .change = [&] { import({"*.txt"}); },
+       .reopen = [&] { return reopened(); },
+       .check = [&](bool as_before) { expect_entries(as_before ? earlier : all); }},
+      "import");
 }
 
 }  // namespace

@@ -41,15 +41,9 @@ class TendingCrashPoints : public ::testing::Test {
       stored_entry(padded_name("D.TXT"), sample_text(900, 4))};
   const Bytes before = build_container(fake_image(kImage), entries).bytes;
 
-  void TearDown() override {
-    unsetenv("ZELMOR_SYNC");
-    fault::reset();
-  }
+  void TearDown() override { fault::reset(); }
 
-  void fresh() {
-    write_bytes(path, before);
-    for (const JournalFile& f : journal_files(path)) fs::remove(f.path);
-  }
+  void fresh() { put_without_journal(path, before); }
 
   Bytes reopened() {
     Container next(path, kImage);
@@ -77,35 +71,21 @@ class TendingCrashPoints : public ::testing::Test {
   }
 
   void each_point(const std::string& label, const std::function<void(Container&)>& change) {
-    for (const bool sync : {false, true}) {
-      SCOPED_TRACE(sync ? "ZELMOR_SYNC=1" : "unsynced");
-      if (sync) {
-        setenv("ZELMOR_SYNC", "1", 1);
-      } else {
-        unsetenv("ZELMOR_SYNC");
-      }
-      const auto run = [&] {
-        Container lib(path, kImage);
-        end_code([&] {
-          lib.read_or_end_run();
-          change(lib);
-        });
-      };
-      fresh();
-      run();
-      const Bytes after = read_bytes(path);
-      ASSERT_NE(after, before);
-      ASSERT_TRUE(journal_files(path).empty());
-      expect_every_crash_point_leaves_before_or_after(
-          {.path = path,
-           .before = before,
-           .after = after,
-           .prepare = [&] { fresh(); },
-           .change = run,
-           .reopen = [&] { return reopened(); },
-           .check = [&](bool) { expect_entries_read_back(); }},
-          label, sync);
-    }
+    expect_every_crash_point_leaves_before_or_after(
+        {.path = path,
+         .before = before,
+         .prepare = [&] { fresh(); },
+         .change =
+             [&] {
+               Container lib(path, kImage);
+               end_code([&] {
+                 lib.read_or_end_run();
+                 change(lib);
+               });
+             },
+         .reopen = [&] { return reopened(); },
+         .check = [&](bool) { expect_entries_read_back(); }},
+        label);
   }
 };
 
