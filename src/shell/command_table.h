@@ -139,7 +139,7 @@ struct CommandRow {
 // clang-format off
 inline constexpr StatusRow kListStatuses[] = {
     {kStatusDone, "listed"},
-    {kStatusFailed, "a write error"},
+    {kStatusFailed, "a read or write error"},
     {kStatusNoFiles, "the library is empty (\"no files found\" on standard error)"},
 };
 inline constexpr StatusRow kCatStatuses[] = {
