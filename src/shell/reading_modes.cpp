@@ -39,10 +39,11 @@ void list(RunState& run, ListLayout layout) {
   if (!written || std::fflush(run.out) != 0) run.failed = true;
 }
 
-// A line on standard error follows what standard output already holds.
+// "zelmor: " and a line quoting a name on standard error, as shown_text
+// shows it, after what standard output already holds.
 void say_after_output(RunState& run, const std::string& line) {
   std::fflush(run.out);
-  run.err.say(line);
+  run.err.say_shown(line);
   run.failed = true;
 }
 
@@ -62,7 +63,7 @@ void run_cat(RunState& run) {
   for (const std::string& name : run.request.operands) {
     const int k = find_entry(library.file_record, library.file_count, name);
     if (k == 0) {
-      say_after_output(run, "zelmor: " + name + ": no such entry");
+      say_after_output(run, name + ": no such entry");
       continue;
     }
     const PrintResult printed = print_entry(library, k, run.buffer, sink);
@@ -70,8 +71,7 @@ void run_cat(RunState& run) {
       run.failed = true;
       return;
     }
-    if (printed == PrintResult::kReadFailed)
-      say_after_output(run, "zelmor: " + name + ": file read error");
+    if (printed == PrintResult::kReadFailed) say_after_output(run, name + ": file read error");
   }
   if (std::fflush(run.out) != 0) run.failed = true;
 }

@@ -6,6 +6,7 @@
 // signal or --wait's bound ends the wait (standard input may be data).
 #include "shell/startup.h"
 
+#include "platform/console/shown_text.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
 #include "store/lock_wait_at_console.h"
@@ -19,7 +20,9 @@ void read_library_or_end_run(RunState& run) {
     return;
   }
   LockWait wait;
-  wait.on_long_wait = [&run] { run.err.say(kWaitingNotice); };
+  wait.on_long_wait = [&run](const HeldBy& holder) {
+    run.err.say(shown_text(waiting_notice(holder), ShownCharset::kUtf8));
+  };
   run.container->read_or_end_run(wait);
 }
 

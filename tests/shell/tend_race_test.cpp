@@ -36,10 +36,6 @@ pid_t start(const std::string& lib, const std::vector<std::string>& args,
   return test::start_run(lib, args, directory, out);
 }
 
-int wait_for(pid_t pid) {
-  return test::exit_status_of_run(pid);
-}
-
 std::string contents(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -125,8 +121,8 @@ TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
   }
   kill(compaction, SIGCONT);
   stopped = -1;
-  EXPECT_EQ(wait_for(compaction), 0) << contents(dir.file("compact.out"));
-  EXPECT_EQ(wait_for(import), 0) << contents(dir.file("import.out"));
+  EXPECT_EQ(test::exit_status_of_run(compaction), 0) << contents(dir.file("compact.out"));
+  EXPECT_EQ(test::exit_status_of_run(import), 0) << contents(dir.file("import.out"));
 
   const std::string listed = test::run_process(lib, "--list", dir.path()).out;
   EXPECT_NE(listed.find("2 texts"), std::string::npos) << listed;
@@ -149,7 +145,7 @@ TEST_F(TendRace, ARenameRacingAnExportLosesNoBytes) {
     exported = test::run_process(lib, "export", dir.path(), "y\nx");
     if (exported.status != 126 || exported.err.find("Text file busy") == std::string::npos) break;
   }
-  EXPECT_EQ(wait_for(rename), 0);
+  EXPECT_EQ(test::exit_status_of_run(rename), 0);
   EXPECT_EQ(exported.status, 0) << exported.out;
   std::string written;
   int files = 0;
