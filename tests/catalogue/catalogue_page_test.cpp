@@ -93,7 +93,7 @@ TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   CatalogueFixture f;
   f.store(twelve_files());
   f.container->file_record[11].size = 1234567890;  // shown only; no such bytes are stored
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
   rows.push_back(row12("sorted by name"));
@@ -115,7 +115,7 @@ TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
   CatalogueFixture f;
   f.store(twelve_files());
   f.terminal.type({extended(80), extended(80), extended(81)});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
   rows.push_back(row12("sorted by name"));
@@ -131,7 +131,7 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
   CatalogueFixture f;
   f.store(twelve_files(), {"EXPORT"});
   f.terminal.type({'n'});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  Export    Escape=Exit   <N>ame <D>ate <S>ize"));
   rows.push_back(row12("sorted by name", false));
@@ -143,7 +143,7 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
 TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
   CatalogueFixture f(7);
   f.store(twelve_files());
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(12), row12("sorted by name"));
   expect_colours(f, attribute(kWhite, kBlack), 11, 1);
 }
@@ -163,7 +163,7 @@ TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
   entries[1].description = "second";
   f.store(entries);
   f.terminal.type({extended(keys::kDelete), 'n', keys::kEnter});
-  f.run_showit();
+  f.run_catalogue();
 
   const ScreenType& prompt = f.terminal.screens.at(1);
   EXPECT_EQ(screen_text(prompt, 25), pad("Remove " + name + " from the library? (y/n)"));
@@ -177,7 +177,7 @@ TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
 TEST(CataloguePage, ElevenFilesMakeOnePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(11));
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(13), at(20, "pg 1/1"));
   EXPECT_EQ(f.row(24, 30, 41), "F11.TXT     ");
 }
@@ -187,7 +187,7 @@ TEST(CataloguePage, AParameterOtherThanExportHidesTheRightArrowLine) {
   // the parameter count alone.
   CatalogueFixture f;
   f.store(twelve_files(), {""});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(11), at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
   EXPECT_EQ(f.row(12), row12("sorted by name", false));
 }
@@ -225,7 +225,7 @@ TEST(CataloguePage, Row12NamesTheOrderTheEntriesStandIn) {
               export_mode ? std::vector<std::string>{"export"} : std::vector<std::string>{});
       if (export_mode) f.terminal.type({'n'});  // no to "Export All Files?"
       for (const keys::KeyEvent k : c.keys) f.terminal.type({k});
-      f.run_showit();
+      f.run_catalogue();
       EXPECT_EQ(f.row(12), row12(c.order, !export_mode)) << export_mode;
     }
   }
@@ -250,7 +250,7 @@ TEST(CataloguePage, Row12NamesNoOrderThatTellsNothing) {
     CatalogueFixture f;
     f.store(entries);
     for (const keys::KeyEvent k : c.keys) f.terminal.type({k});
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(f.row(12), row12(c.order)) << c.entries << " entries, " << c.keys.size() << " keys";
   }
 }
@@ -273,7 +273,7 @@ TEST_P(NoFiles, NoticeTakesOneKeyAndEndsWithNoFilesFound) {
   CatalogueFixture f;
   f.store({}, c.params);
   for (auto k : c.keys) f.terminal.type({k});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(pad(""));
   rows.push_back(pad(""));
@@ -298,7 +298,7 @@ TEST(ExportPrompt, AsksOnABlackScreenBeforeThePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2), {"export"});
   f.terminal.type({'n'});
-  f.run_showit();
+  f.run_catalogue();
   ASSERT_FALSE(f.terminal.screens.empty());
   const ScreenType& prompt = f.terminal.screens.front();
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -334,7 +334,7 @@ TEST(CataloguePage, DateColumnShowsMonthDayYear) {
   }
   CatalogueFixture f;
   f.store(entries);
-  f.run_showit();
+  f.run_catalogue();
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(f.row(static_cast<int>(14 + i), 11, 29),
               "   " + std::string(cases[i].shown) + "      ")
@@ -356,7 +356,7 @@ TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
   CatalogueFixture f;
   f.store(entries);
   f.container->file_record[4].size = sizes[3];
-  f.run_showit();
+  f.run_catalogue();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(14 + i, 1, 13), std::string(shown[i]) + "   ") << i;
 }
 
