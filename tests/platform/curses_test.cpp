@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/backend_curses.h"
+#include "platform/console/curses/curses_backend.h"
 #include "platform/console/console.h"
 
 namespace zelmor {
