@@ -4,7 +4,7 @@
 namespace zelmor {
 
 bool OverstrikeRule::two_underscores() const {
-  return last_.code == '_' && before_.code == '_';
+  return last_.code == '_' && before_ == '_';
 }
 
 OverstrikeRule::AfterHeld OverstrikeRule::after_held(const ShownChar& next, Strike& strike) {
@@ -36,7 +36,7 @@ OverstrikeRule::AfterHeld OverstrikeRule::after_held(const ShownChar& next, Stri
   held_ = 0;
   // The cells keep their places when the letter takes the cells struck, so
   // the glyph before them still stands straight before it.
-  if (strike.cells != 1 || strike.width != last_.width) before_ = Glyph{};
+  if (strike.cells != 1 || strike.width != last_.width) before_ = 0;
   last_ = Glyph{next.code, strike.width};
   return AfterHeld::kStrike;
 }

@@ -65,10 +65,13 @@ class OverstrikeRule {
   // glyphs (a blank, a released byte 8, a tab, a line break, 28-31). Marks
   // and characters of no width change nothing.
   void glyph_shown(char32_t code, uint8_t width) {
-    before_ = last_;
+    before_ = last_.code;
     last_ = Glyph{code, width};
   }
-  void run_broken() { last_ = before_ = Glyph{}; }
+  void run_broken() {
+    last_ = Glyph{};
+    before_ = 0;
+  }
 
   // A byte 8 with none held: true when it is held, waiting for the
   // character after it; false when nothing stands before it to strike over
@@ -85,12 +88,13 @@ class OverstrikeRule {
 
   uint8_t held() const { return held_; }
   // The glyph shown last, which a mark after it is drawn on (code 0: none),
-  // and the one straight before it.
+  // and the character of the one straight before it (only two underscores
+  // there matter, one cell each).
   const Glyph& last() const { return last_; }
-  const Glyph& before_last() const { return before_; }
+  char32_t before_last() const { return before_; }
   // Both at once, for a pass that steps over many glyphs and must leave the
   // rule as if it had shown each.
-  void set_glyphs(const Glyph& before, const Glyph& last) {
+  void set_glyphs(char32_t before, const Glyph& last) {
     before_ = before;
     last_ = last;
   }
@@ -98,7 +102,7 @@ class OverstrikeRule {
  private:
   bool two_underscores() const;
 
-  Glyph before_;  // the glyph just before last_, when nothing stood between
+  char32_t before_ = 0;  // the glyph just before last_, when nothing stood between
   Glyph last_;
   uint8_t held_ = 0;
 };

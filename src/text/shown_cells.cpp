@@ -31,7 +31,7 @@ std::optional<ShownCell> CellReader::next() {
 }
 
 bool CellReader::first_is_final() const {
-  const size_t still_open = (rule_.last().code != 0) + (rule_.before_last().code != 0);
+  const size_t still_open = (rule_.last().code != 0) + (rule_.before_last() != 0);
   return open_count_ > still_open;
 }
 

@@ -189,7 +189,7 @@ void Renderer::render_next() {
   if (const uint8_t held = overstrike_.held(); held != 0) {
     // Where the glyphs a strike may take begin, before the rule forgets them.
     const int last_struck = last_glyph_index();
-    const int both_struck = last_struck - overstrike_.before_last().width;
+    const int both_struck = last_struck - 1;  // two underscores, one cell each
     OverstrikeRule::Strike strike;
     switch (overstrike_.after_held(c, strike)) {
       case OverstrikeRule::AfterHeld::kStrike:

@@ -55,13 +55,16 @@ bool Renderer::count_steps_in() {
   const uint8_t* at = first;  // the next byte
   unsigned x = column_;
   unsigned y = row_;
+  // The glyphs the overstrike rule holds. The one before the last matters
+  // to the rule only while the last is an underscore (two of them make a
+  // form), so it is kept up to date only then.
   OverstrikeRule::Glyph last = overstrike_.last();
-  OverstrikeRule::Glyph before = overstrike_.before_last();
+  char32_t before = overstrike_.before_last();
   const auto glyph_shown = [&](char32_t code, uint8_t width) {
-    before = last;
+    before = last.code;
     last = OverstrikeRule::Glyph{code, width};
   };
-  const auto run_broken = [&] { last = before = OverstrikeRule::Glyph{}; };
+  const auto run_broken = [&] { last = OverstrikeRule::Glyph{}; };
   bool after_cr = after_carriage_return_;
   bool rules_wanted = false;
   const auto row_goes_on = [&] { return at != end && x <= kFullRow + 1u; };
@@ -74,8 +77,9 @@ bool Renderer::count_steps_in() {
       const size_t run = one_cell::run_length<encoding>(at, room, end);
       at += run;
       x += static_cast<unsigned>(run);
-      before = run >= 2 ? OverstrikeRule::Glyph{one_cell_glyph_[at[-2]], 1} : last;
+      const char32_t before_run = last.code;
       last = OverstrikeRule::Glyph{one_cell_glyph_[at[-1]], 1};
+      if (last.code == '_') before = run >= 2 ? one_cell_glyph_[at[-2]] : before_run;
       after_cr = false;
       if (run == room) {
         if (row_goes_on()) continue;
@@ -150,7 +154,7 @@ bool Renderer::count_steps_in() {
   position_ = static_cast<int32_t>(at - begin) + 1;
   column_ = static_cast<uint8_t>(x);
   row_ = static_cast<uint8_t>(y);
-  overstrike_.set_glyphs(before, last);
+  overstrike_.set_glyphs(last.code == '_' ? before : 0, last);
   after_carriage_return_ = after_cr;
   return rules_wanted;
 }
