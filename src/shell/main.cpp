@@ -7,6 +7,7 @@
 // "Start-up"). The options then run without a terminal; the rest run and
 // print the exit report once the terminal is restored.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ zelmor::OptionLibrary option_library(int argc, char** argv, const zelmor::Reques
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory running out ends any run as every failure does, with its line and
+// status 1, never an abort: the full screen's run catches it inside, after
+// giving the terminal back; this catches it for the runs without a screen.
+int main(int argc, char** argv) try {
   const zelmor::Request request = zelmor::parse_request({argv + 1, argv + argc});
   switch (request.mode) {
     case zelmor::Mode::kHelp:
@@ -95,4 +99,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fputs(outcome.reason_line.c_str(), stderr);
   return outcome.status;
+} catch (const std::bad_alloc&) {
+  std::fputs("zelmor: out of memory\n", stderr);
+  return zelmor::kStatusFailed;
 }

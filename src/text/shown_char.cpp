@@ -62,6 +62,16 @@ ShownChar read_char(std::span<const uint8_t> rest, TextEncoding encoding) {
   return replacement_char();
 }
 
+size_t uncut_length(std::span<const uint8_t> bytes, TextEncoding encoding) {
+  if (encoding != TextEncoding::kUtf8) return bytes.size();
+  for (size_t back = 1; back <= std::min(bytes.size(), kMostUtf8Length - 1); ++back) {
+    const size_t at = bytes.size() - back;
+    if ((bytes[at] & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    return read_char(bytes.subspan(at), encoding).length == 0 ? at : bytes.size();
+  }
+  return bytes.size();
+}
+
 ShownChar read_char_in(std::span<const uint8_t> rest, TextEncoding encoding) {
   const ShownChar c = read_char(rest, encoding);
   return c.length == 0 ? replacement_char() : c;

@@ -132,6 +132,10 @@ constexpr ShownChar replacement_char() {
   return ShownChar{kReplacement, 1, CharRole::kGlyph, 1};
 }
 
+// The length of `bytes` without the UTF-8 sequence their end cuts short,
+// if they end inside one; their whole length in any other case.
+size_t uncut_length(std::span<const uint8_t> bytes, TextEncoding encoding);
+
 // As read_char, a cut sequence read as replacement_char: for a span that is the
 // whole text, or where what follows it does not matter.
 ShownChar read_char_in(std::span<const uint8_t> rest, TextEncoding encoding);
