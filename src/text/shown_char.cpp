@@ -49,7 +49,7 @@ ShownChar read_char(std::span<const uint8_t> rest, TextEncoding encoding) {
   const uint8_t b = rest[0];
   if (encoding != TextEncoding::kUtf8) return single_byte_chars(encoding)[b];
   if (b < 0x80) return single_byte_chars(TextEncoding::kCp437)[b];
-  if (const std::optional<ShownChar> whole = whole_utf8_sequence(rest)) {
+  if (const std::optional<Utf8Sequence> whole = whole_utf8_sequence(rest)) {
     return unicode_char(whole->code, whole->length);
   }
   const std::string_view view(reinterpret_cast<const char*>(rest.data()),

@@ -75,25 +75,29 @@ ShownChar unicode_char(char32_t code, uint8_t length);
 ShownChar single_byte_char(uint8_t b, TextEncoding encoding);
 
 // A valid UTF-8 character of two to four bytes whole at the front of
-// `rest`: its code point and length (role and width not yet looked up);
-// none for anything else (plain ASCII, an invalid or cut sequence). Inline:
-// the reader's counting pass takes it at every letter.
-inline std::optional<ShownChar> whole_utf8_sequence(std::span<const uint8_t> rest) {
+// `rest`: its code point and length, its role not yet looked up; none for
+// anything else (plain ASCII, an invalid or cut sequence). Inline: the
+// reader's counting pass takes it at every letter.
+struct Utf8Sequence {
+  char32_t code;
+  uint8_t length;
+};
+inline std::optional<Utf8Sequence> whole_utf8_sequence(std::span<const uint8_t> rest) {
   const auto continues = [&](size_t i) { return i < rest.size() && (rest[i] & 0xC0) == 0x80; };
   const auto bits = [&](size_t i) { return static_cast<char32_t>(rest[i] & 0x3F); };
   const uint8_t lead = rest[0];
   if (lead >= 0xC2 && lead <= 0xDF) {
-    if (continues(1)) return ShownChar{static_cast<char32_t>(lead & 0x1F) << 6 | bits(1), 2};
+    if (continues(1)) return Utf8Sequence{static_cast<char32_t>(lead & 0x1F) << 6 | bits(1), 2};
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     if (continues(1) && continues(2)) {
       const char32_t code = static_cast<char32_t>(lead & 0x0F) << 12 | bits(1) << 6 | bits(2);
-      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return ShownChar{code, 3};
+      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return Utf8Sequence{code, 3};
     }
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     if (continues(1) && continues(2) && continues(3)) {
       const char32_t code =
           static_cast<char32_t>(lead & 0x07) << 18 | bits(1) << 12 | bits(2) << 6 | bits(3);
-      if (code >= 0x10000 && code <= 0x10FFFF) return ShownChar{code, 4};
+      if (code >= 0x10000 && code <= 0x10FFFF) return Utf8Sequence{code, 4};
     }
   }
   return std::nullopt;

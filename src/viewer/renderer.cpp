@@ -39,7 +39,8 @@ void Renderer::set_encoding(TextEncoding encoding) {
 }
 
 Renderer::Glyph Renderer::glyph_of(char32_t code) {
-  return Glyph{unicode_char(code, 1), cp437::from_unicode_or_question(code)};
+  const ShownChar c = unicode_char(code, 1);
+  return Glyph{code, c.role, c.width, cp437::from_unicode_or_question(code)};
 }
 
 // A glyph's cells. A code page 437 text's cells hold its bytes; from U+0080
@@ -141,10 +142,9 @@ void Renderer::render_char(const ShownChar& c, uint8_t byte) {
 ShownChar Renderer::next_char() {
   const std::span<const uint8_t> rest = blocks_.bytes().subspan(static_cast<size_t>(position_ - 1));
   if (encoding_ != TextEncoding::kUtf8 || rest[0] < 0x80) return (*single_bytes_)[rest[0]];
-  if (const std::optional<ShownChar> whole = whole_utf8_sequence(rest)) {
-    ShownChar c = glyph(whole->code).shown;
-    c.length = whole->length;
-    return c;
+  if (const std::optional<Utf8Sequence> whole = whole_utf8_sequence(rest)) {
+    const Glyph& g = glyph(whole->code);
+    return ShownChar{g.code, whole->length, g.role, g.width};
   }
   const ShownChar c =
       read_char(rest.first(std::min(rest.size(), kMostUtf8Length)), TextEncoding::kUtf8);

@@ -106,8 +106,10 @@ class Renderer {
   // text uses few distinct characters, and each would otherwise cost two
   // table searches.
   struct Glyph {
-    ShownChar shown{};  // the model's character (its length aside)
-    uint8_t cp437 = 0;  // nearest code page 437 byte, or '?'
+    char32_t code = 0;
+    CharRole role = CharRole::kGlyph;  // the model's
+    uint8_t width = 0;                 // the model's
+    uint8_t cp437 = 0;                 // nearest code page 437 byte, or '?'
   };
   const Glyph& glyph(char32_t code);
   static Glyph glyph_of(char32_t code);
@@ -150,7 +152,7 @@ class Renderer {
 // letter too.
 inline const Renderer::Glyph& Renderer::glyph(char32_t code) {
   Glyph& g = glyphs_[(code ^ code >> 8) & 0xFF];
-  if (g.shown.code != code) g = glyph_of(code);
+  if (g.code != code) g = glyph_of(code);
   return g;
 }
 

@@ -77,9 +77,14 @@ bool Renderer::count_steps_in() {
       const size_t run = one_cell::run_length<encoding>(at, room, end);
       at += run;
       x += static_cast<unsigned>(run);
+      // In UTF-8 and Latin-1 the bytes of a run are their own code points.
+      const auto code_of = [&](uint8_t byte) -> char32_t {
+        if constexpr (encoding == TextEncoding::kCp437) return one_cell_glyph_[byte];
+        return byte;
+      };
       const char32_t before_run = last.code;
-      last = OverstrikeRule::Glyph{one_cell_glyph_[at[-1]], 1};
-      if (last.code == '_') before = run >= 2 ? one_cell_glyph_[at[-2]] : before_run;
+      last = OverstrikeRule::Glyph{code_of(at[-1]), 1};
+      if (last.code == '_') before = run >= 2 ? code_of(at[-2]) : before_run;
       after_cr = false;
       if (run == room) {
         if (row_goes_on()) continue;
@@ -89,12 +94,12 @@ bool Renderer::count_steps_in() {
     }
     if constexpr (encoding == TextEncoding::kUtf8) {
       if (b >= 0xC2) {
-        if (const std::optional<ShownChar> c =
+        if (const std::optional<Utf8Sequence> c =
                 whole_utf8_sequence(std::span<const uint8_t>(at, static_cast<size_t>(end - at)))) {
           if (c->code < kFirstAfterC1) {
             ++x;  // a C1 control: a blank, as byte 0 is
             run_broken();
-          } else if (const ShownChar& g = glyph(c->code).shown; g.width != 0) {
+          } else if (const Glyph& g = glyph(c->code); g.width != 0) {
             if (g.width == 2 && x == kFullRow) ++x;
             glyph_shown(c->code, g.width);
             x += g.width;
