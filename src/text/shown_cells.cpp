@@ -116,9 +116,11 @@ void CellReader::read_one() {
 
 namespace {
 
-// A byte that may begin something a search may not compare byte-wise.
+// A byte that may begin something a search may not compare byte-wise:
+// byte 8, or the lead of a character from U+0300 up (a wider net than
+// may_begin_no_width, and two vector operations a byte cheaper).
 constexpr bool may_stand_out(uint8_t b) {
-  return b == kBackspace || may_begin_no_width(b);
+  return (b == kBackspace) | (b >= 0xCC);
 }
 
 bool utf8_stands_out_at(std::span<const uint8_t> text, size_t at) {
@@ -135,17 +137,14 @@ bool shows_its_characters_alone(std::span<const uint8_t> text, TextEncoding enco
   if (encoding != TextEncoding::kUtf8) {
     return std::memchr(text.data(), kBackspace, text.size()) == nullptr;
   }
-  // Steps of 64 bytes looked at without a branch, which the compiler does
-  // in vector registers; a step that may hold one is looked at byte by byte.
-  constexpr size_t kStep = 64;
-  for (size_t at = 0; at < text.size(); at += kStep) {
-    const size_t n = std::min(kStep, text.size() - at);
-    bool may = false;
-    for (size_t k = 0; k < n; ++k) may |= may_stand_out(text[at + k]);
-    if (!may) continue;
-    for (size_t k = 0; k < n; ++k) {
-      if (utf8_stands_out_at(text, at + k)) return false;
-    }
+  // One pass without a branch, which the compiler does in vector
+  // registers; only a stretch that may hold one is looked at character by
+  // character.
+  bool may = false;
+  for (const uint8_t b : text) may |= may_stand_out(b);
+  if (!may) return true;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (utf8_stands_out_at(text, at)) return false;
   }
   return true;
 }
