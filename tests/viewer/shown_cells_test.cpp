@@ -14,12 +14,9 @@
 
 #include "platform/console/cell_width.h"
 #include "platform/console/cp437.h"
-#include "platform/console/unicode.h"
-#include "text/block_loader.h"
-#include "text/memory_text_source.h"
+#include "support/drawn_cells.h"
 #include "text/text_search.h"
 #include "viewer/one_cell_run.h"
-#include "viewer/renderer.h"
 
 namespace zelmor::test {
 namespace {
@@ -79,88 +76,23 @@ const std::vector<CellText>& cell_texts() {
 const TextEncoding kEncodings[] = {TextEncoding::kCp437, TextEncoding::kUtf8,
                                    TextEncoding::kLatin1};
 
-// One cell as the page shows it, or as the model says the page must.
-struct Cell {
-  char32_t code;
-  uint8_t width;
-  uint8_t style;
-  std::array<char32_t, 2> marks;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Cell& c) {
-  os << "U+" << std::hex << uint32_t(c.code) << " width " << int(c.width) << " style "
-     << int(c.style);
-  for (const char32_t m : c.marks) {
-    if (m != 0) os << " mark U+" << uint32_t(m);
-  }
-  return os << std::dec;
-}
-
-struct DrawnCell {
-  Cell cell;
-  int64_t offset;
-};
-
-// The first page drawn: every cell the page wrote, row after row.
-std::vector<DrawnCell> drawn_cells(const std::string& text, TextEncoding encoding) {
-  MemoryTextSource source(std::vector<uint8_t>(text.begin(), text.end()));
-  std::vector<uint8_t> buffer(kBlockSize);
-  BlockLoader blocks(source, buffer, static_cast<int32_t>(text.size()));
-  EXPECT_EQ(blocks.open(), 0);
-  EXPECT_EQ(blocks.load(1), 0);
-  Renderer renderer(blocks);
-  renderer.set_encoding(encoding);
-  ScreenType screen{};
-  EXPECT_EQ(renderer.render_page(PageStart{}, false, &screen), 0);
-  std::vector<DrawnCell> drawn;
-  for (int index = 0; index < kScreenRows * kScreenColumns; ++index) {
-    const screen_cell_record& c = screen[index / kScreenColumns][index % kScreenColumns];
-    if (renderer.cell_offset(index) < 0 || c.span == 0) continue;
-    const char32_t code = c.unicode != 0   ? c.unicode
-                          : c.cp437 < 0x80 ? char32_t{c.cp437}
-                                           : cp437::to_unicode(c.cp437);
-    drawn.push_back({Cell{code, c.span, c.overstrike, c.marks}, renderer.cell_offset(index)});
-  }
-  return drawn;
-}
-
-std::vector<ShownCell> all_cells(const std::string& text, TextEncoding encoding) {
-  std::vector<ShownCell> cells;
-  CellReader reader({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, encoding);
-  while (const std::optional<ShownCell> cell = reader.next()) cells.push_back(*cell);
-  return cells;
-}
-
-// The model's cells that take a place on the page: the glyphs, and the
-// controls and unmatched bytes 8 that show as blanks.
-std::vector<ShownCell> placed_cells(const std::string& text, TextEncoding encoding) {
-  std::vector<ShownCell> cells = all_cells(text, encoding);
-  std::erase_if(cells, [](const ShownCell& c) {
-    return c.role != CharRole::kGlyph && c.role != CharRole::kBlank;
-  });
-  return cells;
-}
-
-Cell as_drawn(const ShownCell& c) {
-  if (c.role != CharRole::kGlyph) return Cell{' ', 1, kPlain, {}};
-  return Cell{c.code, c.width, c.style, c.marks};
-}
-
 class ShownCells : public ::testing::TestWithParam<CellText> {};
 
 TEST_P(ShownCells, TheCellsDrawnAreTheCellsTheModelGivesTheSearch) {
   const std::string& text = GetParam().bytes;
   for (const TextEncoding encoding : kEncodings) {
     SCOPED_TRACE("encoding " + std::to_string(int(encoding)));
-    const std::vector<DrawnCell> drawn = drawn_cells(text, encoding);
+    const std::optional<DrawnPage> page = draw_first_page(text, encoding);
+    ASSERT_TRUE(page && page->whole_text);
+    const std::vector<DrawnCell>& drawn = page->cells;
     const std::vector<ShownCell> model = placed_cells(text, encoding);
     ASSERT_EQ(drawn.size(), model.size());
     for (size_t k = 0; k < drawn.size(); ++k) {
       SCOPED_TRACE("cell " + std::to_string(k));
       EXPECT_EQ(drawn[k].cell, as_drawn(model[k]));
-      EXPECT_GE(drawn[k].offset, static_cast<int64_t>(model[k].begin));
-      EXPECT_LT(drawn[k].offset, static_cast<int64_t>(model[k].end));
+      EXPECT_TRUE(drawn_as_modelled(drawn[k], model[k]))
+          << "drawn from byte " << drawn[k].offset << ", the cell's bytes " << model[k].begin
+          << ".." << model[k].end;
     }
   }
 }
