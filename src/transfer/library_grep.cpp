@@ -2,6 +2,8 @@
 // the record, through the reader's own reading of a stored text.
 #include "transfer/library_grep.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/console/shown_text.h"
@@ -16,19 +18,28 @@
 namespace zelmor {
 namespace {
 
-// A carriage return before the line feed is the line end of a DOS text.
-std::span<const uint8_t> without_line_end(const GrepLine& line) {
-  if (line.cut()) return line.bytes.first(uncut_length(line.bytes, line.encoding));
-  if (!line.bytes.empty() && line.bytes.back() == '\r')
-    return line.bytes.first(line.bytes.size() - 1);
-  return line.bytes;
+// The bytes a line shows: without the byte-order mark that opens a text
+// (its encoding's mark, which the reader does not show either), without a
+// carriage return before the line feed (the line end of a DOS text), and
+// without a character the cut of a long line leaves short.
+std::span<const uint8_t> shown_bytes(const GrepLine& line) {
+  std::span<const uint8_t> bytes = line.bytes;
+  constexpr std::array<uint8_t, 3> kByteOrderMark{0xEF, 0xBB, 0xBF};
+  if (line.number == 1 && line.encoding == TextEncoding::kUtf8 &&
+      bytes.size() >= kByteOrderMark.size() &&
+      std::equal(kByteOrderMark.begin(), kByteOrderMark.end(), bytes.begin())) {
+    bytes = bytes.subspan(kByteOrderMark.size());
+  }
+  if (line.cut()) return bytes.first(uncut_length(bytes, line.encoding));
+  if (!bytes.empty() && bytes.back() == '\r') return bytes.first(bytes.size() - 1);
+  return bytes;
 }
 
 }  // namespace
 
 std::string shown_line(const GrepLine& line) {
-  std::string shown = shown_text(shown_characters(without_line_end(line), line.encoding),
-                                 ShownCharset::kUtf8, ShownTabs::kKept);
+  std::string shown = shown_text(shown_characters(shown_bytes(line), line.encoding),
+                                 ShownCharset::kUtf8, ShownAs::kTextLine);
   if (line.cut()) shown += " [line cut: " + std::to_string(line.length) + " bytes]";
   return shown;
 }

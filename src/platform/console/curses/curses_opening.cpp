@@ -9,6 +9,7 @@
 
 #include "platform/console/curses/curses_backend.h"
 #include "platform/console/curses/curses_terminal.h"
+#include "platform/console/shown_text.h"
 
 namespace zelmor {
 namespace {
@@ -47,8 +48,10 @@ std::unique_ptr<Terminal> make_curses_terminal_with_stand_in() {
   for (const char* stand_in : {"xterm-256color", "xterm", "vt100"}) {
     opening = open_curses(stand_in);
     if (!opening.terminal) continue;
-    opening.terminal->say_when_restored(std::string("zelmor: TERM=") + (term ? term : "") +
-                                        " has no terminfo entry here; used " + stand_in + "\n");
+    // TERM is anyone's text: it is shown, never sent.
+    opening.terminal->say_when_restored(
+        "zelmor: TERM=" + shown_text(term ? term : "", ShownCharset::kUtf8) +
+        " has no terminfo entry here; used " + stand_in + "\n");
     return std::move(opening.terminal);
   }
   return nullptr;

@@ -32,6 +32,18 @@ void CursesTerminal::text_out(std::string_view cp437_bytes) {
   }
 }
 
+void CursesTerminal::cells_out(std::string_view cp437_bytes) {
+  if (!keeping_lines_) return;
+  for (const char c : cp437_bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (utf8_) {
+      cp437::append_utf8(kept_lines_, cp437::glyph(byte));
+    } else {
+      kept_lines_ += ascii_glyph(byte).ascii;
+    }
+  }
+}
+
 CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   raw();

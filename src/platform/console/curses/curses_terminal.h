@@ -38,6 +38,7 @@ class CursesTerminal : public Terminal {
   void bottom_row_notice(bool shown) override { bottom_row_notice_ = shown; }
   void keep_lines(bool on) override { keeping_lines_ = on; }
   void text_out(std::string_view cp437_bytes) override;
+  void cells_out(std::string_view cp437_bytes) override;
   void line_end() override {
     if (keeping_lines_) kept_lines_ += '\n';
   }
