@@ -1,6 +1,7 @@
 // Characters of a stored text and their roles; see shown_char.h.
 #include "text/shown_char.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/console/cell_width.h"
@@ -15,8 +16,9 @@ constexpr size_t kMostUtf8Length = 4;
 
 SingleByteChars chars_of(TextEncoding encoding) {
   SingleByteChars chars{};
-  for (int b = 0; b < 256; ++b)
+  for (int b = 0; b < 256; ++b) {
     chars[static_cast<size_t>(b)] = single_byte_char(static_cast<uint8_t>(b), encoding);
+  }
   return chars;
 }
 

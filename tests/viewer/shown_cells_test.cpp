@@ -21,6 +21,8 @@
 namespace zelmor::test {
 namespace {
 
+using namespace std::string_literals;
+
 struct CellText {
   const char* name;
   std::string bytes;
@@ -52,11 +54,11 @@ const std::vector<CellText>& cell_texts() {
       {"Combining",
        "e\xCC\x81t\xC3\xA9 a\xCC\x81\xCC\x82\xCC\x83 o\xCC\x88\bo\xCC\x88 e\xCC\x81\be"},
       {"MarksWithNothingUnder", "\xCC\x81x\n\xCC\x81\xCC\x82y\t\xCC\x81z"},
-      {"Controls", std::string("a\x01"
-                               "b\x7f\tc\x1c"
-                               "d\x1b[1m\x0b\x0c\x00!",
-                               18) +
-                       "\r\ne\r\r\nf"},
+      // (A NUL among them: the string's length is the literal's own.)
+      {"Controls",
+       "a\x01"
+       "b\x7f\tc\x1c"
+       "d\x1b[1m\x0b\x0c\x00!\r\ne\r\r\nf"s},
       {"C1AndInvalid", "\xC2\x85x\xC2\x9b \xC3(\xE6\xBC z \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80"},
       {"NoWidth",
        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 a\xE2\x80\x8B"
