@@ -22,7 +22,7 @@ namespace layout = catalogue_layout;
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
 
 const Entry& entry_on_line(const Container& container, const CatalogueState& state, int line) {
-  return container.file_record[state.top + line - 1];
+  return container.entry(state.top + line - 1);
 }
 
 std::string usage_line(std::string label, const std::string& action) {
@@ -57,7 +57,7 @@ void draw_commands(Console& console, const Container& container, const Catalogue
   console.Write("pg ");
   console.WriteInt(state.top / layout::kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.file_count - 1) / layout::kLinesPerPage + 1);
+  console.WriteInt((container.count() - 1) / layout::kLinesPerPage + 1);
   console.WriteLn();
 }
 
@@ -114,9 +114,9 @@ void build_page(const Container& container, CatalogueState& state) {
   state.lines_on_page = 0;
   for (int line = 1; line <= layout::kLinesPerPage; ++line) {
     const int entry = state.top + line - 1;
-    if (entry <= container.file_count) {
+    if (entry <= container.count()) {
       ++state.lines_on_page;
-      state.page_names[line] = container.file_record[entry].name.str();
+      state.page_names[line] = container.entry(entry).name.str();
     }
   }
 }
@@ -126,7 +126,7 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.file_count == 0) {
+  if (container.count() == 0) {
     no_files_notice(console);
     return;
   }

@@ -29,7 +29,7 @@ bool export_prompt(Console& console, Container& container, const ExportOptions& 
   console.WriteLn("   <Y>es  <N>o   ");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.ch != 'Y' && answer.ch != 'y') return false;
-  export_entries(console, container, 1, container.file_count, options);
+  export_entries(console, container, 1, container.count(), options);
   console.WriteLn("Press any key...");
   console.ReadKeyEvent();
   return true;
@@ -49,7 +49,7 @@ CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);
-    if (container.file_count == 0) {
+    if (container.count() == 0) {
       console.ReadKeyEvent();  // the notice's "press any key"
       return {};
     }

@@ -10,11 +10,10 @@
 namespace zelmor {
 
 int read_for_option(LibraryReader& reader, const OptionLibrary& library, OptionStderr& err) {
-  LockWait wait = library.wait;
-  wait.on_long_wait = [&err] { err.say(kWaitingNotice); };
-  if (library.wait_bound) wait.give_up_after = library.wait_bound;
+  reader.set_lock_wait(
+      lock_wait_told_by([&err](std::string_view line) { err.say(line); }, library.wait_bound));
   try {
-    reader.read_or_end_run(wait);
+    reader.read_or_end_run();
   } catch (const RunEnded& ended) {
     err.say_notices(reader.notices());
     const int16_t code = ended.code.value_or(code_value(ExitCode::kReadError));

@@ -23,17 +23,16 @@ bool write_out(const std::string& text) {
 }
 
 int list(const LibraryReader& library, ListLayout layout, OptionStderr& err) {
-  if (library.file_count == 0) {
+  if (library.count() == 0) {
     err.say("zelmor: no files found");
     return kStatusNoFiles;
   }
-  for (int k = 1; k <= library.file_count; ++k) {
-    if (!write_out(list_line(k, library.file_record[k], layout))) return kStatusFailed;
+  for (int k = 1; k <= library.count(); ++k) {
+    if (!write_out(list_line(k, library.entry(k), layout))) return kStatusFailed;
   }
   // The tab layout stays one line per entry, for scripts.
   if (layout == ListLayout::kColumns &&
-      !write_out(space_line(library.file_record, library.file_count, library.size(),
-                            library.image_size()))) {
+      !write_out(space_line(library.entries(), library.text_area()))) {
     return kStatusFailed;
   }
   return kStatusDone;
@@ -45,7 +44,7 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names, Opt
   buffer.allocate();
   int status = kStatusDone;
   for (const std::string& name : names) {
-    const int k = find_entry(library.file_record, library.file_count, name);
+    const int k = find_entry(library.entries(), name);
     if (k == 0) {
       std::fflush(stdout);
       err.say("zelmor: " + name + ": no such entry");

@@ -28,7 +28,7 @@ void export_named(RunState& run) {
   Container& container = *run.container;
   std::vector<int> picked;
   for (const std::string& name : run.request.entries) {
-    const int k = find_entry(container.file_record, container.file_count, name);
+    const int k = find_entry(container.entries(), name);
     if (k == 0) {
       container.notices().add("zelmor: " + name + ": no such entry");
       run.entry_missing = true;
@@ -69,7 +69,7 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
 
   run.buffer.allocate();
   Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
-  container.set_wait_bound(inputs.request.wait_bound);
+  container.set_lock_wait(lock_wait_at_console(run.console, inputs.request.wait_bound));
   // A file one may start but not read has no image size to go by.
   if (inputs.image_size <= 0 ||
       (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size))) {
@@ -77,10 +77,10 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
-  container.read_or_end_run(LockWaitAtConsole(run.console).policy());
+  container.read_or_end_run();
   const bool no_parameters =
       run.request.mode == Mode::kCatalogue && run.request.catalogue.descriptions_editable;
-  if (no_parameters && container.file_count == 0) {
+  if (no_parameters && container.count() == 0) {
     run.pending = ExitCode::kNoFiles;
   }
 }
@@ -96,7 +96,7 @@ void dispatch(RunState& run) {
     case Mode::kCatalogue:
       // An installed library is blank and not the user's to write: point
       // the way rather than show an empty catalogue.
-      if (run.request.catalogue.descriptions_editable && container.file_count == 0 &&
+      if (run.request.catalogue.descriptions_editable && container.count() == 0 &&
           !container.writable()) {
         run.guide = kFirstSteps;
         run.pending = ExitCode::kNoFiles;

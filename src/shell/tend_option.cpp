@@ -55,7 +55,6 @@ int run_tending_option(const Request& request, const OptionLibrary& library) {
   }
   signals::install();
   Container container(library.path, library.image_size, library.started);
-  container.set_wait_bound(library.wait_bound);
   if (const int failed = read_for_option(container, library, err)) return failed;
   Notices said;
   int status = kStatusDone;

@@ -37,7 +37,7 @@ class Tending : public ::testing::Test {
                                                test::sample_text(1000 * i + 7, i));
       e.time = kTime;
       e.description = "text " + std::to_string(i);
-      e.fore = static_cast<uint8_t>(i);
+      e.text_colour = static_cast<uint8_t>(i);
       e.marked_page = static_cast<uint16_t>(i + 1);
       entries.push_back(e);
     }
@@ -188,8 +188,8 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   }
   const file_record_type r = record();
   EXPECT_EQ(r[2].description.str(), "text 3");
-  EXPECT_EQ(r[2].fore, 3);
-  EXPECT_EQ(r[2].marked_page, 4);
+  EXPECT_EQ(r[2].view.text_colour, 3);
+  EXPECT_EQ(r[2].view.marked_page, 4);
   struct stat st {};
   ASSERT_EQ(stat(lib.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
@@ -210,8 +210,8 @@ TEST_F(Tending, ReplaceKeepsThePlaceDescriptionColoursAndMarkWithALongerOrShorte
     const Entry replaced = record()[2];
     EXPECT_EQ(replaced.size, static_cast<int32_t>(size));
     EXPECT_EQ(replaced.description.str(), "text 2");
-    EXPECT_EQ(replaced.fore, 2);
-    EXPECT_EQ(replaced.marked_page, 3);
+    EXPECT_EQ(replaced.view.text_colour, 2);
+    EXPECT_EQ(replaced.view.marked_page, 3);
     EXPECT_EQ(run("--cat T2.TXT").out, text(replacement)) << size;
     for (const int i : {1, 3, 4, 5}) {
       EXPECT_EQ(run("--cat " + std::to_string(i)).out, text(entries[i - 1].data)) << i;

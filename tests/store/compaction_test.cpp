@@ -40,15 +40,14 @@ class Compaction : public ::testing::Test {
     for (size_t i = 0; i < texts.size(); ++i) {
       entries.push_back(test::stored_entry("T" + std::to_string(i) + ".TXT", texts[i]));
       entries.back().description = "text " + std::to_string(i);
-      entries.back().fore = static_cast<uint8_t>(i);
+      entries.back().text_colour = static_cast<uint8_t>(i);
       entries.back().marked_page = static_cast<uint16_t>(40000 + i);
     }
     test::write_bytes(path, test::build_container(image, entries).bytes);
     chmod(path.c_str(), 0751);
     bind();
-    remove_entry(lib->file_record, lib->file_count, 3);
-    remove_entry(lib->file_record, lib->file_count, 2);
-    lib->file_count = 2;
+    lib->remove_entry(3);
+    lib->remove_entry(2);
     lib->write_or_end_run();
   }
   void TearDown() override { fault::reset(); }
@@ -60,7 +59,7 @@ class Compaction : public ::testing::Test {
 };
 
 TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
-  const file_record_type before = lib->file_record;
+  const file_record_type before = lib->entries().record();
   ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
   bind();
   EXPECT_EQ(lib->size(),
@@ -68,13 +67,13 @@ TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
   const Bytes bytes = test::read_bytes(path);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin()));
   for (const auto& [k, text] : {std::pair{1, texts[0]}, std::pair{2, texts[3]}}) {
-    const auto start = bytes.begin() + lib->data_start(k);
+    const auto start = bytes.begin() + lib->entry_span(k).start;
     EXPECT_TRUE(std::equal(text.begin(), text.end(), start)) << k;
-    Entry moved = lib->file_record[k];
+    Entry moved = lib->entry(k);
     moved.offset = before[k].offset;
     EXPECT_EQ(moved, before[k]) << "only the offset changes";
   }
-  EXPECT_EQ(lib->file_record[3], blank_record()[3]);
+  EXPECT_EQ(lib->entry(3), blank_record()[3]);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
