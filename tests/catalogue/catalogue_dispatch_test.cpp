@@ -14,6 +14,7 @@
 #include "platform/files/io_result.h"
 
 namespace zelmor {
+namespace catalogue_dispatch_test {
 namespace {
 
 using keys::extended;
@@ -337,4 +338,5 @@ TEST(CatalogueExport, YesWithNoFilesStillEndsWithNoFilesFound) {
 }
 
 }  // namespace
+}  // namespace catalogue_dispatch_test
 }  // namespace zelmor

@@ -10,6 +10,7 @@
 #include "platform/console/keys.h"
 
 namespace zelmor {
+namespace catalogue_page_test {
 namespace {
 
 using keys::extended;
@@ -265,4 +266,5 @@ TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
 }
 
 }  // namespace
+}  // namespace catalogue_page_test
 }  // namespace zelmor

@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,24 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   EXPECT_EQ(run("--compact").status, 0) << "a compact library compacts again to itself";
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(lib)),
             static_cast<int64_t>(image.size() + kRecordSize + 9021));
+}
+
+// Two entries on the same bytes (a record made by hand or damaged) would be
+// copied twice: the compaction refuses before it makes anything.
+TEST_F(Tending, CompactionRefusesEntriesThatShareBytesAndLeavesTheFileAsItWas) {
+  test::edit_record(lib, image.size(), [](file_record_type& r) {
+    r[4].offset = r[2].offset;
+    r[4].size = r[2].size;
+  });
+  const Bytes before = test::read_bytes(lib);
+  const auto refused = run("--compact");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("zelmor: " + lib + ": entries 2 and 4 overlap; not compacted\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(test::read_bytes(lib), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+      << "nothing is made beside it";
 }
 
 TEST_F(Tending, ReplaceKeepsThePlaceDescriptionColoursAndMarkWithALongerOrShorterText) {

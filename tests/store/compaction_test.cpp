@@ -10,10 +10,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/process/fault.h"
-#include "store/record_edit.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -122,6 +123,47 @@ TEST_F(Compaction, AFailureAtAnyStepLeavesTheLibraryUntouched) {
     }
   }
   EXPECT_GE(failures, 6);
+}
+
+// A record that cannot be laid out anew makes nothing: texts counted twice
+// would make the new file larger than any offset reaches, and texts whose
+// bytes cannot be told would be lost.
+TEST_F(Compaction, ARecordWhoseTextsCannotAllBeToldApartIsRefusedAndTheFileUnchanged) {
+  struct Case {
+    const char* what;
+    std::function<void(file_record_type&)> damage;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the second entry on the first's bytes",
+       [](file_record_type& r) {
+         r[2].offset = r[1].offset;
+         r[2].size = r[1].size;
+       },
+       "entries 1 and 2 overlap"},
+      {"the second entry's bytes run into the first's",
+       [](file_record_type& r) { r[2].offset = r[1].offset - 10; }, "entries 1 and 2 overlap"},
+      {"an entry past the end", [](file_record_type& r) { r[2].size += 1; },
+       "entry 2 lies outside the file"},
+  };
+  const Bytes good = test::read_bytes(path);
+  for (const Case& c : cases) {
+    test::write_bytes(path, good);
+    test::edit_record(path, image.size(), c.damage);
+    bind();
+    const Bytes before = test::read_bytes(path);
+    std::string reason;
+    try {
+      compact_or_end_run(*lib);
+      ADD_FAILURE() << c.what << ": compacted";
+    } catch (const RunEnded& ended) {
+      EXPECT_EQ(ended.code, code_value(ExitCode::kReadError)) << c.what;
+      reason = ended.reason;
+    }
+    EXPECT_EQ(reason, path + ": " + c.reason + "; not compacted") << c.what;
+    EXPECT_EQ(test::read_bytes(path), before) << c.what;
+    EXPECT_FALSE(fs::exists(temp)) << c.what;
+  }
 }
 
 TEST_F(Compaction, TheNextWriterRemovesAKilledCompactionsNewFile) {
