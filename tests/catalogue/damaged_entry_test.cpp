@@ -87,9 +87,8 @@ class EveryReader : public ::testing::Test {
     return state.notice;
   }
   std::optional<int16_t> export_entry(int k) {
-    return test::end_code([&] {
-      export_entries(console, *lib, static_cast<int16_t>(k), static_cast<int16_t>(k));
-    });
+    return test::end_code(
+        [&] { export_entries(console, *lib, static_cast<int16_t>(k), static_cast<int16_t>(k)); });
   }
   // --cat: the result, and the bytes that reached standard output.
   std::pair<PrintResult, std::string> cat(int k) {
