@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "platform/files/host_file.h"
 #include "store/entry_list.h"
 #include "store/journal.h"
@@ -27,24 +28,8 @@
 namespace {
 
 using namespace zelmor;
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint64_t u16() { return byte() | static_cast<uint64_t>(byte()) << 8; }
-  uint64_t u32() { return u16() | u16() << 16; }
-  uint64_t u64() { return u32() | u32() << 32; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
+using fuzz::Input;
+using fuzz::require;
 
 // The byte layout of docs/FORMAT.md, read here on its own.
 uint64_t fnv1a64(const uint8_t* data, size_t n) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/console.h"
 #include "platform/process/run_end.h"
@@ -39,24 +40,9 @@
 namespace {
 
 using namespace zelmor;
+using fuzz::Input;
+using fuzz::require;
 namespace fs = std::filesystem;
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint32_t u16() { return byte() | static_cast<uint32_t>(byte()) << 8; }
-  uint32_t u32() { return u16() | u16() << 16; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 constexpr int64_t kImage = 64;
 
