@@ -2,6 +2,7 @@
 // screen is shown, so a line on standard error lands nowhere in the output.
 #include "shell/option_library.h"
 
+#include "platform/console/shown_text.h"
 #include "platform/process/run_end.h"
 #include "shell/exit_status.h"
 #include "store/exit_code.h"
@@ -10,8 +11,9 @@
 namespace zelmor {
 
 int read_for_option(LibraryReader& reader, const OptionLibrary& library, OptionStderr& err) {
-  reader.set_lock_wait(
-      lock_wait_told_by([&err](std::string_view line) { err.say(line); }, library.wait_bound));
+  reader.set_lock_wait(lock_wait_told_by(
+      [&err](std::string_view line) { err.say(shown_text(line, ShownCharset::kUtf8)); },
+      library.wait_bound));
   try {
     reader.read_or_end_run();
   } catch (const RunEnded& ended) {

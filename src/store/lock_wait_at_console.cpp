@@ -42,10 +42,17 @@ struct ConsoleWait {
 
 }  // namespace
 
+std::string waiting_notice(const HeldBy& holder) {
+  return std::string(kWaitingNotice) + " (held by " +
+         (holder.user.empty() ? "another user" : holder.user) + ")";
+}
+
 LockWait lock_wait_at_console(Console& console, WaitBound bound) {
   auto wait = std::make_shared<ConsoleWait>(console);
   LockWait policy;
-  policy.on_long_wait = [wait] { wait->notice.emplace(wait->console).show(kWaitingNotice); };
+  policy.on_long_wait = [wait](const HeldBy& holder) {
+    wait->notice.emplace(wait->console).show(waiting_notice(holder));
+  };
   policy.should_give_up = [wait] { return wait->keys_end_the_wait(); };
   policy.on_wait_over = [wait] { wait->notice.reset(); };
   policy.give_up_after = bound;
@@ -54,7 +61,9 @@ LockWait lock_wait_at_console(Console& console, WaitBound bound) {
 
 LockWait lock_wait_told_by(std::function<void(std::string_view line)> say, WaitBound bound) {
   LockWait policy;
-  policy.on_long_wait = [say = std::move(say)] { say(kWaitingNotice); };
+  policy.on_long_wait = [say = std::move(say)](const HeldBy& holder) {
+    say(waiting_notice(holder));
+  };
   policy.give_up_after = bound;
   return policy;
 }

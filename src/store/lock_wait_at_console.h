@@ -24,6 +24,10 @@ namespace zelmor {
 inline constexpr const char* kWaitingNotice =
     "Waiting for another run of this library to finish...";
 
+// kWaitingNotice and who holds the lock: " (held by alice)", or " (held by
+// another user)" when that cannot be read.
+std::string waiting_notice(const HeldBy& holder);
+
 // The longest a lock waits (--wait=SECONDS); none waits until it comes.
 using WaitBound = std::optional<std::chrono::milliseconds>;
 

@@ -42,8 +42,8 @@ class LockWaitAtConsoleTest : public ::testing::Test {
   LockWait console_wait(std::chrono::milliseconds notice_after) {
     LockWait policy = lock_wait_at_console(console);
     policy.notice_after = notice_after;
-    policy.on_long_wait = [this, show = policy.on_long_wait] {
-      show();
+    policy.on_long_wait = [this, show = policy.on_long_wait](const HeldBy& holder) {
+      show(holder);
       noticed = true;
     };
     return policy;
@@ -57,8 +57,8 @@ TEST_F(LockWaitAtConsoleTest, SaysItWaitsAndGoesOnWhenTheLockIsFree) {
   Container container(path, static_cast<int64_t>(image.size()));
   std::vector<std::string> events;
   LockWait policy = console_wait(1ms);
-  policy.on_long_wait = [&, show = policy.on_long_wait] {
-    show();
+  policy.on_long_wait = [&, show = policy.on_long_wait](const HeldBy& holder) {
+    show(holder);
     events.push_back(noticed ? "notice shown" : "no notice");
     other_run.release();
     events.push_back("released");
