@@ -32,9 +32,9 @@ std::string layout_problem(const EntryList& entries, TextArea area) {
     }
   }
   std::string problem = overlap(entries, area);
-  // Texts that share no byte fit in the area, and so within the largest
-  // offset of the entry that lies furthest from the end; said all the same
-  // should that reasoning ever stop holding.
+  // Sound texts that share no byte lie within the offset of the one furthest
+  // from the end, which fits its 32 bits; the sum is checked all the same,
+  // as the largest offset the plan writes is that sum.
   if (problem.empty() && entries.bytes_in_use(area) > kLargestOffset) {
     problem = "the texts would lie further than " + std::to_string(kLargestOffset) +
               " bytes from the end";
