@@ -7,11 +7,11 @@
 
 #include <utility>
 
-#include "catalogue/actual_display.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/description_editor.h"
 #include "catalogue/entry_tending.h"
 #include "catalogue/sorting.h"
+#include "catalogue/view_entry.h"
 #include "store/exit_code.h"
 #include "store/record_edit.h"
 #include "transfer/export.h"
@@ -137,8 +137,8 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
       if (state.export_mode) {
         export_selected(console, container, state);
       } else {
-        actual_display(console, container, buffer, state.selected(), state.record_changed,
-                       reader_search_for(state));
+        view_entry(console, container, buffer, state.selected(), state.record_changed,
+                   reader_search_for(state));
       }
       break;
     case MenuAction::kSearch:

@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 #include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"

@@ -65,7 +65,7 @@ TEST_P(Paging, TurnsPagesAndPlacesTheHighlight) {
   CatalogueFixture f;
   f.store(test::numbered_entries(c.files));
   type(f, c.keys);
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(indicator(f), c.page);
   EXPECT_EQ(highlighted_line(f), c.line);
   EXPECT_EQ(f.ended_with, 0);
@@ -101,7 +101,7 @@ TEST(CatalogueSort, WritesTheNewOrderAtOnce) {
   CatalogueFixture f;
   f.store(entries);
   type(f, {'n'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(names_on_disk(f, 3),
             (std::vector<std::string>{test::padded_name("F01.TXT"), test::padded_name("F02.TXT"),
                                       test::padded_name("F03.TXT")}));
@@ -116,7 +116,7 @@ TEST(CatalogueSort, WritesNothingWhenNothingMoved) {
   const file_record_type before = f.record_on_disk();
   f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
   type(f, {'d', 'x'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.ended_with, 0) << "no write was attempted";
   EXPECT_EQ(f.record_on_disk(), before);
   EXPECT_EQ(f.terminal.keys_left(), 0u) << "the run went on after the sort";
@@ -130,7 +130,7 @@ TEST(CatalogueSort, TakesAPendingEditAlongAndEscapeWritesNothingAgain) {
   type_text(f, "abc");
   type(f, {13, 'n'});
   f.terminal.before_key[6] = [&] { f.fail_record_writes(); };  // before Escape
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.record_on_disk()[1].description.str(), "abc" + std::string(26, ' '));
   EXPECT_EQ(f.ended_with, 0) << "Escape wrote again";
 }
@@ -157,7 +157,7 @@ TEST_P(EscapeWrites, OnlyWhenSomethingChanged) {
   f.store(entries, c.params);
   type(f, c.keys);
   f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.ended_with, c.writes ? 2 : 0);
 }
 
@@ -183,7 +183,7 @@ TEST(CatalogueEdit, TypedDescriptionIsSavedAtEscapeAndShown) {
   type(f, {kPgDn, kRight});
   type_text(f, "hello");
   type(f, {13});
-  f.run_showit();
+  f.run_catalogue();
   const file_record_type r = f.record_on_disk();
   EXPECT_EQ(r[12].description.str(), "hello" + std::string(24, ' '));
   EXPECT_EQ(r[1].description.str(), "");
@@ -198,7 +198,7 @@ TEST(CatalogueEdit, CtrlCCancelsTheEditAndASecondCtrlCLeavesTheCatalogue) {
   entries[1].description.assign("kept");
   f.store(entries);
   type(f, {kDown, kRight, 'a', 3, 3, 'z'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.terminal.keys_left(), 1u) << "the run ends on the second Ctrl-C";
   EXPECT_EQ(f.record_on_disk()[2].description.str(), "kept");
   EXPECT_EQ(f.ended_with, 0);
@@ -208,7 +208,7 @@ TEST(CatalogueEdit, EditorStartsOnTheSelectedLinesDescription) {
   CatalogueFixture f;
   f.store(test::numbered_entries(5));
   type(f, {kDown, kDown, kRight, 'q', 27});
-  f.run_showit();
+  f.run_catalogue();
   // The key after Right Arrow was read with the cursor shown at column 45 of line 3.
   ASSERT_GE(f.terminal.cursors.size(), 4u);
   const CursorState& editing = f.terminal.cursors[3];
@@ -223,7 +223,7 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   entries[1].size = 5000;
   f.store(entries);
   type(f, {kDown, 13, kF1, kPgDn, 13, 27});
-  f.run_showit();
+  f.run_catalogue();
   const file_record_type r = f.record_on_disk();
   EXPECT_EQ(r[2].view.text_colour, 1) << "white wraps round, over black (the background), to blue";
   EXPECT_EQ(r[2].view.marked_page, 2);
@@ -239,7 +239,7 @@ TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
   f.store(entries);
   const test::Bytes before = test::read_bytes(f.dir.file("LIB.EXE"));
   type(f, {kF1, 13, kF1, 27});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_GT(f.ended_with, 100);
   EXPECT_EQ(f.ended_with, code_value(display_dos_error(io::kDiskReadError)))
       << "the viewer's error: the entry's data lies outside the container";
@@ -269,7 +269,7 @@ TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   f.store(test::numbered_entries(3), {"export"});
   // 'p' is taken by the export's key poll, 'k' answers "Press any key...".
   type(f, {'n', kDown, 13, 'p', 'k'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(test::read_bytes(f.dir.file("F02.TXT")), stored_bytes(f, 2));
   EXPECT_NE(f.terminal.transcript().find("Exporting F02.TXT\nPress any key..."), std::string::npos);
   // Nothing of the keys line is left around the export's line.
@@ -298,7 +298,7 @@ TEST_P(ExportPrompt, OnlyYesExportsAllAndEndsTheRun) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2), {"export"});
   type(f, {c.answer});
-  f.run_showit();
+  f.run_catalogue();
   const bool page_drawn = f.row(11, 10, 17) == "Enter = ";
   EXPECT_EQ(page_drawn, !c.exports);
   if (c.exports) {
@@ -329,7 +329,7 @@ TEST(CatalogueExport, YesWithNoFilesStillEndsWithNoFilesFound) {
   CatalogueFixture f;
   f.store({}, {"export"});
   type(f, {'y', 'k'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_NE(f.terminal.transcript().find("---Escape to exit---\nPress any key..."),
             std::string::npos);
   EXPECT_EQ(f.ended_with, 3);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 #include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
@@ -52,9 +52,10 @@ class CatalogueFixture {
   // Runs the catalogue until it is left or ends the run; the code the run
   // ends with. Inline, so that only the tests that run the whole screen link
   // the viewer and the export.
-  int16_t run_showit() {
-    ended_with = catalogue_end_code([&] { return showit(console, *container, buffer, request); },
-                                    catalogue_pending_code(*container));
+  int16_t run_catalogue() {
+    ended_with =
+        catalogue_end_code([&] { return show_catalogue(console, *container, buffer, request); },
+                           catalogue_pending_code(*container));
     return ended_with;
   }
   // The record as it stands in the container file now.

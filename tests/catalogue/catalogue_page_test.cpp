@@ -88,7 +88,7 @@ TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   files[10].stored_bytes = files[10].size;
   files[10].size = 1234567890;  // shown only; no such bytes are stored
   f.store(files);
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
   rows.push_back(at(50, "Right Arrow = phrases   "));
@@ -110,7 +110,7 @@ TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
   CatalogueFixture f;
   f.store(twelve_files());
   f.terminal.type({extended(80), extended(80), extended(81)});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
   rows.push_back(at(50, "Right Arrow = phrases   "));
@@ -126,7 +126,7 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
   CatalogueFixture f;
   f.store(twelve_files(), {"EXPORT"});
   f.terminal.type({'n'});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  Export    Escape=Exit   <N>ame <D>ate <S>ize"));
   rows.push_back(pad(""));
@@ -138,7 +138,7 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
 TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
   CatalogueFixture f(7);
   f.store(twelve_files());
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(12), at(50, "Right Arrow = phrases   "));
   expect_colours(f, attribute(kWhite, kBlack), 11, 1);
 }
@@ -158,7 +158,7 @@ TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
   entries[1].description = "second";
   f.store(entries);
   f.terminal.type({extended(keys::kDelete), 'n', keys::kEnter});
-  f.run_showit();
+  f.run_catalogue();
 
   const ScreenType& prompt = f.terminal.screens.at(1);
   EXPECT_EQ(screen_text(prompt, 25), pad("Remove " + name + " from the library? (y/n)"));
@@ -172,7 +172,7 @@ TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
 TEST(CataloguePage, ElevenFilesMakeOnePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(11));
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(13), at(20, "pg 1/1"));
   EXPECT_EQ(f.row(24, 30, 41), "F11.TXT     ");
 }
@@ -182,7 +182,7 @@ TEST(CataloguePage, AParameterOtherThanExportHidesTheRightArrowLine) {
   // the parameter count alone.
   CatalogueFixture f;
   f.store(twelve_files(), {""});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(11), at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
   EXPECT_EQ(f.row(12), pad(""));
 }
@@ -205,7 +205,7 @@ TEST_P(NoFiles, NoticeTakesOneKeyAndEndsWithNoFilesFound) {
   CatalogueFixture f;
   f.store({}, c.params);
   for (auto k : c.keys) f.terminal.type({k});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(pad(""));
   rows.push_back(pad(""));
@@ -230,7 +230,7 @@ TEST(ExportPrompt, AsksOnABlackScreenBeforeThePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2), {"export"});
   f.terminal.type({'n'});
-  f.run_showit();
+  f.run_catalogue();
   ASSERT_FALSE(f.terminal.screens.empty());
   const ScreenType& prompt = f.terminal.screens.front();
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -266,7 +266,7 @@ TEST(CataloguePage, DateColumnShowsMonthDayYear) {
   }
   CatalogueFixture f;
   f.store(entries);
-  f.run_showit();
+  f.run_catalogue();
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(f.row(static_cast<int>(14 + i), 11, 29),
               "   " + std::string(cases[i].shown) + "      ")
@@ -287,7 +287,7 @@ TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
   entries[3].stored_bytes = 3;  // shown only; no such bytes are stored
   CatalogueFixture f;
   f.store(entries);
-  f.run_showit();
+  f.run_catalogue();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(14 + i, 1, 13), std::string(shown[i]) + "   ") << i;
 }
 

@@ -46,7 +46,7 @@ TEST(CatalogueSearch, NextEntryByNameOrDescriptionWrappingWithTheCount) {
   search(f, "zebra");
   type(f, {'/', keys::kEnter});  // repeats
   type(f, {'/', keys::kEnter});  // wraps round
-  f.run_showit();
+  f.run_catalogue();
   // The waits after each search: selector, prompt "/", "z".."a", then Enter.
   const std::vector<ScreenType>& shots = f.terminal.screens;
   const ScreenType& first = shots.at(7);
@@ -67,7 +67,7 @@ TEST(CatalogueSearch, NotFoundKeepsTheHighlight) {
   f.store(numbered_entries(5));
   type(f, {keys::extended(keys::kDown)});
   search(f, "no such words");
-  f.run_showit();
+  f.run_catalogue();
   const ScreenType& last = f.terminal.screens.back();
   EXPECT_EQ(row25(last), "not found");
   EXPECT_EQ(highlighted_line(last), 2);
@@ -86,7 +86,7 @@ TEST(CatalogueSearch, StoredTextFoundAndEnterOpensTheReaderOnTheMatch) {
   ASSERT_EQ(word.size(), 8u);
   search(f, word);
   type(f, {keys::kEnter});
-  f.run_showit();
+  f.run_catalogue();
   const std::vector<ScreenType>& shots = f.terminal.screens;
   const ScreenType& found = shots.at(word.size() + 2);
   EXPECT_EQ(highlighted_line(found), 7);

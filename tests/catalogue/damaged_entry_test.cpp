@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/actual_display.h"
 #include "catalogue/catalogue_search.h"
+#include "catalogue/view_entry.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
 #include "store/compaction.h"
@@ -74,7 +74,7 @@ class EveryReader : public ::testing::Test {
   std::optional<int16_t> view(int k) {
     terminal.type({keys::kEscape});  // leaves a viewing that opened
     bool changed = false;
-    const auto code = test::end_code([&] { actual_display(console, *lib, buffer, k, changed); });
+    const auto code = test::end_code([&] { view_entry(console, *lib, buffer, k, changed); });
     while (console.KeyPressed()) console.ReadKeyEvent();  // left by a viewing that did not open
     return code;
   }

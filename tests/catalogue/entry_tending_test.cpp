@@ -62,7 +62,7 @@ TEST(CatalogueRemove, AsksOnRow25AndRemovesOnlyOnY) {
     CatalogueFixture f;
     f.store(test::numbered_entries(3));
     type(f, c.keys);
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(names_on_disk(f), c.names) << c.what;
     EXPECT_EQ(f.ended_with, 0) << c.what;
     const std::string prompt = screen_text(f.terminal.screens.at(2), 25);
@@ -79,7 +79,7 @@ TEST(CatalogueRemove, TheFreedSlotIsBlankAndTheHighlightStaysOnAnEntry) {
   entries[11].text_colour = 4;
   f.store(entries);
   type(f, {extended(keys::kPgDn), kDelete, 'y', 27});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(names_on_disk(f).size(), 11u);
   EXPECT_EQ(f.record_on_disk()[12], blank_record()[12]);
   EXPECT_EQ(f.row(13, 20, 27), "pg 1/1  ") << "back on the only page left";
@@ -89,7 +89,7 @@ TEST(CatalogueRemove, RemovingTheLastEntryLeaves) {
   CatalogueFixture f;
   f.store(test::numbered_entries(1));
   type(f, {kDelete, 'y', 'x'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_TRUE(names_on_disk(f).empty());
   EXPECT_EQ(f.ended_with, 0);
   EXPECT_EQ(f.terminal.keys_left(), 1u);
@@ -108,7 +108,7 @@ TEST(CatalogueRemove, AnotherRunsDescriptionEditStays) {
       f.terminal.before_key[2] = [&] { other.describe(3, "theirs"); };  // after the removal
     }
     type(f, {kDelete, 'y', 27});
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(names_on_disk(f), (std::vector<std::string>{"F02.TXT", "F03.TXT"})) << other_first;
     EXPECT_EQ(f.record_on_disk()[2].description.str(), "theirs") << other_first;
   }
@@ -118,7 +118,7 @@ TEST(CatalogueRename, TheStoredNameIsEditedOnRow25) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2));
   type(f, {kF6, 8, 8, 8, 'd', 'o', 'c', 13, 27});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(screen_text(f.terminal.screens.at(1), 25).substr(0, 18), "New name: F01.TXT ");
   EXPECT_EQ(names_on_disk(f), (std::vector<std::string>{"F01.DOC", "F02.TXT"}));
 }
@@ -141,7 +141,7 @@ TEST(CatalogueRename, ARefusedNameSaysWhyAndChangesNothing) {
     for (int i = 0; i < 7; ++i) type(f, {8});
     f.terminal.type_text(c.typed);
     type(f, {13, 27});
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(f.record_on_disk(), before) << c.typed;
     const std::string row25 = screen_text(f.terminal.screens.back(), 25);
     EXPECT_EQ(row25.substr(0, c.says.size()), c.says) << c.typed;
@@ -172,7 +172,7 @@ TEST(CatalogueSort, TheSameKeyAgainReversesAndAnyKeyBetweenStartsOver) {
     CatalogueFixture f;
     f.store(entries);
     type(f, c.keys);
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(names_on_disk(f), c.names) << c.what;
   }
 }

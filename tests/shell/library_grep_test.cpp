@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/options.h"
+#include "shell/run.h"
 #include "support/container_builder.h"
 #include "support/test_support.h"
 
@@ -36,10 +36,12 @@ class LibraryGrep : public ::testing::Test {
   Grepped grep(const std::string& text) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    OptionLibrary library;
-    library.path = path();
-    library.image_size = static_cast<int64_t>(fake_image().size());
-    const int status = run_grep_option(library, text, out, err);
+    ProgramInputs inputs;
+    inputs.request = parse_request({"--grep", text});
+    inputs.exe_path = path();
+    inputs.image_size = static_cast<int64_t>(fake_image().size());
+    inputs.verify_image = false;
+    const int status = run_without_screen(inputs, out, err).status;
     return Grepped{status, contents(out), contents(err)};
   }
   std::string path() const { return dir.file("LIB.EXE"); }

@@ -257,8 +257,8 @@ TEST_F(LibraryOptions, HelpNamesTheAddedKeysAndOptions) {
   const std::string help = run("-h").out;
   for (const char* word :
        {"--list", "--list=tsv", "--cat NAME|NUMBER", "Ctrl-C", "Space", "Home, g", "End, G",
-        ": NUMBER Enter", "n, N", "q", "--remove", "--rename OLD NEW", "--replace", "--update",
-        "--compact", "Delete, F8", "F6", "template [NAME]"}) {
+        "go to a page", "next match", "?, h", "q", "--remove", "--rename OLD NEW", "--replace",
+        "--update", "--compact", "Delete, F8", "F6", "template [NAME]"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

@@ -72,8 +72,8 @@ TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
 TEST_F(StartupRun, ParameterKeepsCaseForTheRequestOnly) {
   EXPECT_EQ(run(inputs({"Docs/NOTES*.TXT", "more"}, blank_record())), 0);
   EXPECT_EQ(ended_with, 0);  // a parameter never pends code 3 here
-  EXPECT_EQ(run_state.request.mode, Mode::kImport);
-  EXPECT_EQ(run_state.request.patterns, (std::vector<std::string>{"Docs/NOTES*.TXT", "more"}));
+  EXPECT_EQ(run_state.request.mode(), Mode::kImport);
+  EXPECT_EQ(run_state.request.operands, (std::vector<std::string>{"Docs/NOTES*.TXT", "more"}));
 }
 
 TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {

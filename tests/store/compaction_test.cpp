@@ -1,7 +1,7 @@
 // Compacting a library: the live texts in record order in a new file renamed
-// over the old one, with the old one's mode and owner; and at every step
-// that can fail, the library left byte for byte as it was and no new file
-// left behind.
+// over the old one, with the old one's mode and owner; at every step that
+// can fail, the library left byte for byte as it was and no new file left
+// behind; and killed at any step, the library as it was or compacted.
 #include "store/compaction.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "platform/process/fault.h"
 #include "support/container_builder.h"
+#include "support/crash_points.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
 
@@ -164,6 +166,57 @@ TEST_F(Compaction, ARecordWhoseTextsCannotAllBeToldApartIsRefusedAndTheFileUncha
     EXPECT_EQ(test::read_bytes(path), before) << c.what;
     EXPECT_FALSE(fs::exists(temp)) << c.what;
   }
+}
+
+// Killed at each of its file operations in turn (crash points through the
+// fault seam): the library is as it was or compacted, at every point and
+// once the next writer has opened it, and that writer leaves nothing beside
+// it. The points that left a new file behind are counted and printed.
+TEST_F(Compaction, KilledAtAnyFileOperationTheLibraryIsAsItWasOrCompacted) {
+  const Bytes before = test::read_bytes(path);
+  lib.reset();
+  const auto compact = [&] {
+    Container running(path, static_cast<int64_t>(image.size()));
+    (void)test::end_code([&] {
+      running.read_or_end_run();
+      compact_or_end_run(running);
+    });
+  };
+  compact();
+  const Bytes after = test::read_bytes(path);
+  ASSERT_LT(after.size(), before.size());
+  const auto fresh = [&] {
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+    test::write_bytes(path, before);
+    chmod(path.c_str(), 0751);
+  };
+  const auto beside = [&] {
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) files += e.path() != path;
+    return files;
+  };
+  int as_before = 0, compacted = 0, new_files_left = 0;
+  const test::CrashPoints points = test::for_each_crash_point(fresh, compact, [&](int n) {
+    SCOPED_TRACE("killed at file operation " + std::to_string(n));
+    const Bytes left = test::read_bytes(path);
+    EXPECT_TRUE(left == before || left == after);
+    new_files_left += beside() > 0;
+    fault::reset();
+    bind();  // the next writer, under the writers' lock
+    FileLock lock;
+    lib->lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
+    lib->reload_or_end_run();
+    EXPECT_EQ(beside(), 0) << "left beside the library after the next writer";
+    EXPECT_EQ(test::read_bytes(path), left);
+    as_before += left == before;
+    compacted += left == after;
+    lib.reset();
+  });
+  EXPECT_TRUE(points.completed);
+  EXPECT_GT(as_before, 0);
+  EXPECT_GT(compacted, 0) << "the rename over the library is not the last file operation";
+  std::printf("compaction crash points: %d; %d found as before, %d compacted, %d left a new file\n",
+              points.deaths, as_before, compacted, new_files_left);
 }
 
 TEST_F(Compaction, TheNextWriterRemovesAKilledCompactionsNewFile) {

@@ -1,6 +1,6 @@
 // The viewer leaves the hardware cursor alone (cursor_change false), so it
 // stays hidden as on the catalogue screen.
-#include "catalogue/actual_display.h"
+#include "catalogue/view_entry.h"
 
 #include <string>
 
@@ -10,8 +10,8 @@
 
 namespace zelmor {
 
-void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& record_changed, const std::string& search) {
+void view_entry(Console& console, Container& container, CopyBuffer& buffer, int k,
+                bool& record_changed, const std::string& search) {
   const Entry& entry = container.entry(k);
   const ViewState before = entry.view;
 

@@ -38,7 +38,7 @@ struct [[nodiscard]] CatalogueLeave {
 
 // A mode's entry: a signal or a failure inside (a record write, a viewing)
 // still ends the run (RunEnded).
-CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer,
-                      const CatalogueRequest& request);
+CatalogueLeave show_catalogue(Console& console, Container& container, CopyBuffer& buffer,
+                              const CatalogueRequest& request);
 
 }  // namespace zelmor

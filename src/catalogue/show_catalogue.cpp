@@ -1,7 +1,7 @@
 // The catalogue screen's run: the export prompt in export mode, then the
 // loop of building the page, running the selector and carrying out its
 // command, until a command leaves.
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 
 #include "catalogue/catalogue_dispatch.h"
 #include "catalogue/catalogue_layout.h"
@@ -37,8 +37,8 @@ bool export_prompt(Console& console, Container& container, const ExportOptions& 
 
 }  // namespace
 
-CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer,
-                      const CatalogueRequest& request) {
+CatalogueLeave show_catalogue(Console& console, Container& container, CopyBuffer& buffer,
+                              const CatalogueRequest& request) {
   CatalogueState state;
   state.export_mode = request.export_mode;
   state.export_options = request.export_options;
