@@ -14,7 +14,7 @@
 #include "catalogue/view_entry.h"
 #include "platform/console/palette.h"
 #include "store/exit_code.h"
-#include "store/lock_wait_at_console.h"
+#include "store/record_edit.h"
 #include "transfer/export.h"
 
 namespace zelmor {
@@ -37,17 +37,17 @@ int16_t sort_key(MenuAction sort) {
 
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  ShortString<kDescriptionLength>& description = container.file_record[k].description;
   console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.highlighted_line));
-  description.assign(edit_in_place(console, description.str(), kDescriptionLength));
+  container.set_description(
+      k, edit_in_place(console, container.entry(k).description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.
   state.record_changed = true;
 }
 
 // What leaving writes first: whatever the session changed. A container this
 // run cannot write says so as the code to end with.
-CatalogueLeave leave(Console& console, Container& container, const CatalogueState& state) {
-  if (state.record_changed) container.write_changes_or_end_run(LockWaitAtConsole(console).policy());
+CatalogueLeave leave(Container& container, const CatalogueState& state) {
+  if (state.record_changed) container.write_changes_or_end_run();
   if (!container.writable() && container.changed()) {
     return {ExitCode::kReadOnlyUnsaved, container.read_only_reason()};
   }
@@ -65,7 +65,7 @@ void page_up(CatalogueState& state) {
 
 void page_down(const Container& container, CatalogueState& state) {
   state.top = static_cast<int16_t>(state.top + layout::kLinesPerPage);
-  if (state.top > container.file_count) {
+  if (state.top > container.count()) {
     // already on the last page
     state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   } else {
@@ -74,8 +74,8 @@ void page_down(const Container& container, CatalogueState& state) {
 }
 
 void last_entry(const Container& container, CatalogueState& state) {
-  if (container.file_count < 1) return;
-  state.select(container.file_count);
+  if (container.count() < 1) return;
+  state.select(container.count());
 }
 
 // The lines are written in the colours the selector left (blue behind
@@ -101,13 +101,10 @@ void export_selected(Console& console, Container& container, const CatalogueStat
 
 }  // namespace
 
-void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait, bool descending) {
-  const int16_t key = sort_key(sort);
-  sort_entries(container.file_record, container.file_count, key, descending);
-  container.write_changes_or_end_run(wait,
-                                     [key, descending](file_record_type& record, int16_t count) {
-                                       sort_entries(record, count, key, descending);
-                                     });
+void sort_catalogue(Container& container, MenuAction sort, bool descending) {
+  const EntryOrder order = entry_order(sort_key(sort), descending);
+  container.sort_entries(order);
+  container.write_changes_or_end_run(sorting_by(order));
 }
 
 std::optional<CatalogueLeave> dispatch_command(Console& console, Container& container,
@@ -130,22 +127,21 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
           command.first_key && sorted_before == command.action && !state.sort_descending;
       state.last_sort = command.action;
       state.session_sort_key = sort_key(command.action);
-      sort_catalogue(container, command.action, LockWaitAtConsole(console).policy(),
-                     state.sort_descending);
+      sort_catalogue(container, command.action, state.sort_descending);
       break;
     case MenuAction::kRemove:
-      remove_selected(console, container, state, LockWaitAtConsole(console).policy());
+      remove_selected(console, container, state);
       // The last entry gone: nothing is left to show.
-      if (container.file_count == 0) return leave(console, container, state);
+      if (container.count() == 0) return leave(container, state);
       break;
     case MenuAction::kRename:
-      rename_selected(console, container, state, LockWaitAtConsole(console).policy());
+      rename_selected(console, container, state);
       break;
     case MenuAction::kEditDescription:
       edit_description(console, container, state);
       break;
     case MenuAction::kLeave:
-      return leave(console, container, state);
+      return leave(container, state);
     case MenuAction::kPageUp:
       page_up(state);
       break;

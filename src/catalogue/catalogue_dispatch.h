@@ -24,7 +24,6 @@ namespace zelmor {
 // Sorts the entries by the sort action (the other way round when
 // `descending`) and writes the record at once (into the current record,
 // sorted again, when another run changed it meanwhile).
-void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait = {},
-                    bool descending = false);
+void sort_catalogue(Container& container, MenuAction sort, bool descending = false);
 
 }  // namespace zelmor

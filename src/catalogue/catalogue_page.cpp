@@ -24,7 +24,7 @@ namespace layout = catalogue_layout;
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
 
 const Entry& entry_on_line(const Container& container, const CatalogueState& state, int line) {
-  return container.file_record[state.top + line - 1];
+  return container.entry(state.top + line - 1);
 }
 
 std::string usage_line(std::string label, const std::string& action) {
@@ -59,7 +59,7 @@ void draw_commands(Console& console, const Container& container, const Catalogue
   console.Write("pg ");
   console.WriteInt(state.top / layout::kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.file_count - 1) / layout::kLinesPerPage + 1);
+  console.WriteInt((container.count() - 1) / layout::kLinesPerPage + 1);
   console.WriteLn();
 }
 
@@ -82,11 +82,10 @@ std::string sort_order(const Container& container, const CatalogueState& state) 
       orders.push_back({key, descending, false});
     }
   }
-  const file_record_type& record = container.file_record;
-  const int16_t count = container.file_count;
+  const EntryList& entries = container.entries();
   for (const Order& order : orders) {
-    if (!in_sorted_order(record, count, order.key, order.descending) ||
-        (!order.chosen && !keys_differ(record, count, order.key))) {
+    if (!in_sorted_order(entries, order.key, order.descending) ||
+        (!order.chosen && !keys_differ(entries, order.key))) {
       continue;
     }
     const char* by = order.key == kSortByName ? "name" : order.key == kSortByDate ? "date" : "size";
@@ -154,9 +153,9 @@ void build_page(const Container& container, CatalogueState& state) {
   state.lines_on_page = 0;
   for (int line = 1; line <= layout::kLinesPerPage; ++line) {
     const int entry = state.top + line - 1;
-    if (entry <= container.file_count) {
+    if (entry <= container.count()) {
       ++state.lines_on_page;
-      state.page_names[line] = container.file_record[entry].name.str();
+      state.page_names[line] = container.entry(entry).name.str();
     }
   }
 }
@@ -166,7 +165,7 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.file_count == 0) {
+  if (container.count() == 0) {
     no_files_notice(console);
     return;
   }

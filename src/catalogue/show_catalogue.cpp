@@ -33,7 +33,7 @@ bool export_prompt(Console& console, Container& container, const CatalogueReques
     const keys::KeyPress answer = console.ReadKeyEvent();
     if (answer.ch != 'Y' && answer.ch != 'y') return false;
   }
-  export_entries(console, container, 1, container.file_count, request.export_options);
+  export_entries(console, container, 1, container.count(), request.export_options);
   if (request.closing == ClosingPause::kKeyPrompt) {
     console.WriteLn("Press any key...");
     console.ReadKeyEvent();
@@ -55,7 +55,7 @@ CatalogueLeave show_catalogue(Console& console, Container& container, CopyBuffer
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);
-    if (container.file_count == 0) {
+    if (container.count() == 0) {
       console.ReadKeyEvent();  // the notice's "press any key"
       return {};
     }

@@ -19,7 +19,7 @@ namespace zelmor {
 // run without naming one (Escape, a signal): "no files found" for an empty
 // container.
 inline ExitCode catalogue_pending_code(const Container& container) {
-  return container.file_count == 0 ? ExitCode::kNoFiles : ExitCode::kNone;
+  return container.count() == 0 ? ExitCode::kNoFiles : ExitCode::kNone;
 }
 
 // What the command line asked of the catalogue.

@@ -25,18 +25,17 @@ bool write_out(std::FILE* out, const std::string& text) {
 
 void list(RunState& run, ListLayout layout) {
   const LibraryReader& library = *run.container;
-  if (library.file_count == 0) {
+  if (library.count() == 0) {
     run.pending = ExitCode::kNoFiles;
     return;
   }
   bool written = true;
-  for (int k = 1; written && k <= library.file_count; ++k) {
-    written = write_out(run.out, list_line(k, library.file_record[k], layout));
+  for (int k = 1; written && k <= library.count(); ++k) {
+    written = write_out(run.out, list_line(k, library.entry(k), layout));
   }
   // The tab layout stays one line per entry, for scripts.
   if (written && layout == ListLayout::kColumns) {
-    written = write_out(run.out, space_line(library.file_record, library.file_count, library.size(),
-                                            library.image_size()));
+    written = write_out(run.out, space_line(library.entries(), library.text_area()));
   }
   if (!output_reached(run.out, run.err) || !written) run.failed = true;
 }
@@ -63,7 +62,7 @@ void run_cat(RunState& run) {
   const LibraryReader& library = *run.container;
   const auto sink = [&run](std::span<const uint8_t> bytes) { return write_out(run.out, bytes); };
   for (const std::string& name : run.request.operands) {
-    const int k = find_entry(library.file_record, library.file_count, name);
+    const int k = find_entry(library.entries(), name);
     if (k == 0) {
       say_after_output(run, name + ": no such entry");
       continue;

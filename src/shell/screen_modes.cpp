@@ -38,7 +38,7 @@ void export_named(RunState& run) {
   Container& container = *run.container;
   std::vector<int> picked;
   for (const std::string& name : run.request.operands) {
-    const int k = find_entry(container.file_record, container.file_count, name);
+    const int k = find_entry(container.entries(), name);
     if (k == 0) {
       container.notices().add("zelmor: " + name + ": no such entry");
       run.failed = true;
@@ -72,7 +72,7 @@ void run_catalogue(RunState& run) {
   // An installed library is blank and not the user's to write: point the
   // way rather than show an empty catalogue.
   const Container& container = *run.container;
-  if (run.request.no_parameters && container.file_count == 0 && !container.writable()) {
+  if (run.request.no_parameters && container.count() == 0 && !container.writable()) {
     run.guide = kFirstSteps;
     run.pending = ExitCode::kNoFiles;
     return;

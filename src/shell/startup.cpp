@@ -1,9 +1,10 @@
 // A library runs from any directory: nothing it does measures the current
 // directory's drive any more (room is reserved in the file being written),
-// so "cannot run across drives" (4) is never the end of a run. Without a
-// screen the wait's notice is said at once on standard error: no screen is
-// shown, so the line lands nowhere in the output, and only the interrupt
-// signal or --wait's bound ends the wait (standard input may be data).
+// so "cannot run across drives" (4) is never the end of a run. Every lock
+// the run takes waits by the one policy given here. Without a screen the
+// wait's notice is said at once on standard error: no screen is shown, so
+// the line lands nowhere in the output, and only the interrupt signal or
+// --wait's bound ends the wait (standard input may be data).
 #include "shell/startup.h"
 
 #include "platform/console/shown_text.h"
@@ -14,16 +15,10 @@
 namespace zelmor {
 namespace {
 
-void read_library_or_end_run(RunState& run) {
-  if (run.console) {
-    run.container->read_or_end_run(LockWaitAtConsole(*run.console).policy());
-    return;
-  }
-  LockWait wait;
-  wait.on_long_wait = [&run](const HeldBy& holder) {
-    run.err.say(shown_text(waiting_notice(holder), ShownCharset::kUtf8));
-  };
-  run.container->read_or_end_run(wait);
+LockWait run_lock_wait(RunState& run, WaitBound bound) {
+  if (run.console) return lock_wait_at_console(*run.console, bound);
+  return lock_wait_told_by(
+      [&run](std::string_view line) { run.err.say(shown_text(line, ShownCharset::kUtf8)); }, bound);
 }
 
 }  // namespace
@@ -37,7 +32,7 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
 
   run.buffer.allocate();
   Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
-  container.set_wait_bound(inputs.request.wait_bound);
+  container.set_lock_wait(run_lock_wait(run, inputs.request.wait_bound));
   // A file one may start but not read has no image size to go by.
   if (inputs.image_size <= 0 ||
       (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size))) {
@@ -45,8 +40,8 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
-  read_library_or_end_run(run);
-  if (run.request.no_parameters && container.file_count == 0) run.pending = ExitCode::kNoFiles;
+  container.read_or_end_run();
+  if (run.request.no_parameters && container.count() == 0) run.pending = ExitCode::kNoFiles;
 }
 
 }  // namespace zelmor

@@ -12,7 +12,6 @@
 #include "platform/files/dos_find.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/file_space.h"
-#include "store/lock_wait_at_console.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 #include "transfer/tending.h"
@@ -71,8 +70,7 @@ void import_files(Console& console, Container& container, const std::vector<std:
   // Before anything is searched, reserved or appended.
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, LockWaitAtConsole(console).policy(),
-                            ExitCode::kReadError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kReadError);
   container.reload_or_end_run();
   console.terminal().keep_lines(true);
 
@@ -95,7 +93,7 @@ void import_files(Console& console, Container& container, const std::vector<std:
     // A replacing run may still replace in a full library: import_entry
     // sets `full` when a file would need a 101st entry. A run told to stop
     // only names what it leaves unstored.
-    if (container.file_count == kMaxFiles && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
+    if (container.entries().full() && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
       walk.full = true;
     }
     const bool counted = storable(walk, f);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -23,7 +22,6 @@
 namespace zelmor {
 namespace {
 
-constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
 // How much is copied between two looks for a stop request.
 constexpr int64_t kStopPollBlock = int64_t{8} << 20;
 
@@ -65,11 +63,7 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
 // Offsets and sizes are 32-bit: the file must fit, and so must every older
 // entry's offset once the file lies behind it.
 bool too_large(const Container& container, int64_t size) {
-  if (size > kLargestOffset) return true;
-  for (int x = 1; x <= container.file_count; ++x) {
-    if (container.file_record[x].offset + size > kLargestOffset) return true;
-  }
-  return false;
+  return size > kLargestOffset || !container.entries().offsets_fit_after(size);
 }
 
 // Source reopened for reading, container open for writing and positioned at
@@ -155,18 +149,18 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
   Container& container = walk.container;
   container.note_appended(stored);
   if (replaced != 0) {
-    replace_entry(container.file_record[replaced], stored, time, found_name, host_name);
+    container.replace_entry(
+        replaced, replacement(container.entry(replaced), stored, time, found_name, host_name));
     walk.replaced_any = true;
     return;
   }
-  const int n = ++container.file_count;
-  file_record_type& record = container.file_record;
-  record[n].name.assign(padded_name(found_name));
-  record[n].size = static_cast<int32_t>(stored);
-  record[n].offset = static_cast<int32_t>(stored);
-  record[n].time = time;
-  record[n].marked_page = 1;
-  longname::describe(record[n], host_name);
+  Entry entry;
+  entry.name.assign(padded_name(found_name));
+  entry.size = static_cast<int32_t>(stored);
+  entry.offset = static_cast<int32_t>(stored);
+  entry.time = time;
+  longname::describe(entry, host_name);
+  container.append_entry(entry);
 }
 
 // The entry the file is to replace; 0 to add it; -1 to leave it (--update,
@@ -176,7 +170,7 @@ int entry_to_replace(ImportWalk& walk, const std::string& path, const std::strin
                      const std::string& host_name, int32_t time) {
   const Container& container = walk.container;
   const std::vector<int> standing =
-      entries_standing_for(container.file_record, container.file_count, found_name, host_name);
+      entries_standing_for(container.entries(), found_name, host_name);
   if (standing.empty()) return 0;
   if (walk.mode == ImportMode::kAdd) {
     walk.notices.stored_again(found_name);
@@ -184,7 +178,7 @@ int entry_to_replace(ImportWalk& walk, const std::string& path, const std::strin
   }
   for (size_t i = 1; i < standing.size(); ++i) walk.notices.not_replaced(found_name, standing[i]);
   const int k = standing.front();
-  if (walk.mode == ImportMode::kUpdate && !newer_than(time, container.file_record[k].time)) {
+  if (walk.mode == ImportMode::kUpdate && !newer_than(time, container.entry(k).time)) {
     walk.notices.not_newer(path);
     return -1;
   }
@@ -254,7 +248,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   }
   const int replaced = entry_to_replace(walk, path, found_name, host_name, facts.time);
   if (replaced < 0) return;  // not newer than the stored text
-  if (replaced == 0 && walk.container.file_count == kMaxFiles) {
+  if (replaced == 0 && walk.container.entries().full()) {
     walk.full = true;
     return;
   }

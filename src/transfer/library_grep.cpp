@@ -48,10 +48,10 @@ LibraryGrep grep_library(const LibraryReader& reader, std::string_view text, std
   const std::u32string pattern = SearchPattern::utf8_characters(text);
   std::vector<uint8_t> buffer(kBlockSize);
   LibraryGrep found;
-  for (int k = 1; k <= reader.file_count; ++k) {
-    const Entry& entry = reader.file_record[k];
+  for (int k = 1; k <= reader.count(); ++k) {
+    const Entry& entry = reader.entry(k);
     const std::string name = shown_text(trimmed_name(entry.name.str()), ShownCharset::kCp437);
-    ContainerTextSource source(reader, entry.offset);
+    ContainerTextSource source(reader, k);
     const GrepResult result =
         grep_text(source, entry.size, buffer, pattern, [&](const GrepLine& line) {
           std::fprintf(out, "%s:%lld:%s\n", name.c_str(), static_cast<long long>(line.number),

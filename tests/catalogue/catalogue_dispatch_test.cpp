@@ -4,6 +4,7 @@
 // run has changed meanwhile).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/files/io_result.h"
 
 namespace zelmor {
+namespace catalogue_dispatch_test {
 namespace {
 
 using keys::extended;
@@ -103,7 +105,7 @@ TEST(CatalogueSort, WritesTheNewOrderAtOnce) {
   EXPECT_EQ(names_on_disk(f, 3),
             (std::vector<std::string>{test::padded_name("F01.TXT"), test::padded_name("F02.TXT"),
                                       test::padded_name("F03.TXT")}));
-  EXPECT_EQ(f.record_on_disk(), f.container->file_record);
+  EXPECT_EQ(f.record_on_disk(), f.container->entries().record());
   EXPECT_EQ(f.ended_with, 0);
 }
 
@@ -223,18 +225,19 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   type(f, {kDown, 13, kF1, kPgDn, 13, 27});
   f.run_catalogue();
   const file_record_type r = f.record_on_disk();
-  EXPECT_EQ(r[2].fore, 1) << "white wraps round, over black (the background), to blue";
-  EXPECT_EQ(r[2].marked_page, 2);
-  EXPECT_EQ(r[1].fore, 15);
-  EXPECT_EQ(r[1].marked_page, 1);
+  EXPECT_EQ(r[2].view.text_colour, 1) << "white wraps round, over black (the background), to blue";
+  EXPECT_EQ(r[2].view.marked_page, 2);
+  EXPECT_EQ(r[1].view.text_colour, 15);
+  EXPECT_EQ(r[1].view.marked_page, 1);
   EXPECT_EQ(f.ended_with, 0);
 }
 
 TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
   CatalogueFixture f;
-  f.store(test::numbered_entries(2));
+  std::vector<test::Entry> entries = test::numbered_entries(2);
+  entries[0].offset = std::numeric_limits<int32_t>::max();  // before the container's first byte
+  f.store(entries);
   const test::Bytes before = test::read_bytes(f.dir.file("LIB.EXE"));
-  f.container->file_record[1].offset = static_cast<int32_t>(f.container->size() + 1000);
   type(f, {kF1, 13, kF1, 27});
   f.run_catalogue();
   EXPECT_GT(f.ended_with, 100);
@@ -245,9 +248,9 @@ TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
 
 test::Bytes stored_bytes(const CatalogueFixture& f, int k) {
   size_t start = 0;
-  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.container->file_record[i].size);
+  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.container->entry(i).size);
   const auto from = f.data.begin() + static_cast<std::ptrdiff_t>(start);
-  return test::Bytes(from, from + f.container->file_record[k].size);
+  return test::Bytes(from, from + f.container->entry(k).size);
 }
 
 // The row the export's line went to, as the screen stood at "Press any key...".
@@ -399,4 +402,5 @@ TEST(CatalogueExport, YesWithNoFilesStillEndsWithNoFilesFound) {
 }
 
 }  // namespace
+}  // namespace catalogue_dispatch_test
 }  // namespace zelmor

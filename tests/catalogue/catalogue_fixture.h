@@ -26,9 +26,14 @@ struct Entry {
   int32_t size = 10;
   int32_t time = 0;
   std::string description;
-  uint8_t fore = 15;
-  uint8_t bkg = 0;
+  uint8_t text_colour = 15;
+  uint8_t background_colour = 0;
   uint16_t marked_page = 1;
+  // The bytes stored for it, when they are not `size` (a size that is shown
+  // only, or a damaged record).
+  std::optional<int32_t> stored_bytes;
+  // The recorded offset, when it is not where the bytes lie (a damaged record).
+  std::optional<int32_t> offset;
 };
 
 // Entries F01.TXT, F02.TXT, ... with sizes 100, 200, ...

@@ -10,6 +10,7 @@
 #include "platform/console/keys.h"
 
 namespace zelmor {
+namespace catalogue_page_test {
 namespace {
 
 using keys::extended;
@@ -91,8 +92,10 @@ void expect_colours(const CatalogueFixture& f, uint8_t page, int n, int bar) {
 
 TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   CatalogueFixture f;
-  f.store(twelve_files());
-  f.container->file_record[11].size = 1234567890;  // shown only; no such bytes are stored
+  std::vector<Entry> files = twelve_files();
+  files[10].stored_bytes = files[10].size;
+  files[10].size = 1234567890;  // shown only; no such bytes are stored
+  f.store(files);
   f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
@@ -352,13 +355,13 @@ TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
     e.size = s;
     entries.push_back(e);
   }
-  entries[3].size = 3;  // shown only; no such bytes are stored
+  entries[3].stored_bytes = 3;  // shown only; no such bytes are stored
   CatalogueFixture f;
   f.store(entries);
-  f.container->file_record[4].size = sizes[3];
   f.run_catalogue();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(14 + i, 1, 13), std::string(shown[i]) + "   ") << i;
 }
 
 }  // namespace
+}  // namespace catalogue_page_test
 }  // namespace zelmor

@@ -41,7 +41,7 @@ struct OtherRun {
   Container lib{"LIB.EXE", 4096};
   OtherRun() { lib.read_or_end_run(); }
   void describe(int k, const std::string& text) {
-    lib.file_record[k].description.assign(text);
+    lib.set_description(k, text);
     lib.write_changes_or_end_run();
   }
 };
@@ -76,7 +76,7 @@ TEST(CatalogueRemove, TheFreedSlotIsBlankAndTheHighlightStaysOnAnEntry) {
   CatalogueFixture f;
   std::vector<test::Entry> entries = test::numbered_entries(12);
   entries[11].description = "last";
-  entries[11].fore = 4;
+  entries[11].text_colour = 4;
   f.store(entries);
   type(f, {extended(keys::kPgDn), kDelete, 'y', 27});
   f.run_catalogue();

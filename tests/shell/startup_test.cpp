@@ -63,7 +63,7 @@ class StartupRun : public ::testing::Test {
 TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
   EXPECT_EQ(run(inputs({}, blank_record())), 0);
   EXPECT_EQ(ended_with, 3);
-  EXPECT_EQ(run_state.container->file_count, 0);
+  EXPECT_EQ(run_state.container->count(), 0);
   EXPECT_EQ(run_state.container->size(), static_cast<int64_t>(image.size() + kRecordSize + 3));
   EXPECT_TRUE(run_state.buffer.allocated());
   EXPECT_FALSE(console.cursor_visible());
@@ -82,7 +82,7 @@ TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
   record[2].name.assign("B.TXT       ");
   record[4].name.assign("D.TXT       ");
   EXPECT_EQ(run(inputs({}, record)), 0);
-  EXPECT_EQ(run_state.container->file_count, 2);
+  EXPECT_EQ(run_state.container->count(), 2);
   EXPECT_EQ(ended_with, 0);
 }
 

@@ -32,7 +32,7 @@ Bytes filled_container(const Bytes& image) {
   a.description = "first";
   a.marked_page = 7;
   StoredEntry b = stored_entry("B.TXT       ", text_bytes("bb"));
-  b.fore = 4;
+  b.text_colour = 4;
   return build_container(image, {a, b}).bytes;
 }
 

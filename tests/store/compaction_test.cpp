@@ -11,10 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/process/fault.h"
-#include "store/record_edit.h"
 #include "support/container_builder.h"
 #include "support/crash_points.h"
 #include "support/ends_run.h"
@@ -42,15 +43,14 @@ class Compaction : public ::testing::Test {
     for (size_t i = 0; i < texts.size(); ++i) {
       entries.push_back(test::stored_entry("T" + std::to_string(i) + ".TXT", texts[i]));
       entries.back().description = "text " + std::to_string(i);
-      entries.back().fore = static_cast<uint8_t>(i);
+      entries.back().text_colour = static_cast<uint8_t>(i);
       entries.back().marked_page = static_cast<uint16_t>(40000 + i);
     }
     test::write_bytes(path, test::build_container(image, entries).bytes);
     chmod(path.c_str(), 0751);
     bind();
-    remove_entry(lib->file_record, lib->file_count, 3);
-    remove_entry(lib->file_record, lib->file_count, 2);
-    lib->file_count = 2;
+    lib->remove_entry(3);
+    lib->remove_entry(2);
     lib->write_or_end_run();
   }
   void TearDown() override { fault::reset(); }
@@ -62,7 +62,7 @@ class Compaction : public ::testing::Test {
 };
 
 TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
-  const file_record_type before = lib->file_record;
+  const file_record_type before = lib->entries().record();
   ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
   bind();
   EXPECT_EQ(lib->size(),
@@ -70,13 +70,13 @@ TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
   const Bytes bytes = test::read_bytes(path);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin()));
   for (const auto& [k, text] : {std::pair{1, texts[0]}, std::pair{2, texts[3]}}) {
-    const auto start = bytes.begin() + lib->data_start(k);
+    const auto start = bytes.begin() + lib->entry_span(k).start;
     EXPECT_TRUE(std::equal(text.begin(), text.end(), start)) << k;
-    Entry moved = lib->file_record[k];
+    Entry moved = lib->entry(k);
     moved.offset = before[k].offset;
     EXPECT_EQ(moved, before[k]) << "only the offset changes";
   }
-  EXPECT_EQ(lib->file_record[3], blank_record()[3]);
+  EXPECT_EQ(lib->entry(3), blank_record()[3]);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
@@ -152,6 +152,47 @@ TEST_F(Compaction, AFullDiskEndsWithInsufficientDiskSpace) {
   }
 }
 
+// A record that cannot be laid out anew makes nothing: texts counted twice
+// would make the new file larger than any offset reaches, and texts whose
+// bytes cannot be told would be lost.
+TEST_F(Compaction, ARecordWhoseTextsCannotAllBeToldApartIsRefusedAndTheFileUnchanged) {
+  struct Case {
+    const char* what;
+    std::function<void(file_record_type&)> damage;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the second entry on the first's bytes",
+       [](file_record_type& r) {
+         r[2].offset = r[1].offset;
+         r[2].size = r[1].size;
+       },
+       "entries 1 and 2 overlap"},
+      {"the second entry's bytes run into the first's",
+       [](file_record_type& r) { r[2].offset = r[1].offset - 10; }, "entries 1 and 2 overlap"},
+      {"an entry past the end", [](file_record_type& r) { r[2].size += 1; },
+       "entry 2 lies outside the file"},
+  };
+  const Bytes good = test::read_bytes(path);
+  for (const Case& c : cases) {
+    test::write_bytes(path, good);
+    test::edit_record(path, image.size(), c.damage);
+    bind();
+    const Bytes before = test::read_bytes(path);
+    std::string reason;
+    try {
+      compact_or_end_run(*lib);
+      ADD_FAILURE() << c.what << ": compacted";
+    } catch (const RunEnded& ended) {
+      EXPECT_EQ(ended.code, code_value(ExitCode::kReadError)) << c.what;
+      reason = ended.reason;
+    }
+    EXPECT_EQ(reason, path + ": " + c.reason + "; not compacted") << c.what;
+    EXPECT_EQ(test::read_bytes(path), before) << c.what;
+    EXPECT_FALSE(fs::exists(temp)) << c.what;
+  }
+}
+
 // Killed at each of its file operations in turn (crash points through the
 // fault seam): the library is as it was or compacted, at every point and
 // once the next writer has opened it, and that writer leaves nothing beside
@@ -188,7 +229,7 @@ TEST_F(Compaction, KilledAtAnyFileOperationTheLibraryIsAsItWasOrCompacted) {
     fault::reset();
     bind();  // the next writer, under the writers' lock
     FileLock lock;
-    lib->lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+    lib->lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
     lib->reload_or_end_run();
     EXPECT_EQ(beside(), 0) << "left beside the library after the next writer";
     EXPECT_EQ(test::read_bytes(path), left);

@@ -49,11 +49,12 @@ class StoreCrashPoints : public ::testing::Test {
   static void change(const std::string& lib_path) {
     Container lib(lib_path, kImage);
     lib.read_or_end_run();
-    lib.file_record[1].description.assign("first note");
-    lib.file_record[2].fore = 4;
-    lib.file_record[2].bkg = 1;
-    lib.file_record[2].marked_page = 3;
-    std::swap(lib.file_record[1], lib.file_record[2]);
+    lib.set_description(1, "first note");
+    lib.set_view_state(2, {4, 1, 3});
+    // The two entries change places: the first goes last.
+    lib.sort_entries([first = lib.entry(1)](const Entry& a, const Entry& b) {
+      return a != first && b == first;
+    });
     lib.write_changes_or_end_run();
   }
 

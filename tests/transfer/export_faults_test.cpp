@@ -100,38 +100,47 @@ TEST_F(ExportTest, FailureAfterEarlierEntriesKeepsThemComplete) {
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
 
-// Damaged entries: the copy stops at the container's end as it was when the
-// record was read, and data never starts inside the program or the record.
+// Damaged entries: an entry whose bytes would run past the container's end
+// as it was when the record was read, or start inside the program or the
+// record, is refused before anything is made or said for it.
 struct DamagedRow {
   const char* name;
   int32_t size;
   int64_t offset;
   bool from_container_size;  // offsets = container size + offset
-  bool announced_export;
 
   int32_t offsets(int64_t container_size) const {
     return static_cast<int32_t>(from_container_size ? container_size + offset : offset);
   }
 };
 
-class ExportDamagedTest : public ExportTest, public ::testing::WithParamInterface<DamagedRow> {};
+class ExportDamagedTest : public ExportTest, public ::testing::WithParamInterface<DamagedRow> {
+ protected:
+  // Entry 2 as the row has it, on disk, read again.
+  void damage(const DamagedRow& row) {
+    const int64_t size = lib->size();
+    edit_record(container_path(), fake_image().size(), [&](file_record_type& record) {
+      record[2].size = row.size;
+      record[2].offset = row.offsets(size);
+    });
+    bind(container_path());
+  }
+};
 
 TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  lib->file_record[2].size = row.size;
-  lib->file_record[2].offset = row.offsets(lib->size());
+  damage(row);
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(ended_with, 1);
   EXPECT_EQ(files(), Names{});
-  EXPECT_EQ(lines(), row.announced_export ? Lines{"Exporting X.TXT"} : Lines{});
+  EXPECT_EQ(lines(), Lines{});
 }
 
 TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  lib->file_record[2].size = row.size;
-  lib->file_record[2].offset = row.offsets(lib->size());
+  damage(row);
   write_bytes("X.TXT", kOld);
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(ended_with, 1);
@@ -141,11 +150,11 @@ TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ExportDamagedTest,
-    ::testing::Values(DamagedRow{"RunsPastTheContainersEnd", 100, 50, false, true},
-                      DamagedRow{"LongerThanTwoBlocksPastTheEnd", 130000, 100, false, true},
-                      DamagedRow{"StartsInsideTheRecord", 100, -(4096 + 10), true, false},
-                      DamagedRow{"StartsBeforeTheContainer", 100, 5, true, false},
-                      DamagedRow{"NegativeSize", -1, 100, false, true}),
+    ::testing::Values(DamagedRow{"RunsPastTheContainersEnd", 100, 50, false},
+                      DamagedRow{"LongerThanTwoBlocksPastTheEnd", 130000, 100, false},
+                      DamagedRow{"StartsInsideTheRecord", 100, -(4096 + 10), true},
+                      DamagedRow{"StartsBeforeTheContainer", 100, 5, true},
+                      DamagedRow{"NegativeSize", -1, 100, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The run holds the library it read: a container removed since is exported

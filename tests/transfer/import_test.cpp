@@ -38,9 +38,9 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
   EXPECT_EQ(r[3].time, dos_time_from_unix(1600000000));
   for (int k : {2, 3}) {
     EXPECT_EQ(r[k].description.length(), 0u);
-    EXPECT_EQ(r[k].fore, 15);
-    EXPECT_EQ(r[k].bkg, 0);
-    EXPECT_EQ(r[k].marked_page, 1);
+    EXPECT_EQ(r[k].view.text_colour, 15);
+    EXPECT_EQ(r[k].view.background_colour, 0);
+    EXPECT_EQ(r[k].view.marked_page, 1);
   }
   EXPECT_EQ(lines()[0], "Importing src/A.TXT");
   EXPECT_EQ(lines()[1], "Importing src/B.TXT");

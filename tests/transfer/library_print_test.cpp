@@ -23,14 +23,14 @@ struct FindCase {
 };
 
 TEST(FindEntry, NumberInRangeElseNameIgnoringCaseAndTrailingBlanks) {
-  const file_record_type record = three_entries();
+  const EntryList entries(three_entries());
   const FindCase cases[] = {
       {"1", 1},  {"3", 3},           {"03", 3},         {"notes.txt", 1},  {"Notes.Txt  ", 1},
       {"12", 2}, {"read me.txt", 3}, {"0", 0},          {"4", 0},          {"-1", 0},
       {"", 0},   {"NOTES", 0},       {" NOTES.TXT", 0}, {"NOTES.TXT.", 0}, {"1x", 0},
   };
   for (const FindCase& c : cases) {
-    EXPECT_EQ(find_entry(record, 3, c.argument), c.entry) << '"' << c.argument << '"';
+    EXPECT_EQ(find_entry(entries, c.argument), c.entry) << '"' << c.argument << '"';
   }
 }
 
@@ -119,7 +119,8 @@ TEST(SpaceLine, NamesTheCompactionOnlyWhenItWouldGiveSomethingBack) {
            Case{texts_at + 130,
                 "1 text, 100 bytes in use, 30 bytes free (zelmor --compact gives them back)\n"},
        }) {
-    EXPECT_EQ(space_line(record, 1, c.container_size, image), c.line);
+    EXPECT_EQ(space_line(EntryList(record), TextArea::of_container(image, c.container_size)),
+              c.line);
   }
 }
 

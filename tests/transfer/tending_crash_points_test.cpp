@@ -57,7 +57,7 @@ class TendingCrashPoints : public ::testing::Test {
     next.read_or_end_run();
     CopyBuffer buffer;
     buffer.allocate();
-    for (int k = 1; k <= next.file_count; ++k) {
+    for (int k = 1; k <= next.count(); ++k) {
       Bytes read;
       const auto sink = [&read](std::span<const uint8_t> bytes) {
         read.insert(read.end(), bytes.begin(), bytes.end());
