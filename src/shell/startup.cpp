@@ -7,9 +7,13 @@
 // --wait's bound ends the wait (standard input may be data).
 #include "shell/startup.h"
 
+#include <memory>
+#include <optional>
+
 #include "platform/console/shown_text.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
+#include "platform/console/wait_notice.h"
 #include "store/lock_wait_at_console.h"
 
 namespace zelmor {
@@ -19,6 +23,19 @@ LockWait run_lock_wait(RunState& run, WaitBound bound) {
   if (run.console) return lock_wait_at_console(*run.console, bound);
   return lock_wait_told_by(
       [&run](std::string_view line) { run.err.say(shown_text(line, ShownCharset::kUtf8)); }, bound);
+}
+
+// A long step says what it does where a wait would: on the screen's bottom
+// row while it lasts, or as a line on standard error.
+StepNotice run_step_notice(RunState& run) {
+  if (run.console) {
+    auto notice = std::make_shared<std::optional<WaitNotice>>();
+    Console& console = *run.console;
+    return {[notice, &console](std::string_view line) { notice->emplace(console).show(line); },
+            [notice] { notice->reset(); }};
+  }
+  return {[&run](std::string_view line) { run.err.say(shown_text(line, ShownCharset::kUtf8)); },
+          {}};
 }
 
 }  // namespace
@@ -33,6 +50,8 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   run.buffer.allocate();
   Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
   container.set_lock_wait(run_lock_wait(run, inputs.request.wait_bound));
+  container.set_step_notice(run_step_notice(run));
+  container.set_copy_buffer(run.buffer);
   // A file one may start but not read has no image size to go by.
   if (inputs.image_size <= 0 ||
       (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size))) {

@@ -43,6 +43,10 @@ class EntryList {
   void rename(int k, std::string_view padded_name);
   void set_description(int k, std::string_view description);
   void set_view_state(int k, const ViewState& view);
+  // The fields the library's extension keeps (see Entry).
+  void set_real_name(int k, std::string_view real_name);
+  void set_checksum(int k, const std::optional<Checksum128>& checksum);
+  void set_reading_state(int k, const ReadingState& reading);
   // A stable sort of the entries in use.
   void sort(const EntryOrder& before);
   // `appended` bytes were added behind the stored texts: every entry in use

@@ -41,7 +41,7 @@ class ContainerJournaling : public ::testing::Test {
   const Bytes first = test::sample_text(300, 1);
   const Bytes second = test::sample_text(5000, 2);
   const Bytes original =
-      test::build_container(test::fake_image(kImage), {test::stored_entry("A.TXT       ", first),
+      test::build_library(test::fake_image(kImage), {test::stored_entry("A.TXT       ", first),
                                                        test::stored_entry("B.TXT       ", second)})
           .bytes;
 
@@ -52,8 +52,18 @@ class ContainerJournaling : public ::testing::Test {
   void TearDown() override { fault::reset(); }
 
   JournalImage before_image() const {
-    JournalImage image{static_cast<int64_t>(kImage), static_cast<int64_t>(original.size()), {}};
+    JournalImage image;
+    image.image_size = static_cast<int64_t>(kImage);
+    image.old_size = static_cast<int64_t>(original.size());
     std::copy_n(original.begin() + kImage, kRecordSize, image.old_record.begin());
+    // The header and the extension behind the record, which a change
+    // rewrites in place.
+    const auto front = original.begin() + kImage + kRecordSize;
+    image.regions = {
+        {static_cast<int64_t>(kImage + kRecordSize), Bytes(front, front + kHeaderSize), {}},
+        {static_cast<int64_t>(kImage + kRecordSize + kHeaderSize),
+         Bytes(front + kHeaderSize, front + test::kLibraryFront),
+         {}}};
     struct stat st {};
     stat(path.c_str(), &st);
     image.device = st.st_dev;
@@ -88,7 +98,11 @@ class ContainerJournaling : public ::testing::Test {
       record[3].size = 7000;
       record[3].offset = 7000;
       const RecordBytes encoded = encode_record(record);
-      EXPECT_EQ(journal.announce_record(encoded, false), 0);
+      // The header and the extension are announced as they stand (this
+      // run wrote only the record).
+      std::vector<Bytes> unchanged;
+      for (const JournalRegion& r : before_image().regions) unchanged.push_back(r.old_bytes);
+      EXPECT_EQ(journal.announce(encoded, unchanged, false), 0);
       std::copy(encoded.begin(), encoded.end(), changed.begin() + kImage);
     }
     test::write_bytes(path, changed);
@@ -254,7 +268,7 @@ TEST_F(ContainerJournaling, AJournalOfTheEarlierFormatIsStillRestored) {
   fs::remove(journal_file);
   // The earlier format under its fixed name, as a run before this version left it.
   const JournalImage image = before_image();
-  Bytes old(kOldJournalSize);
+  Bytes old(kJournal1Size);
   const auto put = [&](size_t at, uint64_t v) {
     for (size_t i = 0; i < 8; ++i) old[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };

@@ -30,7 +30,7 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
 
   expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
   const file_record_type r = record();
-  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size() + b.size());
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kLibraryFront + e.size() + a.size() + b.size());
   EXPECT_EQ(r[1].offset, 700 + 1000 + 300);
   EXPECT_EQ(r[2].offset, 1000 + 300);
   EXPECT_EQ(r[3].offset, 300);

@@ -29,7 +29,7 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool kernel_refuses(int err) {
+bool range_copy_refused(int err) {
   return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF;
 }
 
@@ -111,7 +111,7 @@ int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
     loff_t in = from, out = to;
     const ssize_t n = ::copy_file_range(from_, &in, to_, &out, static_cast<size_t>(count), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && kernel_refuses(errno)) {
+    if (n < 0 && range_copy_refused(errno)) {
       const int err = loop_copy(from_, to_, from, to, count);
       return err ? fail(err, temp_) : 0;
     }
