@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "platform/console/shown_text.h"
+#include "platform/console/wait_notice.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
-#include "platform/console/wait_notice.h"
 #include "store/lock_wait_at_console.h"
 
 namespace zelmor {

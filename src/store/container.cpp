@@ -76,9 +76,9 @@ void Container::complete_checksums_or_end_run() {
   }
   if (texts == 0) return;
   if (step_notice_.begin) {
-    step_notice_.begin((texts == 1 ? "computing the checksum of 1 text ("
-                                   : "computing checksums of " + std::to_string(texts) +
-                                         " texts (") +
+    step_notice_.begin((texts == 1
+                            ? "computing the checksum of 1 text ("
+                            : "computing checksums of " + std::to_string(texts) + " texts (") +
                        amount_of_bytes(bytes) + ")...");
   }
   for (int k = 1; k <= entries_.count(); ++k) {

@@ -59,9 +59,7 @@ class Container : public LibraryReader {
   // The fields the library's extension keeps: written with the record.
   void set_real_name(int k, std::string_view name) { entries_.set_real_name(k, name); }
   void set_checksum(int k, const std::optional<Checksum128>& sum) { entries_.set_checksum(k, sum); }
-  void set_reading_state(int k, const ReadingState& state) {
-    entries_.set_reading_state(k, state);
-  }
+  void set_reading_state(int k, const ReadingState& state) { entries_.set_reading_state(k, state); }
 
   // Reads the record and the size again, without taking a lock, as
   // LibraryReader::reload_or_end_run does, for a writer that holds the container's

@@ -217,7 +217,8 @@ void ContainerJournal::read_through(int64_t position, std::vector<uint8_t>& byte
     }
   }
   // The size before the change cuts off what the change appended.
-  if (end > view_->size) bytes.resize(static_cast<size_t>(std::max<int64_t>(view_->size - position, 0)));
+  if (end > view_->size)
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(view_->size - position, 0)));
 }
 
 std::optional<FailureReason> ContainerJournal::before_change(

@@ -21,8 +21,8 @@ namespace zelmor {
 
 // The bytes a record's texts may occupy: [first, end) of the container.
 struct TextArea {
-  int64_t first = 0;  // the byte behind the record: image size + 5900
-  int64_t end = 0;    // the library's end, from which positions count
+  int64_t first = 0;    // the byte behind the record: image size + 5900
+  int64_t end = 0;      // the library's end, from which positions count
   int64_t present = 0;  // the file's size: below `end` when the file was cut
   // Bytes inside [first, end) that the library's own structures hold (an
   // extension behind the texts): no text's, and no free space either.

@@ -82,7 +82,8 @@ struct RegionView {
 std::vector<RegionView> all_regions(const JournalImage& image) {
   std::vector<RegionView> all{{image.image_size, image.old_record, {}}};
   if (image.new_record) all[0].new_bytes = *image.new_record;
-  for (const JournalRegion& r : image.regions) all.push_back({r.position, r.old_bytes, r.new_bytes});
+  for (const JournalRegion& r : image.regions)
+    all.push_back({r.position, r.old_bytes, r.new_bytes});
   return all;
 }
 
@@ -130,7 +131,8 @@ bool decode3(const std::vector<uint8_t>& bytes, JournalImage& image) {
               image.old_record.begin());
   size_t at = old_at + kRecordSize;
   for (JournalRegion& r : image.regions) {
-    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at), r.old_bytes.size(), r.old_bytes.begin());
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at), r.old_bytes.size(),
+                r.old_bytes.begin());
     at += r.old_bytes.size();
   }
   // The announcement; one cut short by a crash was never relied on (the
@@ -269,10 +271,12 @@ std::vector<uint8_t> encode_journal(const JournalImage& image) {
     bytes.resize(n + 8);
     le::put64(&bytes[n], xxh64_of(bytes, n));
   };
-  for (const RegionView& r : regions) bytes.insert(bytes.end(), r.old_bytes.begin(), r.old_bytes.end());
+  for (const RegionView& r : regions)
+    bytes.insert(bytes.end(), r.old_bytes.begin(), r.old_bytes.end());
   seal();
   if (!image.new_record) return bytes;
-  for (const RegionView& r : regions) bytes.insert(bytes.end(), r.new_bytes.begin(), r.new_bytes.end());
+  for (const RegionView& r : regions)
+    bytes.insert(bytes.end(), r.new_bytes.begin(), r.new_bytes.end());
   seal();
   return bytes;
 }
@@ -385,8 +389,7 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
 }
 
 int RollbackJournal::announce(const RecordBytes& record,
-                              const std::vector<std::vector<uint8_t>>& region_bytes,
-                              bool durable) {
+                              const std::vector<std::vector<uint8_t>>& region_bytes, bool durable) {
   if (!file_.is_open()) return EBADF;
   if (region_bytes.size() != begun_.regions.size()) return EINVAL;
   for (size_t i = 0; i < region_bytes.size(); ++i) {
@@ -398,8 +401,8 @@ int RollbackJournal::announce(const RecordBytes& record,
   // Appended behind what was written: until its checksum is whole the
   // journal reads as not announced, which is what it still is.
   const std::vector<uint8_t> bytes = encode_journal(begun_);
-  int err = file_.write_at(static_cast<int64_t>(written), bytes.data() + written,
-                           bytes.size() - written);
+  int err =
+      file_.write_at(static_cast<int64_t>(written), bytes.data() + written, bytes.size() - written);
   if (err == 0 && durable) err = file_.sync();
   return err;
 }

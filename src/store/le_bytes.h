@@ -20,9 +20,17 @@ Unsigned get(const uint8_t* at) {
   return value;
 }
 
-inline void put64(uint8_t* at, uint64_t value) { put<uint64_t>(at, value); }
-inline void put32(uint8_t* at, uint32_t value) { put<uint32_t>(at, value); }
-inline uint64_t get64(const uint8_t* at) { return get<uint64_t>(at); }
-inline uint32_t get32(const uint8_t* at) { return get<uint32_t>(at); }
+inline void put64(uint8_t* at, uint64_t value) {
+  put<uint64_t>(at, value);
+}
+inline void put32(uint8_t* at, uint32_t value) {
+  put<uint32_t>(at, value);
+}
+inline uint64_t get64(const uint8_t* at) {
+  return get<uint64_t>(at);
+}
+inline uint32_t get32(const uint8_t* at) {
+  return get<uint32_t>(at);
+}
 
 }  // namespace zelmor::le

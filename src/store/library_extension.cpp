@@ -84,8 +84,7 @@ ExtensionSlot decode_slot(const uint8_t* slot) {
 }
 
 bool slot_names_entry(const ExtensionSlot& slot, const Entry& entry) {
-  return slot.name.str() == entry.name.str() && slot.size == entry.size &&
-         slot.time == entry.time;
+  return slot.name.str() == entry.name.str() && slot.size == entry.size && slot.time == entry.time;
 }
 
 }  // namespace
@@ -118,7 +117,8 @@ DecodedExtension decode_extension(std::span<const uint8_t> bytes) {
   if (bytes.size() < kExtensionHeadSize) return decoded;
   const uint8_t* b = bytes.data();
   if (!std::equal(kExtensionMagic, kExtensionMagic + 8, b) ||
-      le::get64(b + kExtensionHeadChecksumAt) != checksum64(bytes.first(kExtensionHeadChecksumAt))) {
+      le::get64(b + kExtensionHeadChecksumAt) !=
+          checksum64(bytes.first(kExtensionHeadChecksumAt))) {
     return decoded;
   }
   if (le::get32(b + kExtensionVersionAt) > kExtensionVersion) {
@@ -126,7 +126,8 @@ DecodedExtension decode_extension(std::span<const uint8_t> bytes) {
     return decoded;
   }
   if (bytes.size() != kExtensionSize || le::get32(b + kExtensionVersionAt) != kExtensionVersion ||
-      le::get32(b + kExtensionSlotCountAt) != kMaxFiles || le::get32(b + kExtensionSlotSizeAt) != kSlotSize ||
+      le::get32(b + kExtensionSlotCountAt) != kMaxFiles ||
+      le::get32(b + kExtensionSlotSizeAt) != kSlotSize ||
       le::get64(b + kExtensionLengthAt) != kExtensionSize ||
       extension_length_before(bytes.last(kExtensionTrailerSize)) != int64_t{kExtensionSize}) {
     return decoded;

@@ -42,13 +42,15 @@ HeaderBytes encode_header(const LibraryHeader& header) {
 
 DecodedHeader decode_header(std::span<const uint8_t> bytes, int64_t image_size) {
   DecodedHeader decoded;
-  if (bytes.size() < sizeof kHeaderMagic || !std::equal(kHeaderMagic, kHeaderMagic + 8, bytes.begin())) {
+  if (bytes.size() < sizeof kHeaderMagic ||
+      !std::equal(kHeaderMagic, kHeaderMagic + 8, bytes.begin())) {
     return decoded;
   }
   decoded.status = HeaderStatus::kDamaged;
   if (bytes.size() < kHeaderSize) return decoded;
   const uint8_t* b = bytes.data();
-  if (le::get64(b + kHeaderChecksumAt) != checksum64(bytes.first(kHeaderChecksumAt))) return decoded;
+  if (le::get64(b + kHeaderChecksumAt) != checksum64(bytes.first(kHeaderChecksumAt)))
+    return decoded;
   if (le::get32(b + kHeaderVersionAt) > kHeaderVersion) {
     decoded.status = HeaderStatus::kNewer;
     return decoded;

@@ -44,8 +44,8 @@ void find_by_trailer(const ReadLibraryBytes& read, int64_t image_size, int64_t f
   for (const int64_t end : ends) {
     const int64_t length = static_cast<int64_t>(kExtensionSize);
     if (end - length < first) continue;
-    const std::vector<uint8_t> trailer = read(end - static_cast<int64_t>(kExtensionTrailerSize),
-                                              kExtensionTrailerSize);
+    const std::vector<uint8_t> trailer =
+        read(end - static_cast<int64_t>(kExtensionTrailerSize), kExtensionTrailerSize);
     if (extension_length_before(trailer) != length) continue;
     if (covered_by_entry(entries, file_size, end - length, end)) continue;
     LibraryLayout found = layout;

@@ -44,8 +44,8 @@ struct LibraryLayout {
   // none was found.
   int64_t extension_at = 0;
   int64_t extension_length = 0;
-  LibraryExtension extension;       // when extension_status is kValid
-  bool extension_current = false;   // it names the record on disk
+  LibraryExtension extension;      // when extension_status is kValid
+  bool extension_current = false;  // it names the record on disk
   TextArea area;
 
   bool has_header() const { return header.status == HeaderStatus::kValid; }

@@ -97,9 +97,9 @@ void LibraryReader::read_record_bytes() {
   ok_or_end_run(io_result, ExitCode::kReadError, why);
   journal_.read_through_or_end_run(size, bytes);
   EntryList entries(decode_record(bytes));
-  const LibraryLayout layout = read_layout(
-      [&](int64_t position, size_t count) { return read_at(file, position, count); }, image_size_,
-      size, bytes, entries);
+  const LibraryLayout layout =
+      read_layout([&](int64_t position, size_t count) { return read_at(file, position, count); },
+                  image_size_, size, bytes, entries);
   ok_or_end_run(file.Close(), ExitCode::kReadError, why);
   if (layout.extension_status == ExtensionStatus::kValid) {
     apply_extension(layout.extension, entries);

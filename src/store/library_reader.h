@@ -38,11 +38,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/checksum.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/held_file.h"
-#include "platform/files/checksum.h"
 #include "store/container_journal.h"
 #include "store/copy_buffer.h"
 #include "store/entry_list.h"
@@ -182,7 +182,7 @@ class LibraryReader {
   StepNotice step_notice_;
   CopyBuffer* buffer_ = nullptr;
   CopyBuffer own_buffer_;
-  bool writable_ = true;          // decided by read_or_end_run()
+  bool writable_ = true;  // decided by read_or_end_run()
   FailureReason read_only_reason_;
   // The container's file as the host names it, looked up once through the
   // DOS view.

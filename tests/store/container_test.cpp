@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "store/library_extension.h"
 #include "store/library_header.h"
-#include "platform/process/fault.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -33,7 +33,8 @@ class ContainerIo : public ::testing::Test {
   Bytes data = test::text_bytes("stored bytes");
   std::string path = dir.file("lib");
 
-  const Bytes library = test::build_library(image, {test::stored_entry("A.TXT       ", data)}).bytes;
+  const Bytes library =
+      test::build_library(image, {test::stored_entry("A.TXT       ", data)}).bytes;
 
   void SetUp() override {
     test::write_bytes(path, library);

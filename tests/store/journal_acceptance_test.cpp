@@ -227,9 +227,7 @@ const Row kRows[] = {
      },
      "does not fit the library as it stands"},
     {"the record cut short but nothing announced",
-     [](World& w) {
-       w.container.record = sectors_mixed(record_with(1), in_every_sector(2), {0});
-     },
+     [](World& w) { w.container.record = sectors_mixed(record_with(1), in_every_sector(2), {0}); },
      "does not fit the library as it stands"},
     {"an announcement cut short: the writes in place had not begun",
      [](World& w) {

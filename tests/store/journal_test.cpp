@@ -226,7 +226,8 @@ TEST_F(Journal, FormatIsLittleEndianWithMagicIdentityRegionsAndChecksums) {
   ASSERT_EQ(announced.size(), bytes.size() + 5900 + 64 + 8);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), announced.begin()));
   EXPECT_EQ(announced[6052], 9);
-  EXPECT_TRUE(std::equal(header_after.begin(), header_after.end(), announced.begin() + 6052 + 5900));
+  EXPECT_TRUE(
+      std::equal(header_after.begin(), header_after.end(), announced.begin() + 6052 + 5900));
   EXPECT_EQ(get64(announced, announced.size() - 8),
             checksum64(std::span(announced).first(announced.size() - 8)));
 }
@@ -239,7 +240,8 @@ TEST_F(Journal, AnAnnouncedRecordIsTheOtherOneItExpectsToFind) {
   EXPECT_EQ(journal.announce(before_write, {}, true), 0);
   const Bytes announced = test::read_bytes(journal.path());
   EXPECT_TRUE(std::equal(begun.begin(), begun.end(), announced.begin())) << "only appended to";
-  EXPECT_TRUE(std::equal(before_write.begin(), before_write.end(), announced.begin() + begun.size()));
+  EXPECT_TRUE(
+      std::equal(before_write.begin(), before_write.end(), announced.begin() + begun.size()));
   const JournalVerdict verdict = judged();
   ASSERT_TRUE(verdict.trusted) << verdict.why;
   EXPECT_EQ(verdict.image.new_record, before_write);

@@ -49,6 +49,22 @@ BuiltContainer build_library(const Bytes& image, const std::vector<StoredEntry>&
   return built;
 }
 
+void import_as_an_earlier_version(const std::string& path, size_t image_size,
+                                  const std::string& padded_name, const Bytes& data) {
+  Bytes bytes = read_bytes(path);
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  write_bytes(path, bytes);
+  edit_record(path, image_size, [&](file_record_type& r) {
+    const int count = count_files(r);
+    for (int k = 1; k <= count; ++k) r[k].offset += static_cast<int32_t>(data.size());
+    r[count + 1].name.assign(padded_name);
+    r[count + 1].size = static_cast<int32_t>(data.size());
+    r[count + 1].offset = static_cast<int32_t>(data.size());
+    r[count + 1].time = 0x12340000;
+    r[count + 1].view.marked_page = 1;
+  });
+}
+
 std::string padded_name(const std::string& name) {
   std::string padded = name;
   if (padded.size() < static_cast<size_t>(kNameLength)) padded.resize(kNameLength, ' ');

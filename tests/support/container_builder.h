@@ -54,6 +54,13 @@ struct BuiltContainer {
 BuiltContainer build_container(const Bytes& image, const std::vector<StoredEntry>& entries);
 BuiltContainer build_library(const Bytes& image, const std::vector<StoredEntry>& entries);
 
+// An import as an earlier version makes it (docs/FORMAT.md, "Finding a
+// stored text"): `data` appended at the end of the file at `path`, every
+// entry in use `data.size()` further from the end, and the text entered
+// behind the last entry. Header and extension it knows nothing of.
+void import_as_an_earlier_version(const std::string& path, size_t image_size,
+                                  const std::string& padded_name, const Bytes& data);
+
 // What a library of this version holds between its record and its texts.
 constexpr size_t kLibraryFront = kHeaderSize + kExtensionSize;
 
