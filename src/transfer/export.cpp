@@ -114,7 +114,7 @@ void export_entry_or_end_run(EntryExport& e) {
                 out_name + ": not a file name of this directory");
   }
   DosFile outfile;
-  ReplaceFile output;  // declared after outfile: removes the temporary file first
+  ReplaceFile output(TemporaryKind::kExport);  // after outfile: removes the temporary first
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Choose as read-only).
   int16_t ready = output.Choose(out_name);
@@ -167,6 +167,7 @@ void export_entry_or_end_run(EntryExport& e) {
 void export_entries(Console& console, Container& container, int16_t start_file, int16_t end_file,
                     const ExportOptions& options) {
   console.terminal().keep_lines(true);
+  remove_left_temporaries();
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   std::set<std::string> written;

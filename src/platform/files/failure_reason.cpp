@@ -1,12 +1,15 @@
 // strerror's text for the reason; the path is shown exactly as recorded.
 #include "platform/files/failure_reason.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace zelmor {
 
 std::string FailureReason::describe() const {
   if (empty()) return "";
+  if (!text.empty()) return path + ": " + text;
+  if (error == ETXTBSY) return path + ": " + kInUseText;
   return path + ": " + std::strerror(error);
 }
 

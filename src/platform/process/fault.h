@@ -35,6 +35,8 @@ enum class Op {
   kTruncate,
   kReserve,     // reserving room for a file's bytes
   kKernelCopy,  // one copy call inside the kernel (copy_file_range, sendfile)
+  kLink,        // a second name for a file (link)
+  kChangeMode,  // a file's permission bits changed through its descriptor
   kCount
 };
 
