@@ -166,8 +166,9 @@ TEST_F(ReplaceFileTest, TheTemporaryIsHiddenNamedForItsModeAndLockedWhileItStand
     ::close(other);
     replace.Discard(file);
   }
-  for (const char* name : {".zelmor-export-abc.tmp", ".zelmor-export-abcdef.txt",
-                           ".zelmor-export-abc-ef.tmp", "ZLABCDEF.TMP", ".zelmor-compact-abcdef.tmp"}) {
+  for (const char* name :
+       {".zelmor-export-abc.tmp", ".zelmor-export-abcdef.txt", ".zelmor-export-abc-ef.tmp",
+        "ZLABCDEF.TMP", ".zelmor-compact-abcdef.tmp"}) {
     EXPECT_FALSE(is_temporary_name(name)) << name;
   }
 }

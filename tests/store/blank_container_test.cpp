@@ -190,24 +190,24 @@ TEST_F(BlankContainer, WhatAKilledRunLeavesTheNextRunRemoves) {
     return found;
   };
   int temporaries = 0;
-  const CrashPoints points = for_each_crash_point(
-      [] { fs::remove(kTemplate); }, [&] { (void)run(); },
-      [&](int n) {
-        SCOPED_TRACE("killed at file operation " + std::to_string(n));
-        for (const std::string& name : names()) {
-          if (name == "bin") continue;
-          if (name == kTemplate) {
-            EXPECT_EQ(read_bytes(kTemplate), blank_container());
-            continue;
-          }
-          EXPECT_TRUE(name.starts_with(".zelmor-template-")) << name;
-          ++temporaries;
-        }
-        fs::remove(kTemplate);
-        bind(container);
-        EXPECT_EQ(run(), 0);
-        EXPECT_EQ(names(), (std::set<std::string>{"bin", kTemplate}));
-      });
+  const CrashPoints points =
+      for_each_crash_point([] { fs::remove(kTemplate); }, [&] { (void)run(); },
+                           [&](int n) {
+                             SCOPED_TRACE("killed at file operation " + std::to_string(n));
+                             for (const std::string& name : names()) {
+                               if (name == "bin") continue;
+                               if (name == kTemplate) {
+                                 EXPECT_EQ(read_bytes(kTemplate), blank_container());
+                                 continue;
+                               }
+                               EXPECT_TRUE(name.starts_with(".zelmor-template-")) << name;
+                               ++temporaries;
+                             }
+                             fs::remove(kTemplate);
+                             bind(container);
+                             EXPECT_EQ(run(), 0);
+                             EXPECT_EQ(names(), (std::set<std::string>{"bin", kTemplate}));
+                           });
   EXPECT_TRUE(points.completed);
   EXPECT_GT(temporaries, 0);
 }

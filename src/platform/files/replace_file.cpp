@@ -36,16 +36,16 @@ constexpr const char* kTemplatePrefix = ".zelmor-template-";
 constexpr const char* kTempSuffix = ".tmp";
 
 std::string temp_name(TemporaryKind kind) {
-  return (kind == TemporaryKind::kExport ? kExportPrefix : kTemplatePrefix) + host::unique_suffix() +
-         kTempSuffix;
+  return (kind == TemporaryKind::kExport ? kExportPrefix : kTemplatePrefix) +
+         host::unique_suffix() + kTempSuffix;
 }
 
 // The file at `path` itself (a link is not followed) is the open file `fd`.
 bool names_open_file(const std::string& path, int fd) {
   struct stat named {
   }, open{};
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
-         S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && S_ISREG(named.st_mode) &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 // What a Rewrite of the target would need: a new name, or an ordinary file
@@ -87,8 +87,8 @@ bool is_temporary_name(const std::string& name) {
   for (const std::string prefix : {kExportPrefix, kTemplatePrefix}) {
     const size_t length = prefix.size() + host::kUniqueSuffixLength + std::strlen(kTempSuffix);
     if (name.size() == length && name.starts_with(prefix) && name.ends_with(kTempSuffix) &&
-        host::is_unique_suffix(std::string_view(name).substr(prefix.size(),
-                                                             host::kUniqueSuffixLength))) {
+        host::is_unique_suffix(
+            std::string_view(name).substr(prefix.size(), host::kUniqueSuffixLength))) {
       return true;
     }
   }
