@@ -7,6 +7,8 @@
 // "Start-up"). The options then run without a terminal; the rest run and
 // print the exit report once the terminal is restored.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,28 @@
 
 namespace {
 
+// ZELMOR_NO_REEXEC=1 runs the image where it was started, so a test can
+// hold a library busy as a run being started holds it. Only the test
+// container reads it (built with ZELMOR_TEST_SEAMS=ON, beside the one that
+// is installed): in a shipped program anyone who may start a library could
+// keep its owner from writing it.
+bool in_place_asked() {
+#ifdef ZELMOR_TEST_SEAMS
+  const char* value = std::getenv("ZELMOR_NO_REEXEC");
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+#else
+  return false;
+#endif
+}
+
+zelmor::ContainerLaunch launch_container(int argc, char** argv) {
+  return zelmor::prepare_container(argc, argv, in_place_asked());
+}
+
 // The library an option works on: the container this run was started as
 // (after the re-execution), with the request's bound on lock waits.
 zelmor::OptionLibrary option_library(int argc, char** argv, const zelmor::Request& request) {
-  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+  const zelmor::ContainerLaunch launch = launch_container(argc, argv);
   zelmor::OptionLibrary library;
   library.path = launch.container_path;
   library.image_size = launch.image_size;
@@ -71,7 +91,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+  const zelmor::ContainerLaunch launch = launch_container(argc, argv);
   zelmor::signals::install();
 
   zelmor::ProgramInputs inputs;

@@ -19,7 +19,9 @@ std::string compaction_path_for(const std::string& container_host_path) {
 }
 
 void compact_or_end_run(Container& container) {
-  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  if (!container.writable()) {
+    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
+  }
   FileLock lock;
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
   container.reload_or_end_run();

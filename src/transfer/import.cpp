@@ -73,7 +73,9 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
                   ExitCode& pending, ImportMode mode) {
   // Before anything is searched, reserved or appended.
-  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  if (!container.writable()) {
+    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
+  }
   FileLock lock;
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, LockWaitAtConsole(console).policy(),
                             ExitCode::kReadError);

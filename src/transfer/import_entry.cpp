@@ -217,7 +217,9 @@ void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
       notices.left_out(unstored[i], "insufficient disk space");
     }
   }
-  if (record_owed()) container.write_or_end_run();
+  // A library in use (a run starting from it or running in place) takes no
+  // record either; the journal begun rolls the change back at the next run.
+  if (record_owed() && !reason.in_use()) container.write_or_end_run();
   end_run(code, reason);
 }
 

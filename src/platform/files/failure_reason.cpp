@@ -6,10 +6,14 @@
 
 namespace zelmor {
 
+bool FailureReason::in_use() const {
+  return error == ETXTBSY;
+}
+
 std::string FailureReason::describe() const {
   if (empty()) return "";
   if (!text.empty()) return path + ": " + text;
-  if (error == ETXTBSY) return path + ": " + kInUseText;
+  if (in_use()) return path + ": " + kInUseText;
   return path + ": " + std::strerror(error);
 }
 

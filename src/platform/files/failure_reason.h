@@ -21,6 +21,8 @@ struct [[nodiscard]] FailureReason {
   std::string text;
 
   bool empty() const { return error == 0; }
+  // The file was refused for writing because it is being executed.
+  bool in_use() const;
   // "PATH: reason" (strerror, or text); "" when empty. A file refused for
   // writing because it is being executed (ETXTBSY) can only be a library
   // that a run is starting from or running in place, which is no lasting
