@@ -224,7 +224,8 @@ TEST(Manual, EveryVariableTheProgramReadsIsInTheEnvironmentSection) {
   const size_t from = page.find(".SH ENVIRONMENT");
   ASSERT_NE(from, std::string::npos);
   const std::string section = page.substr(from, page.find(".SH ", from + 1) - from);
-  std::set<std::string> read = {"TERM", "TERMINFO", "TERMINFO_DIRS", "COLUMNS", "LINES", "ESCDELAY"};
+  std::set<std::string> read = {"TERM",    "TERMINFO", "TERMINFO_DIRS",
+                                "COLUMNS", "LINES",    "ESCDELAY"};
   const std::regex named(R"re((?:getenv\(|Var = )"([A-Z_]+)")re");
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(std::string(ZELMOR_SOURCE_DIR) + "/src")) {
@@ -239,7 +240,8 @@ TEST(Manual, EveryVariableTheProgramReadsIsInTheEnvironmentSection) {
       << "the scan finds the program's variables";
   read.erase("ZELMOR_NO_REEXEC");
   for (const std::string& name : read) {
-    EXPECT_TRUE(std::regex_search(section, std::regex(R"(\n\.B (.*\\fB)?)" + name + R"((\\fR|\n))")))
+    EXPECT_TRUE(
+        std::regex_search(section, std::regex(R"(\n\.B (.*\\fB)?)" + name + R"((\\fR|\n))")))
         << name;
   }
   EXPECT_EQ(page.find("ZELMOR_NO_REEXEC"), std::string::npos);

@@ -45,7 +45,6 @@ class TendRace : public ::testing::Test {
  protected:
   test::TempDir dir;
   const std::string lib = dir.file("lib");
-  const std::string temp = dir.file(".lib.zelmor-compact");
   Bytes kept = test::sample_text(30u << 20, 7);
 
   void SetUp() override {
@@ -57,6 +56,14 @@ class TendRace : public ::testing::Test {
     ASSERT_EQ(test::run_process(lib, "--remove GONE.TXT", dir.path()).status, 0);
     fs::remove(dir.file("gone.txt"));
     fs::remove(dir.file("kept.txt"));
+  }
+
+  // A compaction's new file stands beside the library.
+  bool compaction_under_way() const {
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.path().filename().string().starts_with(".lib.zelmor-compact.")) return true;
+    }
+    return false;
   }
 
   std::string cat(const std::string& name) {
@@ -73,10 +80,10 @@ TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
   pid_t compaction = -1;
   for (int attempt = 0; attempt < 20 && compaction < 0; ++attempt) {
     const pid_t pid = start(lib, {"--compact"}, dir.path(), dir.file("compact.out"));
-    while (!fs::exists(temp) && waitpid(pid, nullptr, WNOHANG) == 0) {
+    while (!compaction_under_way() && waitpid(pid, nullptr, WNOHANG) == 0) {
     }
     kill(pid, SIGSTOP);
-    if (fs::exists(temp)) {
+    if (compaction_under_way()) {
       compaction = pid;  // stopped while it holds the lock
     } else {
       kill(pid, SIGCONT);
@@ -98,7 +105,7 @@ TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
   EXPECT_NE(listed.find(" 0 bytes free"), std::string::npos) << listed;
   EXPECT_EQ(cat("KEPT.TXT"), std::string(kept.begin(), kept.end()));
   EXPECT_EQ(cat("ADDED.TXT"), std::string(added.begin(), added.end()));
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_FALSE(compaction_under_way());
 }
 
 // An export that read the record before a rename writes the text's bytes
