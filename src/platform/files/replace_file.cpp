@@ -192,10 +192,14 @@ int16_t ReplaceFile::fail_commit(int err) {
 
 // The temporary's name stands for another file now: the target is not
 // touched, nor is whatever was put at the temporary's name.
+FailureReason ReplaceFile::moved_reason() const {
+  return {target_host_, ESTALE,
+          "not written: its temporary file " + temp_name_ +
+              " was moved or replaced by someone else meanwhile"};
+}
+
 int16_t ReplaceFile::fail_moved() {
-  failure_ = {target_host_, ESTALE,
-              "not written: its temporary file " + temp_name_ +
-                  " was moved or replaced by someone else meanwhile"};
+  failure_ = moved_reason();
   remove_temp();
   return io::kAccessDenied;
 }
@@ -217,8 +221,16 @@ int16_t ReplaceFile::Commit() {
   if (::rename(temp_path_.c_str(), host.c_str()) != 0) return fail_commit(errno);
   change.removed(temp_name_);
   change.added(target_name_);
+  // A swap in the instant between the look and the rename moved the other
+  // user's file into the target's place, as they could have done by hand;
+  // it is left there, and the run does not say it wrote the target.
+  const bool written = names_open_file(host, held_);
   temp_path_.clear();
   remove_temp();  // only lets the lock go now
+  if (!written) {
+    failure_ = moved_reason();
+    return io::kAccessDenied;
+  }
   return io::kOk;
 }
 

@@ -19,7 +19,12 @@
 // its exclusive create and the final rename or link: its mode changes
 // through the descriptor, and just before the rename, the link and every
 // removal the name must still be the descriptor's file (device and inode),
-// else the commit fails and the name is left as the other user left it.
+// else the commit fails and the name is left as the other user left it. A
+// swap in the instant between that look and the rename cannot be told
+// before it (no rename works on a descriptor): the target is looked at
+// after it, and a commit that moved another file into its place fails the
+// same way. The other user could have put that file there by hand; the
+// rename never changes a file through a link.
 // Each of those calls passes the fault seam (kCreate, kChangeMode, kRename,
 // kLink, kUnlink), so a test can race a link in at each of them. The
 // temporary is removed by Discard, by a failed Commit, or by the destructor,
@@ -88,6 +93,7 @@ class ReplaceFile {
   [[nodiscard]] bool temp_is_held() const;
   [[nodiscard]] int16_t fail_commit(int err);
   [[nodiscard]] int16_t fail_moved();
+  FailureReason moved_reason() const;
   [[nodiscard]] int16_t link_new();
   void remove_temp() noexcept;
 
