@@ -24,8 +24,9 @@
 // before it (no rename works on a descriptor): the target is looked at
 // after it, and a commit that moved another file into its place fails the
 // same way. The other user could have put that file there by hand; the
-// rename never changes a file through a link.
-// Each of those calls passes the fault seam (kCreate, kChangeMode, kRename,
+// rename never changes a file through a link. The link of CommitNew is
+// made from the descriptor itself, whatever its name says by then. Each of
+// those calls passes the fault seam (kCreate, kChangeMode, kRename,
 // kLink, kUnlink), so a test can race a link in at each of them. The
 // temporary is removed by Discard, by a failed Commit, or by the destructor,
 // whichever comes first; removal never throws, so it is safe while the run
