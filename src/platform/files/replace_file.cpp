@@ -218,7 +218,10 @@ int16_t ReplaceFile::Commit() {
   if (const int err = fault::take(fault::Op::kRename)) return fail_commit(err);
   if (!temp_is_held()) return fail_moved();
   dospath::OwnChange change("");
-  if (::rename(temp_path_.c_str(), host.c_str()) != 0) return fail_commit(errno);
+  if (::rename(temp_path_.c_str(), host.c_str()) != 0) {
+    // Gone in the instant since the look: moved, as above.
+    return errno == ENOENT && !temp_is_held() ? fail_moved() : fail_commit(errno);
+  }
   change.removed(temp_name_);
   change.added(target_name_);
   // A swap in the instant between the look and the rename moved the other
