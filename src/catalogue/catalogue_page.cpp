@@ -65,7 +65,8 @@ void draw_descriptions(Console& console, const Container& container, const Catal
   console.Window(layout::kDescriptionColumn, layout::kFirstEntryRow, kScreenColumns, kScreenRows);
   console.ClrScr();
   for (int line = 1; line <= state.lines_on_page; ++line) {
-    console.WriteLn(entry_on_line(container, state, line).description.str());
+    console.WriteCells(entry_on_line(container, state, line).description.str());
+    console.WriteLn();
   }
   console.Window(1, 1, kScreenColumns, kScreenRows);
 }

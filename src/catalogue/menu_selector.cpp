@@ -21,7 +21,7 @@ void cursor_to_line(Console& console, int16_t line) {
 void draw_line(Console& console, const Menu& menu, int16_t line, bool highlighted) {
   cursor_to_line(console, line);
   use_role(console, highlighted ? Role::kMenuBar : Role::kMenuName);
-  console.Write(menu.names[line]);
+  console.WriteCells(menu.names[line]);
 }
 
 void move_highlight(Console& console, const Menu& menu, int16_t& highlighted, int step) {

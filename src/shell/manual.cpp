@@ -66,7 +66,10 @@ Enter writes the highlighted text. With entry names or numbers it writes just
 those, without asking, one line each ("Exporting NAME", or "NAME already on
 disk" when it replaced a file), and ends with status 1 when an entry was not
 found. A file of the same name is replaced unless \fB\-\-no\-clobber\fR is
-given. Export only reads the library: it works on a read-only one.
+given. Export only reads the library: it works on a read-only one. A file
+is only written under a name the import could have stored (8.3, upper case);
+any other stored name is written under its alias, BASE~N.EXT, and named on
+standard error.
 .PP
 Entries are named by their stored name (letter case ignored), by their
 number in \fB\-\-list\fR, or by the long name the import kept in the
@@ -270,6 +273,26 @@ std::string bash_completion() {
   const std::string list = std::string(has_wait ? "--wait=0 " : "") + "--list=tsv";
   return "# bash completion for zelmor; `complete -F _zelmor mylib` adds a library of your own.\n"
          "# Made from the command table at build time; do not edit.\n"
+         "#\n"
+         "# Entry names are data from a library that may have come from anyone: they\n"
+         "# are read line by line, compared with the typed word as plain strings and\n"
+         "# handed back quoted (printf %q), never expanded as words; file names from\n"
+         "# compgen are taken one a line, never split or matched as patterns.\n"
+         "\n"
+         "# _zelmor_list LIBRARY: the library's entries, one line each (--list=tsv).\n"
+         "_zelmor_list() {\n"
+         "  local library=$1\n"
+         "  [[ $library == */* ]] || library=$(type -P -- \"$library\") || return 0\n"
+         "  # A library is a program: only one of the user's own is run to list itself.\n"
+         "  if [[ -f $library && -x $library && -O $library ]]; then\n"
+         "    \"$library\" " +
+         list +
+         " </dev/null 2>/dev/null\n"
+         "  fi\n"
+         "  # Any other library is left unread: it can only be listed once the\n"
+         "  # installed zelmor can read a library as data.\n"
+         "}\n"
+         "\n"
          "_zelmor() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} i word=\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
@@ -281,34 +304,36 @@ std::string bash_completion() {
          "  done\n"
          "  if [[ -z $word && $COMP_CWORD -eq 1 ]]; then\n"
          "    if [[ $cur == -* ]]; then\n"
-         "      COMPREPLY=($(compgen -W '" +
+         "      mapfile -t COMPREPLY < <(compgen -W '" +
          options +
-         "' -- \"$cur\"))\n"
+         "' -- \"$cur\")\n"
          "    else\n"
-         "      COMPREPLY=($(compgen -f -W 'export template' -- \"$cur\"))\n"
+         "      mapfile -t COMPREPLY < <(compgen -f -W 'export template' -- \"$cur\")\n"
          "    fi\n"
          "    return\n"
          "  fi\n"
          "  if [[ -z $word ]]; then\n"
-         "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+         "    mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
          "    return\n"
          "  fi\n"
          "  if [[ ${COMP_WORDS[COMP_CWORD-1]} == --into ]]; then\n"
-         "    COMPREPLY=($(compgen -d -- \"$cur\"))\n"
+         "    mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")\n"
          "    return\n"
          "  fi\n"
          "  if [[ $word == export && $cur == -* ]]; then\n"
-         "    COMPREPLY=($(compgen -W '" +
+         "    mapfile -t COMPREPLY < <(compgen -W '" +
          export_options +
-         "' -- \"$cur\"))\n"
+         "' -- \"$cur\")\n"
          "    return\n"
          "  fi\n"
-         "  local library=${COMP_WORDS[0]} names\n"
-         "  library=${library/#\\~/$HOME}\n"
-         "  names=$(\"$library\" " +
-         list +
-         " 2>/dev/null | cut -f2)\n"
-         "  COMPREPLY=($(compgen -W \"$names\" -- \"$cur\"))\n"
+         "  local library=${COMP_WORDS[0]} line name\n"
+         "  [[ $library == \"~/\"* ]] && library=$HOME/${library#\"~/\"}\n"
+         "  COMPREPLY=()\n"
+         "  while IFS= read -r line; do\n"
+         "    name=${line#*$'\\t'}\n"
+         "    name=${name%%$'\\t'*}\n"
+         "    [[ ${name:0:${#cur}} == \"$cur\" ]] && COMPREPLY+=(\"$(printf '%q' \"$name\")\")\n"
+         "  done < <(_zelmor_list \"$library\")\n"
          "}\n"
          "complete -o default -F _zelmor zelmor\n";
 }

@@ -2,6 +2,7 @@
 // screen is shown, so a line on standard error lands nowhere in the output.
 #include "shell/option_library.h"
 
+#include "platform/console/shown_text.h"
 #include "platform/process/run_end.h"
 #include "shell/exit_status.h"
 #include "store/exit_code.h"
@@ -11,7 +12,9 @@ namespace zelmor {
 
 int read_for_option(LibraryReader& reader, const OptionLibrary& library, OptionStderr& err) {
   LockWait wait = library.wait;
-  wait.on_long_wait = [&err] { err.say(kWaitingNotice); };
+  wait.on_long_wait = [&err](const HeldBy& holder) {
+    err.say(shown_text(waiting_notice(holder), ShownCharset::kUtf8));
+  };
   if (library.wait_bound) wait.give_up_after = library.wait_bound;
   try {
     reader.read_or_end_run(wait);

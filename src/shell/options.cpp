@@ -48,7 +48,7 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names, Opt
     const int k = find_entry(library.file_record, library.file_count, name);
     if (k == 0) {
       std::fflush(stdout);
-      err.say("zelmor: " + name + ": no such entry");
+      err.say_shown(name + ": no such entry");
       status = kStatusFailed;
       continue;
     }
@@ -57,7 +57,7 @@ int cat(const LibraryReader& library, const std::vector<std::string>& names, Opt
     if (printed == PrintResult::kWriteFailed) return kStatusFailed;
     if (printed == PrintResult::kReadFailed) {
       std::fflush(stdout);
-      err.say("zelmor: " + name + ": file read error");
+      err.say_shown(name + ": file read error");
       status = kStatusFailed;
     }
   }

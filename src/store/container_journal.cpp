@@ -66,9 +66,30 @@ ContainerState ContainerJournal::container_state() const {
   return state;
 }
 
+void ContainerJournal::say_foreign(const std::vector<ForeignFile>& found) {
+  const ForeignFile* first = nullptr;
+  size_t more = 0;
+  for (const ForeignFile& file : found) {
+    if (!said_.insert(file.path).second) continue;
+    if (first == nullptr) {
+      first = &file;
+    } else {
+      ++more;
+    }
+  }
+  if (first == nullptr) return;
+  std::string text = "not a journal of this library (" + first->why + "); left alone";
+  if (more > 0) {
+    text += more == 1 ? ", as is 1 more file" : ", as are " + std::to_string(more) + " more files";
+    text += " named like its journals";
+  }
+  say(notices_, first->path, text);
+}
+
 bool ContainerJournal::any_owned(const std::vector<JournalFile>& files) {
   const host::FileFacts container = container_state().file;
   bool owned = false;
+  std::vector<ForeignFile> foreign;
   for (const JournalFile& file : files) {
     std::vector<uint8_t> bytes;
     host::FileFacts facts;
@@ -79,9 +100,10 @@ bool ContainerJournal::any_owned(const std::vector<JournalFile>& files) {
     if (why.empty()) {
       owned = true;
     } else {
-      say_once(file.path, "not a journal of this library (" + why + "); left alone");
+      foreign.push_back({file.path, why});
     }
   }
+  say_foreign(foreign);
   return owned;
 }
 
@@ -102,6 +124,13 @@ void ContainerJournal::recover_locked_or_end_run() {
   view_reason_ = {};
   std::vector<JournalFile> files;
   if (journal_.find(files) != 0 || files.empty()) return;
+  std::vector<ForeignFile> foreign;
+  recover_from(files, foreign);
+  say_foreign(foreign);
+}
+
+void ContainerJournal::recover_from(const std::vector<JournalFile>& files,
+                                    std::vector<ForeignFile>& foreign) {
   ContainerState state = container_state();
   const unsigned user = host::running_user();
   for (const JournalFile& file : files) {
@@ -113,7 +142,7 @@ void ContainerJournal::recover_locked_or_end_run() {
     // not read is foreign, not unreadable.
     const std::string whose = foreign_because(err, facts, state.file);
     if (!whose.empty()) {
-      say_once(file.path, "not a journal of this library (" + whose + "); left alone");
+      foreign.push_back({file.path, whose});
       continue;
     }
     if (err != 0) {
@@ -135,7 +164,7 @@ void ContainerJournal::recover_locked_or_end_run() {
     }
     const JournalVerdict verdict = judge_journal(facts, bytes, state, user);
     if (!verdict.trusted) {
-      say_once(file.path, "not a journal of this library (" + verdict.why + "); left alone");
+      foreign.push_back({file.path, verdict.why});
       continue;
     }
     if (const FailureReason why = restore_refusal(); !why.empty()) {

@@ -4,8 +4,8 @@
 //
 // Recovery looks at every file beside the container that carries a
 // journal's name. One that fails judge_journal is foreign: named once on
-// standard error and otherwise ignored; it neither rolls anything back nor
-// stops a change, and a file no run could trust is not even waited for. A
+// standard error (all that one look finds in one line) and otherwise ignored; it neither rolls
+// anything back nor stops a change, and a file no run could trust is not even waited for. A
 // temporary journal that passes the owner checks was left by a writer that
 // died while writing it; the next run under the writers' lock removes it.
 //
@@ -88,9 +88,19 @@ class ContainerJournal {
   void restore(const JournalImage& image, const std::string& path);
   ContainerState container_state() const;
   void say_once(const std::string& path, const std::string& text);
+  // A file under a journal's name that is none of this library's journals.
+  struct ForeignFile {
+    std::string path;
+    std::string why;
+  };
+  // One line for the foreign files not named before: the first of them, and
+  // how many more there are (anyone who may write the directory can plant
+  // thousands, and a line each would bury every other line).
+  void say_foreign(const std::vector<ForeignFile>& found);
   // Whether any file found could be trusted by owner and mode (the rest are
   // named here).
   bool any_owned(const std::vector<JournalFile>& files);
+  void recover_from(const std::vector<JournalFile>& files, std::vector<ForeignFile>& foreign);
 
   RollbackJournal journal_;
   int64_t image_size_;

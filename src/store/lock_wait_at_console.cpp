@@ -9,10 +9,14 @@
 #include "platform/process/signals.h"
 
 namespace zelmor {
-namespace {}  // namespace
+
+std::string waiting_notice(const HeldBy& holder) {
+  return std::string(kWaitingNotice) + " (held by " +
+         (holder.user.empty() ? "another user" : holder.user) + ")";
+}
 
 LockWaitAtConsole::LockWaitAtConsole(Console& console) : console_(console), notice_(console) {
-  policy_.on_long_wait = [this] { notice_.show(kWaitingNotice); };
+  policy_.on_long_wait = [this](const HeldBy& holder) { notice_.show(waiting_notice(holder)); };
   policy_.should_give_up = [this] { return keys_end_the_wait(); };
 }
 

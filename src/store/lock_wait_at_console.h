@@ -20,6 +20,10 @@ namespace zelmor {
 inline constexpr const char* kWaitingNotice =
     "Waiting for another run of this library to finish...";
 
+// kWaitingNotice and who holds the lock: " (held by alice)", or " (held by
+// another user)" when that cannot be read.
+std::string waiting_notice(const HeldBy& holder);
+
 class LockWaitAtConsole {
  public:
   explicit LockWaitAtConsole(Console& console);

@@ -3,18 +3,21 @@
 // Each entry is written to a temporary file and moved over its target only
 // once its bytes and its date and time are in place, so a failure or an early
 // end of the run (Escape, a signal, any RunEnded) never harms a file that was
-// already there and never leaves a partial output file. A stored name that is
-// not a plain file name of the current directory ends the run before anything
-// is created for it. Data is located from the container size taken with the
-// record, never from the size at the moment of use, so other runs appending
-// meanwhile do not shift it; reads never go past that size.
+// already there and never leaves a partial output file. A stored name the
+// import could not have stored is written under its alias (export_name.h),
+// named on standard error, and the other entries go on. Data is located from
+// the container size taken with the record, never from the size at the
+// moment of use, so other runs appending meanwhile do not shift it; reads
+// never go past that size.
 #include "transfer/export.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/console/keys.h"
+#include "platform/console/shown_text.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
@@ -34,6 +37,7 @@ struct EntryExport {
   Container& container;
   int x;
   const ExportOptions& options;
+  OutputNames& names;
   std::set<std::string>& written;  // output names this run has written
 };
 
@@ -91,28 +95,42 @@ void seek_entry_or_end_run(EntryExport& e) {
   }
 }
 
-// A long name that an earlier entry of this run was written under is not
-// taken again: the entry keeps its stored name, and stderr says why.
-std::string output_name(EntryExport& e, const Entry& entry) {
+void say(EntryExport& e, const std::string& stored, const std::string& text) {
+  e.container.notices().add("zelmor: " + shown_text(stored, ShownCharset::kCp437) + ": " + text);
+}
+
+// A long name that is no plain file name, or that an earlier entry of this
+// run was written under, is not taken: the entry is written as without the
+// option, and stderr says why.
+std::optional<std::string> long_output_name(EntryExport& e, const Entry& entry) {
   const std::string stored = trimmed_name(entry.name.str());
-  if (e.options.names == ExportNames::kLongNames) {
-    if (auto long_name = longname::restored_name(entry)) {
-      if (!e.written.contains(*long_name)) return *long_name;
-      e.container.notices().add("zelmor: " + stored + ": " + *long_name +
-                                " was written by an earlier entry; kept its stored name");
-    }
+  const std::optional<std::string> long_name = longname::restored_name(entry);
+  if (!long_name) return std::nullopt;
+  const std::string shown = shown_text(*long_name, ShownCharset::kUtf8);
+  if (!is_plain_file_name(*long_name)) {
+    say(e, stored, shown + " is no plain file name; kept its stored name");
+  } else if (e.names.used(*long_name)) {
+    say(e, stored, shown + " was written by an earlier entry; kept its stored name");
+  } else {
+    return long_name;
   }
-  return stored;
+  return std::nullopt;
+}
+
+std::string output_name(EntryExport& e, const Entry& entry) {
+  if (e.options.names == ExportNames::kLongNames) {
+    if (auto long_name = long_output_name(e, entry)) return *long_name;
+  }
+  const std::string stored = trimmed_name(entry.name.str());
+  std::string name = e.names.for_stored(stored);
+  if (name != stored) say(e, stored, "no upper-case 8.3 name; written as " + name);
+  return name;
 }
 
 void export_entry_or_end_run(EntryExport& e) {
   const file_record_type& record = e.container.file_record;
   const std::string out_name = output_name(e, record[e.x]);
-  // Checked before anything is created: a hostile entry creates nothing.
-  if (!is_plain_dos_name(out_name)) {
-    end_the_run(code_value(ExitCode::kWriteError),
-                out_name + ": not a file name of this directory");
-  }
+  e.names.use(out_name);
   DosFile outfile;
   ReplaceFile output(TemporaryKind::kExport);  // after outfile: removes the temporary first
   // An entry named like the container would replace the running container
@@ -170,9 +188,10 @@ void export_entries(Console& console, Container& container, int16_t start_file, 
   remove_left_temporaries();
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
+  OutputNames names(container.file_record, container.file_count);
   std::set<std::string> written;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, x, options, written};
+    EntryExport e{console, container, x, options, names, written};
     export_entry_or_end_run(e);
     opened_container = true;
   }

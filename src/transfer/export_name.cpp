@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "platform/console/cp437.h"
+#include "platform/console/shown_text.h"
+#include "platform/files/dos_names.h"
 
 namespace zelmor {
 namespace {
@@ -11,6 +14,16 @@ bool forbidden(unsigned char c) {
   if (c < 32 || c == 127) return true;
   constexpr std::string_view kReserved = "/\\:*?";
   return kReserved.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool control(char32_t ch) {
+  return ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+}
+
+// Beyond what shown text spells out: the Arabic letter mark (a direction
+// control) and the word joiner (zero-width), which no file name needs.
+bool invisible(char32_t ch) {
+  return is_hiding_format(ch, ShownAs::kName) || ch == 0x061C || ch == 0x2060;
 }
 
 }  // namespace
@@ -23,6 +36,33 @@ bool is_plain_dos_name(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   return std::none_of(name.begin(), name.end(),
                       [](char c) { return forbidden(static_cast<unsigned char>(c)); });
+}
+
+bool is_plain_file_name(std::string_view host_name) {
+  if (host_name.empty() || host_name.front() == '-' || host_name.front() == '.') return false;
+  while (!host_name.empty()) {
+    const cp437::Utf8Char next = cp437::decode_utf8(host_name);
+    if (next.status != cp437::Utf8Char::Status::kOk) return false;
+    if (next.ch == '/' || control(next.ch) || invisible(next.ch)) return false;
+    host_name.remove_prefix(next.length);
+  }
+  return true;
+}
+
+OutputNames::OutputNames(const file_record_type& record, int count) {
+  for (int k = 1; k <= count; ++k) stored_.insert(trimmed_name(record[k].name.str()));
+}
+
+std::string OutputNames::for_stored(std::string_view stored_name) {
+  const std::string stored = trimmed_name(stored_name);
+  if (dosnames::is_stored_form(stored)) return stored;
+  for (int n = 1;; ++n) {
+    std::string alias = dosnames::numbered_alias(stored, n);
+    if (!stored_.contains(alias) && !used_.contains(alias)) {
+      used_.insert(alias);
+      return alias;
+    }
+  }
 }
 
 }  // namespace zelmor

@@ -26,7 +26,7 @@ LibraryGrep grep_library(const LibraryReader& reader, std::string_view text, std
         grep_text(source, entry.size, buffer, pattern, [&](int64_t line, std::string_view bytes) {
           // A carriage return before the line feed is the line end of a DOS text.
           if (bytes.ends_with('\r')) bytes.remove_suffix(1);
-          const std::string shown = shown_text(bytes, ShownCharset::kGuess, ShownTabs::kKept);
+          const std::string shown = shown_text(bytes, ShownCharset::kGuess, ShownAs::kTextLine);
           std::fprintf(out, "%s:%lld:%s\n", name.c_str(), static_cast<long long>(line),
                        shown.c_str());
         });

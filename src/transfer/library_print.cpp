@@ -3,8 +3,9 @@
 // hour 31, the all-zero time of an entry that never had one) is listed as
 // invalid:0x followed by its eight hexadecimal digits, so a script never
 // takes it for a date. Names and descriptions are stored in code page 437
-// and listed in UTF-8 as shown_text shows them, as every other line a
-// script reads.
+// and listed in UTF-8 as shown_text shows them: in columns with their
+// controls in caret notation, as every other line a person reads; in tabs
+// with every byte as its own glyph, so a script can tell any two apart.
 #include "transfer/library_print.h"
 
 #include <algorithm>
@@ -62,10 +63,12 @@ int number_of(std::string_view text) {
 }  // namespace
 
 std::string list_line(int k, const Entry& entry, ListLayout layout) {
-  const std::string name =
-      shown_text(without_trailing_blanks(entry.name.str()), ShownCharset::kCp437);
+  // The tab layout is a script's: each byte its own glyph, so it maps back.
+  const ShownCharset charset =
+      layout == ListLayout::kTabs ? ShownCharset::kCp437Glyphs : ShownCharset::kCp437;
+  const std::string name = shown_text(without_trailing_blanks(entry.name.str()), charset);
   const std::string description =
-      shown_text(without_trailing_blanks(entry.description.str()), ShownCharset::kCp437);
+      shown_text(without_trailing_blanks(entry.description.str()), charset);
   const std::string when = iso_date_time(entry.time);
   if (layout == ListLayout::kTabs) {
     return std::to_string(k) + '\t' + name + '\t' + std::to_string(entry.size) + '\t' + when +

@@ -19,8 +19,9 @@ enum class ListLayout { kColumns, kTabs };
 
 // Entry k as one line (with its line end): number, stored name, size, date
 // and time in ISO 8601 and description; names and descriptions without
-// their trailing blanks. kColumns aligns the fields for reading, kTabs
-// separates them by single tabs for cut and awk.
+// their trailing blanks. kColumns aligns the fields for reading (controls
+// in caret notation), kTabs separates them by single tabs for cut and awk
+// (every byte its code page 437 glyph, no two bytes alike).
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
 // The closing line of the column layout: the number of texts, the bytes

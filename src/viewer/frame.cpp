@@ -44,7 +44,8 @@ void Frame::draw_header() {
   use_role(console_, Role::kTitle);
   console_.GotoXY(layout::kNameColumn, layout::kTitleRow);
   console_.ClrEol();
-  console_.WriteLn(file_name_);
+  console_.WriteCells(file_name_);
+  console_.WriteLn();
   if (!console_.monochrome()) {
     console_.GotoXY(layout::kColourKeysColumn, layout::kTitleRow);
     console_.WriteLn(hints_text(kColourKeyHints));

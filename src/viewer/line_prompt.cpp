@@ -17,7 +17,7 @@ void draw_row25(Console& console, std::string_view cp437_text) {
   use_role(console, Role::kStatus);
   console.GotoXY(1, kPromptRow);
   console.ClrEol();
-  console.Write(cp437_text);
+  console.WriteCells(cp437_text);
   console.bottom_row_notice(true);
 }
 

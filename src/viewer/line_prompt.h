@@ -24,7 +24,8 @@ std::optional<std::string> read_prompt(Console& console, std::string_view label,
                                        std::string initial, PromptAccepts accepts);
 
 // Row 25 from column 1, in white on black, the rest of the row cleared;
-// the row counts as a notice the user must see until it is cleared.
+// the row counts as a notice the user must see until it is cleared. Every
+// byte is a cell (a stored name in a prompt never moves the text).
 void draw_row25(Console& console, std::string_view cp437_text);
 
 inline bool printable_key(uint8_t ch) {

@@ -140,6 +140,32 @@ TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
   expect_colours(f, attribute(kWhite, kBlack), 11, 1);
 }
 
+// A received library's CR, LF, BS and BEL would move the cursor if written
+// as text: a description would land beside another name. Every byte of a
+// name or description is one cell, on the page, in a prompt and in the
+// reader's title.
+TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
+  CatalogueFixture f;
+  std::vector<Entry> entries = test::numbered_entries(2);
+  const std::string name = "A\r\nB\bC\x07.TXT";
+  const std::string description = "one\rtwo\nthree\bfour\x07 five sixy";
+  ASSERT_EQ(description.size(), 29u);
+  entries[0].name = name;
+  entries[0].description = description;
+  entries[1].description = "second";
+  f.store(entries);
+  f.terminal.type({extended(keys::kDelete), 'n', keys::kEnter});
+  f.run_showit();
+
+  const ScreenType& prompt = f.terminal.screens.at(1);
+  EXPECT_EQ(screen_text(prompt, 25), pad("Remove " + name + " from the library? (y/n)"));
+  const ScreenType& reader = f.terminal.screens.at(3);
+  EXPECT_EQ(screen_text(reader, 1, 1, 13), name + "  ");
+  EXPECT_EQ(f.row(14), file_row("       100", "00-00-1980", name, description));
+  EXPECT_EQ(f.row(15), file_row("       200", "00-00-1980", "F02.TXT", "second"));
+  EXPECT_EQ(f.row(16), pad(""));
+}
+
 TEST(CataloguePage, ElevenFilesMakeOnePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(11));

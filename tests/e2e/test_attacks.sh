@@ -179,8 +179,10 @@ received="$owner_home/received/lib"
 expect_eq "--grep finds the line" "$(grep -c 'PWN in it' "$E2E_WORK/grep.out")" "1"
 (cd "$owner_home/received" && as_owner "$received" --list >"$E2E_WORK/list.out" 2>&1)
 (cd "$owner_home/received" && printf y | as_owner "$received" export >"$E2E_WORK/export.out" 2>&1)
-expect_eq "the export refuses the name" \
-  "$(grep -c 'not a file name of this directory' "$E2E_WORK/export.out")" "1"
+expect_eq "the export writes the name's alias and says so" \
+  "$(grep -c 'no upper-case 8.3 name; written as __0_PW~1$' "$E2E_WORK/export.out")" "1"
+expect_eq "the alias holds the stored text" "$(cat "$owner_home/received/__0_PW~1")" \
+  "$(printf 'a line with PWN in it\r')"
 for what in grep list export; do
   has_controls "$E2E_WORK/$what.out" &&
     fail "$what: a control byte of the stored name reached the output" ||

@@ -93,9 +93,8 @@ planted=$(cd "$sticky" && md5sum .lib.zelmor-journal.AAAAAA .lib.zelmor-journal 
 expect_eq "a run beside a stranger's journals: status" "$?" "0"
 cmp -s "$sticky/lib" "$E2E_WORK/lib.before" && pass "the library stays byte for byte" ||
   fail "the library changed"
-grep -q "lib.zelmor-journal.AAAAAA: not a journal of this library (owned by another user)" \
-  "$E2E_WORK/err" && pass "the stranger's journal is named" || fail "not named: $(cat "$E2E_WORK/err")"
-expect_eq "each foreign file is named once" "$(wc -l <"$E2E_WORK/err")" "4"
+expect_eq "the stranger's files are named in one line" "$(cat "$E2E_WORK/err")" \
+  "zelmor: $sticky/.lib.zelmor-journal: not a journal of this library (owned by another user); left alone, as are 3 more files named like its journals"
 
 (cd "$sticky" && as_owner ./lib c.txt </dev/null >/dev/null 2>&1)
 expect_eq "an import beside them: status" "$?" "0"

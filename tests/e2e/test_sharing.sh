@@ -218,7 +218,8 @@ if command -v flock >/dev/null 2>&1; then
   release_lock
   wait "$piped"
   expect_eq "a piped run waits and goes on" "$?" "0"
-  expect_eq "a piped run says on standard error that it waits" "$(cat "$E2E_WORK/err")" "$WAITING"
+  expect_eq "a piped run says on standard error that it waits, and for whom" \
+    "$(cat "$E2E_WORK/err")" "$WAITING (held by $(id -un))"
 else
   echo "SKIP: flock(1) is not installed; lock waits not tried"
 fi

@@ -206,6 +206,11 @@ TEST(CursesTerminal, ATypeWithoutAnEntryIsStoodInForAndNamedOnceWhenRestored) {
   EXPECT_NE(at, std::string::npos);
   EXPECT_EQ(shown.find(note, at + 1), std::string::npos);
   EXPECT_GT(at, shown.find("café"));  // after the screen, not under it
+  // TERM is anyone's text: its controls are shown, never sent.
+  PtyRun hostile("no\x1b]0;X\x07such", nullptr, 0, {.stand_in = true});
+  EXPECT_EQ(hostile.report(), 3);
+  EXPECT_NE(hostile.finish().find("zelmor: TERM=no^[]0;X^Gsuch has no terminfo entry here"),
+            std::string::npos);
   // A type with an entry is used as it is, even one that cannot place the cursor.
   for (const char* term : {"xterm-256color", "dumb"}) {
     PtyRun known(term, nullptr, 0, {.stand_in = true});

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "platform/files/file_lock.h"
 #include "platform/files/io_result.h"
@@ -24,10 +29,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Another process holding a lock on `path` until release() or destruction.
+// Another process holding a lock on `path` until release() or destruction;
+// with `user`, a process of that user (it opens the file first, so that
+// user need not be able to).
 class LockHolder {
  public:
-  LockHolder(const std::string& path, int operation) {
+  LockHolder(const std::string& path, int operation, std::optional<uid_t> user = std::nullopt) {
     int ready[2];
     int hold[2];
     if (pipe(ready) != 0 || pipe(hold) != 0) return;
@@ -36,7 +43,8 @@ class LockHolder {
       close(ready[0]);
       close(hold[1]);
       const int fd = open(path.c_str(), O_RDONLY);
-      const char ok = fd >= 0 && flock(fd, operation) == 0 ? 1 : 0;
+      const bool as_user = !user || setresuid(*user, *user, *user) == 0;
+      const char ok = as_user && fd >= 0 && flock(fd, operation) == 0 ? 1 : 0;
       if (write(ready[1], &ok, 1) != 1) _exit(1);
       char byte;
       while (read(hold[0], &byte, 1) < 0) {
@@ -119,7 +127,7 @@ TEST_F(FileLockWaitTest, ALongWaitIsToldOnceAndEndsWhenTheLockIsFree) {
   bool released = false;
   Clock::time_point noticed;
   LockWait wait;
-  wait.on_long_wait = [&] {
+  wait.on_long_wait = [&](const HeldBy&) {
     ++notices;
     noticed = Clock::now();
     holder.release();
@@ -138,6 +146,39 @@ TEST_F(FileLockWaitTest, ALongWaitIsToldOnceAndEndsWhenTheLockIsFree) {
   EXPECT_EQ(polls_after_release, 0) << "had at the next attempt after the release";
 }
 
+// Anyone who may open a library can make its writers wait: the notice
+// names the user whose process holds the lock.
+TEST_F(FileLockWaitTest, TheNoticeIsToldWhoHoldsTheLock) {
+  const std::string passwd = [] {
+    const test::Bytes bytes = test::read_bytes("/etc/passwd");
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  std::vector<std::pair<std::optional<uid_t>, std::string>> holders = {
+      {std::nullopt, user_name(passwd, geteuid())}};
+  // Only root can play another user.
+  if (geteuid() == 0) holders.push_back({65534, user_name(passwd, 65534)});
+  for (const auto& [user, name] : holders) {
+    LockHolder holder(path, LOCK_SH, user);
+    ASSERT_TRUE(holder.locked());
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    std::ifstream table("/proc/locks");
+    const std::string locks{std::istreambuf_iterator<char>(table), {}};
+    if (!lock_holding_process(locks, major(st.st_dev), minor(st.st_dev), st.st_ino, getpid())) {
+      GTEST_SKIP() << "the lock table names another device for this file system's files";
+    }
+    std::optional<HeldBy> told;
+    LockWait wait;
+    wait.notice_after = milliseconds(0);
+    wait.on_long_wait = [&](const HeldBy& held) { told = held; };
+    wait.should_give_up = [&] { return told.has_value(); };
+    FileLock lock;
+    EXPECT_EQ(lock.acquire(path, FileLock::Mode::kExclusive, wait), io::kWaitAbandoned);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->user, name);
+  }
+}
+
 // The other run lets go at the third poll; the notice is set far off, so
 // only a notice given at the start of the wait could show.
 TEST_F(FileLockWaitTest, AShortWaitIsNotTold) {
@@ -147,7 +188,7 @@ TEST_F(FileLockWaitTest, AShortWaitIsNotTold) {
   int polls = 0;
   LockWait wait;
   wait.notice_after = std::chrono::hours(1);
-  wait.on_long_wait = [&] { ++notices; };
+  wait.on_long_wait = [&](const HeldBy&) { ++notices; };
   wait.should_give_up = [&] {
     if (++polls == 3) holder.release();
     return false;

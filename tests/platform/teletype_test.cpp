@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/console/backend_headless.h"
 #include "platform/console/backend_teletype.h"
 #include "platform/console/console.h"
 #include "platform/process/run_end.h"
@@ -75,6 +76,25 @@ TEST(Teletype, ConsoleTextComesOutInOrderWithoutPositioning) {
     console.flush();
   }
   EXPECT_EQ(out.drain(), "Export All Files?\ncafé   42╔\nno line end");
+}
+
+// Cells are never obeyed: a stored name's CR, LF and BS show as glyphs and
+// the line goes on, on the screen as in the teletype's lines.
+TEST(Teletype, CellsShowTheirControlBytesAsGlyphs) {
+  Pipe in, out;
+  in.close_write();
+  {
+    TeletypeTerminal tty(in.read_end, out.write_end);
+    Console console(tty);
+    console.ClrScr();
+    console.Write("Exporting ");
+    console.WriteCells("A\rB\nC\bD\x07");
+    console.WriteLn();
+    EXPECT_EQ(screen_text(console.total_screen(), 1, 1, 18), "Exporting A\rB\nC\bD\x07");
+    EXPECT_EQ(screen_text(console.total_screen(), 2, 1, 1), " ");
+    console.flush();
+  }
+  EXPECT_EQ(out.drain(), "Exporting A♪B◙C◘D•\n");
 }
 
 // A screen like the catalogue's: a banner, a narrow window, columns filled

@@ -68,7 +68,20 @@ TEST_F(LibraryGrep, StoredControlsAreShownNeverSent) {
                                                           "2J\n"))});
   const Grepped g = grep("pwn");
   EXPECT_EQ(g.status, 0);
-  EXPECT_EQ(g.out, "\xE2\x86\x90]0;PWN\xE2\x80\xA2\xE2\x86\x90[2J:1:pwn^[]0;X^G\tendM-^[2J\n");
+  EXPECT_EQ(g.out, "^[]0;PWN^G^[[2J:1:pwn^[]0;X^G\tendM-^[2J\n");
+}
+
+// A direction override would make the line read as something it is not; a
+// zero-width joiner is part of the words of a text and stays.
+TEST_F(LibraryGrep, HidingFormatCharactersAreSpelledOutAndJoinersStay) {
+  store({stored_entry(padded_name("A.TXT"),
+                      text_bytes("pay \u202Etxt.exe\u202C to \u200Bbob\uFEFF \u2067x\u2069 "
+                                 "\U0001F469\u200D\U0001F4BB \u200Cy\u200E\u200F\n"))});
+  const Grepped g = grep("pay");
+  EXPECT_EQ(g.status, 0);
+  EXPECT_EQ(g.out,
+            "A.TXT:1:pay <U+202E>txt.exe<U+202C> to <U+200B>bob<U+FEFF> <U+2067>x<U+2069> "
+            "\U0001F469\u200D\U0001F4BB \u200Cy\u200E\u200F\n");
 }
 
 TEST_F(LibraryGrep, ReadOnlyContainerIsReadAndLeftAsItWas) {

@@ -128,6 +128,10 @@ TEST_F(LibraryOptions, CatNamesEveryUnknownEntryPrintsTheOthersAndFails) {
             "zelmor: 0: no such entry\n"
             "zelmor: 4: no such entry\n"
             "zelmor: NOTES: no such entry\n");
+  // A name typed (or pasted) is shown as any other name is, never sent.
+  const auto hostile = run("--cat \"$(printf '\\033]0;X\\007\\342\\200\\256')\"");
+  EXPECT_EQ(hostile.status, 1);
+  EXPECT_EQ(hostile.err, "zelmor: ^[]0;X^G<U+202E>: no such entry\n");
 }
 
 TEST_F(LibraryOptions, ReadOnlyContainerIsListedAndPrinted) {
@@ -311,6 +315,9 @@ TEST_F(LibraryOptions, ExportIntoADirectoryKeepsItsRules) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "Zelmor\nfile write error\n");
   EXPECT_EQ(missing.err, "zelmor: nowhere: No such file or directory\n");
+  // A path in a message is shown: a direction override never reorders the line.
+  const auto reordered = run("export --into \"$(printf 'no\\342\\200\\256where')\" 1");
+  EXPECT_EQ(reordered.err, "zelmor: no<U+202E>where: No such file or directory\n");
 }
 
 TEST_F(LibraryOptions, EntriesAreFoundByTheLongNameTheirDescriptionKeeps) {

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "platform/files/lock_holder.h"
 #include "shell/command_table.h"
 #include "shell/process.h"
 #include "support/test_support.h"
@@ -58,7 +59,11 @@ TEST_F(OptionWait, TheNoticeComesBeforeTheWaitEnds) {
   another_run_writes();
   const test::ProcessResult r = test::run_process(lib, "--wait=0.6 --list", dir.path());
   EXPECT_EQ(r.status, 75);
-  const size_t notice = r.err.find("Waiting for another run of this library to finish...");
+  // The other run is this test: the notice names its user.
+  const test::Bytes passwd = test::read_bytes("/etc/passwd");
+  const size_t notice =
+      r.err.find("Waiting for another run of this library to finish... (held by " +
+                 user_name(std::string(passwd.begin(), passwd.end()), geteuid()) + ")\n");
   ASSERT_NE(notice, std::string::npos) << r.err;
   EXPECT_LT(notice, r.err.find("gave up waiting"));
 }

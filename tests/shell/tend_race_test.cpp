@@ -30,10 +30,6 @@ pid_t start(const std::string& lib, const std::vector<std::string>& args,
   return test::start_run(lib, args, directory, out);
 }
 
-int wait_for(pid_t pid) {
-  return test::exit_status_of_run(pid);
-}
-
 std::string contents(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -87,7 +83,7 @@ TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
       compaction = pid;  // stopped while it holds the lock
     } else {
       kill(pid, SIGCONT);
-      wait_for(pid);
+      test::exit_status_of_run(pid);
     }
   }
   ASSERT_GT(compaction, 0) << "no compaction was caught holding the lock";
@@ -97,8 +93,8 @@ TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
     usleep(1000);
   }
   kill(compaction, SIGCONT);
-  EXPECT_EQ(wait_for(compaction), 0) << contents(dir.file("compact.out"));
-  EXPECT_EQ(wait_for(import), 0) << contents(dir.file("import.out"));
+  EXPECT_EQ(test::exit_status_of_run(compaction), 0) << contents(dir.file("compact.out"));
+  EXPECT_EQ(test::exit_status_of_run(import), 0) << contents(dir.file("import.out"));
 
   const std::string listed = test::run_process(lib, "--list", dir.path()).out;
   EXPECT_NE(listed.find("2 texts"), std::string::npos) << listed;
@@ -114,7 +110,7 @@ TEST_F(TendRace, ARenameRacingAnExportLosesNoBytes) {
   const pid_t rename =
       start(lib, {"--rename", "KEPT.TXT", "NEW.TXT"}, dir.path(), dir.file("rename.out"));
   const auto exported = test::run_process(lib, "export", dir.path(), "y\nx");
-  EXPECT_EQ(wait_for(rename), 0);
+  EXPECT_EQ(test::exit_status_of_run(rename), 0);
   EXPECT_EQ(exported.status, 0) << exported.out;
   std::string written;
   int files = 0;

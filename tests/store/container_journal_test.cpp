@@ -221,9 +221,32 @@ TEST_F(ContainerJournaling, AJournalAtALinkIsNeverFollowed) {
   lib.write_changes_or_end_run();
   EXPECT_EQ(test::read_bytes(victim), encode_journal(before_image()));
   EXPECT_TRUE(fs::is_symlink(dir.file(".lib.zelmor-journal")));
-  const std::vector<std::string> notices = lib.notices().take();
-  EXPECT_EQ(notices.size(), 2u);
-  EXPECT_TRUE(noted(notices, "(a symbolic link); left alone"));
+  EXPECT_EQ(lib.notices().take(),
+            std::vector<std::string>{"zelmor: " + dir.file(".lib.zelmor-journal") +
+                                     ": not a journal of this library (a symbolic link); left "
+                                     "alone, as is 1 more file named like its journals"});
+}
+
+// Anyone who may write the directory can plant thousands of files under
+// journal names: they are named in one line, the first and how many more.
+TEST_F(ContainerJournaling, ManyForeignFilesAreNamedInOneLine) {
+  const std::string victim = dir.file("thesis.pdf");
+  test::write_bytes(victim, test::text_bytes("precious"));
+  for (int i = 0; i < 300; ++i) {
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "A%05d", i);
+    fs::create_symlink(victim, dir.file(std::string(".lib.zelmor-journal.") + tail));
+  }
+  Container lib(path, kImage);
+  lib.read_or_end_run();
+  lib.file_record[1].description.assign("mine");
+  lib.write_changes_or_end_run();
+  lib.reload_or_end_run();
+  EXPECT_EQ(lib.notices().take(),
+            std::vector<std::string>{"zelmor: " + dir.file(".lib.zelmor-journal.A00000") +
+                                     ": not a journal of this library (a symbolic link); left "
+                                     "alone, as are 299 more files named like its journals"});
+  EXPECT_EQ(test::read_bytes(victim), test::text_bytes("precious"));
 }
 
 TEST_F(ContainerJournaling, AJournalOfTheEarlierFormatIsStillRestored) {

@@ -53,7 +53,7 @@ class LockWaitBound : public ::testing::Test {
     wait.notice_after = milliseconds(0);
     wait.poll_every = milliseconds(0);
     wait.give_up_after = bound;
-    wait.on_long_wait = [this] { events.push_back("notice"); };
+    wait.on_long_wait = [this](const HeldBy&) { events.push_back("notice"); };
     return wait;
   }
 

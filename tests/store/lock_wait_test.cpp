@@ -48,8 +48,8 @@ TEST_F(LockWaitAtConsoleTest, SaysItWaitsAndGoesOnWhenTheLockIsFree) {
     LockWaitAtConsole wait(console);
     LockWait policy = wait.policy();
     policy.notice_after = 1ms;
-    policy.on_long_wait = [&, show = policy.on_long_wait] {
-      show();
+    policy.on_long_wait = [&, show = policy.on_long_wait](const HeldBy& holder) {
+      show(holder);
       events.push_back(wait.noticed() ? "notice shown" : "no notice");
       other_run.release();
       events.push_back("released");

@@ -94,6 +94,23 @@ TEST_F(ExportTargets, ALongNameThisRunWroteIsNeverReplaced) {
                    "name"}));
 }
 
+// A long name starting with "-" would be an option to the next command it
+// is handed to: the entry keeps its stored name. A stored name the import
+// could not have stored gives back no long name and is written under its
+// alias, as without the option.
+TEST_F(ExportTargets, ALongNameThatIsNoPlainFileNameIsNotWritten) {
+  const Stored option = stored("-RF~1", text_bytes("option"));
+  const Stored lower = stored("ab.txt", text_bytes("lower"));
+  store_described({{option, "-rf"}, {lower, "a b.txt"}});
+  ASSERT_TRUE(run_names(ExportNames::kLongNames));
+  EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting -RF~1", "Exporting AB~1.TXT"}));
+  expect_exported("-RF~1", option);
+  expect_exported("AB~1.TXT", lower);
+  EXPECT_EQ(files(), (Names{"-RF~1", "AB~1.TXT"}));
+  EXPECT_EQ(notices(), (Lines{"zelmor: -RF~1: -rf is no plain file name; kept its stored name",
+                              "zelmor: ab.txt: no upper-case 8.3 name; written as AB~1.TXT"}));
+}
+
 TEST_F(ExportTargets, OneStoredNameTwiceTheLaterEntryIsKeptAndSaidSo) {
   const Stored first = stored("SAME.TXT", text_bytes("first version"));
   const Stored second = stored("SAME.TXT", text_bytes("second"), PackTime({2001, 2, 3, 4, 5, 6}));

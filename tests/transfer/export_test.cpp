@@ -70,15 +70,17 @@ TEST_F(ExportTest, EmptyRangeWritesOnlyEscapeLineAndNeverOpensTheContainer) {
   EXPECT_EQ(files(), Names{});
 }
 
-TEST_F(ExportTest, TrailingSpacesAreTrimmedInnerSpacesStay) {
+// A space inside a name is no character of a DOS name: that entry is
+// written under its alias (see export_names_test.cpp).
+TEST_F(ExportTest, TrailingSpacesAreTrimmed) {
   const Stored notes{"NOTES.TXT  ", text_bytes("n")};
   const Stored spaced{"MY NOTE.TXT ", text_bytes("m")};
   store({notes, spaced});
   ASSERT_TRUE(run(1, 2));
   EXPECT_EQ(lines(),
-            (Lines{"---Escape to exit---", "Exporting NOTES.TXT", "Exporting MY NOTE.TXT"}));
+            (Lines{"---Escape to exit---", "Exporting NOTES.TXT", "Exporting MYNOTE~1.TXT"}));
   expect_exported("NOTES.TXT", notes);
-  expect_exported("MY NOTE.TXT", spaced);
+  expect_exported("MYNOTE~1.TXT", spaced);
 }
 
 TEST_F(ExportTest, FileAlreadyOnDiskIsAnnouncedAndReplaced) {

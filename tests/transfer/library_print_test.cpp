@@ -58,6 +58,19 @@ TEST(ListLine, StoredCodePage437TextIsListedInUtf8) {
             "1\tCAF\u00c9.TXT\t0\tinvalid:0x00000000\tna\u00efve r\u00e9sum\u00e9\n");
 }
 
+// A name holding CR, LF or BS must not move the next field or line; the
+// columns are read by people (caret notation), the tabs by scripts (every
+// byte its own glyph, so two names never list alike).
+TEST(ListLine, StoredControlsStayOnTheirLine) {
+  Entry entry;
+  entry.name.assign("A\r\n\bB.TXT");
+  entry.description.assign("x\x1B[2Jy\t");
+  EXPECT_EQ(list_line(1, entry, ListLayout::kColumns),
+            "  1  A^M^J^HB.TXT          0  invalid:0x00000000  x^[[2Jy^I\n");
+  EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
+            "1\tA\u266A\u25D9\u25D8B.TXT\t0\tinvalid:0x00000000\tx\u2190[2Jy\u25CB\n");
+}
+
 // A stored time that is no real date and time is listed as its packed
 // value, never as something a script would take for a date.
 TEST(ListLine, ImpossibleTimesAreListedAsTheirPackedValue) {

@@ -35,6 +35,7 @@
 #include "platform/console/cell_style.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoder.h"
+#include "platform/console/shown_text.h"
 #include "platform/console/size_notice.h"
 #include "platform/process/signals.h"
 
@@ -248,6 +249,7 @@ class CursesTerminal : public Terminal {
   void bottom_row_notice(bool shown) override { bottom_row_notice_ = shown; }
   void keep_lines(bool on) override { keeping_lines_ = on; }
   void text_out(std::string_view cp437_bytes) override;
+  void cells_out(std::string_view cp437_bytes) override;
   void line_end() override {
     if (keeping_lines_) kept_lines_ += '\n';
   }
@@ -316,6 +318,18 @@ void CursesTerminal::text_out(std::string_view cp437_bytes) {
     } else if (byte < 32) {
       continue;
     } else if (utf8_) {
+      cp437::append_utf8(kept_lines_, cp437::glyph(byte));
+    } else {
+      kept_lines_ += ascii_glyph(byte).ascii;
+    }
+  }
+}
+
+void CursesTerminal::cells_out(std::string_view cp437_bytes) {
+  if (!keeping_lines_) return;
+  for (const char c : cp437_bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (utf8_) {
       cp437::append_utf8(kept_lines_, cp437::glyph(byte));
     } else {
       kept_lines_ += ascii_glyph(byte).ascii;
@@ -706,8 +720,10 @@ std::unique_ptr<Terminal> make_curses_terminal_with_stand_in() {
   for (const char* stand_in : {"xterm-256color", "xterm", "vt100"}) {
     opening = open_curses(stand_in);
     if (!opening.terminal) continue;
-    opening.terminal->say_when_restored(std::string("zelmor: TERM=") + (term ? term : "") +
-                                        " has no terminfo entry here; used " + stand_in + "\n");
+    // TERM is anyone's text: it is shown, never sent.
+    opening.terminal->say_when_restored(
+        "zelmor: TERM=" + shown_text(term ? term : "", ShownCharset::kUtf8) +
+        " has no terminfo entry here; used " + stand_in + "\n");
     return std::move(opening.terminal);
   }
   return nullptr;

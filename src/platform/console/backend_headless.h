@@ -30,6 +30,7 @@ class HeadlessTerminal : public Terminal {
 
   int video_mode() const override { return video_mode_; }
   void text_out(std::string_view bytes) override;
+  void cells_out(std::string_view bytes) override { text_out(bytes); }
   void line_end() override;
   void present(const ScreenType&, const CursorState&) override { ++presents_; }
   keys::KeyEvent wait_key() override;

@@ -2,7 +2,8 @@
 // so a pipe sees each line as the program finishes it. A reader that has gone
 // away (EPIPE) silences the output instead of ending the run. Console control
 // bytes keep their meaning (10 newline, 13 carriage return, 8 backspace, 7 is
-// dropped); every other byte goes out as the glyph the screen would show.
+// dropped) in text; every other byte, and every byte written as a cell, goes
+// out as the glyph the screen would show.
 // Only a key wait shows a laid-out screen: a program polling for keys while
 // it works (KeyPressed) would otherwise print the same screen over and over.
 #include "platform/console/backend_teletype.h"
@@ -62,6 +63,12 @@ void TeletypeTerminal::text_out(std::string_view cp437_bytes) {
   if (flow_ == Flow::kLayout) return;
   std::string& to = flow_ == Flow::kHeld ? held_ : output_;
   for (char c : cp437_bytes) append_text(to, static_cast<unsigned char>(c));
+}
+
+void TeletypeTerminal::cells_out(std::string_view cp437_bytes) {
+  if (flow_ == Flow::kLayout) return;
+  std::string& to = flow_ == Flow::kHeld ? held_ : output_;
+  for (char c : cp437_bytes) cp437::append_utf8(to, cp437::glyph(static_cast<unsigned char>(c)));
 }
 
 void TeletypeTerminal::line_end() {

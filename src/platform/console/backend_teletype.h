@@ -35,6 +35,7 @@ class TeletypeTerminal : public Terminal {
   int video_mode() const override { return 3; }
   bool shows_screen() const override { return false; }
   void text_out(std::string_view cp437_bytes) override;
+  void cells_out(std::string_view cp437_bytes) override;
   void line_end() override;
   void drawing(Drawing how) override;
   void present(const ScreenType& screen, const CursorState& cursor) override;

@@ -2,7 +2,7 @@
 // window's right edge and scrolls the window when the cursor passes its last
 // row; clearing fills with blanks in the current attribute. Written text
 // interprets the console's control bytes (13, 10, 8, 7) as the PC does; every
-// other byte is a character cell.
+// other byte is a character cell. Cells written as cells are never obeyed.
 #include "platform/console/console.h"
 
 #include <algorithm>
@@ -104,8 +104,11 @@ void Console::put(uint8_t c) {
     case 7:
       return;
     default:
-      break;
+      put_cell(c);
   }
+}
+
+void Console::put_cell(uint8_t c) {
   wrote_cell(win_y1_ + cursor_y_ - 1, win_x1_ + cursor_x_ - 1);
   screen_[win_y1_ + cursor_y_ - 2][win_x1_ + cursor_x_ - 2] = {c, text_attr_};
   if (cursor_x_ < win_x2_ - win_x1_ + 1) {
@@ -119,6 +122,11 @@ void Console::put(uint8_t c) {
 void Console::Write(std::string_view cp437_text) {
   for (char c : cp437_text) put(static_cast<uint8_t>(c));
   terminal_.text_out(cp437_text);
+}
+
+void Console::WriteCells(std::string_view cp437_bytes) {
+  for (char c : cp437_bytes) put_cell(static_cast<uint8_t>(c));
+  terminal_.cells_out(cp437_bytes);
 }
 
 void Console::WriteLn(std::string_view cp437_text) {

@@ -43,6 +43,10 @@ class Console {
   void SetTextAttr(uint8_t attr) { text_attr_ = attr; }
 
   void Write(std::string_view cp437_text);
+  // Every byte as the character cell it is, also the bytes Write obeys (13,
+  // 10, 8, 7): a stored name or description shows as its glyphs and stays in
+  // its field, whatever it holds.
+  void WriteCells(std::string_view cp437_bytes);
   void WriteLn(std::string_view cp437_text = {});
   void WriteInt(int32_t value, int width = 0);  // right-aligned in width
 
@@ -65,6 +69,7 @@ class Console {
 
  private:
   void put(uint8_t c);
+  void put_cell(uint8_t c);
   void line_feed();
   void scroll_up();
   // Tells the terminal when drawing leaves the flow of text; see Drawing.

@@ -40,6 +40,9 @@ class Terminal {
   // Text the program writes through the console, in order; a line end
   // arrives as line_end(). Only the teletype shows it.
   virtual void text_out(std::string_view /*cp437_bytes*/) {}
+  // Text the console wrote as cells (stored names, descriptions): every byte
+  // shows as its glyph, a control byte too; none acts.
+  virtual void cells_out(std::string_view /*cp437_bytes*/) {}
   virtual void line_end() {}
   // Said whenever the console draws by position; see Drawing.
   virtual void drawing(Drawing /*how*/) {}

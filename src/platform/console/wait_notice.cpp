@@ -7,13 +7,14 @@
 #include <string>
 
 #include "platform/console/palette.h"
+#include "platform/console/shown_text.h"
 
 namespace zelmor {
 
 void WaitNotice::show(std::string_view text) {
   shown_ = true;
   if (!console_.terminal().shows_screen()) {
-    std::string line(text);
+    std::string line = shown_text(text, ShownCharset::kCp437);
     line += '\n';
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
     return;

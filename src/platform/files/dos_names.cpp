@@ -102,6 +102,10 @@ bool is_plain_83(std::string_view host_name) {
   return !is_device(base);
 }
 
+bool is_stored_form(std::string_view name) {
+  return is_plain_83(name) && ascii::upper(name) == name;
+}
+
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted_host_names) {
   std::vector<std::string> names(sorted_host_names.size());
   std::set<std::string> taken;

@@ -17,6 +17,10 @@ namespace zelmor::dosnames {
 // character DOS forbids, no device name as its base.
 bool is_plain_83(std::string_view host_name);
 
+// True for a name the import stores as it is: a valid 8.3 name (as
+// is_plain_83) that is upper case already.
+bool is_stored_form(std::string_view name);
+
 // DOS names for host names given in sorted order, one for one: valid 8.3
 // names upper-cased (the first of case-only twins wins), the rest aliases
 // BASE~N.EXT taking the lowest N not used by any other name.

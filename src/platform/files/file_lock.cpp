@@ -121,7 +121,7 @@ int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wa
     }
     if (!noticed && std::chrono::steady_clock::now() >= notice_at) {
       noticed = true;
-      if (wait.on_long_wait) wait.on_long_wait();
+      if (wait.on_long_wait) wait.on_long_wait(held_by(fd));
     }
     if (wait.give_up_after && std::chrono::steady_clock::now() >= started + *wait.give_up_after) {
       return fail(io::kWaitTimedOut, ETIMEDOUT, host_);

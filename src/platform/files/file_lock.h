@@ -16,13 +16,15 @@
 #include <string>
 
 #include "platform/files/failure_reason.h"
+#include "platform/files/lock_holder.h"
 #include "platform/files/path_form.h"
 
 namespace zelmor {
 
 struct LockWait {
-  // Called once when the lock has not come within notice_after.
-  std::function<void()> on_long_wait;
+  // Called once when the lock has not come within notice_after, with who
+  // holds it as far as the system shows.
+  std::function<void(const HeldBy& holder)> on_long_wait;
   // Polled while waiting; true ends the wait without the lock.
   std::function<bool()> should_give_up;
   std::chrono::milliseconds notice_after{500};
