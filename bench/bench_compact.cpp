@@ -54,8 +54,8 @@ void build(const fs::path& library, const fs::path& live) {
     e.name.assign("F" + std::to_string(100 + i) + ".TXT");
     e.size = static_cast<int32_t>(kMB);
     e.offset = static_cast<int32_t>(total - static_cast<int64_t>(i * kMB));
-    e.fore = 15;
-    e.marked_page = 1;
+    e.view.text_colour = 15;
+    e.view.marked_page = 1;
   }
   const RecordBytes bytes = encode_record(record);
   out.write(reinterpret_cast<const char*>(bytes.data()), kRecordSize);

@@ -93,7 +93,7 @@ double time_export(const Set& set, const fs::path& out) {
   container.read_or_end_run();
   const auto start = std::chrono::steady_clock::now();
   try {
-    export_entries(console, container, 1, container.file_count);
+    export_entries(console, container, 1, container.count());
   } catch (const RunEnded& ended) {
     std::fprintf(stderr, "export ended the run with code %d\n", ended.code.value_or(0));
     std::exit(1);

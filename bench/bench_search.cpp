@@ -103,7 +103,7 @@ struct Stored {
 double engine_ms(const Stored& stored, const std::string& typed, zelmor::TextEncoding encoding) {
   zelmor::LibraryReader library(stored.container, kImageSize);
   library.read_or_end_run();
-  zelmor::ContainerTextSource source(library, stored.size);
+  zelmor::ContainerTextSource source(library, 1);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   zelmor::BlockLoader blocks(source, buffer, stored.size);
   const auto start = Clock::now();
@@ -142,7 +142,7 @@ double reader_ms(const Stored& stored, std::vector<KeyEvent> keys) {
   zelmor::Console console(terminal);
   zelmor::LibraryReader library(stored.container, kImageSize);
   library.read_or_end_run();
-  zelmor::ContainerTextSource source(library, stored.size);
+  zelmor::ContainerTextSource source(library, 1);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const int16_t error =
       zelmor::display_file(bench::big_text_view(console, source, buffer, stored.size, 1)).dos_error;

@@ -369,7 +369,7 @@ class TimedTerminal : public zelmor::HeadlessTerminal {
 struct StoredText {
   std::string container;
   int64_t container_size = 0, image_size = 0;
-  int32_t offset = 0, size = 0;
+  int32_t size = 0;
 };
 
 StoredText first_text(const Setup& setup, const std::string& library) {
@@ -383,7 +383,6 @@ StoredText first_text(const Setup& setup, const std::string& library) {
   }
   std::fclose(in);
   const zelmor::file_record_type record = zelmor::decode_record(bytes);
-  text.offset = record[1].offset;
   text.size = record[1].size;
   return text;
 }
@@ -396,7 +395,7 @@ double view_seconds(const StoredText& text, uint16_t marked, bool end_key, int f
   zelmor::Console console(terminal);
   zelmor::LibraryReader library(text.container, text.image_size);
   library.read_or_end_run();
-  zelmor::ContainerTextSource source(library, text.offset);
+  zelmor::ContainerTextSource source(library, 1);
   std::vector<uint8_t> buffer(zelmor::kBlockSize);
   const auto start = Clock::now();
   const zelmor::ViewResult result =

@@ -181,7 +181,7 @@ struct Engine {
     zelmor::Console console(terminal);
     zelmor::LibraryReader library(path, kImageSize);
     library.read_or_end_run();
-    zelmor::ContainerTextSource source(library, size);
+    zelmor::ContainerTextSource source(library, 1);
     std::vector<uint8_t> buffer(zelmor::kBlockSize);
     const auto start = Clock::now();
     const int16_t dos_error =

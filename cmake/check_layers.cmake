@@ -1,8 +1,8 @@
 # The layer rule, checked by the build (cmake -P cmake/check_layers.cmake
 # with SOURCE_DIR set): a room of src/ includes only its own headers and
 # those of the rooms below it, only platform/ includes system headers
-# beyond the C and C++ standard libraries, and only the curses backend
-# includes curses. A violation names the file, the header and the rule, and
+# beyond the C and C++ standard libraries, and only the curses backend (the
+# console's curses/ folder) includes curses. A violation names the file, the header and the rule, and
 # fails the build.
 #
 # The rooms, bottom to top. A room may include the rooms listed after it.
@@ -19,6 +19,10 @@ set(ROOM_shell ${ROOM_catalogue} catalogue)
 # Below the platform's rooms, one reach across them is allowed: why a file
 # operation failed is a value the process room reports too.
 set(ALLOWED_platform/process platform/files/failure_reason.h)
+# A room's own folders: the console's full screen is a folder of the console.
+set(FOLDERS_platform/console platform/console/curses)
+# The one folder whose files include the terminal library's header.
+set(CURSES_FOLDER src/platform/console/curses)
 
 # Headers outside the standard libraries that rooms above the platform may
 # still include: compiler intrinsics, behind a check of the target.
@@ -58,7 +62,8 @@ foreach(file ${sources})
         list(APPEND failures "${rel}: \"${header}\": include by the path under src/")
         continue()
       endif()
-      if(header_dir STREQUAL room)
+      list(FIND FOLDERS_${room} ${header_dir} own_folder)
+      if(header_dir STREQUAL room OR NOT own_folder EQUAL -1)
         continue()
       endif()
       list(FIND ROOM_${room} ${header_dir} below)
@@ -68,8 +73,9 @@ foreach(file ${sources})
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
       set(header ${CMAKE_MATCH_1})
-      if(header MATCHES "curses" AND NOT rel STREQUAL "src/platform/console/backend_curses.cpp")
-        list(APPEND failures "${rel}: <${header}>: only the curses backend includes curses")
+      get_filename_component(file_dir ${rel} DIRECTORY)
+      if(header MATCHES "curses" AND NOT file_dir STREQUAL CURSES_FOLDER)
+        list(APPEND failures "${rel}: <${header}>: only the curses backend (${CURSES_FOLDER}/) includes curses")
       elseif(NOT room MATCHES "^platform" AND header MATCHES "[./]")
         list(FIND COMPILER_HEADERS ${header} compiler)
         if(compiler EQUAL -1)

@@ -2,12 +2,15 @@
 // byte picks the encoding (bit 0: UTF-8; else bit 4: Latin-1; else code page
 // 437) and how far the rest is cycled out (one input in eight past the first
 // block's end, so runs meet a block end at any place); both layouts must give
-// the same start, block, position and column, for every page. A difference
-// is a finding (abort).
+// the same start, block, position and column, for every page. A text that
+// fits on its first page must also draw there, one for one, the cells the
+// text layer's model gives the search. A difference is a finding (abort).
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "support/drawn_cells.h"
 #include "support/layout_pages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (zelmor::test::layout_pages(text, encoding, Layout::kDrawing) !=
       zelmor::test::layout_pages(text, encoding, Layout::kCounting)) {
     std::abort();
+  }
+  const std::string bytes(text.begin(), text.end());
+  if (const auto page = zelmor::test::draw_first_page(bytes, encoding); page && page->whole_text) {
+    if (!zelmor::test::all_drawn_as_modelled(page->cells,
+                                             zelmor::test::placed_cells(bytes, encoding))) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Configures and builds the fuzz preset, then runs each fuzz target from a
-# small seed corpus within the given number of seconds (default 20): a fifth
-# each for the key decoder, UTF-8 and layout targets, the rest for the viewer.
-# Exits non-zero on a build failure or a finding; findings stay in
-# build/fuzz/findings/.
+# small seed corpus: within the given number of seconds (default 20) a fifth
+# each for the key decoder, UTF-8 and layout targets, the rest for the
+# viewer; then a quarter of that number each (5 s by default) for a library's
+# record and for the journal. Exits non-zero on a build failure or a finding;
+# findings stay in build/fuzz/findings/.
 set -euo pipefail
 total="${1:-20}"
 share=$((total >= 5 ? total / 5 : 1))
 seconds=$((total > 3 * share ? total - 3 * share : 1))
+store_share=$((total >= 4 ? total / 4 : 1))
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 cmake --preset fuzz > /dev/null
-cmake --build build/fuzz --target fuzz_viewer fuzz_key_decoder fuzz_utf8 fuzz_layout -j2
+cmake --build build/fuzz --target fuzz_viewer fuzz_key_decoder fuzz_utf8 fuzz_layout fuzz_record \
+  fuzz_journal -j2
 work="$(mktemp -d "${TMPDIR:-/tmp}/zelmor-fuzz-run-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# The record target makes its library under $TMPDIR: inside the run's own
+# directory, removed with it.
+mkdir -p "$work/tmp"
 mkdir -p "$work/corpus"
 # Seeds: flags, marked page (2 bytes), filler lead, length (3 bytes), size
 # and start deltas, bytes after the file, text form (1: byte-order mark,
@@ -54,4 +60,27 @@ printf '\x03%s\r\n%s\t\t%s\xe6\xbc\xa2\n' "$(printf '%080d' 0)" "$(printf '%079d
 for target in fuzz_key_decoder:keys fuzz_utf8:utf8 fuzz_layout:layout; do
   build/fuzz/fuzz/"${target%%:*}" -max_total_time="$share" -max_len=512 -timeout=10 \
     -artifact_prefix="build/fuzz/findings/" -print_final_stats=1 "$work/${target#*:}" 2>&1 | tail -n 15
+done
+
+# Record seeds: entry count, bytes behind the record, then per entry a shape
+# (how its size and offset are taken), name, description, size, offset, time
+# and view state. Three texts where an import puts them; and one stored
+# twice with a third running past the end.
+mkdir -p "$work/record" "$work/journal"
+printf '\x03\x00\x01\x00\x05A.T\x03de\x20\x01\x02\x03\x04\x0f\x01\x00\x00\x05B.T\x00xy\x40\x00\x00\x00\x00\x01\x01\x00\x01\x0cC.T\x1dzz\x10\x00\x01\x00\x00\x00\x00\x00' \
+  > "$work/record/laid-out"
+printf '\x03\x80\x00\x04\x05A.T\x00de\x40\x20\x00\x00\x00\x00\x0f\x01\x00\x04\x05A.T\x00de\x40\x20\x00\x00\x00\x00\x0f\x01\x00\x01\x05C.T\x00de\xff\x01\x00\x00\x00\x00\x00\x00' \
+  > "$work/record/overlapping"
+# Journal seeds: a form byte (which fields agree with the library), the
+# library's facts and size, the journal's sizes, old and announced records,
+# changes, and the journal file's facts. One a run would trust; one whose
+# record was written and announced.
+printf '\x07\x00\x01\x00\x00\x00\xa4\x01\x01\x02\x10\x00\x00\x00\x01\x08\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00' \
+  > "$work/journal/trusted"
+printf '\x2f\x00\x01\x00\x00\x00\xb4\x01\x01\x02\x10\x00\x00\x00\x01\x08\x00\x00\x02\x04\x00\x00\x05\x00\x00\x02\x80\x01\x00' \
+  > "$work/journal/announced"
+for target in fuzz_record:record fuzz_journal:journal; do
+  TMPDIR="$work/tmp" build/fuzz/fuzz/"${target%%:*}" -max_total_time="$store_share" -max_len=512 \
+    -timeout=10 -artifact_prefix="build/fuzz/findings/" -print_final_stats=1 "$work/${target#*:}" \
+    2>&1 | tail -n 15
 done

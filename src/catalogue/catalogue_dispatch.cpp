@@ -7,13 +7,14 @@
 
 #include <utility>
 
-#include "catalogue/actual_display.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/description_editor.h"
 #include "catalogue/entry_tending.h"
 #include "catalogue/sorting.h"
+#include "catalogue/view_entry.h"
+#include "platform/console/palette.h"
 #include "store/exit_code.h"
-#include "store/lock_wait_at_console.h"
+#include "store/record_edit.h"
 #include "transfer/export.h"
 
 namespace zelmor {
@@ -36,17 +37,17 @@ int16_t sort_key(MenuAction sort) {
 
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  ShortString<kDescriptionLength>& description = container.file_record[k].description;
   console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.highlighted_line));
-  description.assign(edit_in_place(console, description.str(), kDescriptionLength));
+  container.set_description(
+      k, edit_in_place(console, container.entry(k).description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.
   state.record_changed = true;
 }
 
 // What leaving writes first: whatever the session changed. A container this
 // run cannot write says so as the code to end with.
-CatalogueLeave leave(Console& console, Container& container, const CatalogueState& state) {
-  if (state.record_changed) container.write_changes_or_end_run(LockWaitAtConsole(console).policy());
+CatalogueLeave leave(Container& container, const CatalogueState& state) {
+  if (state.record_changed) container.write_changes_or_end_run();
   if (!container.writable() && container.changed()) {
     return {container.refusal_code(ExitCode::kReadOnlyUnsaved), container.read_only_reason()};
   }
@@ -64,7 +65,7 @@ void page_up(CatalogueState& state) {
 
 void page_down(const Container& container, CatalogueState& state) {
   state.top = static_cast<int16_t>(state.top + layout::kLinesPerPage);
-  if (state.top > container.file_count) {
+  if (state.top > container.count()) {
     // already on the last page
     state.top = static_cast<int16_t>(state.top - layout::kLinesPerPage);
   } else {
@@ -73,31 +74,37 @@ void page_down(const Container& container, CatalogueState& state) {
 }
 
 void last_entry(const Container& container, CatalogueState& state) {
-  if (container.file_count < 1) return;
-  state.select(container.file_count);
+  if (container.count() < 1) return;
+  state.select(container.count());
 }
 
+// The lines are written in the colours the selector left (blue behind
+// them once the bar has moved); the row they start on and the rows their
+// line ends scroll in keep the page's own ground.
 void export_selected(Console& console, Container& container, const CatalogueState& state) {
   const auto k = static_cast<int16_t>(state.selected());
+  const uint8_t lines = console.TextAttr();
+  use_role(console, Role::kExportCatalogue);
+  const uint8_t ground = console.TextAttr();
   // The keys line is not part of the export's row: it is cleared first, so
   // the lines read as they would on a row 25 that never held it.
   console.GotoXY(1, layout::kExportRow);
   console.ClrEol();
+  console.SetTextAttr(lines);
+  console.SetScrollGround(ground);
   console.GotoXY(layout::kExportColumn, layout::kExportRow);
   export_entries(console, container, k, k, state.export_options);
   console.WriteLn("Press any key...");
+  console.SetScrollGround(std::nullopt);
   console.ReadKeyEvent();
 }
 
 }  // namespace
 
-void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait, bool descending) {
-  const int16_t key = sort_key(sort);
-  sort_entries(container.file_record, container.file_count, key, descending);
-  container.write_changes_or_end_run(wait,
-                                     [key, descending](file_record_type& record, int16_t count) {
-                                       sort_entries(record, count, key, descending);
-                                     });
+void sort_catalogue(Container& container, MenuAction sort, bool descending) {
+  const EntryOrder order = entry_order(sort_key(sort), descending);
+  container.sort_entries(order);
+  container.write_changes_or_end_run(sorting_by(order));
 }
 
 std::optional<CatalogueLeave> dispatch_command(Console& console, Container& container,
@@ -105,6 +112,10 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
                                                MenuCommand command) {
   state.highlighted_line = command.line;
   const MenuAction sorted_before = std::exchange(state.last_sort, MenuAction::kChoose);
+  // What the search found is for the command right after it: a sort, a
+  // view or a move of the highlight (a key read before this one) forgets it.
+  const int found_before = std::exchange(state.found_entry, 0);
+  const int found_entry = command.first_key ? found_before : 0;
   switch (command.action) {
     case MenuAction::kSortByName:
     case MenuAction::kSortByDate:
@@ -115,22 +126,22 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
       state.sort_descending =
           command.first_key && sorted_before == command.action && !state.sort_descending;
       state.last_sort = command.action;
-      sort_catalogue(container, command.action, LockWaitAtConsole(console).policy(),
-                     state.sort_descending);
+      state.session_sort_key = sort_key(command.action);
+      sort_catalogue(container, command.action, state.sort_descending);
       break;
     case MenuAction::kRemove:
-      remove_selected(console, container, state, LockWaitAtConsole(console).policy());
+      remove_selected(console, container, state);
       // The last entry gone: nothing is left to show.
-      if (container.file_count == 0) return leave(console, container, state);
+      if (container.count() == 0) return leave(container, state);
       break;
     case MenuAction::kRename:
-      rename_selected(console, container, state, LockWaitAtConsole(console).policy());
+      rename_selected(console, container, state);
       break;
     case MenuAction::kEditDescription:
       edit_description(console, container, state);
       break;
     case MenuAction::kLeave:
-      return leave(console, container, state);
+      return leave(container, state);
     case MenuAction::kPageUp:
       page_up(state);
       break;
@@ -141,8 +152,8 @@ std::optional<CatalogueLeave> dispatch_command(Console& console, Container& cont
       if (state.export_mode) {
         export_selected(console, container, state);
       } else {
-        actual_display(console, container, buffer, state.selected(), state.record_changed,
-                       reader_search_for(state));
+        view_entry(console, container, buffer, state.selected(), state.record_changed,
+                   reader_search_for(state, found_entry));
       }
       break;
     case MenuAction::kSearch:

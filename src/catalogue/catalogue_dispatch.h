@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/menu_selector.h"
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 #include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
@@ -24,7 +24,6 @@ namespace zelmor {
 // Sorts the entries by the sort action (the other way round when
 // `descending`) and writes the record at once (into the current record,
 // sorted again, when another run changed it meanwhile).
-void sort_catalogue(Container& container, MenuAction sort, const LockWait& wait = {},
-                    bool descending = false);
+void sort_catalogue(Container& container, MenuAction sort, bool descending = false);
 
 }  // namespace zelmor

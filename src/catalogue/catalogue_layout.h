@@ -4,7 +4,8 @@
 //   1-2    the banner: the title and the maker's notice
 //   4-8    the usage lines, from column 15
 //   11     the commands, from column 10
-//   12     the description hint (only where descriptions are editable)
+//   12     the order the entries stand in from column 20; the description
+//          hint from column 50 (only where descriptions are editable)
 //   13     the page indicator, or the "No Files" notice, from column 20
 //   14-24  one line per entry: size in columns 1-10, date from 14, name
 //          (the selector's column) from 30, description from 45
@@ -29,6 +30,8 @@ constexpr int kCommandsColumn = 10;
 constexpr int kCommandsRow = 11;
 constexpr int kDescriptionHintColumn = 50;
 constexpr int kDescriptionHintRow = 12;
+constexpr int kSortOrderColumn = 20;  // "sorted by date, reversed" ends before the hint
+constexpr int kSortOrderRow = 12;
 constexpr int kPageIndicatorColumn = 20;
 constexpr int kPageIndicatorRow = 13;
 

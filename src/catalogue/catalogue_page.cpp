@@ -3,9 +3,11 @@
 #include "catalogue/catalogue_page.h"
 
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_hints.h"
 #include "catalogue/catalogue_layout.h"
+#include "catalogue/sorting.h"
 #include "platform/console/key_help.h"
 #include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
@@ -22,7 +24,7 @@ namespace layout = catalogue_layout;
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
 
 const Entry& entry_on_line(const Container& container, const CatalogueState& state, int line) {
-  return container.file_record[state.top + line - 1];
+  return container.entry(state.top + line - 1);
 }
 
 std::string usage_line(std::string label, const std::string& action) {
@@ -57,8 +59,44 @@ void draw_commands(Console& console, const Container& container, const Catalogue
   console.Write("pg ");
   console.WriteInt(state.top / layout::kLinesPerPage + 1);
   console.Write("/");
-  console.WriteInt((container.file_count - 1) / layout::kLinesPerPage + 1);
+  console.WriteInt((container.count() - 1) / layout::kLinesPerPage + 1);
   console.WriteLn();
+}
+
+// The order the entries stand in, as a sort would leave them: the sort
+// this session made last while it still holds, else the first of name, date
+// and size, each ascending before reversed, that holds and tells something
+// (entries all of one date stand in no date order). Empty when none does.
+std::string sort_order(const Container& container, const CatalogueState& state) {
+  struct Order {
+    int16_t key;
+    bool descending;
+    bool chosen;  // by a sort of this session
+  };
+  std::vector<Order> orders;
+  if (state.session_sort_key != 0) {
+    orders.push_back({state.session_sort_key, state.sort_descending, true});
+  }
+  for (const bool descending : {false, true}) {
+    for (const int16_t key : {kSortByName, kSortByDate, kSortBySize}) {
+      orders.push_back({key, descending, false});
+    }
+  }
+  const EntryList& entries = container.entries();
+  for (const Order& order : orders) {
+    if (!in_sorted_order(entries, order.key, order.descending) ||
+        (!order.chosen && !keys_differ(entries, order.key))) {
+      continue;
+    }
+    const char* by = order.key == kSortByName ? "name" : order.key == kSortByDate ? "date" : "size";
+    return std::string("sorted by ") + by + (order.descending ? ", reversed" : "");
+  }
+  return "";
+}
+
+void draw_sort_order(Console& console, const Container& container, const CatalogueState& state) {
+  console.GotoXY(layout::kSortOrderColumn, layout::kSortOrderRow);
+  console.Write(sort_order(container, state));
 }
 
 void draw_descriptions(Console& console, const Container& container, const CatalogueState& state) {
@@ -115,9 +153,9 @@ void build_page(const Container& container, CatalogueState& state) {
   state.lines_on_page = 0;
   for (int line = 1; line <= layout::kLinesPerPage; ++line) {
     const int entry = state.top + line - 1;
-    if (entry <= container.file_count) {
+    if (entry <= container.count()) {
       ++state.lines_on_page;
-      state.page_names[line] = container.file_record[entry].name.str();
+      state.page_names[line] = container.entry(entry).name.str();
     }
   }
 }
@@ -127,11 +165,12 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
   draw_banner_and_usage(console);
-  if (container.file_count == 0) {
+  if (container.count() == 0) {
     no_files_notice(console);
     return;
   }
   draw_commands(console, container, state);
+  draw_sort_order(console, container, state);
   draw_descriptions(console, container, state);
   draw_sizes(console, container, state);
   draw_dates(console, container, state);

@@ -22,9 +22,9 @@ bool holds(const SearchPattern& pattern, std::string_view cp437) {
 }
 
 // A text that cannot be read counts as not holding the search.
-bool text_holds(const Container& container, CopyBuffer& buffer, const Entry& entry,
-                const std::string& typed) {
-  ContainerTextSource source(container, entry.offset);
+bool text_holds(const Container& container, CopyBuffer& buffer, int k, const std::string& typed) {
+  const Entry& entry = container.entry(k);
+  ContainerTextSource source(container, k);
   BlockLoader blocks(source, buffer.span(), entry.size);
   int16_t error = blocks.open();
   if (error == 0 && entry.size > 0) error = blocks.load(1);
@@ -47,14 +47,14 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
   if (!typed->empty()) state.last_search = *typed;
   if (state.last_search.empty()) return;
   const SearchPattern pattern(state.last_search, TextEncoding::kCp437);
-  const int n = container.file_count;
+  const int n = container.count();
   int holding = 0;
   int next = 0;
   bool next_in_text = false;
   for (int step = 1; step <= n; ++step) {
     const int k = (state.selected() - 1 + step) % n + 1;  // after the highlighted one, wrapping
-    const Entry& entry = container.file_record[k];
-    const bool in_text = text_holds(container, buffer, entry, state.last_search);
+    const Entry& entry = container.entry(k);
+    const bool in_text = text_holds(container, buffer, k, state.last_search);
     if (!in_text && !holds(pattern, entry.name.str()) && !holds(pattern, entry.description.str())) {
       continue;
     }
@@ -74,9 +74,8 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
                  state.last_search;
 }
 
-std::string reader_search_for(const CatalogueState& state) {
-  return state.found_entry != 0 && state.found_entry == state.selected() ? state.last_search
-                                                                         : std::string();
+std::string reader_search_for(const CatalogueState& state, int found_entry) {
+  return found_entry != 0 && found_entry == state.selected() ? state.last_search : std::string();
 }
 
 }  // namespace zelmor

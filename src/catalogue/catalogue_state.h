@@ -28,8 +28,10 @@ struct CatalogueState {
   bool record_changed = false;
 
   // The library search: the text searched last, the entry it found whose
-  // stored text holds it (0: none), and what row 25 is to say once the page
-  // is drawn (cleared once shown).
+  // stored text holds it (0: none; kept only until the next command, so
+  // only an Enter given right after the search opens the reader on the
+  // match), and what row 25 is to say once the page is drawn (cleared once
+  // shown).
   std::string last_search;
   int found_entry = 0;
   std::string notice;
@@ -38,6 +40,9 @@ struct CatalogueState {
   // no sort), and whether it turned the order round.
   MenuAction last_sort = MenuAction::kChoose;
   bool sort_descending = false;
+  // The key of the last sort this session made (kSortByName, ...; 0: none
+  // yet): the order the page names while the entries still stand in it.
+  int16_t session_sort_key = 0;
   // A removal has said that --compact would give space back.
   bool compaction_suggested = false;
 

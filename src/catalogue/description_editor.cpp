@@ -3,6 +3,8 @@
 // what makes Backspace right after typing erase the last letter typed.
 #include "catalogue/description_editor.h"
 
+#include <optional>
+
 #include "platform/console/keys.h"
 
 namespace zelmor {
@@ -40,6 +42,17 @@ struct Field {
     if (scan == keys::kLeft && at > 1) move_to(at - 1);
     if (scan == keys::kRight && at < width) move_to(at + 1);
   }
+  void act(FieldAction action) {
+    switch (action) {
+      case FieldAction::kBlankField:
+        for (int position = 1; position <= width; ++position) put(position, ' ');
+        move_to(1);
+        return;
+      case FieldAction::kBlankCharacter:
+        put(at, ' ');
+        return;
+    }
+  }
 };
 
 }  // namespace
@@ -61,7 +74,9 @@ std::string edit_in_place(Console& console, std::string text, uint8_t width) {
       console.cursor(false);
       return text;
     }
-    if (ch >= 32 && ch <= 254) {
+    if (const std::optional<FieldAction> action = bound_action(kFieldKeys, key)) {
+      field.act(*action);
+    } else if (ch >= 32 && ch <= 254) {
       field.type(ch);
     } else if (ch == keys::kBackspace) {
       field.backspace();

@@ -9,8 +9,41 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/key_table.h"
+#include "platform/console/keys.h"
 
 namespace zelmor {
+
+// The keys that blank more than Backspace does. They are named in the
+// catalogue's help; typing, Backspace, the arrows, Enter and Escape act as
+// the field shows.
+enum class FieldAction : uint8_t {
+  kBlankField,      // every position blank, the cursor on the first
+  kBlankCharacter,  // the position under the cursor blank; the cursor stays
+};
+
+struct FieldKeyBinding {
+  keys::KeyPress key;
+  FieldAction action;
+};
+
+constexpr FieldKeyBinding kFieldKeys[] = {
+    {keys::plain_press(keys::kCtrlU), FieldAction::kBlankField},
+    {keys::extended_press(keys::kDelete), FieldAction::kBlankCharacter},
+};
+
+static_assert(each_key_bound_once(kFieldKeys),
+              "a key bound twice would act by whichever row comes first");
+
+constexpr const char* field_action_help(FieldAction action) {
+  switch (action) {
+    case FieldAction::kBlankField:
+      return "description: blank all, cursor to the start";
+    case FieldAction::kBlankCharacter:
+      return "description: blank the cursor's character";
+  }
+  return "";
+}
 
 // Preconditions: the cursor stands on the field's first character, the
 // window is the whole screen and the field fits on the cursor's row.

@@ -21,25 +21,23 @@ bool name_key(uint8_t ch) {
 
 // Keeps the highlight on an entry that still exists.
 void keep_highlight_in_range(const Container& container, CatalogueState& state) {
-  if (container.file_count == 0) return;
-  if (state.selected() <= container.file_count) return;
-  state.select(container.file_count);
+  if (container.count() == 0) return;
+  if (state.selected() <= container.count()) return;
+  state.select(container.count());
 }
 
 }  // namespace
 
-void remove_selected(Console& console, Container& container, CatalogueState& state,
-                     const LockWait& wait) {
+void remove_selected(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  const std::string name = shown_name(container.file_record[k].name.str());
+  const std::string name = shown_name(container.entry(k).name.str());
   draw_row25(console, "Remove " + name + " from the library? (y/n)");
   const keys::KeyPress answer = console.ReadKeyEvent();
   if (answer.is_extended() || (answer.ch != 'y' && answer.ch != 'Y')) return;
 
-  const EntryRef ref = entry_ref({container.file_record, container.file_count}, k);
-  remove_entry(container.file_record, container.file_count, k);
-  --container.file_count;
-  container.write_changes_or_end_run(wait, removal_of(ref));
+  const EntryRef ref = entry_ref(container.entries(), k);
+  container.remove_entry(k);
+  container.write_changes_or_end_run(removal_of(ref));
   if (!container.changed() && !state.compaction_suggested) {
     // Said once the terminal is given back, and once a session.
     Notices said;
@@ -50,23 +48,21 @@ void remove_selected(Console& console, Container& container, CatalogueState& sta
     }
   }
   keep_highlight_in_range(container, state);
-  state.found_entry = 0;
 }
 
-void rename_selected(Console& console, Container& container, CatalogueState& state,
-                     const LockWait& wait) {
+void rename_selected(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  const std::string stored = shown_name(container.file_record[k].name.str());
+  const std::string stored = shown_name(container.entry(k).name.str());
   const std::optional<std::string> typed = read_prompt(console, "New name: ", stored, name_key);
   if (!typed || *typed == stored) return;
-  const NewName name = check_new_name({container.file_record, container.file_count}, k, *typed);
+  const NewName name = check_new_name(container.entries(), k, *typed);
   if (!name.accepted()) {
     state.notice = name.refusal;
     return;
   }
-  const EntryRef ref = entry_ref({container.file_record, container.file_count}, k);
-  container.file_record[k].name.assign(name.padded);
-  container.write_changes_or_end_run(wait, renaming_of(ref, name.padded));
+  const EntryRef ref = entry_ref(container.entries(), k);
+  container.rename_entry(k, name.padded);
+  container.write_changes_or_end_run(renaming_of(ref, name.padded));
 }
 
 }  // namespace zelmor

@@ -7,19 +7,16 @@
 
 #include "catalogue/catalogue_state.h"
 #include "platform/console/console.h"
-#include "platform/files/file_lock.h"
 #include "store/container.h"
 
 namespace zelmor {
 
 // "Remove NAME from the library? (y/n)": y removes the highlighted entry,
 // any other key keeps it.
-void remove_selected(Console& console, Container& container, CatalogueState& state,
-                     const LockWait& wait = {});
+void remove_selected(Console& console, Container& container, CatalogueState& state);
 
 // A prompt holding the stored name; Enter renames, Escape keeps it. A
 // refused name is said on row 25 and nothing changes.
-void rename_selected(Console& console, Container& container, CatalogueState& state,
-                     const LockWait& wait = {});
+void rename_selected(Console& console, Container& container, CatalogueState& state);
 
 }  // namespace zelmor

@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
+#include "catalogue/description_editor.h"
 #include "platform/console/key_help.h"
 #include "platform/console/palette.h"
 
@@ -34,6 +36,16 @@ void move_highlight(Console& console, const Menu& menu, int16_t& highlighted, in
 }
 
 }  // namespace
+
+std::vector<KeyHelpLine> catalogue_help_lines() {
+  std::vector<KeyHelpLine> lines =
+      key_help_lines(std::span<const KeyBinding>(kMenuKeys), menu_action_help);
+  for (KeyHelpLine& line :
+       key_help_lines(std::span<const FieldKeyBinding>(kFieldKeys), field_action_help)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
 
 MenuCommand run_menu_selector(Console& console, const Menu& menu, int16_t highlighted) {
   console.Window(1, 1, kScreenColumns, kScreenRows);
@@ -67,8 +79,7 @@ MenuCommand run_menu_selector(Console& console, const Menu& menu, int16_t highli
         if (menu.descriptions_editable) return {*action, highlighted, first_key};
         break;
       case MenuAction::kHelp:
-        show_key_help(console, "Keys of the catalogue",
-                      key_help_lines(std::span<const KeyBinding>(kMenuKeys), menu_action_help));
+        show_key_help(console, "Keys of the catalogue", catalogue_help_lines());
         break;
       default:
         return {*action, highlighted, first_key};

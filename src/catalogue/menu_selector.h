@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_layout.h"
 #include "platform/console/console.h"
+#include "platform/console/key_help.h"
 #include "platform/console/key_table.h"
 #include "platform/console/keys.h"
 #include "store/record.h"
@@ -132,5 +134,9 @@ struct Menu {
 
 // Preconditions: 1 <= highlighted <= line_count <= 11; every line fits on its row.
 MenuCommand run_menu_selector(Console& console, const Menu& menu, int16_t highlighted);
+
+// What the catalogue's help names: every key of kMenuKeys, then the keys of
+// the description editor that blank (description_editor.h).
+std::vector<KeyHelpLine> catalogue_help_lines();
 
 }  // namespace zelmor

@@ -3,8 +3,6 @@
 // bit set, sorts before every earlier one.
 #include "catalogue/sorting.h"
 
-#include <algorithm>
-
 namespace zelmor {
 namespace {
 
@@ -23,12 +21,26 @@ bool less(const Entry& a, const Entry& b, int16_t key) {
 
 }  // namespace
 
-void sort_entries(file_record_type& record, int16_t file_count, int16_t key, bool descending) {
-  if (file_count < 2) return;
-  std::stable_sort(record.begin(), record.begin() + file_count,
-                   [key, descending](const Entry& a, const Entry& b) {
-                     return descending ? less(b, a, key) : less(a, b, key);
-                   });
+EntryOrder entry_order(int16_t key, bool descending) {
+  return [key, descending](const Entry& a, const Entry& b) {
+    return descending ? less(b, a, key) : less(a, b, key);
+  };
+}
+
+bool in_sorted_order(const EntryList& entries, int16_t key, bool descending) {
+  for (int k = 1; k < entries.count(); ++k) {
+    const Entry& a = entries[k];
+    const Entry& b = entries[k + 1];
+    if (descending ? less(a, b, key) : less(b, a, key)) return false;
+  }
+  return true;
+}
+
+bool keys_differ(const EntryList& entries, int16_t key) {
+  for (int k = 1; k < entries.count(); ++k) {
+    if (less(entries[k], entries[k + 1], key) || less(entries[k + 1], entries[k], key)) return true;
+  }
+  return false;
 }
 
 }  // namespace zelmor

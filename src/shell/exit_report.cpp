@@ -49,4 +49,13 @@ int exit_status(ExitCode code) {
   return value > kLargestStatus ? kLargestStatus : value;
 }
 
+RunEnding run_ending(const CommandRow& row, ExitCode code) {
+  for (const CodeEnding& ending : row.endings) {
+    if (ending.code != code) continue;
+    return {ending.status,
+            ending.report ? std::optional<std::string>(ending.report) : exit_message(code)};
+  }
+  return {exit_status(code), exit_message(code)};
+}
+
 }  // namespace zelmor

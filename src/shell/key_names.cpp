@@ -44,7 +44,7 @@ std::vector<KeyHelpLine> manual_lines(std::vector<KeyHelpLine> lines) {
 }  // namespace
 
 std::vector<KeyHelpLine> catalogue_key_lines() {
-  return manual_lines(key_help_lines(std::span<const KeyBinding>(kMenuKeys), menu_action_help));
+  return manual_lines(catalogue_help_lines());
 }
 
 std::vector<KeyHelpLine> reader_key_lines() {

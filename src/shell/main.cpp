@@ -1,27 +1,26 @@
 // The program entry: the command line is read here, once, into the request
-// every later step works from. --help, --version and a usage error answer
-// at once without touching the container; every other run first
+// every later step works from, and the request's row says how the run goes.
+// A mode that does not use the library (--help, --version, a usage error)
+// answers at once without touching the container; every other run first
 // re-executes from a private copy of the image, so that the container is
-// never held busy by a run that may last (the options that only read it,
+// never held busy by a run that may last (the modes that only read it,
 // --list, --cat and --grep, included: see docs/ARCHITECTURE.md,
-// "Start-up"). The options then run without a terminal; the rest run and
-// print the exit report once the terminal is restored.
+// "Start-up"). A mode without a screen then runs and says its lines as they
+// come; the rest run on the terminal and print the exit report once it is
+// restored.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
 #include "platform/process/signals.h"
 #include "shell/exit_status.h"
 #include "shell/option_stderr.h"
-#include "shell/options.h"
+#include "shell/output_check.h"
 #include "shell/request.h"
 #include "shell/run.h"
-#include "shell/tend_option.h"
-#include "shell/usage.h"
 
 namespace {
 
@@ -39,80 +38,59 @@ bool in_place_asked() {
 #endif
 }
 
-zelmor::ContainerLaunch launch_container(int argc, char** argv) {
-  return zelmor::prepare_container(argc, argv, in_place_asked());
+zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Request& request) {
+  zelmor::ProgramInputs inputs;
+  inputs.request = request;
+  if (request.row->library == zelmor::LibraryUse::kNone) return inputs;
+  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv, in_place_asked());
+  inputs.exe_path = launch.container_path;
+  inputs.image_size = launch.image_size;
+  inputs.started = launch.started;
+  return inputs;
 }
 
-// The library an option works on: the container this run was started as
-// (after the re-execution), with the request's bound on lock waits.
-zelmor::OptionLibrary option_library(int argc, char** argv, const zelmor::Request& request) {
-  const zelmor::ContainerLaunch launch = launch_container(argc, argv);
-  zelmor::OptionLibrary library;
-  library.path = launch.container_path;
-  library.image_size = launch.image_size;
-  library.started = launch.started;
-  library.wait_bound = request.wait_bound;
-  return library;
+// An export of named entries only writes its lines: kept in the terminal's
+// scrollback, as a command's output is. They are its result, so lines lost
+// on the way fail the run.
+bool lines_only(const zelmor::Request& request) {
+  return request.row->setting == zelmor::Setting::kScreenUnlessOperands &&
+         !request.operands.empty();
+}
+
+std::unique_ptr<zelmor::Terminal> terminal_for(const zelmor::Request& request) {
+  return lines_only(request) ? zelmor::make_line_terminal() : zelmor::make_system_terminal();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const zelmor::Request request = zelmor::parse_request({argv + 1, argv + argc});
-  switch (request.mode) {
-    case zelmor::Mode::kHelp:
-      std::fputs(zelmor::help_text().c_str(), stdout);
-      return zelmor::kStatusDone;
-    case zelmor::Mode::kVersion:
-      std::printf("Zelmor %s\n", ZELMOR_VERSION);
-      return zelmor::kStatusDone;
-    case zelmor::Mode::kMisused:
-      zelmor::OptionStderr().write(zelmor::misuse_text(request.misused, request.hint));
-      return zelmor::kStatusMisused;
-    case zelmor::Mode::kList:
-    case zelmor::Mode::kCat:
-    case zelmor::Mode::kGrep: {
-      const zelmor::OptionLibrary library = option_library(argc, argv, request);
-      if (request.mode == zelmor::Mode::kGrep) {
-        return zelmor::run_grep_option(library, request.text, stdout, stderr);
-      }
-      return zelmor::run_library_option(request, library);
-    }
-    case zelmor::Mode::kRemove:
-    case zelmor::Mode::kRename:
-    case zelmor::Mode::kCompact:
-      return zelmor::run_tending_option(request, option_library(argc, argv, request));
-    case zelmor::Mode::kCatalogue:
-    case zelmor::Mode::kImport:
-    case zelmor::Mode::kReplace:
-    case zelmor::Mode::kUpdate:
-    case zelmor::Mode::kExport:
-    case zelmor::Mode::kTemplate:
-      break;
+  const zelmor::CommandRow& row = *request.row;
+  const zelmor::ProgramInputs inputs = program_inputs(argc, argv, request);
+  // A change, and the screen, end in order when told to stop.
+  if (row.library == zelmor::LibraryUse::kWrites || row.setting != zelmor::Setting::kLines) {
+    zelmor::signals::install();
   }
-
-  const zelmor::ContainerLaunch launch = launch_container(argc, argv);
-  zelmor::signals::install();
-
-  zelmor::ProgramInputs inputs;
-  inputs.request = request;
-  inputs.exe_path = launch.container_path;
-  inputs.image_size = launch.image_size;
-  inputs.started = launch.started;
+  if (row.setting == zelmor::Setting::kLines) return zelmor::run_without_screen(inputs).status;
 
   zelmor::RunOutcome outcome;
+  int lines_lost = 0;
   {
-    // An export of named entries only writes its lines: kept in the
-    // terminal's scrollback, as a command's output is.
-    const bool lines_only = request.mode == zelmor::Mode::kExport && !request.entries.empty();
-    auto terminal = lines_only ? zelmor::make_line_terminal() : zelmor::make_system_terminal();
+    const auto terminal = terminal_for(request);
     outcome = zelmor::run_program(inputs, *terminal);
     terminal->restore();
+    lines_lost = terminal->output_error();
   }
   std::fputs(outcome.notices.c_str(), stderr);
   std::fputs(outcome.guide.c_str(), stdout);
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
   std::fputs(outcome.reason_line.c_str(), stderr);
+  if (lines_only(request)) {
+    zelmor::OptionStderr err;
+    if (!zelmor::output_reached(stdout, err, lines_lost) && outcome.status == zelmor::kStatusDone) {
+      outcome.status = zelmor::kStatusFailed;
+    }
+  }
   return outcome.status;
 }

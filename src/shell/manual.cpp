@@ -7,6 +7,7 @@
 #include "shell/command_table.h"
 #include "shell/exit_report.h"
 #include "shell/key_names.h"
+#include "shell/usage.h"
 
 namespace zelmor {
 namespace {
@@ -41,6 +42,21 @@ std::string bold_words(std::string_view words, std::string_view arguments) {
   return out;
 }
 
+// An option as typed: each word bold, its argument in italics after "=" on
+// a long word and after a space on a short one, as option_form spells it.
+std::string option_roff(const OptionRow& option) {
+  std::string out;
+  for (const std::string_view word : each_word(option.words)) {
+    if (!out.empty()) out += ", ";
+    out += "\\fB" + roff(word) + "\\fR";
+    if (*option.argument != '\0') {
+      out += (word.starts_with("--") ? "=" : " ") + std::string("\\fI") + roff(option.argument) +
+             "\\fR";
+    }
+  }
+  return out;
+}
+
 constexpr const char* kDescription = R"(.SH DESCRIPTION
 A Zelmor library is one executable file. It holds the program, a directory
 of up to 100 entries and the stored texts themselves, one after another, so
@@ -54,15 +70,23 @@ highlighted text page by page.
 Given patterns, it stores every matching ordinary file (for example
 \fB*.txt\fR) under its DOS name (8.3 form; a long name gets an alias such as
 CHANGE~1.TXT and is kept in the entry's description). Files whose names hold
-\&.EXE, .COM, .BAT or IMAGE. are passed over. A pattern that matches nothing
-is named on standard error and the others are still stored; the run then
-ends with status 3. A parameter starting with \fB\-\fR is an option; after
+\&.EXE, .COM, .BAT or IMAGE. are passed over, each named on standard error; a
+run whose files are all passed over stores nothing and ends with status 0. A
+pattern that matches nothing is named on standard error and the others are
+still stored; the run then ends with status 3. A run that fails names the
+file it failed on and every file after it as left out. A library holds at
+most 2147483647 bytes behind its directory (sizes and places in it are
+32\-bit): a text that would go past that ends the import with "error internal
+file" (status 90) and says so on standard error. A parameter starting with
+\fB\-\fR is an option; after
 \fB\-\-\fR every parameter is a pattern, so \fBzelmor \-\- \-notes.txt\fR
 stores \fI\-notes.txt\fR.
 .PP
 \fBexport\fR without entries asks "Export All Files?" and writes every stored
 text into the current directory; any other answer shows the catalogue, where
-Enter writes the highlighted text. With entry names or numbers it writes just
+Enter writes the highlighted text. The end of standard input answers no and
+then leaves the catalogue, so \fBzelmor export </dev/null\fR writes nothing;
+\fBexport \-\-all\fR writes every text without asking. With entry names or numbers it writes just
 those, without asking, one line each ("Exporting NAME", or "NAME already on
 disk" when it replaced a file), and ends with status 1 when an entry was not
 found. A file of the same name is replaced unless \fB\-\-no\-clobber\fR is
@@ -70,6 +94,10 @@ given. Export only reads the library: it works on a read-only one. A file
 is only written under a name the import could have stored (8.3, upper case);
 any other stored name is written under its alias, BASE~N.EXT, and named on
 standard error.
+.PP
+The reader keeps one marked page per text (Enter marks the page shown),
+up to page 65535: Enter on a later page says so on the bottom row and keeps
+the mark as it was.
 .PP
 Entries are named by their stored name (letter case ignored), by their
 number in \fB\-\-list\fR, or by the long name the import kept in the
@@ -161,16 +189,16 @@ std::string manual_page() {
     if (*row.usage == '\0' && *row.words != '\0') continue;
     std::string line = ".B zelmor\n";
     std::string rest = row.words[0] != '\0' ? bold_words(row.usage, "") : "";
-    if (row.mode == Mode::kImport) rest = "\\fI" + roff(row.arguments) + "\\fR";
-    for (const ModeOptionRow& option : kModeOptions) {
-      if (option.mode == row.mode) rest += " [" + bold_words(option.words, option.arguments) + "]";
+    if (*row.words == '\0' && *row.arguments != '\0') rest = "\\fI" + roff(row.arguments) + "\\fR";
+    for (const OptionRow& option : row.options) rest += " [" + option_roff(option) + "]";
+    if (*row.words != '\0' && *row.arguments != '\0') {
+      rest += " \\fI" + roff(row.arguments) + "\\fR";
     }
     if (!rest.empty()) line += rest + "\n";
     page += line + ".br\n";
   }
-  for (const LeadingOptionRow& option : kLeadingOptions) {
-    page += ".B zelmor\n" + bold_words(option.word, "") + "\\fI" + roff(option.argument) +
-            "\\fR ...\n.br\n";
+  for (const OptionRow& option : kLeadingOptions) {
+    page += ".B zelmor\n" + option_roff(option) + " ...\n.br\n";
   }
   page += kDescription;
   page += ".SH MODES AND OPTIONS\n";
@@ -179,17 +207,20 @@ std::string manual_page() {
     page += *row.words == '\0' && *row.arguments == '\0' ? std::string("(no parameters)")
                                                          : bold_words(row.words, row.arguments);
     page += "\n" + roff(row.summary) + ".\n";
-    for (const ModeOptionRow& option : kModeOptions) {
-      if (option.mode != row.mode) continue;
-      page += ".RS\n.TP\n" + bold_words(option.words, option.arguments) + "\n" +
-              roff(option.summary) + ".\n.RE\n";
+    for (const OptionRow& option : row.options) {
+      page += ".RS\n.TP\n" + option_roff(option) + "\n" + roff(option.summary) + ".\n.RE\n";
     }
   }
-  for (const LeadingOptionRow& option : kLeadingOptions) {
-    page += ".TP\n" + bold_words(option.word, "") + "\\fI" + roff(option.argument) + "\\fR\n" +
-            roff(option.summary) + "; a run that gives up ends with status " +
-            std::to_string(option.status) + ".\n";
+  for (const OptionRow& option : kLeadingOptions) {
+    page += ".TP\n" + option_roff(option) + "\n" + roff(option.summary);
+    for (const StatusRow& s : option.statuses) {
+      page += "; " + roff(s.meaning) + ": status " + std::to_string(s.status);
+    }
+    page += ".\n";
   }
+  page += ".PP\nOnly read the library, so a read\\-only file will do: " +
+          roff(rows_using_the_library(LibraryUse::kReads)) +
+          ".\nChange it: " + roff(rows_using_the_library(LibraryUse::kWrites)) + ".\n";
   page += ".SH KEYS\nIn the catalogue:\n.PD 0\n";
   for (const KeyHelpLine& line : catalogue_key_lines()) {
     page += ".TP 22\n.B " + roff(line.keys) + "\n" + roff(line.what) + "\n";
@@ -223,10 +254,11 @@ std::string manual_page() {
   page += ".PP\nThe options that answer without the full screen end with their own statuses:\n";
   const CommandRow* previous = nullptr;
   for (const CommandRow& row : kCommands) {
-    if (row.statuses.empty() || (previous && previous->mode == row.mode)) continue;
+    const std::vector<StatusRow> statuses = row_statuses(row);
+    if (statuses.empty() || (previous && previous->mode == row.mode)) continue;
     previous = &row;
     page += ".TP\n" + bold_words(row.usage, "") + "\n";
-    for (const StatusRow& s : row.statuses) {
+    for (const StatusRow& s : statuses) {
       page += std::to_string(s.status) + " " + roff(s.meaning) + ".\n.br\n";
     }
   }
@@ -236,39 +268,39 @@ std::string manual_page() {
   return page;
 }
 
+namespace {
+
+// The word as the completion offers it: a long word that takes an
+// argument with its "=" ("--wait="), so the argument follows at once.
+std::string offered(std::string_view word, const char* argument) {
+  const bool joins = *argument != '\0' && word.starts_with("--");
+  return std::string(word) + (joins ? "=" : "");
+}
+
+}  // namespace
+
 std::string bash_completion() {
   std::string options;
   std::string entry_words;
-  bool has_wait = false;
+  const auto add = [](std::string& list, std::string_view word, const char* separator) {
+    list += (list.empty() ? "" : separator) + std::string(word);
+  };
   for (const CommandRow& row : kCommands) {
-    std::string_view words = row.words;
-    while (!words.empty()) {
-      const size_t cut = words.find(", ");
-      const std::string word(words.substr(0, cut));
-      options += (options.empty() ? "" : " ") + word;
-      if (word == "--wait" || word.rfind("--wait=", 0) == 0) has_wait = true;
-      if (row.mode == Mode::kCat || row.mode == Mode::kExport || word == "--remove" ||
-          word == "--rename") {
-        entry_words += (entry_words.empty() ? "" : "|") + word;
-      }
-      if (cut == std::string_view::npos) break;
-      words.remove_prefix(cut + 2);
+    for (const std::string_view word : each_word(row.words)) {
+      add(options, word, " ");
+      if (row.operands.kind == OperandKind::kEntry) add(entry_words, word, "|");
     }
   }
-  for (const LeadingOptionRow& option : kLeadingOptions) {
-    options += std::string(" ") + option.word;
-    if (std::string_view(option.word) == "--wait=") has_wait = true;
+  bool has_wait = false;
+  for (const OptionRow& option : kLeadingOptions) {
+    for (const std::string_view word : each_word(option.words)) {
+      add(options, offered(word, option.argument), " ");
+      has_wait = has_wait || word == "--wait";
+    }
   }
   std::string export_options;
-  for (const ModeOptionRow& option : kModeOptions) {
-    if (option.mode != Mode::kExport) continue;
-    std::string_view words = option.words;
-    while (!words.empty()) {
-      const size_t cut = words.find(", ");
-      export_options += (export_options.empty() ? "" : " ") + std::string(words.substr(0, cut));
-      if (cut == std::string_view::npos) break;
-      words.remove_prefix(cut + 2);
-    }
+  for (const OptionRow& option : mode_row(Mode::kExport).options) {
+    for (const std::string_view word : each_word(option.words)) add(export_options, word, " ");
   }
   const std::string list = std::string(has_wait ? "--wait=0 " : "") + "--list=tsv";
   return "# bash completion for zelmor; `complete -F _zelmor mylib` adds a library of your own.\n"

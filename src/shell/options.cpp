@@ -1,106 +1,64 @@
-// Options print straight to standard output: no terminal is set up, so their
-// output can be piped and compared byte for byte. Failures are named on
-// standard error, one line each, and the run goes on with the next entry.
-#include "shell/options.h"
+// What each option puts into the request, and the checks of operands that
+// refuse a request before it runs.
+#include <charconv>
+#include <cstdint>
 
-#include <cstdio>
-
-#include "platform/process/self_image.h"
-#include "shell/option_stderr.h"
-#include "store/copy_buffer.h"
-#include "store/exit_code.h"
-#include "transfer/library_grep.h"
+#include "shell/modes.h"
+#include "shell/request.h"
 
 namespace zelmor {
-namespace {
 
-bool write_out(std::span<const uint8_t> bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+// SECONDS: a whole or decimal number of seconds, at most a day.
+bool set_wait_bound(Request& request, std::string_view seconds) {
+  double value = -1;
+  const char* end = seconds.data() + seconds.size();
+  const auto [stop, error] = std::from_chars(seconds.data(), end, value);
+  if (seconds.empty() || error != std::errc() || stop != end || !(value >= 0) || value > 86400) {
+    return false;
+  }
+  request.wait_bound = std::chrono::milliseconds(static_cast<int64_t>(value * 1000));
+  return true;
 }
 
-bool write_out(const std::string& text) {
-  return write_out(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+bool set_long_names(Request& request, std::string_view) {
+  request.export_options.names = ExportNames::kLongNames;
+  return true;
 }
 
-int list(const LibraryReader& library, ListLayout layout, OptionStderr& err) {
-  if (library.file_count == 0) {
-    err.say("zelmor: no files found");
-    return kStatusNoFiles;
-  }
-  for (int k = 1; k <= library.file_count; ++k) {
-    if (!write_out(list_line(k, library.file_record[k], layout))) return kStatusFailed;
-  }
-  // The tab layout stays one line per entry, for scripts.
-  if (layout == ListLayout::kColumns &&
-      !write_out(space_line(library.file_record, library.file_count, library.size(),
-                            library.image_size()))) {
-    return kStatusFailed;
-  }
-  return kStatusDone;
+bool set_no_clobber(Request& request, std::string_view) {
+  request.export_options.keep_existing = true;
+  return true;
 }
 
-// A line on standard error follows what standard output already holds.
-int cat(const LibraryReader& library, const std::vector<std::string>& names, OptionStderr& err) {
-  CopyBuffer buffer;
-  buffer.allocate();
-  int status = kStatusDone;
-  for (const std::string& name : names) {
-    const int k = find_entry(library.file_record, library.file_count, name);
-    if (k == 0) {
-      std::fflush(stdout);
-      err.say_shown(name + ": no such entry");
-      status = kStatusFailed;
-      continue;
-    }
-    const auto sink = [](std::span<const uint8_t> bytes) { return write_out(bytes); };
-    const PrintResult printed = print_entry(library, k, buffer, sink);
-    if (printed == PrintResult::kWriteFailed) return kStatusFailed;
-    if (printed == PrintResult::kReadFailed) {
-      std::fflush(stdout);
-      err.say_shown(name + ": file read error");
-      status = kStatusFailed;
-    }
-  }
-  return status;
+bool set_into(Request& request, std::string_view directory) {
+  if (directory.empty()) return false;
+  request.into = std::string(directory);
+  return true;
 }
 
-}  // namespace
-
-int run_library_option(const Request& request, const OptionLibrary& library) {
-  OptionStderr err;
-  if (library.path.empty() || !holds_program_image(library.path, library.image_size)) {
-    const FailureReason why = unreadable_container(library.path);
-    if (why.empty()) {
-      err.say("zelmor: file read error");
-    } else {
-      err.say_shown(why.describe());
-    }
-    return kStatusReadError;
-  }
-  LibraryReader reader(library.path, library.image_size, library.started);
-  if (const int failed = read_for_option(reader, library, err)) return failed;
-  // Said first: a listing read through a journal is not the library on disk.
-  err.say_notices(reader.notices());
-  const int status = request.mode == Mode::kList ? list(reader, request.layout, err)
-                                                 : cat(reader, request.entries, err);
-  if (std::fflush(stdout) != 0) return kStatusFailed;
-  return status;
+bool set_export_all(Request& request, std::string_view) {
+  request.export_all = true;
+  return true;
 }
 
-int run_grep_option(const OptionLibrary& library, std::string_view text, std::FILE* out,
-                    std::FILE* err_stream) {
-  OptionStderr err(err_stream);
-  LibraryReader reader(library.path, library.image_size, library.started);
-  if (const int failed = read_for_option(reader, library, err)) {
-    return failed == kStatusWaitTimedOut ? failed : kStatusGrepUnreadable;
-  }
-  err.say_notices(reader.notices());
-  const LibraryGrep found = grep_library(reader, text, out);
-  if (found.dos_error != 0) {
-    err.say("zelmor: " + found.unreadable + ": read error " + std::to_string(found.dos_error));
-    return kStatusGrepUnreadable;
-  }
-  return found.lines > 0 ? kStatusGrepFound : kStatusGrepNoLine;
+bool set_no_pause(Request& request, std::string_view) {
+  request.closing = ClosingPause::kNone;
+  return true;
+}
+
+// An entry's name or number never holds a "/": one that does was meant as
+// a place to write to.
+std::optional<std::string> refused_exported_entry(const std::string& name, bool) {
+  if (name.find('/') == std::string::npos) return std::nullopt;
+  return "an entry name holds no \"/\"; to write into a directory, give --into " + name;
+}
+
+// A file to write: a name that looks like an option was most likely meant
+// as one, unless a "--" said otherwise.
+std::optional<std::string> refused_file_name(const std::string& name, bool after_dashes) {
+  const bool looks_like_option = name.size() > 1 && name.front() == '-';
+  if (name.empty() || (looks_like_option && !after_dashes)) return std::string();
+  return std::nullopt;
 }
 
 }  // namespace zelmor

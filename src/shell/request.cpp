@@ -1,126 +1,116 @@
-// The parser. Options are matched exactly (export's --long-names in any
-// letter case, as it always was); the mode words "export" and "template" in
-// any letter case; any other first parameter is an import request, as is
-// every parameter after it. A parameter a mode does not take makes the
-// whole request a misuse: nothing is ever silently ignored.
+// The parser knows no mode by name: the rows say which words select a mode,
+// which options it takes and how many operands, and the options' functions
+// fill the request.
 #include "shell/request.h"
-
-#include <charconv>
 
 #include "platform/ascii.h"
 
 namespace zelmor {
 namespace {
 
-constexpr const char* kEndOfOptions = "--";
-constexpr std::string_view kWaitOption = "--wait=";
+constexpr std::string_view kEndOfOptions = "--";
 
-// SECONDS of --wait=SECONDS: a whole or decimal number of seconds, at most a day.
-std::optional<std::chrono::milliseconds> wait_seconds(std::string_view text) {
-  double seconds = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(seconds >= 0) ||
-      seconds > 86400) {
-    return std::nullopt;
-  }
-  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+bool is_option(std::string_view param) {
+  return param.size() > 1 && param.front() == '-';
 }
 
 Request misused(const std::string& param, std::string hint = "") {
   Request request;
-  request.mode = Mode::kMisused;
+  request.row = &kMisuseRow;
+  request.no_parameters = false;
   request.misused = param;
   request.hint = std::move(hint);
   return request;
 }
 
-bool is_option(const std::string& param) {
-  return param.size() > 1 && param.front() == '-';
+bool same_word(const OptionRow& row, std::string_view param, std::string_view word) {
+  return row.any_case ? ascii::lower(param) == ascii::lower(word) : param == word;
 }
 
-// params[from..] without the first "--".
-std::vector<std::string> operands(const std::vector<std::string>& params, size_t from) {
-  std::vector<std::string> out;
-  bool ended = false;
-  for (size_t i = from; i < params.size(); ++i) {
-    if (!ended && params[i] == kEndOfOptions) {
+// An option's row, and its argument when given after "=" (a long word).
+struct OptionMatch {
+  const OptionRow* row = nullptr;
+  std::optional<std::string_view> joined_argument;
+};
+
+OptionMatch match_option(std::span<const OptionRow> rows, std::string_view param) {
+  for (const OptionRow& row : rows) {
+    for (const std::string_view word : each_word(row.words)) {
+      if (same_word(row, param, word)) return {&row, std::nullopt};
+      const bool joins = *row.argument != '\0' && word.starts_with("--");
+      if (joins && param.size() > word.size() && param[word.size()] == '=' &&
+          same_word(row, param.substr(0, word.size()), word)) {
+        return {&row, param.substr(word.size() + 1)};
+      }
+    }
+  }
+  return {};
+}
+
+enum class Taken : uint8_t { kNotOneOfThem, kTaken, kRefused };
+
+// The option at params[at] when it is one of `rows`, with its argument (at
+// is left on the last parameter taken); `taken` is its row.
+Taken take_option(std::span<const OptionRow> rows, const std::vector<std::string>& params,
+                  size_t& at, Request& request, const OptionRow** taken = nullptr) {
+  const OptionMatch match = match_option(rows, params[at]);
+  if (!match.row) return Taken::kNotOneOfThem;
+  if (taken) *taken = match.row;
+  std::string_view argument;
+  if (match.joined_argument) {
+    argument = *match.joined_argument;
+  } else if (*match.row->argument != '\0') {
+    if (at + 1 >= params.size()) return Taken::kRefused;
+    argument = params[++at];
+  }
+  return match.row->apply(request, argument) ? Taken::kTaken : Taken::kRefused;
+}
+
+// The row the parameter at `at` selects, and where its own parameters
+// start; none for a misuse.
+const CommandRow* mode_of(const std::vector<std::string>& params, size_t at, size_t& from) {
+  const std::string& first = params[at];
+  from = at + 1;
+  if (first == kEndOfOptions) return &mode_row(Mode::kImport);
+  if (const CommandRow* row = command_row(first)) return row;
+  if (is_option(first)) return nullptr;
+  from = at;
+  return &mode_row(Mode::kImport);
+}
+
+// The mode's options and operands, params[from..].
+Request read_mode(const CommandRow& row, const std::vector<std::string>& params, size_t word,
+                  size_t from, Request request) {
+  request.row = &row;
+  request.no_parameters = false;
+  bool ended = params[word] == kEndOfOptions;
+  const OptionRow* instead_of_operands = nullptr;
+  for (size_t at = from; at < params.size(); ++at) {
+    const std::string& param = params[at];
+    if (!ended && param == kEndOfOptions) {
       ended = true;
       continue;
     }
-    out.push_back(params[i]);
-  }
-  return out;
-}
-
-Request parse_option(const std::vector<std::string>& params) {
-  const std::string& first = params.front();
-  const CommandRow* row = command_row(first);
-  const bool alone = params.size() == 1;
-  Request request;
-  if (!row) return misused(first);
-  request.mode = row->mode;
-  switch (row->mode) {
-    case Mode::kHelp:
-    case Mode::kVersion:
-    case Mode::kList:
-      if (!alone) return misused(params[1]);
-      request.layout = first == "--list=tsv" ? ListLayout::kTabs : ListLayout::kColumns;
-      return request;
-    case Mode::kCompact:
-      if (!alone) return misused(params[1]);
-      return request;
-    case Mode::kCat:
-    case Mode::kRemove:
-      request.entries = operands(params, 1);
-      return request.entries.empty() ? misused(first) : request;
-    case Mode::kRename:
-      request.entries = operands(params, 1);
-      return request.entries.size() != 2 ? misused(first) : request;
-    case Mode::kReplace:
-    case Mode::kUpdate:
-      request.patterns = operands(params, 1);
-      return request.patterns.empty() ? misused(first) : request;
-    case Mode::kGrep:
-      request.entries = operands(params, 1);
-      if (request.entries.size() != 1) return misused(first);
-      request.text = request.entries.front();
-      request.entries.clear();
-      return request;
-    default:
-      return misused(first);
-  }
-}
-
-Request parse_export(const std::vector<std::string>& params) {
-  Request request;
-  request.mode = Mode::kExport;
-  request.catalogue.export_mode = true;
-  request.catalogue.descriptions_editable = false;
-  ExportOptions& options = request.catalogue.export_options;
-  bool ended = false;
-  for (size_t i = 1; i < params.size(); ++i) {
-    const std::string& param = params[i];
-    if (!ended && param == kEndOfOptions) {
-      ended = true;
-    } else if (!ended && is_option(param)) {
-      if (ascii::lower(param) == "--long-names") {
-        options.names = ExportNames::kLongNames;
-      } else if (param == "--no-clobber" || param == "-n") {
-        options.keep_existing = true;
-      } else if (param == "--into" && i + 1 < params.size()) {
-        request.into = params[++i];
-      } else if (param.rfind("--into=", 0) == 0 && param.size() > 7) {
-        request.into = param.substr(7);
-      } else {
+    if (!ended && !row.options.empty() && is_option(param)) {
+      const OptionRow* option = nullptr;
+      if (take_option(row.options, params, at, request, &option) != Taken::kTaken) {
         return misused(param);
       }
-    } else if (param.find('/') != std::string::npos) {
-      return misused(
-          param, "an entry name holds no \"/\"; to write into a directory, give --into " + param);
-    } else {
-      request.entries.push_back(param);
+      if (option->instead_of_operands) instead_of_operands = option;
+      continue;
     }
+    if (row.operands.refused) {
+      if (const auto hint = row.operands.refused(param, ended)) return misused(param, *hint);
+    }
+    request.operands.push_back(param);
   }
+  if (instead_of_operands && !request.operands.empty()) {
+    return misused(request.operands.front(), std::string(each_word(instead_of_operands->words)[0]) +
+                                                 " stands for every entry; name none with it");
+  }
+  if (request.operands.size() > row.operands.most)
+    return misused(request.operands[row.operands.most]);
+  if (request.operands.size() < row.operands.least) return misused(params[word]);
   return request;
 }
 
@@ -128,43 +118,27 @@ Request parse_export(const std::vector<std::string>& params) {
 
 Request parse_request(const std::vector<std::string>& params) {
   Request request;
-  if (params.empty()) return request;
-  const std::string& first = params.front();
-  if (first.starts_with(kWaitOption)) {
-    const auto bound = wait_seconds(std::string_view(first).substr(kWaitOption.size()));
-    if (!bound) return misused(first);
-    Request rest = parse_request({params.begin() + 1, params.end()});
-    rest.wait_bound = bound;
-    return rest;
+  size_t at = 0;
+  for (; at < params.size() && params[at] != kEndOfOptions; ++at) {
+    const std::string& option = params[at];
+    const Taken taken = take_option(kLeadingOptions, params, at, request);
+    if (taken == Taken::kRefused) return misused(option);
+    if (taken == Taken::kNotOneOfThem) break;
   }
-  if (first == kEndOfOptions) {
-    request.patterns = operands(params, 1);
-    if (!request.patterns.empty()) request.mode = Mode::kImport;
-    return request;
-  }
-  if (is_option(first)) return parse_option(params);
-  const std::string word = ascii::lower(first);
-  if (word == "export") return parse_export(params);
-  if (word == "template") {
-    const std::vector<std::string> names = operands(params, 1);
-    if (names.size() > 1) return misused(names[1]);
-    if (!names.empty()) {
-      if (names[0].empty() || (is_option(names[0]) && params[1] != kEndOfOptions)) {
-        return misused(names[0]);
-      }
-      request.template_name = names[0];
-    }
-    request.mode = Mode::kTemplate;
-  } else if (word.empty()) {
+  if (at == params.size()) return request;
+  // "--" alone is no parameter at all, as in the catalogue's own start.
+  if (params[at] == kEndOfOptions && at + 1 == params.size()) return request;
+  if (params[at].empty()) {
     // An empty first parameter shows the catalogue, as one started with
     // parameters does: descriptions are not edited.
-    if (params.size() > 1) return misused(params[1]);
-    request.catalogue.descriptions_editable = false;
-  } else {
-    request.mode = Mode::kImport;
-    request.patterns = operands(params, 0);
+    if (at + 1 < params.size()) return misused(params[at + 1]);
+    request.no_parameters = false;
+    return request;
   }
-  return request;
+  size_t from = 0;
+  const CommandRow* row = mode_of(params, at, from);
+  if (!row) return misused(params[at]);
+  return read_mode(*row, params, at, from, request);
 }
 
 }  // namespace zelmor

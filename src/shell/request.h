@@ -1,6 +1,7 @@
 // The command line read once, at the start of a run, into what it asks for:
-// a mode and that mode's options, patterns or entries. Nothing below the
-// shell sees the parameters as typed; each mode gets its part of the request.
+// the row of its mode, the mode's operands and what its options set.
+// Nothing below the shell sees the parameters as typed; each mode gets its
+// part of the request.
 #pragma once
 
 #include <chrono>
@@ -8,37 +9,49 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/showit.h"
 #include "shell/command_table.h"
-#include "transfer/library_print.h"
+#include "transfer/closing_pause.h"
+#include "transfer/export.h"
 
 namespace zelmor {
 
 struct Request {
-  Mode mode = Mode::kCatalogue;
-  CatalogueRequest catalogue;  // kCatalogue and kExport
-  // kImport, kReplace and kUpdate: the requests as typed, in order.
-  std::vector<std::string> patterns;
-  ListLayout layout = ListLayout::kColumns;  // kList
-  // kCat, kRemove, kRename (old and new name), and kExport when it names
-  // entries: names or numbers as typed.
-  std::vector<std::string> entries;
-  std::string into;  // kExport: the directory to write into; empty for the current one
-  std::string text;  // kGrep
-  // kTemplate: the file to write; empty for ZELMOR.EXE.
-  std::string template_name;
+  const CommandRow* row = &kCommands[0];  // the catalogue's: no parameters
+  Mode mode() const { return row->mode; }
+
+  // The operands after the mode's words and options, as typed, in order:
+  // patterns, entry names or numbers, the text of --grep, the template's
+  // name.
+  std::vector<std::string> operands;
+  // Nothing but leading options (and "--") was given: the catalogue then
+  // edits descriptions, and an empty library pends "no files found".
+  bool no_parameters = true;
+  // export's options.
+  ExportOptions export_options;
+  std::string into;  // the directory to write into; empty for the current one
+  // export --all: every entry, without the question (and with no names).
+  bool export_all = false;
+  // --no-pause: an import, or an export of every entry, ends without the key
+  // prompt; the other modes never end with one.
+  ClosingPause closing = ClosingPause::kKeyPrompt;
+  // --wait=SECONDS: the longest wait for another run's lock, in every mode;
+  // none waits until the lock comes.
+  std::optional<std::chrono::milliseconds> wait_bound;
+
   std::string misused;  // kMisused: the parameter not understood
   std::string hint;     // kMisused: what was probably meant, or empty
-  // --wait=SECONDS before the mode: the longest wait for another run's
-  // lock, in every mode; none waits until the lock comes.
-  std::optional<std::chrono::milliseconds> wait_bound;
 };
 
-// params: command-line parameters 1..n. A leading --wait=SECONDS applies
-// to whatever follows it. The mode words are compared
-// ignoring case; a first parameter starting with "-" is always an option,
-// "--" ends the options: every parameter after it is a pattern or an
-// entry.
+// params: command-line parameters 1..n, read from the table's rows. Leading
+// options come first and apply to whatever follows. Then the mode: a first
+// parameter starting with "-" is always an option (a row's word or a
+// misuse); a row's word without "-" selects it in any letter case; nothing
+// left is the catalogue and anything else an import, every parameter a
+// pattern. After the mode's word, a mode with options takes the parameters
+// starting with "-" as its options until a "--"; every other parameter is
+// an operand, as typed (the first "--" left out). Any parameter the mode
+// does not take makes the whole request a misuse: nothing is ever
+// silently ignored.
 Request parse_request(const std::vector<std::string>& params);
 
 }  // namespace zelmor

@@ -1,15 +1,16 @@
-// Start-up of a run: console set-up, the request the command line made, the
-// copy buffer, the container binding and its record; then the dispatch to
-// the mode the request names.
+// Start-up of a run that uses the library: console set-up, the request the
+// command line made, the copy buffer, the container binding and its
+// record, read as the run waits for another run's lock (on the full screen,
+// or on standard error without it).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/console/console.h"
+#include "shell/option_stderr.h"
 #include "shell/request.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
@@ -25,12 +26,19 @@ struct ProgramInputs {
   std::optional<FileIdentity> started;  // the file the user started, when known
 };
 
-// Everything one run owns. Only the shell holds it whole; the modes get the
-// parts they use.
+// Everything one run owns, whatever its mode. Only the shell holds it
+// whole; the modes get the parts they use.
 struct RunState {
-  explicit RunState(Console& console_in) : console(console_in) {}
+  // `console`: the full screen's (or a line terminal's); null for a run
+  // without one, which writes on `out` and `err` instead.
+  explicit RunState(Console* console_in, std::FILE* out_in = stdout, std::FILE* err_in = stderr)
+      : console(console_in), out(out_in), err(err_in) {}
+  explicit RunState(Console& console_in) : RunState(&console_in) {}
 
-  Console& console;
+  Console* console;
+  std::FILE* out;
+  // The lines of a run without a screen, each said at once.
+  OptionStderr err;
   Request request;
   std::optional<Container> container;  // bound once the program path is known
   CopyBuffer buffer;
@@ -39,19 +47,20 @@ struct RunState {
   ExitCode pending = ExitCode::kNone;
   // "PATH: reason" of the failure the run ends with; empty when none is known.
   std::string end_reason;
-  // An entry named on the command line that the library does not hold: the
-  // run ends with status 1 unless a failure names another.
-  bool entry_missing = false;
+  // An entry named on the command line not found, or one that could not
+  // be read or written: the run ends with status 1 unless a code names
+  // another.
+  bool failed = false;
+  // The status a mode ends with by itself (--grep's, a misuse's), unless a
+  // code names another.
+  std::optional<int> status;
   // Text for standard output before the report (the first steps).
   std::string guide;
 };
 
-// The start-up steps up to the dispatch. Ends the run on failure (RunEnded); pends
-// "no files found" for a run without parameters on an empty container.
+// The start-up steps of a mode that uses the library. Ends the run on
+// failure (RunEnded); pends "no files found" for a run without parameters
+// on an empty container.
 void housekeeping(RunState& run, const ProgramInputs& inputs);
-
-// Runs the mode the request names; its failures end the run (RunEnded), a
-// catalogue left returns.
-void dispatch(RunState& run);
 
 }  // namespace zelmor

@@ -1,32 +1,18 @@
 // Row labels stand in the first 20 columns (with their indent) and the
 // summaries start at column 22; a longer label takes a line of its own.
+// The keys are the manual's lines (key_names.h), made from the key tables
+// the screens and their help boxes use.
 #include "shell/usage.h"
 
 #include <string_view>
 
 #include "shell/command_table.h"
+#include "shell/key_names.h"
 
 namespace zelmor {
 namespace {
 
 constexpr size_t kSummaryColumn = 21;
-
-constexpr const char* kKeys =
-    "Keys in the catalogue:\n"
-    "  Up, Down           move the highlight      PgUp, PgDn   previous, next page\n"
-    "  Enter              read the text           Right Arrow  edit its description\n"
-    "  N, D, S            sort by name, date, size (the same key again: reversed)\n"
-    "  Delete, F8         remove the entry        F6           rename it\n"
-    "  /                  search names, descriptions and texts\n"
-    "  Escape, q, Ctrl-C  leave\n"
-    "Keys in the reader:\n"
-    "  PgDn, Space, Down  next page               PgUp, b, Up  previous page\n"
-    "  Home, g            first page              End, G       last page\n"
-    "  : NUMBER Enter     go to that page         Enter        mark this page\n"
-    "  / TEXT Enter       search (case ignored)   n, N         next, previous match\n"
-    "  F1, F2             text, background colour\n"
-    "  F3                 switch between UTF-8 and code page 437\n"
-    "  Escape, Alt-X, q, Ctrl-C  back to the catalogue (Ctrl-C twice: leave)\n";
 
 std::string joined(std::string_view a, std::string_view b) {
   if (a.empty()) return std::string(b);
@@ -51,24 +37,51 @@ std::string help_row(const std::string& label, std::string_view summary) {
 
 std::string statuses_of(const CommandRow& row) {
   std::string text;
-  for (const StatusRow& s : row.statuses) {
+  for (const StatusRow& s : row_statuses(row)) {
     if (!text.empty()) text += "; ";
     text += std::to_string(s.status) + " " + s.meaning;
   }
   return text;
 }
 
+std::string row_name(const CommandRow& row) {
+  if (*row.words != '\0') return std::string(row.usage);
+  return *row.arguments != '\0' ? row.arguments : "(no parameters)";
+}
+
+std::string keys_section(const char* title, const std::vector<KeyHelpLine>& lines) {
+  std::string text = title;
+  for (const KeyHelpLine& line : lines) text += help_row("  " + line.keys, line.what);
+  return text;
+}
+
 }  // namespace
+
+std::vector<StatusRow> row_statuses(const CommandRow& row) {
+  std::vector<StatusRow> statuses(row.statuses.begin(), row.statuses.end());
+  for (const CodeEnding& ending : row.endings) {
+    bool named = false;
+    for (const StatusRow& s : statuses) named = named || s.status == ending.status;
+    if (!named && ending.report) statuses.push_back({ending.status, ending.report});
+  }
+  return statuses;
+}
+
+std::string option_form(const OptionRow& option, const char* word_separator) {
+  std::string form;
+  for (const std::string_view word : each_word(option.words)) {
+    if (!form.empty()) form += word_separator;
+    form += word;
+    if (*option.argument != '\0')
+      form += (word.starts_with("--") ? "=" : " ") + std::string(option.argument);
+  }
+  return form;
+}
 
 std::string usage_form(const CommandRow& row, const char* word_separator) {
   std::string form = row.usage;
-  for (const ModeOptionRow& option : kModeOptions) {
-    if (option.mode != row.mode) continue;
-    std::string words = option.words;
-    for (size_t at = words.find(", "); at != std::string::npos; at = words.find(", ")) {
-      words.replace(at, 2, word_separator);
-    }
-    form = joined(form, "[" + joined(words, option.arguments) + "]");
+  for (const OptionRow& option : row.options) {
+    form = joined(form, "[" + option_form(option, word_separator) + "]");
   }
   return joined(form, row.arguments);
 }
@@ -108,8 +121,8 @@ std::string usage_line() {
     if (*row.words == '\0') form = "[" + form + "]";
     text += wrapped(form, text.empty() ? "Usage: zelmor " : "       zelmor ", 14);
   }
-  for (const LeadingOptionRow& option : kLeadingOptions) {
-    text += wrapped(std::string(option.word) + option.argument + " ...", "       zelmor ", 14);
+  for (const OptionRow& option : kLeadingOptions) {
+    text += wrapped(option_form(option, "|") + " ...", "       zelmor ", 14);
   }
   return text;
 }
@@ -120,40 +133,52 @@ std::string misuse_text(const std::string& param, const std::string& hint) {
   return text + usage_line();
 }
 
+std::string rows_using_the_library(LibraryUse use) {
+  std::string names;
+  for (const CommandRow& row : kCommands) {
+    if (row.library != use || (*row.usage == '\0' && *row.words != '\0')) continue;
+    names += (names.empty() ? "" : ", ") + row_name(row);
+  }
+  return names;
+}
+
 std::string help_text() {
   std::string text = usage_line();
   text += "\nA self-contained text library: this file carries its own texts.\n";
   for (const CommandRow& row : kCommands) {
     text += help_row("  " + joined("zelmor", joined(row.words, row.arguments)), row.summary);
-    for (const ModeOptionRow& option : kModeOptions) {
-      if (option.mode == row.mode) {
-        text += help_row("    " + joined(option.words, option.arguments), option.summary);
-      }
+    for (const OptionRow& option : row.options) {
+      text += help_row("    " + option_form(option, ", "), option.summary);
     }
   }
-  for (const LeadingOptionRow& option : kLeadingOptions) {
-    text +=
-        help_row("  zelmor " + std::string(option.word) + option.argument + " ...", option.summary);
+  for (const OptionRow& option : kLeadingOptions) {
+    text += help_row("  zelmor " + option_form(option, ", ") + " ...", option.summary);
   }
   text += "\nAfter -- no parameter is an option: zelmor -- -notes.txt stores -notes.txt.\n";
-  text += "Options only read the library; they work on a read-only file too.\nExit status:\n";
+  text += wrapped("Only read the library, so a read-only file will do: " +
+                      rows_using_the_library(LibraryUse::kReads) + ".",
+                  "", 2);
+  text += wrapped("Change it: " + rows_using_the_library(LibraryUse::kWrites) + ".", "", 2);
+  text += "Exit status:\n";
   const CommandRow* previous = nullptr;
   for (const CommandRow& row : kCommands) {
-    if (row.statuses.empty()) continue;
+    if (row_statuses(row).empty()) continue;
     if (previous && previous->mode == row.mode) continue;
     previous = &row;
     std::string label = "  " + std::string(row.usage);
     label.resize(16, ' ');
     text += wrapped(statuses_of(row), label, 16);
   }
-  for (const LeadingOptionRow& option : kLeadingOptions) {
-    text += "  a wait longer than " + std::string(option.word) + option.argument +
-            " allows: " + std::to_string(option.status) + "\n";
+  for (const OptionRow& option : kLeadingOptions) {
+    for (const StatusRow& s : option.statuses) {
+      text += "  " + std::string(s.meaning) + ": " + std::to_string(s.status) + "\n";
+    }
   }
   text += "  a misused option, or a parameter its mode does not take: " +
           std::to_string(kStatusMisused) + "\n";
   text += "  any other run: 0, or the code of the line its report ends with (man zelmor)\n";
-  return text + "\n" + kKeys;
+  text += "\n" + keys_section("Keys in the catalogue:\n", catalogue_key_lines());
+  return text + keys_section("Keys in the reader:\n", reader_key_lines());
 }
 
 }  // namespace zelmor

@@ -63,7 +63,16 @@ void create_outfile_or_end_run(ReplaceFile& output, DosFile& outfile, const std:
   }
   const int16_t begun = output.Begin(name, outfile);
   if (begun != io::kOk) {
-    FailureReason why = outfile.last_failure();
+    // The temporary file is made in the current directory, beside the name
+    // it is to take: a name in another directory is refused as such, not
+    // by the existence probe's "No such file" of a moment ago.
+    if (output.target_host().empty() && output.failure().empty()) {
+      end_the_run(code_value(ExitCode::kWriteError),
+                  name +
+                      ": a template is written into the current directory; give a name "
+                      "without a directory");
+    }
+    FailureReason why = output.failure().empty() ? outfile.last_failure() : output.failure();
     if (why.path.empty() || why.path == outfile.name()) why.path = name;
     end_run(ExitCode::kWriteError, why);
   }

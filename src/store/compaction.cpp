@@ -1,5 +1,6 @@
 // The new container's record differs from the old one in the offsets only:
-// entries keep their places, names, descriptions, colours and marks.
+// entries keep their places, names, descriptions, colours and marks. The
+// layout is planned, and the record checked, before the new file is begun.
 #include "store/compaction.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "platform/files/host_file.h"
 #include "platform/files/rebuilt_file.h"
 #include "store/exit_code.h"
+#include "store/text_layout.h"
 
 namespace zelmor {
 namespace {
@@ -52,8 +54,14 @@ void compact_or_end_run(Container& container) {
     end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
   }
   FileLock lock;
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
   container.reload_or_end_run();
+  const std::string& target = container.host_path();
+  // Checked before anything is made: a damaged record leaves no trace.
+  const CompactionPlan plan = plan_compaction(container.entries(), container.text_area());
+  if (!plan.refusal.empty()) {
+    end_the_run(code_value(ExitCode::kReadError), target + ": " + plan.refusal + "; not compacted");
+  }
 
   RebuiltFile out;
   const auto require = [&out](int err) {
@@ -62,34 +70,15 @@ void compact_or_end_run(Container& container) {
       end_the_run(code_value(ExitCode::kWriteError),
                   out.failed_path() + ": its owner cannot be kept by this user; not compacted");
     }
-    end_run(ExitCode::kWriteError, FailureReason{out.failed_path(), err});
+    // A full disk or quota ends as an import's does.
+    const bool no_room = err == ENOSPC || err == EDQUOT;
+    end_run(no_room ? ExitCode::kInsufficientDiskSpace : ExitCode::kWriteError,
+            FailureReason{out.failed_path(), err});
   };
-  const std::string& target = container.host_path();
   require(out.begin(target, compaction_prefix_for(target), container.held_path()));
-
-  const int64_t texts_at = container.image_size() + static_cast<int64_t>(kRecordSize);
-  int64_t live = 0;
-  for (int k = 1; k <= container.file_count; ++k) {
-    const int64_t start = container.data_start(k), size = container.file_record[k].size;
-    if (size < 0 || start < texts_at || start + size > container.size()) {
-      // Its bytes cannot be told: moving them would lose them for good.
-      end_the_run(code_value(ExitCode::kReadError), target + ": entry " + std::to_string(k) +
-                                                        " lies outside the file; not compacted");
-    }
-    live += size;
-  }
-  const int64_t new_size = texts_at + live;
-
   require(out.copy(0, 0, container.image_size()));
-  file_record_type record = container.file_record;
-  int64_t at = texts_at;
-  for (int k = 1; k <= container.file_count; ++k) {
-    const Entry& entry = container.file_record[k];
-    require(out.copy(container.data_start(k), at, entry.size));
-    record[k].offset = static_cast<int32_t>(new_size - at);
-    at += entry.size;
-  }
-  const RecordBytes bytes = encode_record(record);
+  for (const TextMove& move : plan.moves) require(out.copy(move.from, move.to, move.size));
+  const RecordBytes bytes = encode_record(plan.entries.record());
   require(out.write_at(container.image_size(), bytes.data(), bytes.size()));
   require(out.finish());
   require(out.replace_target());
@@ -97,7 +86,7 @@ void compact_or_end_run(Container& container) {
   // the runs waiting on the old one will once this lock is let go.
   lock.release();
   container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
   container.reload_or_end_run();
 }
 

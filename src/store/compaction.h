@@ -31,7 +31,9 @@ std::string compaction_prefix_for(const std::string& container_host_path);
 void remove_left_compactions(const std::string& container_host_path);
 
 // Ends the run with kReadOnlyLibrary before touching anything when this
-// user cannot write the library, and with kWriteError (the library
+// user cannot write the library; with kReadError, before anything is made,
+// when its record cannot be laid out anew ("LIB: entries 3 and 5 overlap;
+// not compacted", see layout_problem); and with kWriteError (the library
 // untouched) when the directory cannot be written, the owner cannot be kept
 // or any step fails.
 void compact_or_end_run(Container& container);

@@ -14,7 +14,7 @@ namespace zelmor {
 void Container::write_open_record() {
   const FailureReason& why = file_.last_failure();
   ok_or_end_run(file_.Seek(image_size_), ExitCode::kWriteError, why);
-  const RecordBytes bytes = encode_record(file_record);
+  const RecordBytes bytes = encode_record(entries_.record());
   const int16_t io_result = file_.BlockWrite(bytes.data(), kRecordSize);
   ok_or_end_run(io_result,
                 io_result == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
@@ -32,7 +32,7 @@ void Container::write_or_end_run() {
   hold_or_end_run();
   ok_or_end_run(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
   before_change_or_end_run();
-  journal_.before_record_write_or_end_run(encode_record(file_record));
+  journal_.before_record_write_or_end_run(encode_record(entries_.record()));
   write_open_record();
   journal_.after_record_write_or_end_run();
 }
@@ -53,33 +53,28 @@ std::optional<FailureReason> Container::before_append() {
 }
 
 bool Container::changed() const {
-  return file_record != decode_record(record_on_disk_);
+  return entries_.record() != decode_record(record_on_disk_);
 }
 
-void Container::write_changes_or_end_run(const LockWait& wait, const Reorder& reorder) {
+void Container::write_changes_or_end_run(const Reorder& reorder) {
   if (!writable_ || !changed()) return;
   FileLock lock;
-  this->lock_or_end_run(lock, FileLock::Mode::kExclusive, wait, ExitCode::kWriteError);
-  const file_record_type as_read = decode_record(record_on_disk_);
-  const file_record_type mine = file_record;
-  const int16_t my_count = file_count;
+  this->lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
+  const EntryList as_read(decode_record(record_on_disk_));
+  const EntryList mine = entries_;
   const int64_t size_as_read = container_size_;
   const RecordBytes bytes_as_read = record_on_disk_;
   reload_or_end_run();
   if (container_size_ == size_as_read && record_on_disk_ == bytes_as_read) {
-    file_record = mine;  // nobody else wrote: this run's record stands as it is
+    entries_ = mine;  // nobody else wrote: this run's record stands as it is
   } else {
-    file_record = merge_changes({as_read, count_files(as_read)}, {mine, my_count},
-                                {file_record, file_count}, reorder);
+    entries_ = merge_changes(as_read, mine, entries_, reorder);
   }
-  file_count = count_files(file_record);
   write_or_end_run();
 }
 
 void Container::note_appended(int64_t appended) {
-  for (int x = 1; x <= file_count; ++x) {
-    file_record[x].offset = static_cast<int32_t>(file_record[x].offset + appended);
-  }
+  entries_.note_appended(appended);
   container_size_ += appended;
 }
 

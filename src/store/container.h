@@ -6,11 +6,18 @@
 // writing again through its descriptor, never by its path, and only for the
 // moment of a write, because a container open for writing cannot be started
 // by anyone.
+//
+// The entries change here only, each change one named operation, in memory
+// until a write puts them on disk: those a user makes (append, replace,
+// remove, rename, a description, the reader's view state, a sort), the
+// merge onto the record as it is on disk, and the bytes appended behind the
+// texts. A compaction computes its new offsets from a copy (text_layout.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files/dos_file.h"
 #include "platform/files/file_lock.h"
@@ -40,6 +47,15 @@ class Container : public LibraryReader {
   // wrote it.
   bool changed() const;
 
+  // The named changes of the entries in memory (see EntryList): k is 1..count().
+  void append_entry(const Entry& entry) { entries_.append(entry); }
+  void replace_entry(int k, const Entry& entry) { entries_.replace(k, entry); }
+  void remove_entry(int k) { entries_.remove(k); }
+  void rename_entry(int k, std::string_view padded_name) { entries_.rename(k, padded_name); }
+  void set_description(int k, std::string_view text) { entries_.set_description(k, text); }
+  void set_view_state(int k, const ViewState& view) { entries_.set_view_state(k, view); }
+  void sort_entries(const EntryOrder& before) { entries_.sort(before); }
+
   // Reads the record and the size again, without taking a lock, as
   // LibraryReader::reload_or_end_run does, for a writer that holds the container's
   // exclusive lock: a compaction's new file left by a killed run is removed
@@ -54,14 +70,14 @@ class Container : public LibraryReader {
   void write_or_end_run();
 
   // The catalogue's write of what this run changed. Under the container's
-  // exclusive lock (waiting as `wait` says) the current record is read; when
+  // exclusive lock the current record is read; when
   // another run has changed the container meanwhile, this run's changes are
   // merged into its record (merge_changes, with this run's change to the
   // list made again there by `reorder`)
   // and that is written and becomes the record in memory. Nothing is written
   // when nothing changed, nor into a container this run cannot write (the
   // changes then stay in memory only).
-  void write_changes_or_end_run(const LockWait& wait = {}, const Reorder& reorder = {});
+  void write_changes_or_end_run(const Reorder& reorder = {});
 
   // The record write of a container this run has just made: nobody relies
   // on its record yet, so there is nothing to roll back to.

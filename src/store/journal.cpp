@@ -81,11 +81,30 @@ bool fits(const JournalImage& image, const ContainerState& container) {
          image.old_size <= container.file.size;
 }
 
-// The record on disk is the one the journal started from, or the one its
-// change announced before writing it.
+// Pages of the file, as the kernel writes a buffer into it. A process killed
+// inside the write of the record stops between two of them: what it leaves
+// is the announced record up to a page start and the old record from there.
+// Pages are this size or a multiple of it, so every cut lies on one of these.
+constexpr int64_t kFilePage = 4096;
+
+// The record on disk is the old record from a page start inside it on: the
+// record write the journal announced was cut short there.
+bool cut_short(const JournalImage& image, const RecordBytes& on_disk) {
+  const int64_t first_cut = kFilePage - image.image_size % kFilePage;
+  for (int64_t cut = first_cut; cut < static_cast<int64_t>(kRecordSize); cut += kFilePage) {
+    if (std::equal(on_disk.begin() + cut, on_disk.end(), image.old_record.begin() + cut)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The record on disk is the one the journal started from, the one its change
+// announced before writing it, or that write cut short by a crash.
 bool expects(const JournalImage& image, const RecordBytes& on_disk) {
   if (on_disk == image.old_record) return true;
-  return image.new_record_hash != 0 && record_hash(on_disk) == image.new_record_hash;
+  if (image.new_record_hash == 0) return false;
+  return record_hash(on_disk) == image.new_record_hash || cut_short(image, on_disk);
 }
 
 bool unique_name_tail(const std::string& tail) {

@@ -61,13 +61,10 @@ void LibraryReader::hold_own_rebuild_or_end_run(ExitCode code) {
   if (!follow_replacement(false)) end_the_run(code_value(code), host_path_ + ": " + kLibraryMoved);
 }
 
-void LibraryReader::lock_or_end_run(FileLock& lock, FileLock::Mode mode, const LockWait& wait,
-                                    ExitCode code) {
+void LibraryReader::lock_or_end_run(FileLock& lock, FileLock::Mode mode, ExitCode code) {
   hold_or_end_run();
-  LockWait bounded = wait;
-  if (wait_bound_) bounded.give_up_after = wait_bound_;
   for (;;) {
-    const int16_t io_result = lock.acquire(held_.reopen_path(), mode, bounded, PathForm::kHost);
+    const int16_t io_result = lock.acquire(held_.reopen_path(), mode, lock_wait_, PathForm::kHost);
     if (io_result == io::kWaitAbandoned) end_the_run();
     if (io_result == io::kWaitTimedOut) {
       end_the_run(code_value(ExitCode::kWaitTimedOut),
@@ -102,19 +99,18 @@ void LibraryReader::read_record_bytes() {
 
   container_size_ = size;
   record_on_disk_ = bytes;
-  file_record = decode_record(bytes);
-  file_count = count_files(file_record);
+  entries_ = EntryList(decode_record(bytes));
 }
 
-void LibraryReader::read_or_end_run(const LockWait& wait) {
+void LibraryReader::read_or_end_run() {
   hold_or_end_run();
   if (journal_.may_be_pending()) {
     FileLock lock;
-    this->lock_or_end_run(lock, FileLock::Mode::kExclusive, wait, ExitCode::kReadError);
+    this->lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kReadError);
     journal_.recover_locked_or_end_run();
   }
   FileLock lock;
-  this->lock_or_end_run(lock, FileLock::Mode::kShared, wait, ExitCode::kReadError);
+  this->lock_or_end_run(lock, FileLock::Mode::kShared, ExitCode::kReadError);
   read_record_bytes();
   lock.release();
   read_only_reason_ = {};
@@ -139,13 +135,13 @@ int16_t LibraryReader::open_held(DosFile& file, OpenMode mode) const {
 }
 
 int16_t LibraryReader::open_entry(int k, DosFile& file) const {
-  const int64_t start = data_start(k);
-  if (file_record[k].offset < 0 || start < image_size_ + static_cast<int64_t>(kRecordSize)) {
+  const EntrySpan span = entry_span(k);
+  if (!span.sound()) {
     if (file.is_open()) file.CloseGivenUp();
-    return io::kDiskReadError;
+    return span.io_result();
   }
   if (const int16_t code = open_held(file, OpenMode::kRead)) return code;
-  if (const int16_t code = file.Seek(start)) {
+  if (const int16_t code = file.Seek(span.start)) {
     file.CloseGivenUp();
     return code;
   }

@@ -5,13 +5,21 @@
 // stranger's, or a compacted library renamed over it) is never mistaken for
 // the library the record was read from.
 //
-// read_or_end_run() takes the shared lock (waiting as the caller's policy says) and
-// honours a journal: a run that may write rolls an interrupted change back
-// first; one that may not reads the library as the journal describes it and
-// says so in notices(). Stored file k's first byte is at (size() -
-// offsets[k]), where size() is taken together with the record under the
-// lock; stored bytes never move, so the position stays true however much
-// other runs append later.
+// read_or_end_run() takes the shared lock and honours a journal: a run that
+// may write rolls an interrupted change back first; one that may not reads
+// the library as the journal describes it and says so in notices(). Stored
+// text k's bytes are where entry_span(k) says, from the size taken together
+// with the record under the lock; stored bytes never move, so the position
+// stays true however much other runs append later. entry_span is the only
+// way to them, and refuses an entry whose bytes cannot lie where it says.
+//
+// The entries are the reader's own: a caller reads them here and changes
+// them only through the container's named operations, which keep the list
+// and its count in step.
+//
+// Every lock the reader takes waits as the run's one policy says
+// (set_lock_wait): it tells the user that it waits and how the wait can be
+// left, whichever step of the run waits.
 //
 // After every lock the path is looked at again (lock_or_end_run()): while it names the
 // held file, all is well. When it names a library that holds this program's
@@ -22,16 +30,18 @@
 // the library has moved, and nothing is read from or written to that file.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/held_file.h"
 #include "store/container_journal.h"
+#include "store/entry_list.h"
+#include "store/entry_span.h"
 #include "store/exit_code.h"
 #include "store/record.h"
 
@@ -52,27 +62,29 @@ class LibraryReader {
   const std::string& host_path() const { return host_path_; }
   int64_t image_size() const { return image_size_; }
   int64_t size() const { return container_size_; }
-  int64_t data_start(int k) const { return container_size_ - file_record[k].offset; }
+  // Where this library's texts may lie: behind the record, up to size().
+  TextArea text_area() const { return TextArea::of_container(image_size_, container_size_); }
   // The held file's identity (device, inode, owner); zero before read_or_end_run().
   const FileIdentity& identity() const { return held_.identity(); }
 
   // Reads the record and the container's size together under a shared lock
-  // (waiting as `wait` says) and counts the entries in use (file_count);
-  // decides once whether this run may write the container. Ends the run with kReadError on any
-  // failure (missing, unreadable or too short a container, or moved), kWaitTimedOut when the wait
-  // reached its bound. An interrupted change is recovered first (see ContainerJournal), under the
-  // exclusive lock, waiting the same way.
-  void read_or_end_run(const LockWait& wait = {});
+  // and counts the entries in use; decides once whether this run may write
+  // the container. Ends the run with kReadError on any failure (missing,
+  // unreadable or too short a container, or moved), kWaitTimedOut when the
+  // wait reached its bound. An interrupted change is recovered first (see
+  // ContainerJournal), under the exclusive lock.
+  void read_or_end_run();
   // Reads the record and the size again, without taking a lock: for a caller
   // that holds the container's lock. Ends the run with kReadError on failure.
   void reload_or_end_run();
 
-  // Takes `lock` on the held file, waiting as `wait` says, then makes sure
-  // the path still names it (see the top of this file); a wait the user
-  // ended ends the run as it stands, any other failure ends it with `code`.
-  // After a replaced file was followed, the caller's record is stale: read
-  // it again (reload_or_end_run) before using it.
-  void lock_or_end_run(FileLock& lock, FileLock::Mode mode, const LockWait& wait, ExitCode code);
+  // Takes `lock` on the held file, waiting as the run's policy says, then
+  // makes sure the path still names it (see the top of this file); a wait
+  // the user ended ends the run as it stands, one that reached its bound
+  // with kWaitTimedOut, any other failure with `code`. After a replaced file
+  // was followed, the caller's record is stale: read it again
+  // (reload_or_end_run) before using it.
+  void lock_or_end_run(FileLock& lock, FileLock::Mode mode, ExitCode code);
 
   // For the run that has itself renamed a rebuilt library over the held one
   // (a compaction, under the writers' lock): holds the file now at the path
@@ -80,9 +92,10 @@ class LibraryReader {
   // `code`. The caller then locks and reads it again.
   void hold_own_rebuild_or_end_run(ExitCode code);
 
-  // The longest any of this reader's locks waits (--wait=SECONDS), whatever
-  // policy the caller gives; none waits until the lock comes.
-  void set_wait_bound(std::optional<std::chrono::milliseconds> bound) { wait_bound_ = bound; }
+  // How every lock of this run waits: what it says while it waits, how the
+  // user can end the wait, and its bound (--wait=SECONDS). Without one a
+  // lock waits, silent, until it comes.
+  void set_lock_wait(LockWait wait) { lock_wait_ = std::move(wait); }
 
   // A path that opens the held file again (through /proc/self/fd), for a
   // caller that reads it outside DosFile; valid while the file is held.
@@ -90,9 +103,9 @@ class LibraryReader {
   // Opens the held file again for `mode` (never by its path). The I/O
   // result; `file.last_failure()` says why it failed.
   [[nodiscard]] int16_t open_held(DosFile& file, OpenMode mode) const;
-  // Opens the held file for reading at entry k's first byte. kDiskReadError
-  // (and `file` closed) when the entry's bytes would begin inside the image
-  // or the record (a damaged record); how much to read is the caller's.
+  // Opens the held file for reading at entry k's first byte; entry_span(k)
+  // says how many bytes are its. kDiskReadError (and `file` closed) when the
+  // span is damaged.
   [[nodiscard]] int16_t open_entry(int k, DosFile& file) const;
 
   // False when this user cannot write the container (its permissions, a
@@ -113,9 +126,13 @@ class LibraryReader {
   // Lines for standard error once the terminal is given back.
   Notices& notices() { return journal_.notices(); }
 
-  // The entries in memory; the modes edit them and then write.
-  file_record_type file_record = blank_record();
-  int16_t file_count = 0;
+  // The entries as this run holds them (see Container for their changes).
+  const EntryList& entries() const { return entries_; }
+  int16_t count() const { return entries_.count(); }
+  const Entry& entry(int k) const { return entries_[k]; }
+  // Where entry k's bytes lie in this library, or why they cannot lie
+  // there: the one door to a stored text's bytes.
+  EntrySpan entry_span(int k) const { return zelmor::entry_span(entries_[k], text_area()); }
 
  protected:
   // Holds the container when it is not held yet. Ends the run on failure.
@@ -129,8 +146,9 @@ class LibraryReader {
   std::string path_;
   int64_t image_size_ = 0;  // size of the program image = record position
   std::optional<FileIdentity> started_;
-  std::optional<std::chrono::milliseconds> wait_bound_;
+  LockWait lock_wait_;
   int64_t container_size_ = 0;    // taken with the record, under its lock
+  EntryList entries_;             // this run's entries; changed by Container's operations
   RecordBytes record_on_disk_{};  // the record as this run last read or wrote it
   bool writable_ = true;          // decided by read_or_end_run()
   FailureReason read_only_reason_;

@@ -11,24 +11,25 @@ constexpr size_t kNameStride = 1 + kNameLength;
 constexpr size_t kSizeStride = sizeof(Entry::size);
 constexpr size_t kOffsetStride = sizeof(Entry::offset);
 constexpr size_t kDescriptionStride = 1 + kDescriptionLength;
-constexpr size_t kForeStride = sizeof(Entry::fore);
-constexpr size_t kBkgStride = sizeof(Entry::bkg);
+constexpr size_t kTextColourStride = sizeof(ViewState::text_colour);
+constexpr size_t kBackgroundStride = sizeof(ViewState::background_colour);
 constexpr size_t kTimeStride = sizeof(Entry::time);
-constexpr size_t kFormatStride = sizeof(Entry::marked_page);
+constexpr size_t kMarkStride = sizeof(ViewState::marked_page);
 
 constexpr size_t kNamesAt = 0;
 constexpr size_t kSizesAt = kNamesAt + kMaxFiles * kNameStride;
 constexpr size_t kOffsetsAt = kSizesAt + kMaxFiles * kSizeStride;
 constexpr size_t kDescriptionAt = kOffsetsAt + kMaxFiles * kOffsetStride;
-constexpr size_t kForeAt = kDescriptionAt + kMaxFiles * kDescriptionStride;
-constexpr size_t kBkgAt = kForeAt + kMaxFiles * kForeStride;
-constexpr size_t kTimesAt = kBkgAt + kMaxFiles * kBkgStride;
-constexpr size_t kFormatsAt = kTimesAt + kMaxFiles * kTimeStride;
+constexpr size_t kTextColoursAt = kDescriptionAt + kMaxFiles * kDescriptionStride;
+constexpr size_t kBackgroundsAt = kTextColoursAt + kMaxFiles * kTextColourStride;
+constexpr size_t kTimesAt = kBackgroundsAt + kMaxFiles * kBackgroundStride;
+constexpr size_t kMarksAt = kTimesAt + kMaxFiles * kTimeStride;
 
 // The layout of docs/FORMAT.md, byte for byte.
-static_assert(kSizesAt == 1300 && kOffsetsAt == 1700 && kDescriptionAt == 2100 && kForeAt == 5100 &&
-              kBkgAt == 5200 && kTimesAt == 5300 && kFormatsAt == 5700);
-static_assert(kFormatsAt + kMaxFiles * kFormatStride == kRecordSize,
+static_assert(kSizesAt == 1300 && kOffsetsAt == 1700 && kDescriptionAt == 2100 &&
+              kTextColoursAt == 5100 && kBackgroundsAt == 5200 && kTimesAt == 5300 &&
+              kMarksAt == 5700);
+static_assert(kMarksAt + kMaxFiles * kMarkStride == kRecordSize,
               "the eight arrays fill the record exactly");
 
 void put32(RecordBytes& b, size_t at, int32_t v) {
@@ -73,10 +74,10 @@ RecordBytes encode_record(const file_record_type& r) {
     put32(b, kSizesAt + kSizeStride * i, r[k].size);
     put32(b, kOffsetsAt + kOffsetStride * i, r[k].offset);
     put_string(b, kDescriptionAt + kDescriptionStride * i, r[k].description);
-    b[kForeAt + kForeStride * i] = r[k].fore;
-    b[kBkgAt + kBkgStride * i] = r[k].bkg;
+    b[kTextColoursAt + kTextColourStride * i] = r[k].view.text_colour;
+    b[kBackgroundsAt + kBackgroundStride * i] = r[k].view.background_colour;
     put32(b, kTimesAt + kTimeStride * i, r[k].time);
-    put16(b, kFormatsAt + kFormatStride * i, r[k].marked_page);
+    put16(b, kMarksAt + kMarkStride * i, r[k].view.marked_page);
   }
   return b;
 }
@@ -89,22 +90,16 @@ file_record_type decode_record(const RecordBytes& b) {
     r[k].size = get32(b, kSizesAt + kSizeStride * i);
     r[k].offset = get32(b, kOffsetsAt + kOffsetStride * i);
     r[k].description = get_string<kDescriptionLength>(b, kDescriptionAt + kDescriptionStride * i);
-    r[k].fore = b[kForeAt + kForeStride * i];
-    r[k].bkg = b[kBkgAt + kBkgStride * i];
+    r[k].view.text_colour = b[kTextColoursAt + kTextColourStride * i];
+    r[k].view.background_colour = b[kBackgroundsAt + kBackgroundStride * i];
     r[k].time = get32(b, kTimesAt + kTimeStride * i);
-    r[k].marked_page = get16(b, kFormatsAt + kFormatStride * i);
+    r[k].view.marked_page = get16(b, kMarksAt + kMarkStride * i);
   }
   return r;
 }
 
 file_record_type blank_record() {
-  file_record_type r;
-  for (int k = 1; k <= kMaxFiles; ++k) {
-    r[k].fore = 15;
-    r[k].bkg = 0;
-    r[k].marked_page = 1;
-  }
-  return r;
+  return file_record_type{};  // every entry's view state is the blank one
 }
 
 int16_t count_files(const file_record_type& record) {

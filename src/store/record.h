@@ -8,10 +8,10 @@
 //   sizes        int32                    4   1300
 //   offsets      int32                    4   1700   distance from the container's end
 //   description  length byte + 29 chars  30   2100
-//   fore         uint8                    1   5100   viewer foreground 0..15
-//   bkg          uint8                    1   5200   viewer background 0..7
+//   text colours uint8                    1   5100   the reader's text colour 0..15
+//   backgrounds  uint8                    1   5200   the reader's background colour 0..7
 //   times        int32                    4   5300   DOS packed date and time
-//   formats      uint16                   2   5700   marked page, 1 = first
+//   marks        uint16                   2   5700   marked page, 1 = first
 //
 // Encoding and decoding are explicit, byte by byte; bytes from disk are never
 // trusted beyond their field.
@@ -19,7 +19,7 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
+#include <limits>
 
 #include "store/short_string.h"
 
@@ -29,6 +29,8 @@ constexpr int kMaxFiles = 100;
 constexpr size_t kRecordSize = 5900;
 constexpr int kNameLength = 12;
 constexpr int kDescriptionLength = 29;
+// Sizes and offsets are signed 32-bit: no text lies further from the end.
+constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
 
 // An array indexed 1..N, as the record's entries are numbered.
 template <typename T, int N>
@@ -46,6 +48,14 @@ class OneBased {
   std::array<T, N> items_{};
 };
 
+// How the reader last left a text: what the reader changes of an entry.
+struct ViewState {
+  uint8_t text_colour = 15;       // 0..15
+  uint8_t background_colour = 0;  // 0..7
+  uint16_t marked_page = 1;       // 1 = first page (none marked)
+  bool operator==(const ViewState&) const = default;
+};
+
 // One entry in memory. The string fields are kept whole, bytes beyond the
 // length included, so an entry copied or moved carries exactly its own bytes.
 struct Entry {
@@ -53,10 +63,8 @@ struct Entry {
   int32_t size = 0;
   int32_t offset = 0;  // distance of the first byte from the container's end
   ShortString<kDescriptionLength> description;
-  uint8_t fore = 0;          // viewer foreground 0..15
-  uint8_t bkg = 0;           // viewer background 0..7
-  int32_t time = 0;          // DOS packed date and time
-  uint16_t marked_page = 0;  // 1 = first page (none marked); the array "formats" on disk
+  ViewState view;
+  int32_t time = 0;  // DOS packed date and time
   bool operator==(const Entry&) const = default;
 };
 
@@ -69,7 +77,7 @@ using RecordBytes = std::array<uint8_t, kRecordSize>;
 RecordBytes encode_record(const file_record_type& record);
 file_record_type decode_record(const RecordBytes& bytes);
 // The record of an empty container: names and descriptions empty (all bytes
-// 0), sizes, offsets and times 0, fore 15, bkg 0, formats 1.
+// 0), sizes, offsets and times 0, text colours 15, backgrounds 0, marks 1.
 file_record_type blank_record();
 // Entries in use: the index of the first empty name minus 1, or 100.
 int16_t count_files(const file_record_type& record);

@@ -10,26 +10,19 @@
 // carried over, so they find their entries where that change put them.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
-#include "store/record.h"
+#include "store/entry_list.h"
 
 namespace zelmor {
 
 // This run's change to the list of entries (a sort, a removal, a renaming),
-// made again on entries 1..count of another record. Entries in use stay
-// contiguous from 1.
-using Reorder = std::function<void(file_record_type& record, int16_t count)>;
-
-struct RecordState {
-  const file_record_type& record;
-  int16_t count;  // entries in use
-};
+// made again on another run's entries.
+using Reorder = std::function<void(EntryList& entries)>;
 
 // `current` changed by `reorder` when given, then with the edits from
 // `as_read` (changed by `reorder` too) to `mine` applied.
-file_record_type merge_changes(RecordState as_read, RecordState mine, RecordState current,
-                               const Reorder& reorder = {});
+EntryList merge_changes(const EntryList& as_read, const EntryList& mine, const EntryList& current,
+                        const Reorder& reorder = {});
 
 }  // namespace zelmor

@@ -3,25 +3,19 @@
 // forwards is one sequential read per block.
 #include "text/container_text_source.h"
 
+#include <algorithm>
+
 #include "platform/files/io_result.h"
-#include "store/record.h"
 
 namespace zelmor {
 
-ContainerTextSource::ContainerTextSource(const LibraryReader& library, int32_t textfile_offset)
-    : library_(library),
-      container_size_(library.size()),
-      image_size_(library.image_size()),
-      textfile_offset_(textfile_offset) {}
-
-bool ContainerTextSource::damaged_position() const {
-  return textfile_offset_ < 0 || data_start() < image_size_ + static_cast<int64_t>(kRecordSize);
-}
+ContainerTextSource::ContainerTextSource(const LibraryReader& library, int k)
+    : library_(library), span_(library.entry_span(k)) {}
 
 int16_t ContainerTextSource::open() {
+  if (!span_.sound()) return span_.io_result();
   if (const int16_t code = library_.open_held(file_, OpenMode::kRead); code != io::kOk) return code;
-  if (damaged_position()) return io::kDiskReadError;
-  if (const int16_t code = file_.Seek(data_start()); code != io::kOk) return code;
+  if (const int16_t code = file_.Seek(span_.start); code != io::kOk) return code;
   next_position_ = 0;
   return io::kOk;
 }
@@ -29,9 +23,10 @@ int16_t ContainerTextSource::open() {
 int16_t ContainerTextSource::read_at(int64_t position, uint8_t* buffer, uint32_t count,
                                      uint32_t& got) {
   got = 0;
+  count = static_cast<uint32_t>(std::clamp<int64_t>(span_.size - position, 0, count));
   if (position != next_position_) {
     next_position_ = -1;
-    if (const int16_t code = file_.Seek(data_start() + position); code != io::kOk) return code;
+    if (const int16_t code = file_.Seek(span_.start + position); code != io::kOk) return code;
   }
   const int16_t code = file_.BlockRead(buffer, count, got);
   next_position_ = code == io::kOk ? position + got : -1;

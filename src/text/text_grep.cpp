@@ -1,7 +1,7 @@
 // Matching lines of a stored text; see text_grep.h. A line lies whole in
 // one block most of the time and is searched where it lies, all the whole
 // lines of a block in one search; only a line cut by a block's end is
-// copied, to be completed from the next block.
+// copied, to be completed from the next blocks (LineAcrossBlocks).
 #include "text/text_grep.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "text/block_loader.h"
-#include "text/text_encoding.h"
 #include "text/text_search.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -43,6 +42,63 @@ int64_t count_line_feeds(const uint8_t* bytes, size_t size) {
   return count;
 }
 
+// A line cut by a block's end, read on piece by piece. Up to kMostLineBytes
+// it is held whole and searched once it ends. Past that only its first
+// kMostLineBytes stay; the search goes on through a window: the tail of what
+// was searched before (two reaches of the pattern: one for a match that
+// began there, one before it, so that the cells are read from a place the
+// text's own cells begin at, as a search from a line's start reads them)
+// and the next piece.
+class LineAcrossBlocks {
+ public:
+  bool open() const { return length_ > 0; }
+  void add(std::span<const uint8_t> piece, const SearchPattern& pattern) {
+    const size_t fits = std::min(piece.size(), kMostLineBytes - head_.size());
+    head_.insert(head_.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(fits));
+    length_ += static_cast<int64_t>(piece.size());
+    if (fits < piece.size()) search_on(piece.subspan(fits), pattern);
+  }
+  // The line ended: whether it holds the pattern.
+  bool holds(const SearchPattern& pattern) {
+    return matched_ || (!past_head_ && pattern.find_in(head_).has_value());
+  }
+  GrepLine line(int64_t number, TextEncoding encoding) const {
+    return GrepLine{number, head_, length_, encoding};
+  }
+  void clear() {
+    head_.clear();
+    window_.clear();
+    length_ = 0;
+    matched_ = past_head_ = false;
+  }
+
+ private:
+  void search_on(std::span<const uint8_t> rest, const SearchPattern& pattern) {
+    if (!past_head_) {
+      past_head_ = true;
+      matched_ = pattern.find_in(head_).has_value();
+      keep_tail(head_, pattern);
+    }
+    if (matched_) return;
+    const size_t before = window_.size();
+    window_.insert(window_.end(), rest.begin(), rest.end());
+    const size_t from = before - std::min(before, pattern.reach() - 1);
+    matched_ = pattern.find_in(window_, from).has_value();
+    keep_tail(window_, pattern);
+  }
+  void keep_tail(const std::vector<uint8_t>& searched, const SearchPattern& pattern) {
+    const size_t keep = std::min(searched.size(), 2 * pattern.reach());
+    std::vector<uint8_t> tail(searched.end() - static_cast<ptrdiff_t>(keep), searched.end());
+    window_.swap(tail);
+  }
+
+  std::vector<uint8_t> head_;    // the line's first bytes, at most kMostLineBytes
+  std::vector<uint8_t> window_;  // past the head: the tail searched last
+  int64_t length_ = 0;
+  bool past_head_ = false;
+  bool matched_ = false;
+};
+
 }  // namespace
 
 GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer,
@@ -51,30 +107,37 @@ GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer
   BlockLoader blocks(source, buffer, size);
   if ((result.dos_error = blocks.open()) != 0) return result;
   std::optional<SearchPattern> pattern;
-  std::vector<uint8_t> cut_line;  // the start of a line cut by a block's end
+  TextEncoding encoding = TextEncoding::kCp437;
+  LineAcrossBlocks cut_line;
   int64_t line_number = 1;
-  const auto take_line = [&](std::span<const uint8_t> line) {
-    if (pattern->find_in(line)) {
+  const auto take_line = [&](const GrepLine& line, bool holds) {
+    if (holds) {
       ++result.lines;
-      on_line(line_number, {reinterpret_cast<const char*>(line.data()), line.size()});
+      on_line(line);
     }
     ++line_number;
+  };
+  const auto take_cut_line = [&] {
+    take_line(cut_line.line(line_number, encoding), cut_line.holds(*pattern));
+    cut_line.clear();
   };
   for (uint16_t block = 1; text_offset(block, 1) < size; ++block) {
     if ((result.dos_error = blocks.load(block)) != 0) break;
     const std::span<const uint8_t> bytes = blocks.bytes();
-    if (!pattern) pattern.emplace(characters, detect_encoding(bytes));
+    if (!pattern) {
+      encoding = detect_encoding(bytes);
+      pattern.emplace(characters, encoding);
+    }
     size_t start = 0;
-    if (!cut_line.empty()) {
+    if (cut_line.open()) {
       const void* found = std::memchr(bytes.data(), '\n', bytes.size());
       if (found == nullptr) {
-        cut_line.insert(cut_line.end(), bytes.begin(), bytes.end());
+        cut_line.add(bytes, *pattern);
         continue;
       }
       start = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes.data());
-      cut_line.insert(cut_line.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(start));
-      take_line(cut_line);
-      cut_line.clear();
+      cut_line.add(bytes.first(start), *pattern);
+      take_cut_line();
       ++start;
     }
     // The whole lines of the block are searched as one; only a line that
@@ -100,13 +163,18 @@ GrepResult grep_text(TextSource& source, int32_t size, std::span<uint8_t> buffer
       const auto end = static_cast<size_t>(
           static_cast<const uint8_t*>(std::memchr(lines.data() + at, '\n', whole - at)) -
           lines.data());
-      take_line(lines.subspan(line_start, end - line_start));
+      const std::span<const uint8_t> line = lines.subspan(line_start, end - line_start);
+      // The match may run on past the line's end (a pattern that holds a
+      // line feed): the line alone must hold one.
+      take_line(GrepLine{line_number, line, static_cast<int64_t>(line.size()), encoding},
+                pattern->find_in(line).has_value());
       start = end + 1;
     }
-    start = whole;
-    cut_line.insert(cut_line.end(), bytes.begin() + static_cast<ptrdiff_t>(start), bytes.end());
+    // A last line that is no line at all (the block ends on a line feed)
+    // is not begun.
+    if (whole < bytes.size()) cut_line.add(bytes.subspan(whole), *pattern);
   }
-  if (result.dos_error == 0 && !cut_line.empty()) take_line(cut_line);
+  if (result.dos_error == 0 && cut_line.open()) take_cut_line();
   blocks.close();
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,7 +15,7 @@
 #include "platform/console/cp437.h"
 #include "platform/console/unicode.h"
 #include "text/latin1.h"
-#include "text/text_bytes.h"
+#include "text/shown_cells.h"
 
 namespace zelmor {
 
@@ -116,7 +117,12 @@ SearchPattern::SearchPattern(std::string_view typed, TextEncoding encoding)
 
 SearchPattern::SearchPattern(std::u32string_view typed_characters, TextEncoding encoding)
     : encoding_(encoding) {
-  const std::u32string characters = unicode::composed(typed_characters);
+  // What a typed character of no width shows is nothing, as in the text.
+  std::u32string characters = unicode::composed(typed_characters);
+  std::erase_if(characters, [](char32_t c) {
+    return c >= kFirstAfterC1 && unicode_char(c, 1).role == CharRole::kNoCell;
+  });
+  compares_replacement_ = characters.find(kReplacement) != std::u32string::npos;
   for (size_t i = 0; i < characters.size();) {
     size_t end = i + 1;
     while (end < characters.size() && unicode::is_mark(characters[end])) ++end;
@@ -303,116 +309,100 @@ std::optional<size_t> SearchPattern::find_last_in(std::span<const uint8_t> text,
 }
 
 bool SearchPattern::shown_differs(std::span<const uint8_t> text) const {
-  if (text.empty()) return false;  // memchr must not be given an empty span's null pointer
-  if (encoding_ != TextEncoding::kUtf8) {
-    return std::memchr(text.data(), kBackspace, text.size()) != nullptr;
-  }
-  bool differs = false;  // one pass without branches: the compiler makes it wide
-  for (const uint8_t b : text) differs |= (b == kBackspace) | ((b & 0xFE) == 0xCC);
-  return differs;
+  if (encoding_ == TextEncoding::kUtf8 && compares_replacement_) return true;
+  return !shows_its_characters_alone(text, encoding_);
 }
 
 namespace {
 
-struct Decoded {
-  char32_t code;
-  size_t length;
+// A cell as the search compares it: a glyph with its marks composed and
+// case folded; any other character the text gives a cell as itself; a
+// cell that shows nothing as nothing.
+void append_compared_cell(const ShownCell& cell, std::u32string& out) {
+  if (cell.role == CharRole::kMark || cell.role == CharRole::kNoCell) return;
+  if (cell.role != CharRole::kGlyph || cell.marks[0] == 0) {
+    const char32_t single[] = {cell.code};
+    unicode::append_compared_form(std::u32string_view(single, 1), out);
+    return;
+  }
+  std::u32string cluster(1, cell.code);
+  for (const char32_t mark : cell.marks) {
+    if (mark != 0) cluster.push_back(mark);
+  }
+  unicode::append_compared_form(cluster, out);
+}
+
+struct ComparedCell {
+  size_t begin;
+  size_t end;
+  std::u32string compared;
 };
 
-Decoded decode_at(std::span<const uint8_t> text, size_t at, TextEncoding encoding) {
-  const uint8_t b = text[at];
-  if (b < 0x80) return {b, 1};
-  if (encoding == TextEncoding::kCp437) return {cp437::to_unicode(b), 1};
-  if (encoding == TextEncoding::kLatin1) return {latin1::to_unicode(b), 1};
-  const std::string_view rest(reinterpret_cast<const char*>(text.data() + at),
-                              std::min<size_t>(text.size() - at, 4));
-  const cp437::Utf8Char c = cp437::decode_utf8(rest);
-  if (c.status == cp437::Utf8Char::Status::kOk) return {c.ch, static_cast<size_t>(c.length)};
-  return {0xFFFD, 1};
-}
-
-// A character that takes a cell, so that a byte 8 after it may strike it over.
-bool strikable(char32_t code) {
-  return code >= 0x20 && code != 0x7F && (code < 0x80 || code >= 0xA0) && !unicode::is_mark(code);
-}
-
-// What one cell shows, from `at`: a character, struck over by the ones after
-// byte 8s as the reader draws it, and the marks drawn on it; its compared
-// form goes to `compared`. Returns where the cell's bytes end.
-size_t cell_at(std::span<const uint8_t> text, size_t at, TextEncoding encoding,
-               std::u32string& compared) {
-  Decoded c = decode_at(text, at, encoding);
-  size_t end = at + c.length;
-  if (strikable(c.code)) {
-    while (end + 1 < text.size() && text[end] == kBackspace) {
-      const Decoded d = decode_at(text, end + 1, encoding);
-      if (!strikable(d.code) || (d.code != c.code && c.code != '_')) break;
-      c.code = d.code;
-      end += 1 + d.length;
+// The cells of a stretch from a place on, read as they are needed and let
+// go once no match can begin at them.
+class ComparedCells {
+ public:
+  ComparedCells(std::span<const uint8_t> text, TextEncoding encoding, size_t from)
+      : reader_(text, encoding, from) {}
+  // Cell `k` of those held (0: the first); false past the stretch's end.
+  bool has(size_t k) {
+    while (held_.size() <= k) {
+      const std::optional<ShownCell> cell = reader_.next();
+      if (!cell) return false;
+      ComparedCell compared{cell->begin, cell->end, {}};
+      append_compared_cell(*cell, compared.compared);
+      held_.push_back(std::move(compared));
     }
+    return true;
   }
-  compared.clear();
-  if (encoding != TextEncoding::kUtf8 || end >= text.size() || (text[end] & 0xFE) != 0xCC ||
-      c.code < 0x20) {
-    const char32_t single[] = {c.code};
-    unicode::append_compared_form(std::u32string_view(single, 1), compared);
-    return end;
-  }
-  std::u32string cluster(1, c.code);
-  while (end < text.size()) {
-    const Decoded m = decode_at(text, end, encoding);
-    if (!unicode::is_mark(m.code)) break;
-    cluster.push_back(m.code);
-    end += m.length;
-  }
-  unicode::append_compared_form(cluster, compared);
-  return end;
-}
+  const ComparedCell& operator[](size_t k) const { return held_[k]; }
+  void drop_first() { held_.pop_front(); }
+
+ private:
+  CellReader reader_;
+  std::deque<ComparedCell> held_;
+};
 
 }  // namespace
 
-// A match begins at a cell and ends with one; `first_end` is where the
-// cell at `at` ends, the next place a match may begin.
-std::optional<size_t> SearchPattern::shown_match_at(std::span<const uint8_t> text, size_t at,
-                                                    size_t& first_end) const {
-  std::u32string cell;
-  size_t matched = 0;
-  size_t p = at;
-  first_end = at + 1;
-  while (matched < compared_.size()) {
-    if (p >= text.size()) return std::nullopt;
-    const size_t end = cell_at(text, p, encoding_, cell);
-    if (p == at) first_end = end;
-    if (cell.size() > compared_.size() - matched ||
-        compared_.compare(matched, cell.size(), cell) != 0) {
-      return std::nullopt;
-    }
-    matched += cell.size();
-    p = end;
-  }
-  return p - at;
-}
-
 size_t SearchPattern::cell_boundary_from(std::span<const uint8_t> text, size_t at) const {
   if (!shown_differs(text)) return at;
-  std::u32string cell;
+  CellReader cells(text, encoding_);
   size_t p = 0;
-  while (p < at && p < text.size()) p = cell_at(text, p, encoding_, cell);
+  while (p < at) {
+    const std::optional<ShownCell> cell = cells.next();
+    if (!cell) break;
+    p = cell->end;
+  }
   return std::max(p, at);
 }
 
+// A match begins at a cell that shows something and ends with a cell. The
+// cells are read from a little before `from`, so that a place inside a
+// struck-over pair or after a letter's start is never taken for a cell.
+// When the cells from a start run out before the pattern does, those from
+// any later start hold even less of it: the search ends there.
 std::optional<size_t> SearchPattern::find_shown_in(std::span<const uint8_t> text, size_t from,
                                                    size_t* length) const {
   if (compared_.empty()) return std::nullopt;
-  // Cells are read from a little before `from`, so that a position inside a
-  // struck-over pair or after a letter's start is never taken for a cell.
-  for (size_t at = from > reach_ ? from - reach_ : 0; at < text.size();) {
-    size_t next = at + 1;
-    if (const std::optional<size_t> n = shown_match_at(text, at, next); n && at >= from) {
-      if (length != nullptr) *length = *n;
-      return at;
+  ComparedCells cells(text, encoding_, from > reach_ ? from - reach_ : 0);
+  for (; cells.has(0); cells.drop_first()) {
+    if (cells[0].begin < from || cells[0].compared.empty()) continue;
+    size_t matched = 0;
+    size_t k = 0;
+    for (; matched < compared_.size(); ++k) {
+      if (!cells.has(k)) return std::nullopt;
+      const std::u32string& cell = cells[k].compared;
+      if (cell.size() > compared_.size() - matched ||
+          compared_.compare(matched, cell.size(), cell) != 0) {
+        break;
+      }
+      matched += cell.size();
     }
-    at = next;
+    if (matched == compared_.size()) {
+      if (length != nullptr) *length = cells[k - 1].end - cells[0].begin;
+      return cells[0].begin;
+    }
   }
   return std::nullopt;
 }

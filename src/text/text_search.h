@@ -3,14 +3,16 @@
 // arrive) made ready for one encoding: for a UTF-8 text it is converted to
 // UTF-8 first.
 //
-// Two scans. Where the text holds neither a byte 8 nor (in UTF-8) a mark of
-// the combining diacritical block (U+0300-U+036F, the accents Latin letters
-// take), its bytes are what is shown, and the pattern is matched byte-wise:
-// case is folded for ASCII, for the code page 437 pairs such as é/É, and in
-// UTF-8 for every two-byte letter (Latin, Greek, Cyrillic...); every fold
-// keeps a character's byte length there. Elsewhere the text is read as shown:
-// a struck-over pair counts as the letter it shows, a letter and the marks
-// after it compare composed (e + U+0301 as é), and case is folded fully.
+// Two scans. Where each character of the text is a cell of its own (no
+// byte 8, no mark, no character of no width: shows_its_characters_alone),
+// its bytes are what is shown, and the pattern is matched byte-wise: case
+// is folded for ASCII, for the code page 437 pairs such as é/É, and in UTF-8
+// for every two-byte letter (Latin, Greek, Cyrillic...); every fold keeps a
+// character's byte length there. Elsewhere the text is read as the cells the
+// reader draws (shown_cells.h): a struck-over form counts as the letter it
+// shows, a letter and the marks on it compare composed (e + U+0301 as é),
+// characters of no width are not there, and case is folded fully. A
+// control compares as itself, though the reader draws a blank for it.
 // Such a match may be longer than the pattern; reach() bounds it.
 //
 // The search over a whole stored text goes block by block through the
@@ -79,13 +81,12 @@ class SearchPattern {
   std::optional<size_t> find_bytes_in(std::span<const uint8_t> text, size_t from) const;
   std::optional<size_t> find_shown_in(std::span<const uint8_t> text, size_t from,
                                       size_t* length) const;
-  std::optional<size_t> shown_match_at(std::span<const uint8_t> text, size_t at,
-                                       size_t& first_end) const;
 
   std::string typed_;
   TextEncoding encoding_;
   bool unmatchable_ = false;
-  std::vector<uint8_t> bytes_;  // the pattern in the text's encoding, folded
+  bool compares_replacement_ = false;  // U+FFFD, which an invalid UTF-8 byte shows
+  std::vector<uint8_t> bytes_;         // the pattern in the text's encoding, folded
   std::vector<Unit> units_;
   std::u32string compared_;  // the pattern as shown text compares
   size_t reach_ = 0;

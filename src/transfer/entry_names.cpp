@@ -12,13 +12,13 @@ std::string shown_name(const std::string& stored) {
   return end == std::string::npos ? std::string() : stored.substr(0, end + 1);
 }
 
-NewName check_new_name(RecordState state, int k, std::string_view typed) {
+NewName check_new_name(const EntryList& entries, int k, std::string_view typed) {
   const std::string name = ascii::upper(typed);
   if (name.empty()) return {{}, "a name is needed"};
   if (!dosnames::is_plain_83(name)) return {{}, name + ": not a DOS 8.3 name"};
   if (excluded_name(name)) return {{}, name + ": the import never stores a name like this"};
-  for (int x = 1; x <= state.count; ++x) {
-    if (x != k && ascii::upper(shown_name(state.record[x].name.str())) == name) {
+  for (int x = 1; x <= entries.count(); ++x) {
+    if (x != k && ascii::upper(shown_name(entries[x].name.str())) == name) {
       return {{}, name + ": another entry has this name"};
     }
   }

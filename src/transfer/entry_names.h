@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/record_merge.h"
+#include "store/entry_list.h"
 
 namespace zelmor {
 
@@ -18,8 +18,8 @@ struct [[nodiscard]] NewName {
   bool accepted() const { return refusal.empty(); }
 };
 
-// The name `typed` would give entry k of `state`.
-NewName check_new_name(RecordState state, int k, std::string_view typed);
+// The name `typed` would give entry k of `entries`.
+NewName check_new_name(const EntryList& entries, int k, std::string_view typed);
 
 // A stored name without its padding, for messages.
 std::string shown_name(const std::string& stored);

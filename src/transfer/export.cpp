@@ -11,7 +11,6 @@
 // never go past that size.
 #include "transfer/export.h"
 
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,15 +59,13 @@ void poll_keyboard_or_end_run(Console& console) {
   end_run(code, reason);
 }
 
-// Bytes of the entry from the container's current position to outfile. The
-// copy never reads past the container's size as it was when the record was
-// read; an entry that runs past it is damaged.
+// Bytes of the entry from the container's current position to outfile, as
+// many as its span holds, which never reaches past the container's size as
+// it was when the record was read.
 void copy_entry_or_end_run(EntryExport& e, DosFile& outfile, ReplaceFile& output) {
-  const int64_t size = e.container.file_record[e.x].size;
-  const int64_t in_container = e.container.size() - e.container.data_start(e.x);
+  const int64_t size = e.container.entry_span(e.x).size;
   DosFile& file = e.container.file();
-  if (size < 0) fail_output(output, outfile, ExitCode::kReadError, file.last_failure());
-  const DosFile::Copied copied = file.CopyTo(outfile, std::min(size, in_container), kBlockSize);
+  const DosFile::Copied copied = file.CopyTo(outfile, size, kBlockSize);
   if (copied.code != io::kOk && copied.target_failed) {
     fail_output(output, outfile,
                 copied.code == io::kDiskWriteError ? ExitCode::kExeDamaged : ExitCode::kWriteError,
@@ -80,19 +77,15 @@ void copy_entry_or_end_run(EntryExport& e, DosFile& outfile, ReplaceFile& output
 }
 
 // Positions the container at the entry's first byte, opening it for the
-// first entry only. An entry whose data would start inside the program image
-// or the record is damaged.
+// first entry only.
 void seek_entry_or_end_run(EntryExport& e) {
   DosFile& file = e.container.file();
   if (!file.is_open()) {
     ok_or_end_run(e.container.open_file(OpenMode::kRead), ExitCode::kReadError,
                   file.last_failure());
   }
-  const int64_t start = e.container.data_start(e.x);
-  if (start < e.container.image_size() + static_cast<int64_t>(kRecordSize) ||
-      file.Seek(start) != io::kOk) {
-    end_run(ExitCode::kReadError, file.last_failure());
-  }
+  ok_or_end_run(file.Seek(e.container.entry_span(e.x).start), ExitCode::kReadError,
+                file.last_failure());
 }
 
 void say(EntryExport& e, const std::string& stored, const std::string& text) {
@@ -127,9 +120,24 @@ std::string output_name(EntryExport& e, const Entry& entry) {
   return name;
 }
 
+// Why the output file of `out_name` could not be begun, in words that name
+// what the user asked for: the library itself; the target's own refusal; or
+// the temporary file's failure, told as one of the target and the directory
+// it was to be written into.
+std::string refusal(const std::string& out_name, const ReplaceFile& output, const DosFile& outfile,
+                    bool is_library, bool chosen) {
+  if (is_library) return out_name + ": the library itself; not written over";
+  if (!output.failure().empty()) return output.failure().describe();
+  const FailureReason& why = outfile.last_failure();
+  if (!chosen || why.empty()) return why.describe();
+  const std::string& target = output.target_host();
+  const std::string directory = target.substr(0, std::max<size_t>(target.rfind('/'), 1));
+  return FailureReason{out_name + ": cannot be written into " + directory, why.error}.describe();
+}
+
 void export_entry_or_end_run(EntryExport& e) {
-  const file_record_type& record = e.container.file_record;
-  const std::string out_name = output_name(e, record[e.x]);
+  const Entry& entry = e.container.entry(e.x);
+  const std::string out_name = output_name(e, entry);
   e.names.use(out_name);
   DosFile outfile;
   ReplaceFile output(TemporaryKind::kExport);  // after outfile: removes the temporary first
@@ -142,26 +150,25 @@ void export_entry_or_end_run(EntryExport& e) {
     e.container.notices().add("zelmor: " + out_name + ": already on disk, kept");
     return;
   }
-  if (ready == io::kOk && output.target_exists() &&
-      same_host_file(output.target_host(), e.container.path())) {
-    ready = io::kAccessDenied;
-  }
+  // A damaged entry's bytes cannot be told: nothing is made for it.
+  ok_or_end_run(e.container.entry_span(e.x).io_result(), ExitCode::kReadError);
+  const bool is_library = ready == io::kOk && output.target_exists() &&
+                          same_host_file(output.target_host(), e.container.path());
+  if (is_library) ready = io::kAccessDenied;
+  const bool chosen = ready == io::kOk;
   if (ready == io::kOk) ready = output.Begin(outfile);
   // No room ends the run before anything is said of the file; a file that
   // cannot be written is refused after it is named.
   if (ready == io::kOk) {
-    const int64_t in_container = e.container.size() - e.container.data_start(e.x);
-    const int64_t room =
-        std::clamp<int64_t>(record[e.x].size, 0, std::max<int64_t>(in_container, 0));
-    if (const auto code = reserve_disk_room(outfile, room)) {
+    if (const auto code = reserve_disk_room(outfile, e.container.entry_span(e.x).size)) {
       fail_output(output, outfile, *code, outfile.last_failure());
     }
   }
   poll_keyboard_or_end_run(e.console);
   if (output.target_on_disk()) e.console.WriteLn(out_name + " already on disk");
   if (ready != io::kOk) {
-    end_run(ExitCode::kWriteError,
-            output.failure().empty() ? outfile.last_failure() : output.failure());
+    end_the_run(code_value(ExitCode::kWriteError),
+                refusal(out_name, output, outfile, is_library, chosen));
   }
   seek_entry_or_end_run(e);
   if (!output.target_on_disk()) e.console.WriteLn("Exporting " + out_name);
@@ -169,7 +176,7 @@ void export_entry_or_end_run(EntryExport& e) {
   copy_entry_or_end_run(e, outfile, output);
   // Stamped before the move, so the file appears with its stored time; a
   // date that cannot be set does not stop the export.
-  static_cast<void>(outfile.SetFTime(record[e.x].time));
+  static_cast<void>(outfile.SetFTime(entry.time));
   if (outfile.Close() != io::kOk) {
     fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
   }
@@ -188,7 +195,7 @@ void export_entries(Console& console, Container& container, int16_t start_file, 
   remove_left_temporaries();
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
-  OutputNames names(container.file_record, container.file_count);
+  OutputNames names(container.entries());
   std::set<std::string> written;
   for (int x = start_file; x <= end_file; ++x) {
     EntryExport e{console, container, x, options, names, written};

@@ -49,8 +49,8 @@ bool is_plain_file_name(std::string_view host_name) {
   return true;
 }
 
-OutputNames::OutputNames(const file_record_type& record, int count) {
-  for (int k = 1; k <= count; ++k) stored_.insert(trimmed_name(record[k].name.str()));
+OutputNames::OutputNames(const EntryList& entries) {
+  for (int k = 1; k <= entries.count(); ++k) stored_.insert(trimmed_name(entries[k].name.str()));
 }
 
 std::string OutputNames::for_stored(std::string_view stored_name) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/record.h"
+#include "store/entry_list.h"
 
 namespace zelmor {
 
@@ -36,8 +36,8 @@ bool is_plain_file_name(std::string_view host_name);
 // The names one export run writes under.
 class OutputNames {
  public:
-  // `record`'s entries 1..count are the stored names no alias may take.
-  OutputNames(const file_record_type& record, int count);
+  // The names of `entries` in use are the stored names no alias may take.
+  explicit OutputNames(const EntryList& entries);
 
   // The stored name (trailing spaces ignored) when the import could have
   // stored it; else its alias BASE~N.EXT, N the smallest that no stored

@@ -12,7 +12,6 @@
 #include "platform/files/dos_find.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/file_space.h"
-#include "store/lock_wait_at_console.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 #include "transfer/tending.h"
@@ -71,14 +70,13 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 }  // namespace
 
 void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
-                  ExitCode& pending, ImportMode mode) {
+                  ExitCode& pending, ImportMode mode, ClosingPause closing) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) {
     end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
   }
   FileLock lock;
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, LockWaitAtConsole(console).policy(),
-                            ExitCode::kReadError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kReadError);
   container.reload_or_end_run();
   console.terminal().keep_lines(true);
 
@@ -101,7 +99,7 @@ void import_files(Console& console, Container& container, const std::vector<std:
     // A replacing run may still replace in a full library: import_entry
     // sets `full` when a file would need a 101st entry. A run told to stop
     // only names what it leaves unstored.
-    if (container.file_count == kMaxFiles && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
+    if (container.entries().full() && walk.mode == ImportMode::kAdd && !walk.stop_asked()) {
       walk.full = true;
     }
     const bool counted = storable(walk, f);
@@ -127,6 +125,7 @@ void import_files(Console& console, Container& container, const std::vector<std:
   if (walk.replaced_any) suggest_compaction(container, container.notices());
   signals::check();  // told to stop: the run ends here, with its record written
   console.terminal().keep_lines(false);
+  if (closing == ClosingPause::kNone) return;
   console.WriteLn("Press any key to continue...");
   if (!walk.key_ahead) console.ReadKeyEvent();
   signals::check();  // a signal met while waiting for the key ends the run here

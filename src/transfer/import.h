@@ -8,6 +8,7 @@
 #include "platform/console/console.h"
 #include "store/container.h"
 #include "store/exit_code.h"
+#include "transfer/closing_pause.h"
 #include "transfer/import_replace.h"
 
 namespace zelmor {
@@ -16,9 +17,11 @@ namespace zelmor {
 // `pending` to kFilesFull and goes on to write its record: the run then ends with that code however
 // it ends. A request that matches no file, and a file passed over by the exclusion rule, are told
 // in the container's notices. `mode` says whether a file replaces the entry of its name (see
-// import_replace.h). A mode's entry: a failure ends the run (RunEnded), with
-// the record of what was stored written first.
+// import_replace.h); `closing` whether the run ends with "Press any key to continue...". A
+// mode's entry: a failure ends the run (RunEnded), with the record of what was stored written
+// first.
 void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
-                  ExitCode& pending, ImportMode mode = ImportMode::kAdd);
+                  ExitCode& pending, ImportMode mode = ImportMode::kAdd,
+                  ClosingPause closing = ClosingPause::kKeyPrompt);
 
 }  // namespace zelmor

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <limits>
 #include <optional>
+#include <string>
 
 #include "platform/console/keys.h"
 #include "platform/files/file_space.h"
@@ -22,7 +22,6 @@
 namespace zelmor {
 namespace {
 
-constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
 // How much is copied between two looks for a stop request.
 constexpr int64_t kStopPollBlock = int64_t{8} << 20;
 
@@ -70,11 +69,7 @@ std::optional<SourceFacts> open_source(ImportWalk& walk, DosFile& text_file,
 // Offsets and sizes are 32-bit: the file must fit, and so must every older
 // entry's offset once the file lies behind it.
 bool too_large(const Container& container, int64_t size) {
-  if (size > kLargestOffset) return true;
-  for (int x = 1; x <= container.file_count; ++x) {
-    if (container.file_record[x].offset + size > kLargestOffset) return true;
-  }
-  return false;
+  return size > kLargestOffset || !container.entries().offsets_fit_after(size);
 }
 
 // The container open for writing and positioned at its end, with room for
@@ -158,27 +153,28 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
   Container& container = walk.container;
   container.note_appended(stored);
   if (replaced != 0) {
-    replace_entry(container.file_record[replaced], stored, time, found_name, host_name);
+    container.replace_entry(
+        replaced, replacement(container.entry(replaced), stored, time, found_name, host_name));
     walk.replaced_any = true;
     return;
   }
-  const int n = ++container.file_count;
-  file_record_type& record = container.file_record;
-  record[n].name.assign(padded_name(found_name));
-  record[n].size = static_cast<int32_t>(stored);
-  record[n].offset = static_cast<int32_t>(stored);
-  record[n].time = time;
-  record[n].marked_page = 1;
-  longname::describe(record[n], host_name);
+  Entry entry;
+  entry.name.assign(padded_name(found_name));
+  entry.size = static_cast<int32_t>(stored);
+  entry.offset = static_cast<int32_t>(stored);
+  entry.time = time;
+  longname::describe(entry, host_name);
+  container.append_entry(entry);
 }
 
 // The entry the file is to replace; 0 to add it; -1 to leave it (--update,
-// not newer). Says what it finds about entries of the same name.
-int entry_to_replace(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
-                     int32_t time) {
+// not newer, which is said). Says what it finds about entries of the same
+// name.
+int entry_to_replace(ImportWalk& walk, const std::string& path, const std::string& found_name,
+                     const std::string& host_name, int32_t time) {
   const Container& container = walk.container;
   const std::vector<int> standing =
-      entries_standing_for(container.file_record, container.file_count, found_name, host_name);
+      entries_standing_for(container.entries(), found_name, host_name);
   if (standing.empty()) return 0;
   if (walk.mode == ImportMode::kAdd) {
     walk.notices.stored_again(found_name);
@@ -186,7 +182,8 @@ int entry_to_replace(ImportWalk& walk, const std::string& found_name, const std:
   }
   for (size_t i = 1; i < standing.size(); ++i) walk.notices.not_replaced(found_name, standing[i]);
   const int k = standing.front();
-  if (walk.mode == ImportMode::kUpdate && !newer_than(time, container.file_record[k].time)) {
+  if (walk.mode == ImportMode::kUpdate && !newer_than(time, container.entry(k).time)) {
+    walk.notices.not_newer(path);
     return -1;
   }
   return k;
@@ -210,17 +207,26 @@ bool ImportWalk::stop_asked() {
   return stopping;
 }
 
+// A library in use (a run starting from it or running in place) takes no
+// record either; the journal begun rolls the change back at the next run.
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
-  const FailureReason reason = why;
-  if (code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged) {
-    for (size_t i = next_unstored; i < unstored.size(); ++i) {
-      notices.left_out(unstored[i], "insufficient disk space");
-    }
+  fail_after_record(code, why.describe(), why.in_use());
+}
+
+// A disk that filled up leaves out each file for that reason; any other
+// failure ends the walk at the file it met, which leaves out the rest.
+void ImportWalk::fail_after_record(ExitCode code, const std::string& why_line,
+                                   bool library_in_use) {
+  const std::string reason = why_line;
+  const bool no_room = code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged;
+  for (size_t i = next_unstored; i < unstored.size(); ++i) {
+    notices.left_out(unstored[i], no_room ? "insufficient disk space"
+                                  : i == next_unstored
+                                      ? "the import ended here"
+                                      : "the import ended at " + unstored[next_unstored]);
   }
-  // A library in use (a run starting from it or running in place) takes no
-  // record either; the journal begun rolls the change back at the next run.
-  if (record_owed() && !reason.in_use()) container.write_or_end_run();
-  end_run(code, reason);
+  if (record_owed() && !library_in_use) container.write_or_end_run();
+  end_the_run(code_value(code), reason);
 }
 
 void import_entry(ImportWalk& walk, const FoundSource& source) {
@@ -249,15 +255,17 @@ void import_entry(ImportWalk& walk, const FoundSource& source) {
     walk.notices.refused(path, "its size reads 0 but it holds bytes; not stored");
     return;
   }
-  const int replaced = entry_to_replace(walk, found_name, source.host_name, facts->time);
+  const int replaced = entry_to_replace(walk, path, found_name, source.host_name, facts->time);
   if (replaced < 0) return;  // not newer than the stored text
-  if (replaced == 0 && walk.container.file_count == kMaxFiles) {
+  if (replaced == 0 && walk.container.entries().full()) {
     walk.full = true;
     return;
   }
   if (too_large(walk.container, facts->size)) {
     walk.console.WriteLn("Too large for the container: " + path);
-    walk.fail_after_record(ExitCode::kInternalFile);
+    walk.fail_after_record(ExitCode::kInternalFile, path + ": too large: a library holds at most " +
+                                                        std::to_string(kLargestOffset) +
+                                                        " bytes behind its directory");
   }
   const int64_t end = open_for_copy(walk, text_file, facts->size);
   walk.console.WriteLn("Importing " + path);

@@ -3,7 +3,7 @@
 namespace zelmor {
 
 void ImportNotices::no_match(const std::string& request) {
-  out_.add("no file matches " + request);
+  out_.add("zelmor: no file matches " + request);
 }
 
 void ImportNotices::directory(const std::string& request) {
@@ -19,6 +19,11 @@ void ImportNotices::left_out(const std::string& path, const std::string& reason)
 void ImportNotices::passed_over(const std::string& path) {
   if (!passed_over_.insert(path).second) return;
   out_.add("zelmor: " + path + ": passed over (program or image file)");
+}
+
+void ImportNotices::not_newer(const std::string& path) {
+  if (!passed_over_.insert(path).second) return;
+  out_.add("zelmor: " + path + ": passed over (not newer than the stored text)");
 }
 
 void ImportNotices::not_stored(const std::string& path) {

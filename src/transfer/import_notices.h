@@ -22,6 +22,8 @@ class ImportNotices {
   // A request naming a directory, which the search never enters.
   void directory(const std::string& request);
   void passed_over(const std::string& path);
+  // A file --update passes over: the entry it stands for is as new.
+  void not_newer(const std::string& path);
   // A file stored as another entry of a name the library already held.
   void stored_again(const std::string& name);
   // A replacing file whose name more entries bear than the one it replaced.

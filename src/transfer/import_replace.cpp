@@ -22,35 +22,37 @@ std::string long_name_of(const std::string& found_name, const std::string& host_
 
 }  // namespace
 
-std::vector<int> entries_standing_for(const file_record_type& record, int16_t count,
-                                      const std::string& found_name, const std::string& host_name) {
+std::vector<int> entries_standing_for(const EntryList& entries, const std::string& found_name,
+                                      const std::string& host_name) {
   std::vector<int> found;
   const std::string long_name = long_name_of(found_name, host_name);
   if (!long_name.empty()) {
-    for (int k = 1; k <= count; ++k) {
-      if (record[k].description.str() == long_name) found.push_back(k);
+    for (int k = 1; k <= entries.count(); ++k) {
+      if (entries[k].description.str() == long_name) found.push_back(k);
     }
     if (!found.empty()) return found;
   }
-  for (int k = 1; k <= count; ++k) {
+  for (int k = 1; k <= entries.count(); ++k) {
     // An entry of this alias that is known as another long name is another file.
-    if (same_name(record[k], found_name) &&
-        (long_name.empty() || !longname::restored_name(record[k]))) {
+    if (same_name(entries[k], found_name) &&
+        (long_name.empty() || !longname::restored_name(entries[k]))) {
       found.push_back(k);
     }
   }
   return found;
 }
 
-void replace_entry(Entry& old, int64_t stored, int32_t time, const std::string& found_name,
-                   const std::string& host_name) {
+Entry replacement(const Entry& old, int64_t stored, int32_t time, const std::string& found_name,
+                  const std::string& host_name) {
+  Entry entry = old;
   const std::string long_name = long_name_of(found_name, host_name);
   if (!long_name.empty() && longname::restored_name(old) && old.description.str() != long_name) {
-    old.description.assign(long_name);
+    entry.description.assign(long_name);
   }
-  old.size = static_cast<int32_t>(stored);
-  old.offset = static_cast<int32_t>(stored);
-  old.time = time;
+  entry.size = static_cast<int32_t>(stored);
+  entry.offset = static_cast<int32_t>(stored);
+  entry.time = time;
+  return entry;
 }
 
 bool newer_than(int32_t time, int32_t stored_time) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "store/record.h"
+#include "store/entry_list.h"
 
 namespace zelmor {
 
@@ -21,14 +21,14 @@ enum class ImportMode {
   kUpdate,   // the same, but only a file newer than the stored text
 };
 
-// Entries 1..count the file stands for, in record order.
-std::vector<int> entries_standing_for(const file_record_type& record, int16_t count,
-                                      const std::string& found_name, const std::string& host_name);
+// Entries in use the file stands for, in record order.
+std::vector<int> entries_standing_for(const EntryList& entries, const std::string& found_name,
+                                      const std::string& host_name);
 
 // Entry `old` given the new file's bytes (`stored` of them, just appended at
 // the container's end) and time; its description as the rule above says.
-void replace_entry(Entry& old, int64_t stored, int32_t time, const std::string& found_name,
-                   const std::string& host_name);
+Entry replacement(const Entry& old, int64_t stored, int32_t time, const std::string& found_name,
+                  const std::string& host_name);
 
 // A DOS packed time later than another (packed times order as unsigned numbers).
 bool newer_than(int32_t time, int32_t stored_time);

@@ -58,9 +58,14 @@ struct ImportWalk {
   // True once the run has been told to stop (a signal, or Ctrl-C typed on
   // the full screen); from then on it stays true.
   bool stop_asked();
-  // Writes the record back, then ends the run with `code` and the failure
-  // `why` names (copied before the record is written).
+  // Names every file not stored (the one the run fails on, and each after
+  // it) with why, writes the record back, then ends the run with `code` and
+  // the failure `why` names (copied before the record is written), or the
+  // reason `why_line` gives ("PATH: what"). A library in use takes no
+  // record write.
   [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});
+  [[noreturn]] void fail_after_record(ExitCode code, const std::string& why_line,
+                                      bool library_in_use = false);
 };
 
 // A file the search found, and how far a link at its name is trusted.

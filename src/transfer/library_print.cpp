@@ -17,7 +17,6 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/io_result.h"
-#include "store/record_edit.h"
 #include "transfer/long_name.h"
 
 namespace zelmor {
@@ -82,24 +81,24 @@ std::string list_line(int k, const Entry& entry, ListLayout layout) {
   return line + '\n';
 }
 
-std::string space_line(const file_record_type& record, int16_t count, int64_t container_size,
-                       int64_t image_size) {
+std::string space_line(const EntryList& entries, TextArea area) {
+  const int16_t count = entries.count();
+  const int64_t free = entries.free_bytes(area);
   return std::to_string(count) + (count == 1 ? " text, " : " texts, ") +
-         std::to_string(live_bytes(record, count)) + " bytes in use, " +
-         std::to_string(free_bytes(record, count, container_size, image_size)) +
-         " bytes free (zelmor --compact gives them back)\n";
+         std::to_string(entries.bytes_in_use(area)) + " bytes in use, " + std::to_string(free) +
+         " bytes free" + (free > 0 ? " (zelmor --compact gives them back)" : "") + "\n";
 }
 
-int find_entry(const file_record_type& record, int file_count, std::string_view name_or_number) {
+int find_entry(const EntryList& entries, std::string_view name_or_number) {
   const int number = number_of(name_or_number);
-  if (number >= 1 && number <= file_count) return number;
+  if (number >= 1 && number <= entries.count()) return number;
   const std::string wanted = ascii::lower(without_trailing_blanks(std::string(name_or_number)));
-  for (int k = 1; k <= file_count; ++k) {
-    if (ascii::lower(without_trailing_blanks(record[k].name.str())) == wanted) return k;
+  for (int k = 1; k <= entries.count(); ++k) {
+    if (ascii::lower(without_trailing_blanks(entries[k].name.str())) == wanted) return k;
   }
   // Only where no stored name matched: a long name never hides a stored one.
-  for (int k = 1; k <= file_count; ++k) {
-    const std::optional<std::string> long_name = longname::restored_name(record[k]);
+  for (int k = 1; k <= entries.count(); ++k) {
+    const std::optional<std::string> long_name = longname::restored_name(entries[k]);
     if (long_name && ascii::lower(*long_name) == wanted) return k;
   }
   return 0;
@@ -107,10 +106,9 @@ int find_entry(const file_record_type& record, int file_count, std::string_view 
 
 PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
                         const ByteSink& sink) {
-  if (library.file_record[k].size < 0) return PrintResult::kReadFailed;
   DosFile container;
   if (library.open_entry(k, container) != io::kOk) return PrintResult::kReadFailed;
-  int64_t left = library.file_record[k].size;
+  int64_t left = library.entry_span(k).size;
   PrintResult result = PrintResult::kDone;
   while (left > 0 && result == PrintResult::kDone) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kBlockSize, left));

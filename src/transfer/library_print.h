@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "store/copy_buffer.h"
+#include "store/entry_list.h"
 #include "store/library_reader.h"
 #include "store/record.h"
 
@@ -25,15 +26,15 @@ enum class ListLayout { kColumns, kTabs };
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
 // The closing line of the column layout: the number of texts, the bytes
-// they hold, and the bytes a compaction would give back.
-std::string space_line(const file_record_type& record, int16_t count, int64_t container_size,
-                       int64_t image_size);
+// they hold, and the bytes a compaction would give back (with how, when
+// there are any).
+std::string space_line(const EntryList& entries, TextArea area);
 
-// The entry a command-line argument names: a number 1..file_count, or else a
+// The entry a command-line argument names: a number 1..count(), or else a
 // stored name compared ignoring ASCII case and trailing blanks, or else the
 // long name the import kept in the description of an entry stored under its
 // alias (see longname::restored_name), case ignored. 0 when none.
-int find_entry(const file_record_type& record, int file_count, std::string_view name_or_number);
+int find_entry(const EntryList& entries, std::string_view name_or_number);
 
 // Receives the bytes to print; false when they could not be written.
 using ByteSink = std::function<bool(std::span<const uint8_t>)>;
@@ -42,8 +43,8 @@ enum class [[nodiscard]] PrintResult{kDone, kReadFailed, kWriteFailed};
 
 // Passes entry k's stored bytes to `sink` unchanged, through the copy buffer
 // one block at a time, so a text of any size is never held whole. An entry
-// whose bytes would begin inside the image or the record, or whose size is
-// negative, is a read failure and prints nothing.
+// whose span is damaged (see entry_span) is a read failure and prints
+// nothing.
 [[nodiscard]] PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,
                                       const ByteSink& sink);
 

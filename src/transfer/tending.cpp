@@ -8,7 +8,6 @@
 
 #include "platform/files/file_lock.h"
 #include "store/exit_code.h"
-#include "store/record_edit.h"
 #include "transfer/entry_names.h"
 #include "transfer/library_print.h"
 
@@ -19,7 +18,7 @@ void lock_for_change_or_end_run(Container& container, FileLock& lock) {
   if (!container.writable()) {
     end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
   }
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, {}, ExitCode::kWriteError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
   container.reload_or_end_run();
 }
 
@@ -36,7 +35,7 @@ bool remove_entries_or_end_run(Container& container, const std::vector<std::stri
   std::set<int> chosen;
   bool all_found = true;
   for (const std::string& name : names) {
-    const int k = find_entry(container.file_record, container.file_count, name);
+    const int k = find_entry(container.entries(), name);
     if (k == 0) {
       say(notices, name + ": no such entry");
       all_found = false;
@@ -46,10 +45,7 @@ bool remove_entries_or_end_run(Container& container, const std::vector<std::stri
   }
   if (chosen.empty()) return all_found;
   // From the last up, so every number still names the entry it named.
-  for (auto k = chosen.rbegin(); k != chosen.rend(); ++k) {
-    remove_entry(container.file_record, container.file_count, *k);
-    --container.file_count;
-  }
+  for (auto k = chosen.rbegin(); k != chosen.rend(); ++k) container.remove_entry(*k);
   container.write_or_end_run();
   lock.release();
   suggest_compaction(container, notices);
@@ -60,26 +56,25 @@ bool rename_entry_or_end_run(Container& container, const std::string& old_name,
                              const std::string& new_name, Notices& notices) {
   FileLock lock;
   lock_for_change_or_end_run(container, lock);
-  const int k = find_entry(container.file_record, container.file_count, old_name);
+  const int k = find_entry(container.entries(), old_name);
   if (k == 0) {
     say(notices, old_name + ": no such entry");
     return false;
   }
-  const NewName name = check_new_name({container.file_record, container.file_count}, k, new_name);
+  const NewName name = check_new_name(container.entries(), k, new_name);
   if (!name.accepted()) {
     say(notices, name.refusal);
     return false;
   }
-  if (container.file_record[k].name.str() == name.padded) return true;
-  container.file_record[k].name.assign(name.padded);
+  if (container.entry(k).name.str() == name.padded) return true;
+  container.rename_entry(k, name.padded);
   container.write_or_end_run();
   return true;
 }
 
 void suggest_compaction(const Container& container, Notices& notices) {
-  const int64_t live = live_bytes(container.file_record, container.file_count);
-  const int64_t free = free_bytes(container.file_record, container.file_count, container.size(),
-                                  container.image_size());
+  const int64_t live = container.entries().bytes_in_use(container.text_area());
+  const int64_t free = container.entries().free_bytes(container.text_area());
   if (free <= live) return;
   say(notices, std::to_string(free) +
                    " bytes of the library are free space; zelmor --compact gives them back");

@@ -1,7 +1,8 @@
-// The page's measures and the bytes that mean more than a character, shared
-// by the renderer's two ways through a page: drawing it byte by byte, and
-// counting it (renderer_counting.cpp). Whatever both must agree on lives
-// here once.
+// The page's measures and where rendering goes on, shared by the
+// renderer's two ways through a page: drawing it character by character,
+// and counting it (renderer_counting.cpp). Whatever both must agree on about
+// rows and columns lives here once; what a byte is lives in the text
+// layer's model of a shown cell (text/shown_char.h).
 #pragma once
 
 #include <cstdint>
@@ -11,19 +12,6 @@ namespace zelmor::byte_rules {
 constexpr uint8_t kTextRows = 22;
 constexpr uint8_t kFullRow = 80;
 constexpr uint8_t kTabSize = 8;
-constexpr uint8_t kLF = 10;
-constexpr uint8_t kCR = 13;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineBreak255 = 255;
-constexpr char32_t kFirstAfterC1 = 0xA0;  // U+0080..U+009F are controls
-
-constexpr bool takes_blank(uint8_t b) {
-  return b <= 8 || b == 11 || b == 12 || (b >= 14 && b <= 27) || b == kLineBreak255;
-}
-
-constexpr bool takes_no_room(uint8_t b) {
-  return b == kLF || b == kCR || (b >= 28 && b <= 31);
-}
 
 // The column a tab at column x moves to: the next tab stop (1, 9, 17, ...)
 // after it, which may lie past the row's end.
@@ -32,8 +20,8 @@ constexpr uint8_t column_after_tab(uint8_t x) {
 }
 
 // Where rendering goes on should it stop after the character just rendered:
-// after an overflow character (X = 82, or 83 for a wide one), at column 2
-// (3) of the next row; after a page ended by a line break or a tab, at
+// after an overflow character (column 82, or 83 for a wide one), at column
+// 2 (3) of the next row; after a page ended by a line break or a tab, at
 // column 1 of the next page (a tab past a full row 22 reaches column 9 of a
 // row no longer on the page). Where the block ends plays no part: a block
 // used up mid-page resumes at its own row and column.

@@ -4,6 +4,7 @@
 // wait, so rewriting it in place never shows a half-recoloured state.
 #include "viewer/frame.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -60,7 +61,16 @@ void Frame::draw_page_number(int32_t page) {
   console_.Window(1, 1, kScreenColumns, kScreenRows);
   if (!page_numbers_wanted_) return;
   use_role(console_, Role::kTitle);
-  console_.GotoXY(layout::kPageNumberColumn, layout::kPageRow);
+  const int shifted =
+      std::max(0, static_cast<int>(std::to_string(page).size()) - layout::kPageNumberDigits);
+  if (shifted < shifted_) {
+    // A shorter number than the one before: the cells the longer one's
+    // position took on the left are blank again.
+    console_.GotoXY(layout::kPositionColumn - shifted_, layout::kPageRow);
+    console_.Write(std::string(static_cast<size_t>(shifted_ - shifted), ' '));
+  }
+  shifted_ = shifted;
+  console_.GotoXY(layout::kPageNumberColumn - shifted, layout::kPageRow);
   console_.ClrEol();
   console_.Write("Page  ");
   console_.WriteInt(page);
@@ -74,7 +84,10 @@ void Frame::draw_position(int64_t page_end, int64_t file_size, bool last_page) {
   std::string position = "(END)";
   if (!last_page && file_size > 0) position = std::to_string(page_end * 100 / file_size) + "%";
   position.insert(0, layout::kPositionWidth - position.size(), ' ');
-  console_.GotoXY(layout::kPositionColumn, layout::kPageRow);
+  // Moved left with a long page number, it also writes the blank between
+  // them, over what the position stood on before.
+  if (shifted_ > 0) position += ' ';
+  console_.GotoXY(layout::kPositionColumn - shifted_, layout::kPageRow);
   console_.Write(position);
 }
 

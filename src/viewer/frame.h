@@ -20,6 +20,8 @@ class Frame {
         uint8_t background);
 
   void draw_header();
+  // "Page  " and the number from column 70; a number of more than five
+  // digits moves left by the digits it has more, and the position with it.
   void draw_page_number(int32_t page);
   // Left of the page number: how far into the text the page on screen
   // reaches, as a share of its bytes ("37%"), or "(END)" on the last page.
@@ -55,6 +57,7 @@ class Frame {
   const uint8_t given_background_;
   uint8_t foreground_;  // as shown
   uint8_t background_;
+  int shifted_ = 0;  // columns the page number drawn last stands left of its place
 };
 
 }  // namespace zelmor

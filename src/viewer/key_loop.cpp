@@ -37,13 +37,11 @@ std::optional<PageMove> Viewing::choose_move() {
 // A notice on row 25 stands until the next key, which puts the row back
 // before it acts (a colour key then recolours the page's own row).
 std::optional<PageMove> Viewing::wait_for_move() {
-  std::optional<ScreenRow> under_notice;
-  bool notice_under_notice = false;  // the covered row held a notice of its own
+  std::optional<BottomRowKeeper> under_notice;
   for (;;) {
     const keys::KeyPress key = console_.ReadKeyEvent();
     if (under_notice) {
-      console_.total_screen()[kScreenRows - 1] = *under_notice;
-      console_.bottom_row_notice(notice_under_notice);
+      under_notice->put_back();
       under_notice.reset();
     }
     const std::optional<ViewAction> action = view_action(key);
@@ -54,8 +52,7 @@ std::optional<PageMove> Viewing::wait_for_move() {
         // The marked page is stored in 16 bits; a deeper page cannot be marked.
         if (pager_.page() <= std::numeric_limits<uint16_t>::max()) {
           marked_page_ = static_cast<uint16_t>(pager_.page());
-          under_notice = console_.total_screen()[kScreenRows - 1];
-          notice_under_notice = console_.bottom_row_notice();
+          under_notice.emplace(console_);
           draw_row25(console_, "page " + std::to_string(pager_.page()) + " marked");
         } else {
           draw_row25(console_, "Page " + std::to_string(pager_.page()) +
@@ -111,15 +108,22 @@ std::optional<PageMove> Viewing::wait_for_move() {
   }
 }
 
-// Enter alone, or Escape, shows the page again as it was.
+// Enter alone, Escape, or the page on screen leaves the page as it was:
+// only row 25 is put back, and nothing of the header is drawn again.
 std::optional<PageMove> Viewing::go_to_typed_page() {
+  BottomRowKeeper under_prompt(console_);
   const std::optional<std::string> typed = read_prompt(console_, ':', digit_key);
-  if (!typed || typed->empty()) return PageMove::kSame;
+  if (!typed || typed->empty()) {
+    under_prompt.put_back();
+    return std::nullopt;
+  }
   int32_t page = std::numeric_limits<int32_t>::max();
   const auto [end, error] = std::from_chars(typed->data(), typed->data() + typed->size(), page);
   if (error == std::errc::result_out_of_range) page = std::numeric_limits<int32_t>::max();
   if (page < 1) page = 1;
-  return go_to_page(page).value_or(PageMove::kSame);
+  const std::optional<PageMove> move = go_to_page(page);
+  if (!move) under_prompt.put_back();
+  return move;
 }
 
 // A page past the end stops at the last page. A page after the current one

@@ -1,8 +1,8 @@
 // Runs of bytes that each take one cell and nothing else, found sixteen
 // bytes at a time: the counting layout steps over such a run in one step. Each
-// encoding has its own set of such bytes, every one of which, rendered
-// alone, moves the column on by one and is itself (as its code point) the
-// character a following byte 8 strikes over:
+// encoding has its own set of such bytes, every one of which is, to the model
+// of a shown cell (text/shown_char.h), a glyph one cell wide whatever stands
+// around it (tests/viewer/shown_cells_test.cpp holds the sets to it):
 //   code page 437  0x20..0xFE: every byte but the controls and 255 is a glyph
 //   UTF-8          0x20..0x7F: from 0x80 up a byte is part of a sequence
 //   Latin-1        0x20..0x7F and 0xA0..0xFF, the code points of the same

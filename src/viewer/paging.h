@@ -40,11 +40,11 @@ class Pager {
   // Pages whose starts are known, and the file's last page (0: not yet
   // known). Starts of pages after the current one stay known from earlier
   // moves until the current page's own start or the encoding changes.
-  int32_t known_pages() const { return page_bufcounter.pages(); }
-  int32_t last_page() const { return page_bufcounter.last_page(); }
+  int32_t known_pages() const { return page_starts_.pages(); }
+  int32_t last_page() const { return page_starts_.last_page(); }
   // The encoding changed: the starts of the pages after the current one no
   // longer hold.
-  void forget_later_pages() { page_bufcounter.forget_after(page_); }
+  void forget_later_pages() { page_starts_.forget_after(page_); }
 
   int32_t page() const { return page_; }
   bool at_end_of_file() const { return renderer_.at_end_of_file(); }
@@ -58,7 +58,7 @@ class Pager {
 
  private:
   Renderer& renderer_;
-  PageTable page_bufcounter;
+  PageTable page_starts_;
   int32_t page_ = 1;  // wider than the record's marked page: no page limit
   PageStart next_;    // where the page to render begins
   PageStart shown_;   // where the page rendered last began

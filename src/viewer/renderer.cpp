@@ -1,16 +1,11 @@
-// Byte rules and rows of a page; see renderer.h.
+// The model's characters placed on a page, and the rows of a page; see
+// renderer.h.
 #include "viewer/renderer.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <string_view>
 
-#include "platform/console/cell_width.h"
 #include "platform/console/cp437.h"
-#include "platform/console/unicode.h"
-#include "text/latin1.h"
-#include "text/text_bytes.h"
 #include "viewer/byte_rules.h"
 
 namespace zelmor {
@@ -19,254 +14,230 @@ using namespace byte_rules;
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-constexpr size_t kMaxUtf8Length = 4;
+constexpr size_t kMostUtf8Length = 4;
 
 }  // namespace
 
-// A byte that takes one cell and nothing else: a glyph, or a blank (the
-// control bytes that show as one; byte 8 and 255 mean more). In Latin-1 a
-// byte from 0x80 up is a code point: a C1 control is a blank, and any
-// other is one cell when its width is one.
+// A byte that takes one cell and nothing else: a glyph one cell wide, or a
+// blank (byte 8 and code page 437's 255 mean more). In UTF-8 only the
+// bytes below 128 stand for a character alone.
 void Renderer::set_encoding(TextEncoding encoding) {
   encoding_ = encoding;
-  unicode_ = encoding != TextEncoding::kCp437;
+  single_bytes_ =
+      &single_byte_chars(encoding == TextEncoding::kUtf8 ? TextEncoding::kCp437 : encoding);
   for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<uint8_t>(b);
-    char32_t& struck = one_cell_struck_[static_cast<size_t>(b)];
-    struck = kNotOneCell;
-    if (takes_blank(byte) && byte != kBackspace && byte != kLineBreak255) {
-      struck = 0;
-    } else if (byte < 0x80 ? byte >= 0x20 : encoding == TextEncoding::kCp437 && byte != 0xFF) {
-      struck = byte;
-    } else if (encoding == TextEncoding::kLatin1 && byte >= 0x80) {
-      const char32_t code = latin1::to_unicode(byte);
-      if (code < kFirstAfterC1) {
-        struck = 0;
-      } else if (cell_width(code) == 1) {
-        struck = code;
-      }
+    const ShownChar& c = (*single_bytes_)[static_cast<size_t>(b)];
+    char32_t& glyph = one_cell_glyph_[static_cast<size_t>(b)];
+    glyph = kNotOneCell;
+    if (encoding == TextEncoding::kUtf8 && b >= 0x80) continue;
+    if (c.role == CharRole::kBlank) {
+      glyph = 0;
+    } else if (c.role == CharRole::kGlyph && c.width == 1) {
+      glyph = c.code;
     }
   }
 }
 
-// Cell (X, Y) is screen row Y + 2, column X. Cells follow each other row
-// after row, so column 81 is the first cell of the next row.
-void Renderer::put_cell(uint8_t c) {
-  if (screen_ == nullptr) return;
-  const int index = cell_index();
-  set_cp437((*screen_)[index / kScreenColumns][index % kScreenColumns], c);
-  note_offset(index);
+Renderer::Glyph Renderer::glyph_of(char32_t code) {
+  const ShownChar c = unicode_char(code, 1);
+  return Glyph{code, c.role, c.width, cp437::from_unicode_or_question(code)};
 }
 
-// A character of a UTF-8 text; below 128 it is the code page 437 byte.
-void Renderer::put_char(int index, char32_t code, uint8_t width, uint8_t overstrike) {
+// A glyph's cells. A code page 437 text's cells hold its bytes; from U+0080
+// up a character of another text holds its code point and the nearest code
+// page 437 byte.
+void Renderer::put_glyph(int index, char32_t code, uint8_t width, Overstrike style, uint8_t byte) {
   if (screen_ == nullptr) return;
-  screen_cell_record& cell = (*screen_)[index / kScreenColumns][index % kScreenColumns];
+  screen_cell_record& cell = cell_at(index);
   note_offset(index);
-  if (!unicode_ || code < 0x80) {
+  if (encoding_ == TextEncoding::kCp437) {
+    set_cp437(cell, byte);
+  } else if (code < 0x80) {
     set_cp437(cell, static_cast<uint8_t>(code));
   } else {
     cell = screen_cell_record{glyph(code).cp437, cell.attribute, code, width};
   }
-  cell.overstrike = overstrike;
+  cell.overstrike = style;
   if (width == 2) {
-    screen_cell_record& right =
-        (*screen_)[(index + 1) / kScreenColumns][(index + 1) % kScreenColumns];
+    screen_cell_record& right = cell_at(index + 1);
     right = screen_cell_record{' ', right.attribute, 0, 0};
     note_offset(index + 1);
   }
 }
 
-// A 10 or 13 right after a 13 is swallowed; 255 there shows as a blank.
-void Renderer::render_byte(uint8_t b) {
-  if ((b == kLF || b == kCR || b == kLineBreak255) && !after_carriage_return_) {
-    ++Y;
-    X = 1;
-  } else if (takes_no_room(b)) {
-    // A swallowed 10 or 13, or 28..31.
-  } else if (takes_blank(b)) {
-    put_cell(' ');
-    ++X;
-  } else if (b == '\t') {
-    X = column_after_tab(X);
-    if (X > kFullRow) {
-      ++Y;
-      X = static_cast<uint8_t>(X - kFullRow);
+void Renderer::render_blank() {
+  if (screen_ != nullptr) {
+    set_cp437(cell_at(cell_index()), ' ');
+    note_offset(cell_index());
+  }
+  ++column_;
+  overstrike_.run_broken();
+}
+
+void Renderer::render_glyph(const ShownChar& c, uint8_t byte) {
+  if (c.width == 2 && column_ == kFullRow) ++column_;
+  put_glyph(cell_index(), c.code, c.width, kPlain, byte);
+  column_ = static_cast<uint8_t>(column_ + c.width);
+  overstrike_.glyph_shown(c.code, c.width);
+}
+
+// The letter takes the cells struck over, from the first; a wide letter
+// that would begin at column 80 goes whole to the next row, and the column
+// moves on past whatever cells the letter takes beyond those struck.
+void Renderer::render_strike(const OverstrikeRule::Strike& strike, int first_struck, uint8_t byte) {
+  int index = first_struck;
+  if (strike.width == 2 && index % kScreenColumns == kFullRow - 1) {
+    if (screen_ != nullptr) {
+      set_cp437(cell_at(index), ' ');
+      cell_offsets_[static_cast<size_t>(index)] = -1;
     }
-  } else {
-    struck_ = b;
-    struck_width_ = 1;
-    struck_index_ = cell_index();
-    put_cell(b);
-    ++X;
-    return;
+    ++index;
   }
-  struck_ = 0;
-}
-
-// A code point from 128 up. Controls show as blanks, as the control bytes
-// do; a wide character that would straddle column 80 goes whole to the next
-// row, the way an overflow character does.
-void Renderer::render_unicode(char32_t code) {
-  if (code < kFirstAfterC1) {
-    render_byte(0);
-    return;
+  put_glyph(index, strike.code, strike.width, strike.style, byte);
+  if (const int past = index + strike.width - cell_index(); past > 0) {
+    column_ = static_cast<uint8_t>(column_ + past);
   }
-  const Glyph& g = glyph(code);
-  if (g.width == 0) {
-    // A mark goes on the character just drawn; with none (or a joiner or
-    // other zero-width character) it takes no cell at all.
-    if (screen_ != nullptr && struck_ != 0 && unicode::is_mark(code)) {
-      add_mark((*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns], code);
-    }
-    return;
+}
+
+void Renderer::render_char(const ShownChar& c, uint8_t byte) {
+  switch (c.role) {
+    case CharRole::kGlyph:
+      render_glyph(c, byte);
+      break;
+    case CharRole::kBackspace:
+      if (!overstrike_.hold_backspace()) render_blank();
+      break;
+    case CharRole::kMark:
+      if (screen_ != nullptr && overstrike_.last().code != 0) {
+        add_mark(cell_at(last_glyph_index()), c.code);
+      }
+      break;
+    case CharRole::kNoCell:
+      break;
+    case CharRole::kBlank:
+      render_blank();
+      break;
+    case CharRole::kLineBreak:
+      ++row_;
+      column_ = 1;
+      overstrike_.run_broken();
+      break;
+    case CharRole::kTab:
+      column_ = column_after_tab(column_);
+      if (column_ > kFullRow) {
+        ++row_;
+        column_ = static_cast<uint8_t>(column_ - kFullRow);
+      }
+      overstrike_.run_broken();
+      break;
+    case CharRole::kNoRoom:
+      overstrike_.run_broken();
+      break;
   }
-  if (g.width == 2 && X == kFullRow) ++X;
-  struck_ = code;
-  struck_width_ = g.width;
-  struck_index_ = cell_index();
-  if (screen_ != nullptr && g.width == 1) {
-    screen_cell_record& cell =
-        (*screen_)[struck_index_ / kScreenColumns][struck_index_ % kScreenColumns];
-    cell = screen_cell_record{g.cp437, cell.attribute, code};
-    note_offset(struck_index_);
-  } else {
-    put_char(struck_index_, code, g.width, kPlain);
+}
+
+// Characters whole inside the block are decoded inline, their role and
+// width remembered by code point; the rest, and every invalid or cut
+// sequence, by the model's general decoder.
+ShownChar Renderer::next_char() {
+  const std::span<const uint8_t> rest = blocks_.bytes().subspan(static_cast<size_t>(position_ - 1));
+  if (encoding_ != TextEncoding::kUtf8 || rest[0] < 0x80) return (*single_bytes_)[rest[0]];
+  if (const std::optional<Utf8Sequence> whole = whole_utf8_sequence(rest)) {
+    const Glyph& g = glyph(whole->code);
+    return ShownChar{g.code, whole->length, g.role, g.width};
   }
-  X = static_cast<uint8_t>(X + g.width);
-}
-
-uint8_t Renderer::width_of(char32_t code) {
-  if (code < 0x80 || !unicode_) return code >= 0x20 && code != kLineBreak255 ? 1 : 0;
-  return code < kFirstAfterC1 ? 0 : glyph(code).width;
-}
-
-Renderer::Glyph Renderer::glyph_of(char32_t code) {
-  return Glyph{code, cp437::from_unicode_or_question(code), cell_width(code)};
-}
-
-bool Renderer::strikes_over(const TextChar& c) {
-  const uint8_t width = width_of(c.code);
-  return width != 0 && width == struck_width_ && (c.code == struck_ || struck_ == '_');
-}
-
-// The pair shows as the second character, in the first one's cell: bold when
-// both are the same, underlined when the first is '_'.
-void Renderer::strike_over(const TextChar& c) {
-  const uint8_t style = c.code == struck_ ? kBold : kUnderline;
-  put_char(struck_index_, c.code, struck_width_, style);
-  struck_ = c.code;
-}
-
-Renderer::TextChar Renderer::next_char() {
-  const uint8_t b = blocks_.bytes()[static_cast<size_t>(bufcounter - 1)];
-  if (b < 0x80 || encoding_ == TextEncoding::kCp437) return TextChar{b, 1};
-  if (encoding_ == TextEncoding::kLatin1) return TextChar{latin1::to_unicode(b), 1};
-  return utf8_char();
-}
-
-// Characters whole inside the block are decoded inline; the rest, and
-// every invalid or cut sequence, by the general decoder.
-Renderer::TextChar Renderer::utf8_char() {
-  const std::span<const uint8_t> rest =
-      blocks_.bytes().subspan(static_cast<size_t>(bufcounter - 1));
-  if (const std::optional<TextChar> c = whole_utf8_char(rest)) return *c;
-  const std::string_view view(reinterpret_cast<const char*>(rest.data()), rest.size());
-  const cp437::Utf8Char c = cp437::decode_utf8(view.substr(0, kMaxUtf8Length));
-  if (c.status == cp437::Utf8Char::Status::kOk) {
-    return TextChar{c.ch, static_cast<uint8_t>(c.length)};
-  }
-  if (c.status == cp437::Utf8Char::Status::kIncomplete && !blocks_.is_last_block()) {
-    return char_across_block_end(rest);
-  }
-  return TextChar{kReplacement, 1};
+  const ShownChar c =
+      read_char(rest.first(std::min(rest.size(), kMostUtf8Length)), TextEncoding::kUtf8);
+  if (c.length != 0) return c;
+  return blocks_.is_last_block() ? replacement_char() : char_across_block_end(rest);
 }
 
 // `rest` is a valid beginning of a character that the block's end cuts.
-Renderer::TextChar Renderer::char_across_block_end(std::span<const uint8_t> rest) {
-  std::array<uint8_t, kMaxUtf8Length> joined{};
+ShownChar Renderer::char_across_block_end(std::span<const uint8_t> rest) {
+  std::array<uint8_t, kMostUtf8Length> joined{};
   std::copy(rest.begin(), rest.end(), joined.begin());
   uint32_t got = 0;
-  const auto wanted = static_cast<uint32_t>(kMaxUtf8Length - rest.size());
+  const auto wanted = static_cast<uint32_t>(kMostUtf8Length - rest.size());
   if (const int16_t code = blocks_.read_after_block(joined.data() + rest.size(), wanted, got);
       code != 0) {
     read_error_ = code;
-    bufcounter = block_length();  // the pass ends with this character
-    return TextChar{kReplacement, 1};
+    position_ = block_length();  // the pass ends with this character
+    return replacement_char();
   }
-  const std::string_view view(reinterpret_cast<const char*>(joined.data()), rest.size() + got);
-  const cp437::Utf8Char c = cp437::decode_utf8(view);
-  if (c.status != cp437::Utf8Char::Status::kOk) return TextChar{kReplacement, 1};
-  return TextChar{c.ch, static_cast<uint8_t>(c.length)};
+  return read_char_in(std::span<const uint8_t>(joined.data(), rest.size() + got),
+                      TextEncoding::kUtf8);
 }
 
 // Bytes a character takes beyond the block's end are noted, not counted
 // here: the next pass, or the next page, starts after them.
 void Renderer::consume(uint8_t length) {
-  bufcounter += length;
-  if (bufcounter > block_length() + 1) {
-    carried_ = static_cast<uint8_t>(bufcounter - (block_length() + 1));
-    bufcounter = block_length() + 1;
+  position_ += length;
+  if (position_ > block_length() + 1) {
+    carried_ = static_cast<uint8_t>(position_ - (block_length() + 1));
+    position_ = block_length() + 1;
   }
 }
 
-// One character, or the byte 8 that a struck-over pair may begin. Such a
-// byte waits for the character after it; when that one does not strike
-// over, the byte is rendered as the blank it always was and the character
-// is left for the next step.
+// One character through the overstrike rule: a byte 8 it holds waits for
+// the character after it; when that one completes no form, the byte 8 is
+// rendered as the blank it always was and the character is left for the
+// next step.
 void Renderer::render_next() {
-  char_offset_ = text_offset(blocks_.block(), bufcounter);
-  const TextChar c = next_char();
-  if (pending_backspace_) {
-    pending_backspace_ = false;
-    if (strikes_over(c)) {
-      consume(c.length);
-      strike_over(c);
-      after_carriage_return_ = false;
-    } else {
-      --char_offset_;  // the byte 8 just before this character
-      render_byte(kBackspace);
+  char_offset_ = text_offset(blocks_.block(), position_);
+  const uint8_t byte = blocks_.bytes()[static_cast<size_t>(position_ - 1)];
+  const ShownChar c = next_char();
+  if (const uint8_t held = overstrike_.held(); held != 0) {
+    // Where the glyphs a strike may take begin, before the rule forgets them.
+    const int last_struck = last_glyph_index();
+    const int both_struck = last_struck - 1;  // two underscores, one cell each
+    OverstrikeRule::Strike strike;
+    switch (overstrike_.after_held(c, strike)) {
+      case OverstrikeRule::AfterHeld::kStrike:
+        consume(c.length);
+        render_strike(strike, strike.cells == 2 ? both_struck : last_struck, byte);
+        after_carriage_return_ = false;
+        return;
+      case OverstrikeRule::AfterHeld::kHoldMore:
+        consume(c.length);
+        return;
+      case OverstrikeRule::AfterHeld::kRelease:
+        char_offset_ -= held;  // the first byte 8 held, before this character
+        render_blank();
+        return;
     }
-    return;
   }
   consume(c.length);
-  if (c.code == kBackspace && struck_ != 0) {
-    pending_backspace_ = true;
-  } else if (c.code < 0x80 || !unicode_) {
-    render_byte(static_cast<uint8_t>(c.code));
-  } else {
-    render_unicode(c.code);
-  }
-  after_carriage_return_ = (c.code == kCR);
+  render_char(after_carriage_return_ ? after_carriage_return(c) : c, byte);
+  after_carriage_return_ = ends_with_carriage_return(c);
 }
 
 // A page other than the first swallows a leading 10 or 13: the end of the
 // line that closed the page before. A pass that continues a page in the next
 // block keeps after_carriage_return_ from the byte before the boundary
 // instead. When the block runs out mid-page, the next pass resumes at
-// exactly this row and column, a full row (X = 81) included. Counting, the
-// byte rules only see the bytes count_steps leaves to them.
-bool Renderer::rendering_pass(int32_t first_bufcounter) {
+// exactly this row and column, a full row (column 81) included. Counting,
+// the model only sees the bytes count_steps leaves to it.
+bool Renderer::rendering_pass(int32_t first_position) {
   if (!continuing_page_) after_carriage_return_ = later_page_;
-  bufcounter = first_bufcounter;
+  position_ = first_position;
   carried_ = 0;
-  Y = LastY;
-  while (Y <= kTextRows) {
-    X = FinalX;
-    while (X <= kFullRow + 1 && Y <= kTextRows && !block_used_up()) {
+  row_ = resume_row_;
+  while (row_ <= kTextRows) {
+    column_ = resume_column_;
+    while (column_ <= kFullRow + 1 && row_ <= kTextRows && !block_used_up()) {
       if (screen_ == nullptr && next_byte_stands_alone() && !count_steps()) break;
       render_next();
-      FinalX = next_row_column(X);
+      resume_column_ = next_row_column(column_);
     }
     if (read_error_ != 0) return false;
-    if (block_used_up() && Y <= kTextRows && X <= kFullRow + 1 && !blocks_.is_last_block()) {
-      LastY = Y;
-      FinalX = X;
+    if (block_used_up() && row_ <= kTextRows && column_ <= kFullRow + 1 &&
+        !blocks_.is_last_block()) {
+      resume_row_ = row_;
+      resume_column_ = column_;
       continuing_page_ = true;
       return true;
     }
-    ++Y;
+    ++row_;
   }
   return false;
 }
@@ -276,11 +247,10 @@ int16_t Renderer::render_page(const PageStart& start, bool later_page, ScreenTyp
   later_page_ = later_page;
   continuing_page_ = false;
   read_error_ = 0;
-  struck_ = 0;
-  pending_backspace_ = false;
+  overstrike_.reset();
   if (screen != nullptr) cell_offsets_.fill(-1);
-  LastY = 1;
-  FinalX = start.column;
+  resume_row_ = 1;
+  resume_column_ = start.column;
   uint16_t block = start.block;
   int32_t position = start.position;
   for (;;) {
@@ -295,9 +265,9 @@ int16_t Renderer::render_page(const PageStart& start, bool later_page, ScreenTyp
 
 PageStart Renderer::next_page_start() const {
   if (block_used_up()) {
-    return PageStart{static_cast<uint16_t>(blocks_.block() + 1), 1 + carried_, FinalX};
+    return PageStart{static_cast<uint16_t>(blocks_.block() + 1), 1 + carried_, resume_column_};
   }
-  return PageStart{blocks_.block(), bufcounter, FinalX};
+  return PageStart{blocks_.block(), position_, resume_column_};
 }
 
 bool Renderer::at_end_of_file() const {

@@ -17,11 +17,15 @@ constexpr size_t kMostMatchesShown = 4000;  // more than a page has cells
 constexpr char kNotFound[] = "not found";
 }  // namespace
 
-// Enter alone repeats the last search, as n does; Escape shows the page
-// again.
+// Enter alone repeats the last search, as n does; Escape (or Enter alone
+// with no search yet) leaves the page as it was, row 25 put back.
 std::optional<PageMove> Viewing::search_typed() {
+  BottomRowKeeper under_prompt(console_);
   const std::optional<std::string> typed = read_prompt(console_, '/', printable_key);
-  if (!typed || (typed->empty() && !search_active())) return PageMove::kSame;
+  if (!typed || (typed->empty() && !search_active())) {
+    under_prompt.put_back();
+    return std::nullopt;
+  }
   if (typed->empty()) return next_match(true);
   search_text_ = *typed;
   last_match_ = -1;

@@ -8,8 +8,9 @@
 //                 text_search.h; the row 25 prompt: line_prompt.h)
 //   frame         header, page number, text window, colours   (frame.h)
 //   paging moves  page number, page table, next page to render (paging.h)
-//   renderer      byte rules and rows of a page, in code page 437 or UTF-8
-//                 (renderer.h; the choice: text_encoding.h)
+//   renderer      the cells of a page and its rows, in code page 437, UTF-8
+//                 or Latin-1 (renderer.h; what a cell shows: text/shown_char.h,
+//                 text/overstrike.h; the choice: text_encoding.h)
 //   block loader  60000-byte blocks of the stored file   (block_loader.h)
 //   text source   the stored file's bytes: container or memory (text_source.h)
 #pragma once

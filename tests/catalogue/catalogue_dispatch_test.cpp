@@ -4,6 +4,7 @@
 // run has changed meanwhile).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/files/io_result.h"
 
 namespace zelmor {
+namespace catalogue_dispatch_test {
 namespace {
 
 using keys::extended;
@@ -63,7 +65,7 @@ TEST_P(Paging, TurnsPagesAndPlacesTheHighlight) {
   CatalogueFixture f;
   f.store(test::numbered_entries(c.files));
   type(f, c.keys);
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(indicator(f), c.page);
   EXPECT_EQ(highlighted_line(f), c.line);
   EXPECT_EQ(f.ended_with, 0);
@@ -99,11 +101,11 @@ TEST(CatalogueSort, WritesTheNewOrderAtOnce) {
   CatalogueFixture f;
   f.store(entries);
   type(f, {'n'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(names_on_disk(f, 3),
             (std::vector<std::string>{test::padded_name("F01.TXT"), test::padded_name("F02.TXT"),
                                       test::padded_name("F03.TXT")}));
-  EXPECT_EQ(f.record_on_disk(), f.container->file_record);
+  EXPECT_EQ(f.record_on_disk(), f.container->entries().record());
   EXPECT_EQ(f.ended_with, 0);
 }
 
@@ -114,7 +116,7 @@ TEST(CatalogueSort, WritesNothingWhenNothingMoved) {
   const file_record_type before = f.record_on_disk();
   f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
   type(f, {'d', 'x'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.ended_with, 0) << "no write was attempted";
   EXPECT_EQ(f.record_on_disk(), before);
   EXPECT_EQ(f.terminal.keys_left(), 0u) << "the run went on after the sort";
@@ -128,7 +130,7 @@ TEST(CatalogueSort, TakesAPendingEditAlongAndEscapeWritesNothingAgain) {
   type_text(f, "abc");
   type(f, {13, 'n'});
   f.terminal.before_key[6] = [&] { f.fail_record_writes(); };  // before Escape
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.record_on_disk()[1].description.str(), "abc" + std::string(26, ' '));
   EXPECT_EQ(f.ended_with, 0) << "Escape wrote again";
 }
@@ -155,7 +157,7 @@ TEST_P(EscapeWrites, OnlyWhenSomethingChanged) {
   f.store(entries, c.params);
   type(f, c.keys);
   f.terminal.before_key[0] = [&] { f.fail_record_writes(); };
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.ended_with, c.writes ? 2 : 0);
 }
 
@@ -181,7 +183,7 @@ TEST(CatalogueEdit, TypedDescriptionIsSavedAtEscapeAndShown) {
   type(f, {kPgDn, kRight});
   type_text(f, "hello");
   type(f, {13});
-  f.run_showit();
+  f.run_catalogue();
   const file_record_type r = f.record_on_disk();
   EXPECT_EQ(r[12].description.str(), "hello" + std::string(24, ' '));
   EXPECT_EQ(r[1].description.str(), "");
@@ -196,7 +198,7 @@ TEST(CatalogueEdit, CtrlCCancelsTheEditAndASecondCtrlCLeavesTheCatalogue) {
   entries[1].description.assign("kept");
   f.store(entries);
   type(f, {kDown, kRight, 'a', 3, 3, 'z'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.terminal.keys_left(), 1u) << "the run ends on the second Ctrl-C";
   EXPECT_EQ(f.record_on_disk()[2].description.str(), "kept");
   EXPECT_EQ(f.ended_with, 0);
@@ -206,7 +208,7 @@ TEST(CatalogueEdit, EditorStartsOnTheSelectedLinesDescription) {
   CatalogueFixture f;
   f.store(test::numbered_entries(5));
   type(f, {kDown, kDown, kRight, 'q', 27});
-  f.run_showit();
+  f.run_catalogue();
   // The key after Right Arrow was read with the cursor shown at column 45 of line 3.
   ASSERT_GE(f.terminal.cursors.size(), 4u);
   const CursorState& editing = f.terminal.cursors[3];
@@ -221,22 +223,23 @@ TEST(CatalogueView, ColoursAndMarkedPageReachTheRecord) {
   entries[1].size = 5000;
   f.store(entries);
   type(f, {kDown, 13, kF1, kPgDn, 13, 27});
-  f.run_showit();
+  f.run_catalogue();
   const file_record_type r = f.record_on_disk();
-  EXPECT_EQ(r[2].fore, 1) << "white wraps round, over black (the background), to blue";
-  EXPECT_EQ(r[2].marked_page, 2);
-  EXPECT_EQ(r[1].fore, 15);
-  EXPECT_EQ(r[1].marked_page, 1);
+  EXPECT_EQ(r[2].view.text_colour, 1) << "white wraps round, over black (the background), to blue";
+  EXPECT_EQ(r[2].view.marked_page, 2);
+  EXPECT_EQ(r[1].view.text_colour, 15);
+  EXPECT_EQ(r[1].view.marked_page, 1);
   EXPECT_EQ(f.ended_with, 0);
 }
 
 TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
   CatalogueFixture f;
-  f.store(test::numbered_entries(2));
+  std::vector<test::Entry> entries = test::numbered_entries(2);
+  entries[0].offset = std::numeric_limits<int32_t>::max();  // before the container's first byte
+  f.store(entries);
   const test::Bytes before = test::read_bytes(f.dir.file("LIB.EXE"));
-  f.container->file_record[1].offset = static_cast<int32_t>(f.container->size() + 1000);
   type(f, {kF1, 13, kF1, 27});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_GT(f.ended_with, 100);
   EXPECT_EQ(f.ended_with, code_value(display_dos_error(io::kDiskReadError)))
       << "the viewer's error: the entry's data lies outside the container";
@@ -245,9 +248,9 @@ TEST(CatalogueView, AFailedViewingEndsWithTheDosErrorAndWritesNothing) {
 
 test::Bytes stored_bytes(const CatalogueFixture& f, int k) {
   size_t start = 0;
-  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.container->file_record[i].size);
+  for (int i = 1; i < k; ++i) start += static_cast<size_t>(f.container->entry(i).size);
   const auto from = f.data.begin() + static_cast<std::ptrdiff_t>(start);
-  return test::Bytes(from, from + f.container->file_record[k].size);
+  return test::Bytes(from, from + f.container->entry(k).size);
 }
 
 // The row the export's line went to, as the screen stood at "Press any key...".
@@ -266,7 +269,7 @@ TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   f.store(test::numbered_entries(3), {"export"});
   // 'p' is taken by the export's key poll, 'k' answers "Press any key...".
   type(f, {'n', kDown, 13, 'p', 'k'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(test::read_bytes(f.dir.file("F02.TXT")), stored_bytes(f, 2));
   EXPECT_NE(f.terminal.transcript().find("Exporting F02.TXT\nPress any key..."), std::string::npos);
   // Nothing of the keys line is left around the export's line.
@@ -276,6 +279,70 @@ TEST(CatalogueExport, EnterExportsTheSelectedFileAndRedrawsThePage) {
   EXPECT_EQ(highlighted_line(f), 2);
   EXPECT_EQ(f.ended_with, 0);
   EXPECT_EQ(f.terminal.keys_left(), 0u);
+}
+
+// The screen at "Press any key..." after the export of the highlighted
+// entry: the export's line and the prompt stand in the colours the selector
+// left (blue behind them once the bar moved, as the page's lines are drawn);
+// every other cell of the rows the export scrolled keeps the black of
+// export mode.
+TEST(CatalogueExport, TheExportsLinesHaveTheSelectorsColoursOnlyBehindTheirText) {
+  struct Case {
+    const char* what;
+    Keys keys;
+    const char* line;
+    uint8_t text;
+  };
+  for (const Case& c :
+       {Case{"unmoved", {13}, "Exporting F01.TXT", attribute(kWhite, kBlack)},
+        Case{"moved", {kDown, 13}, "Exporting F02.TXT", attribute(kWhite, kBlue)}}) {
+    SCOPED_TRACE(c.what);
+    CatalogueFixture f;
+    f.store(test::numbered_entries(3), {"export"});
+    type(f, {'n'});
+    type(f, c.keys);
+    f.run_catalogue();
+    const ScreenType* shown = nullptr;
+    for (const ScreenType& s : f.terminal.screens) {
+      if (screen_text(s, 24, 1, 16) == "Press any key...") shown = &s;
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(screen_text(*shown, 23, 20, 36), c.line);
+    const auto text_cell = [](int row, int column) {
+      return (row == 23 && column >= 20 && column <= 36) || (row == 24 && column <= 16);
+    };
+    for (int row = 23; row <= 25; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const uint8_t attr = (*shown)[row - 1][column - 1].attribute;
+        if (text_cell(row, column)) {
+          EXPECT_EQ(attr, c.text) << row << "," << column;
+        } else {
+          EXPECT_EQ(attr >> 4, kBlack) << row << "," << column;
+        }
+      }
+    }
+  }
+}
+
+// export --all exports every entry without the question, then ends with
+// "Press any key..." and its key, or (--no-pause) at once, reading no key.
+TEST(CatalogueExport, ExportAllAsksNothing) {
+  for (const ClosingPause closing : {ClosingPause::kKeyPrompt, ClosingPause::kNone}) {
+    const bool pauses = closing == ClosingPause::kKeyPrompt;
+    SCOPED_TRACE(pauses);
+    CatalogueFixture f;
+    f.store(test::numbered_entries(2), {"export"});
+    f.request.export_all = true;
+    f.request.closing = closing;
+    f.run_catalogue();
+    EXPECT_EQ(test::read_bytes(f.dir.file("F01.TXT")), stored_bytes(f, 1));
+    EXPECT_EQ(test::read_bytes(f.dir.file("F02.TXT")), stored_bytes(f, 2));
+    EXPECT_EQ(f.terminal.transcript().find("Export All Files?"), std::string::npos);
+    EXPECT_EQ(f.terminal.transcript().find("Press any key...") != std::string::npos, pauses);
+    // No key is typed: the one wait there is reads the end of the script.
+    EXPECT_EQ(f.terminal.escapes_after_script(), pauses ? 1 : 0);
+    EXPECT_EQ(f.ended_with, 0);
+  }
 }
 
 struct PromptCase {
@@ -295,7 +362,7 @@ TEST_P(ExportPrompt, OnlyYesExportsAllAndEndsTheRun) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2), {"export"});
   type(f, {c.answer});
-  f.run_showit();
+  f.run_catalogue();
   const bool page_drawn = f.row(11, 10, 17) == "Enter = ";
   EXPECT_EQ(page_drawn, !c.exports);
   if (c.exports) {
@@ -326,7 +393,7 @@ TEST(CatalogueExport, YesWithNoFilesStillEndsWithNoFilesFound) {
   CatalogueFixture f;
   f.store({}, {"export"});
   type(f, {'y', 'k'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_NE(f.terminal.transcript().find("---Escape to exit---\nPress any key..."),
             std::string::npos);
   EXPECT_EQ(f.ended_with, 3);
@@ -335,4 +402,5 @@ TEST(CatalogueExport, YesWithNoFilesStillEndsWithNoFilesFound) {
 }
 
 }  // namespace
+}  // namespace catalogue_dispatch_test
 }  // namespace zelmor

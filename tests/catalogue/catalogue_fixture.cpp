@@ -28,10 +28,11 @@ void CatalogueFixture::store(const std::vector<Entry>& entries,
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     const Bytes bytes =
-        sample_text(static_cast<size_t>(std::max(e.size, 0)), static_cast<uint32_t>(i + 1));
+        sample_text(static_cast<size_t>(std::max(e.stored_bytes.value_or(e.size), 0)),
+                    static_cast<uint32_t>(i + 1));
     data.insert(data.end(), bytes.begin(), bytes.end());
-    stored.push_back(
-        {padded_name(e.name), bytes, e.time, e.description, e.fore, e.bkg, e.marked_page, e.size});
+    stored.push_back({padded_name(e.name), bytes, e.time, e.description, e.text_colour,
+                      e.background_colour, e.marked_page, e.size, e.offset});
   }
   write_bytes(dir.file("LIB.EXE"), build_container(fake_image(image_size), stored).bytes);
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 #include "platform/console/console.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
@@ -26,9 +26,14 @@ struct Entry {
   int32_t size = 10;
   int32_t time = 0;
   std::string description;
-  uint8_t fore = 15;
-  uint8_t bkg = 0;
+  uint8_t text_colour = 15;
+  uint8_t background_colour = 0;
   uint16_t marked_page = 1;
+  // The bytes stored for it, when they are not `size` (a size that is shown
+  // only, or a damaged record).
+  std::optional<int32_t> stored_bytes;
+  // The recorded offset, when it is not where the bytes lie (a damaged record).
+  std::optional<int32_t> offset;
 };
 
 // Entries F01.TXT, F02.TXT, ... with sizes 100, 200, ...
@@ -47,9 +52,10 @@ class CatalogueFixture {
   // Runs the catalogue until it is left or ends the run; the code the run
   // ends with. Inline, so that only the tests that run the whole screen link
   // the viewer and the export.
-  int16_t run_showit() {
-    ended_with = catalogue_end_code([&] { return showit(console, *container, buffer, request); },
-                                    catalogue_pending_code(*container));
+  int16_t run_catalogue() {
+    ended_with =
+        catalogue_end_code([&] { return show_catalogue(console, *container, buffer, request); },
+                           catalogue_pending_code(*container));
     return ended_with;
   }
   // The record as it stands in the container file now.

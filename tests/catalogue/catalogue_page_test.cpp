@@ -10,6 +10,7 @@
 #include "platform/console/keys.h"
 
 namespace zelmor {
+namespace catalogue_page_test {
 namespace {
 
 using keys::extended;
@@ -42,6 +43,14 @@ const std::vector<std::string> kTopRows = {
     pad(""),
     pad(""),
 };
+
+// Row 12: the order the entries stand in from column 20 and, where
+// descriptions are editable, the Right Arrow hint from column 50.
+std::string row12(const std::string& order, bool hint = true) {
+  std::string row = at(20, order);
+  if (hint) row.replace(49, 24, "Right Arrow = phrases   ");
+  return row;
+}
 
 std::string file_row(const std::string& size, const std::string& date, const std::string& name,
                      const std::string& description = "") {
@@ -83,12 +92,14 @@ void expect_colours(const CatalogueFixture& f, uint8_t page, int n, int bar) {
 
 TEST(CataloguePage, TwelveFilesShowPageOneOfTwo) {
   CatalogueFixture f;
-  f.store(twelve_files());
-  f.container->file_record[11].size = 1234567890;  // shown only; no such bytes are stored
-  f.run_showit();
+  std::vector<Entry> files = twelve_files();
+  files[10].stored_bytes = files[10].size;
+  files[10].size = 1234567890;  // shown only; no such bytes are stored
+  f.store(files);
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
-  rows.push_back(at(50, "Right Arrow = phrases   "));
+  rows.push_back(row12("sorted by name"));
   rows.push_back(at(20, "pg 1/2"));
   rows.push_back(file_row("       100", "12-16-2026", "F01.TXT", "the first file"));
   rows.push_back(file_row("       200", "00-00-1980", "F02.TXT", std::string(29, 'w')));
@@ -107,10 +118,10 @@ TEST(CataloguePage, PgDnShowsPageTwoWithItsOnlyLineSelected) {
   CatalogueFixture f;
   f.store(twelve_files());
   f.terminal.type({extended(80), extended(80), extended(81)});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
-  rows.push_back(at(50, "Right Arrow = phrases   "));
+  rows.push_back(row12("sorted by name"));
   rows.push_back(at(20, "pg 2/2"));
   rows.push_back(file_row("      1200", "00-00-1980", "F12.TXT"));
   for (int r = 15; r <= 24; ++r) rows.push_back(pad(""));
@@ -123,10 +134,10 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
   CatalogueFixture f;
   f.store(twelve_files(), {"EXPORT"});
   f.terminal.type({'n'});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(at(10, "Enter =  Export    Escape=Exit   <N>ame <D>ate <S>ize"));
-  rows.push_back(pad(""));
+  rows.push_back(row12("sorted by name", false));
   rows.push_back(at(20, "pg 1/2"));
   expect_rows(f, rows);
   expect_colours(f, attribute(kWhite, kBlack), 11, 1);
@@ -135,8 +146,8 @@ TEST(CataloguePage, ExportModeIsBlackWithoutTheRightArrowLine) {
 TEST(CataloguePage, MonochromeDisplayIsBlackInViewMode) {
   CatalogueFixture f(7);
   f.store(twelve_files());
-  f.run_showit();
-  EXPECT_EQ(f.row(12), at(50, "Right Arrow = phrases   "));
+  f.run_catalogue();
+  EXPECT_EQ(f.row(12), row12("sorted by name"));
   expect_colours(f, attribute(kWhite, kBlack), 11, 1);
 }
 
@@ -155,7 +166,7 @@ TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
   entries[1].description = "second";
   f.store(entries);
   f.terminal.type({extended(keys::kDelete), 'n', keys::kEnter});
-  f.run_showit();
+  f.run_catalogue();
 
   const ScreenType& prompt = f.terminal.screens.at(1);
   EXPECT_EQ(screen_text(prompt, 25), pad("Remove " + name + " from the library? (y/n)"));
@@ -169,7 +180,7 @@ TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
 TEST(CataloguePage, ElevenFilesMakeOnePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(11));
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(13), at(20, "pg 1/1"));
   EXPECT_EQ(f.row(24, 30, 41), "F11.TXT     ");
 }
@@ -179,9 +190,72 @@ TEST(CataloguePage, AParameterOtherThanExportHidesTheRightArrowLine) {
   // the parameter count alone.
   CatalogueFixture f;
   f.store(twelve_files(), {""});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(f.row(11), at(10, "Enter =  View      Escape=Exit   <N>ame <D>ate <S>ize"));
-  EXPECT_EQ(f.row(12), pad(""));
+  EXPECT_EQ(f.row(12), row12("sorted by name", false));
+}
+
+// Row 12 names the order the entries stand in: the sort made last while it
+// holds, else the first order that holds; nothing when none does.
+TEST(CataloguePage, Row12NamesTheOrderTheEntriesStandIn) {
+  struct Case {
+    const char* what;
+    std::vector<keys::KeyEvent> keys;
+    std::string order;
+  };
+  // Names, sizes and dates each in another order: none holds at first.
+  std::vector<Entry> entries = test::numbered_entries(3);
+  entries[0].name = "B.TXT";
+  entries[1].name = "C.TXT";
+  entries[2].name = "A.TXT";
+  entries[0].size = 200;
+  entries[1].size = 100;
+  entries[2].size = 300;
+  entries[0].time = 2 << 16;
+  entries[1].time = 3 << 16;
+  entries[2].time = 1 << 16;
+  for (const Case& c :
+       {Case{"stored order", {}, ""}, Case{"by name", {'n'}, "sorted by name"},
+        Case{"by name twice", {'n', 'n'}, "sorted by name, reversed"},
+        Case{"by size", {'S'}, "sorted by size"},
+        Case{"by date twice", {'d', 'D'}, "sorted by date, reversed"},
+        // Reversed by name is also reversed by date: the sort made is named.
+        Case{"by name twice, then a move", {'n', 'n', extended(80)}, "sorted by name, reversed"}}) {
+    SCOPED_TRACE(c.what);
+    for (const bool export_mode : {false, true}) {
+      CatalogueFixture f;
+      f.store(entries,
+              export_mode ? std::vector<std::string>{"export"} : std::vector<std::string>{});
+      if (export_mode) f.terminal.type({'n'});  // no to "Export All Files?"
+      for (const keys::KeyEvent k : c.keys) f.terminal.type({k});
+      f.run_catalogue();
+      EXPECT_EQ(f.row(12), row12(c.order, !export_mode)) << export_mode;
+    }
+  }
+}
+
+// Entries of one date stand in no date order, and one entry in none at all,
+// until a sort of the session puts them in one.
+TEST(CataloguePage, Row12NamesNoOrderThatTellsNothing) {
+  struct Case {
+    int entries;
+    std::vector<keys::KeyEvent> keys;
+    std::string order;
+  };
+  for (const Case& c : {Case{1, {}, ""}, Case{1, {'d'}, "sorted by date"}, Case{3, {}, ""},
+                        Case{3, {'d', 'd'}, "sorted by date, reversed"}}) {
+    // Names in no order, sizes and dates all equal.
+    std::vector<Entry> entries = test::numbered_entries(c.entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      entries[i].name = "X" + std::to_string((i + 1) % 3) + ".TXT";
+      entries[i].size = 50;
+    }
+    CatalogueFixture f;
+    f.store(entries);
+    for (const keys::KeyEvent k : c.keys) f.terminal.type({k});
+    f.run_catalogue();
+    EXPECT_EQ(f.row(12), row12(c.order)) << c.entries << " entries, " << c.keys.size() << " keys";
+  }
 }
 
 struct NoFilesCase {
@@ -202,7 +276,7 @@ TEST_P(NoFiles, NoticeTakesOneKeyAndEndsWithNoFilesFound) {
   CatalogueFixture f;
   f.store({}, c.params);
   for (auto k : c.keys) f.terminal.type({k});
-  f.run_showit();
+  f.run_catalogue();
   std::vector<std::string> rows = kTopRows;
   rows.push_back(pad(""));
   rows.push_back(pad(""));
@@ -227,7 +301,7 @@ TEST(ExportPrompt, AsksOnABlackScreenBeforeThePage) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2), {"export"});
   f.terminal.type({'n'});
-  f.run_showit();
+  f.run_catalogue();
   ASSERT_FALSE(f.terminal.screens.empty());
   const ScreenType& prompt = f.terminal.screens.front();
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -263,7 +337,7 @@ TEST(CataloguePage, DateColumnShowsMonthDayYear) {
   }
   CatalogueFixture f;
   f.store(entries);
-  f.run_showit();
+  f.run_catalogue();
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(f.row(static_cast<int>(14 + i), 11, 29),
               "   " + std::string(cases[i].shown) + "      ")
@@ -281,13 +355,13 @@ TEST(CataloguePage, SizesAreRightAlignedInTenColumns) {
     e.size = s;
     entries.push_back(e);
   }
-  entries[3].size = 3;  // shown only; no such bytes are stored
+  entries[3].stored_bytes = 3;  // shown only; no such bytes are stored
   CatalogueFixture f;
   f.store(entries);
-  f.container->file_record[4].size = sizes[3];
-  f.run_showit();
+  f.run_catalogue();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(14 + i, 1, 13), std::string(shown[i]) + "   ") << i;
 }
 
 }  // namespace
+}  // namespace catalogue_page_test
 }  // namespace zelmor

@@ -41,7 +41,7 @@ struct OtherRun {
   Container lib{"LIB.EXE", 4096};
   OtherRun() { lib.read_or_end_run(); }
   void describe(int k, const std::string& text) {
-    lib.file_record[k].description.assign(text);
+    lib.set_description(k, text);
     lib.write_changes_or_end_run();
   }
 };
@@ -62,7 +62,7 @@ TEST(CatalogueRemove, AsksOnRow25AndRemovesOnlyOnY) {
     CatalogueFixture f;
     f.store(test::numbered_entries(3));
     type(f, c.keys);
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(names_on_disk(f), c.names) << c.what;
     EXPECT_EQ(f.ended_with, 0) << c.what;
     const std::string prompt = screen_text(f.terminal.screens.at(2), 25);
@@ -76,10 +76,10 @@ TEST(CatalogueRemove, TheFreedSlotIsBlankAndTheHighlightStaysOnAnEntry) {
   CatalogueFixture f;
   std::vector<test::Entry> entries = test::numbered_entries(12);
   entries[11].description = "last";
-  entries[11].fore = 4;
+  entries[11].text_colour = 4;
   f.store(entries);
   type(f, {extended(keys::kPgDn), kDelete, 'y', 27});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_EQ(names_on_disk(f).size(), 11u);
   EXPECT_EQ(f.record_on_disk()[12], blank_record()[12]);
   EXPECT_EQ(f.row(13, 20, 27), "pg 1/1  ") << "back on the only page left";
@@ -89,7 +89,7 @@ TEST(CatalogueRemove, RemovingTheLastEntryLeaves) {
   CatalogueFixture f;
   f.store(test::numbered_entries(1));
   type(f, {kDelete, 'y', 'x'});
-  f.run_showit();
+  f.run_catalogue();
   EXPECT_TRUE(names_on_disk(f).empty());
   EXPECT_EQ(f.ended_with, 0);
   EXPECT_EQ(f.terminal.keys_left(), 1u);
@@ -108,7 +108,7 @@ TEST(CatalogueRemove, AnotherRunsDescriptionEditStays) {
       f.terminal.before_key[2] = [&] { other.describe(3, "theirs"); };  // after the removal
     }
     type(f, {kDelete, 'y', 27});
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(names_on_disk(f), (std::vector<std::string>{"F02.TXT", "F03.TXT"})) << other_first;
     EXPECT_EQ(f.record_on_disk()[2].description.str(), "theirs") << other_first;
   }
@@ -118,9 +118,20 @@ TEST(CatalogueRename, TheStoredNameIsEditedOnRow25) {
   CatalogueFixture f;
   f.store(test::numbered_entries(2));
   type(f, {kF6, 8, 8, 8, 'd', 'o', 'c', 13, 27});
-  f.run_showit();
+  f.console.cursor(false);  // as start-up leaves it
+  f.run_catalogue();
   EXPECT_EQ(screen_text(f.terminal.screens.at(1), 25).substr(0, 18), "New name: F01.TXT ");
   EXPECT_EQ(names_on_disk(f), (std::vector<std::string>{"F01.DOC", "F02.TXT"}));
+  // The cursor stands where the next character goes, and only while the prompt waits.
+  const auto cursor_at = [&](size_t shot) {
+    const CursorState& c = f.terminal.cursors.at(shot);
+    return c.visible ? std::to_string(c.column) + "," + std::to_string(c.row) : "hidden";
+  };
+  EXPECT_EQ(cursor_at(0), "hidden");
+  EXPECT_EQ(cursor_at(1), "18,25");
+  EXPECT_EQ(cursor_at(4), "15,25");
+  EXPECT_EQ(cursor_at(7), "18,25");
+  EXPECT_EQ(cursor_at(8), "hidden");
 }
 
 TEST(CatalogueRename, ARefusedNameSaysWhyAndChangesNothing) {
@@ -141,7 +152,7 @@ TEST(CatalogueRename, ARefusedNameSaysWhyAndChangesNothing) {
     for (int i = 0; i < 7; ++i) type(f, {8});
     f.terminal.type_text(c.typed);
     type(f, {13, 27});
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(f.record_on_disk(), before) << c.typed;
     const std::string row25 = screen_text(f.terminal.screens.back(), 25);
     EXPECT_EQ(row25.substr(0, c.says.size()), c.says) << c.typed;
@@ -172,7 +183,7 @@ TEST(CatalogueSort, TheSameKeyAgainReversesAndAnyKeyBetweenStartsOver) {
     CatalogueFixture f;
     f.store(entries);
     type(f, c.keys);
-    f.run_showit();
+    f.run_catalogue();
     EXPECT_EQ(names_on_disk(f), c.names) << c.what;
   }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "catalogue/catalogue_hints.h"
+#include "catalogue/description_editor.h"
 #include "catalogue/menu_selector.h"
 #include "platform/console/key_table.h"
 #include "viewer/reader_hints.h"
@@ -54,6 +55,21 @@ TEST(KeyHelp, EveryKeyOfTheReaderIsInItsHelp) {
 
 TEST(KeyHelp, EveryKeyOfTheCatalogueIsInItsHelp) {
   expect_every_key_in_help(std::span<const KeyBinding>(kMenuKeys), menu_action_help);
+  expect_every_key_in_help(std::span<const FieldKeyBinding>(kFieldKeys), field_action_help);
+}
+
+// The catalogue's help box names the description editor's Ctrl-U and
+// Delete after the catalogue's own keys, and still fits the box.
+TEST(KeyHelp, TheCataloguesHelpNamesTheDescriptionKeys) {
+  const std::vector<KeyHelpLine> lines = catalogue_help_lines();
+  const std::vector<std::string> text = key_help_text("Keys of the catalogue", lines);
+  EXPECT_LE(text.size(), 20u);
+  for (const std::string& row : text) EXPECT_LE(row.size(), 68u) << row;
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].keys, "Ctrl-U");
+  EXPECT_EQ(lines[lines.size() - 2].what, field_action_help(FieldAction::kBlankField));
+  EXPECT_EQ(lines.back().keys, "Delete");
+  EXPECT_EQ(lines.back().what, field_action_help(FieldAction::kBlankCharacter));
 }
 
 // Each hint's text names its key, and the help's line for the hint's

@@ -32,8 +32,9 @@ struct SecondRun {
     buffer.allocate();
     container.read_or_end_run();
   }
-  int16_t run_showit() {
-    return test::catalogue_end_code([&] { return showit(console, container, buffer, request); });
+  int16_t run_catalogue() {
+    return test::catalogue_end_code(
+        [&] { return show_catalogue(console, container, buffer, request); });
   }
   test::RecordingTerminal terminal;
   Console console{terminal};
@@ -59,7 +60,7 @@ TEST_P(ReadOnlyLibrary, ChangesShowButAreNotWritten) {
   ASSERT_FALSE(f.container->writable());
   const auto before = test::read_bytes(f.dir.file("LIB.EXE"));
   for (const keys::KeyEvent& key : c.keys) f.terminal.type({key});
-  EXPECT_EQ(f.run_showit(), c.code) << c.what;
+  EXPECT_EQ(f.run_catalogue(), c.code) << c.what;
   EXPECT_EQ(test::read_bytes(f.dir.file("LIB.EXE")), before) << c.what;
 }
 
@@ -80,7 +81,7 @@ TEST(ReadOnlyLibrary, ASortShowsAndIsReportedUnsaved) {
   f.container->read_or_end_run();
   const auto before = test::read_bytes(f.dir.file("LIB.EXE"));
   type(f, {'s', 'x'});
-  EXPECT_EQ(f.run_showit(), code_value(ExitCode::kReadOnlyUnsaved));
+  EXPECT_EQ(f.run_catalogue(), code_value(ExitCode::kReadOnlyUnsaved));
   EXPECT_EQ(f.row(16, 30, 41), "F01.TXT     ") << "the sorted order is shown";
   EXPECT_EQ(test::read_bytes(f.dir.file("LIB.EXE")), before);
 }
@@ -99,8 +100,8 @@ TEST(SharedLibrary, TwoDescriptionEditsAreBothKept) {
   second.terminal.type_text("second");
   second.terminal.type({13});
 
-  EXPECT_EQ(first.run_showit(), 0);
-  EXPECT_EQ(second.run_showit(), 0);
+  EXPECT_EQ(first.run_catalogue(), 0);
+  EXPECT_EQ(second.run_catalogue(), 0);
   const file_record_type r = first.record_on_disk();
   EXPECT_EQ(r[1].description.str(), padded("first"));
   EXPECT_EQ(r[2].description.str(), padded("second"));
@@ -126,7 +127,7 @@ TEST(SharedLibrary, ASortMadeAfterAnotherRunsImportKeepsItsEntry) {
                       test::build_container(test::fake_image(f.image_size), stored).bytes);
   };
   type(f, {'s'});
-  EXPECT_EQ(f.run_showit(), 0);
+  EXPECT_EQ(f.run_catalogue(), 0);
   const file_record_type r = f.record_on_disk();
   ASSERT_EQ(count_files(r), 4);
   std::vector<std::string> names;

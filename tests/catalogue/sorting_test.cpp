@@ -1,4 +1,4 @@
-// The exchange sort: keys, signed and unsigned comparisons, stability, and
+// The catalogue's sort orders: keys, signed and unsigned comparisons, stability, and
 // whole entries moving together.
 #include "catalogue/sorting.h"
 
@@ -31,6 +31,13 @@ file_record_type record_of(const std::vector<Item>& items) {
     r[k].time = items[i].time;
   }
   return r;
+}
+
+// The record with its entries in use sorted by `key`, as the catalogue sorts them.
+file_record_type sorted(const file_record_type& record, int16_t key) {
+  EntryList entries(record);
+  entries.sort(entry_order(key));
+  return entries.record();
 }
 
 std::vector<std::string> names_of(const file_record_type& r, int n) {
@@ -71,7 +78,7 @@ TEST_P(SortOrder, ListsTheEntriesInAscendingStableOrder) {
   const SortCase& c = GetParam();
   file_record_type r = record_of(c.items);
   const auto n = static_cast<int16_t>(c.items.size());
-  sort_entries(r, n, c.key);
+  r = sorted(r, c.key);
   std::vector<std::string> expected;
   for (const auto& name : c.expected) expected.push_back(padded_name(name));
   EXPECT_EQ(names_of(r, n), expected);
@@ -120,8 +127,8 @@ TEST(Sorting, TheRealPackTimeAgreesThatA2044DateIsNegative) {
 
 TEST(Sorting, NameThenSizeListsEqualSizesByName) {
   file_record_type r = record_of({{"D", 5, 0}, {"C", 9, 0}, {"B", 5, 0}, {"A", 9, 0}});
-  sort_entries(r, 4, 'N');
-  sort_entries(r, 4, 'S');
+  r = sorted(r, 'N');
+  r = sorted(r, 'S');
   EXPECT_EQ(names_of(r, 4), (std::vector<std::string>{padded_name("B"), padded_name("D"),
                                                       padded_name("A"), padded_name("C")}));
 }
@@ -135,29 +142,30 @@ TEST(Sorting, EveryEntryCarriesAllEightFieldsWithIt) {
     r[k].size = rank * 10;
     r[k].offset = rank * 1000 + 7;
     r[k].description.assign("description of " + std::to_string(rank));
-    r[k].fore = static_cast<uint8_t>(rank);
-    r[k].bkg = static_cast<uint8_t>(rank % 8);
+    r[k].view.text_colour = static_cast<uint8_t>(rank);
+    r[k].view.background_colour = static_cast<uint8_t>(rank % 8);
     r[k].time = packed(1990 + rank, rank, rank);
-    r[k].marked_page = static_cast<uint16_t>(rank * 3);
+    r[k].view.marked_page = static_cast<uint16_t>(rank * 3);
   }
   const file_record_type before = r;
-  sort_entries(r, n, 'S');
+  r = sorted(r, 'S');
   for (int k = 1; k <= n; ++k) {
     const int from = n + 1 - k;
     EXPECT_EQ(r[k].name, before[from].name) << k;
     EXPECT_EQ(r[k].size, before[from].size) << k;
     EXPECT_EQ(r[k].offset, before[from].offset) << k;
     EXPECT_EQ(r[k].description, before[from].description) << k;
-    EXPECT_EQ(r[k].fore, before[from].fore) << k;
-    EXPECT_EQ(r[k].bkg, before[from].bkg) << k;
+    EXPECT_EQ(r[k].view.text_colour, before[from].view.text_colour) << k;
+    EXPECT_EQ(r[k].view.background_colour, before[from].view.background_colour) << k;
     EXPECT_EQ(r[k].time, before[from].time) << k;
-    EXPECT_EQ(r[k].marked_page, before[from].marked_page) << k;
+    EXPECT_EQ(r[k].view.marked_page, before[from].view.marked_page) << k;
   }
 }
 
-TEST(Sorting, EntriesBeyondNoFilesStayWhereTheyAre) {
+TEST(Sorting, EntriesBeyondTheFirstNamelessOneStayWhereTheyAre) {
   file_record_type r = record_of({{"C", 3, 0}, {"B", 2, 0}, {"", 0, 0}, {"A", 1, 0}});
-  sort_entries(r, 2, 'N');
+  r[3].name = {};  // the list of entries in use ends here
+  r = sorted(r, 'N');
   EXPECT_EQ(r[1].name.str(), padded_name("B"));
   EXPECT_EQ(r[2].name.str(), padded_name("C"));
   EXPECT_EQ(r[4].name.str(), padded_name("A"));
@@ -169,7 +177,7 @@ TEST(Sorting, TheFullDirectoryOfAHundredIsSorted) {
     r[k].name.assign(padded_name("N"));
     r[k].size = (k * 37) % 101;  // a permutation of 1..100 without 0
   }
-  sort_entries(r, kMaxFiles, 'S');
+  r = sorted(r, 'S');
   for (int k = 1; k <= kMaxFiles; ++k) EXPECT_EQ(r[k].size, k);
 }
 

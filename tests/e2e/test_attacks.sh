@@ -334,8 +334,10 @@ for args in "--list" "" "--cat A.TXT" "export"; do
   (cd "$locked_home" && as_other ./lib $args </dev/null >/dev/null 2>"$E2E_WORK/locked.err")
   status=$?
   expect_eq "a library one may only start, '$args': status" "$status" "1"
-  expect_eq "a library one may only start, '$args': the reason" "$(cat "$E2E_WORK/locked.err")" \
-    "zelmor: $locked_home/lib: Permission denied"
+  # (The modes without a screen say the report's line first, on standard
+  # error too.)
+  expect_eq "a library one may only start, '$args': the reason" \
+    "$(tail -n 1 "$E2E_WORK/locked.err")" "zelmor: $locked_home/lib: Permission denied"
 done
 
 e2e_finish

@@ -152,7 +152,7 @@ keys export1 n
 wait_for_cell export1 30 24 "M05.TXT"
 expect_eq "export page indicator" "$(row_at export1 20 13 7)" "pg 1/2 "
 expect_eq "export command line" "$(row_at export1 10 11 16)" "Enter =  Export "
-expect_eq "no Right Arrow hint in export mode" "$(row export1 12)" "$(blank_row)"
+expect_eq "no Right Arrow hint in export mode" "$(cell_text export1 44 12 37)" "$(blank_row | cut -c1-37)"
 wait_for_colours export1 1 1 "$WHITE $BLACK"
 wait_for_colours export1 10 14 "$WHITE $BLACK"
 wait_for_background export1 5 14 "$BLACK"

@@ -52,9 +52,26 @@ out=$(cd "$lib" && ./zelmor 'nothing*.txt' </dev/null 2>"$E2E_WORK/no-match.err"
 expect_eq "no-match status" "$?" "3"
 expect_eq "no-match output" "$out" "$(printf 'Zelmor\nno files found')"
 expect_eq "no-match named on standard error" "$(cat "$E2E_WORK/no-match.err")" \
-  "no file matches nothing*.txt"
+  "zelmor: no file matches nothing*.txt"
 cmp -s "$lib/zelmor" "$E2E_WORK/before" && pass "no-match left the container as it was" ||
   fail "no-match changed the container"
+
+# --- --no-pause in a terminal: the import and export --all end at once,
+# without the key prompt, their lines left on the terminal.
+nopause="$E2E_WORK/nopause"
+mkdir -p "$nopause/out"
+cp "$E2E_ZELMOR" "$nopause/zelmor"
+printf 'gamma\r\n' >"$nopause/c.txt"
+start nopause "$nopause" ./zelmor --no-pause c.txt
+expect_eq "--no-pause import status" "$(status_of nopause)" "0"
+expect_eq "--no-pause import lines" "$(screen nopause | sed -n 1,3p)" \
+  "$(printf 'Importing C.TXT\nZelmor\n[status 0]')"
+start nopause_export "$nopause" ./zelmor --no-pause export --all --into out
+expect_eq "--no-pause export --all status" "$(status_of nopause_export)" "0"
+shows nopause_export "Press any key" && fail "export --all --no-pause asked for a key" ||
+  pass "export --all --no-pause ends at once"
+cmp -s "$nopause/out/C.TXT" "$nopause/c.txt" && pass "export --all wrote C.TXT" ||
+  fail "export --all did not write C.TXT"
 
 # --- template, made from the filled container: the empty container byte for
 # byte, executable, and it starts with the "No Files" notice.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed tree, run from a scratch prefix as a user would: the
-# container, the manual page and the bash completion where `cmake --install`
-# puts them; a refused --strip; the Debian package's contents and an install
-# of it into a scratch root; and the installed library at work.
+# container, the manual page (compressed), the bash completion and the
+# copyright file where `cmake --install` puts them; a refused --strip; the
+# Debian package's contents and an install of it into a scratch root; and
+# the installed library at work.
 #
 # Usage: test_install.sh ZELMOR SOURCE_DIR
 
@@ -26,7 +27,8 @@ check "the container is installed unchanged" cmp -s "$zelmor" "$E2E_ZELMOR"
 check "the container is executable" test -x "$zelmor"
 # The test container, built beside it by the test presets, stays behind.
 check "no test seam is installed" sh -c '! grep -rq ZELMOR_NO_REEXEC "$1"' sh "$prefix"
-check "the manual page is installed" test -s "$prefix/share/man/man1/zelmor.1"
+check "the manual page is installed, compressed" gzip -t "$prefix/share/man/man1/zelmor.1.gz"
+check "the copyright file is installed" test -s "$prefix/share/doc/zelmor/copyright"
 completion="$prefix/share/bash-completion/completions/zelmor"
 check "the completion is installed" test -s "$completion"
 
@@ -40,7 +42,7 @@ check "--strip installs nothing" test ! -e "$E2E_WORK/stripped/bin/zelmor"
 expect_eq "--version" "$("$zelmor" --version)" "Zelmor $(sed -n 's/^project(zelmor VERSION \([0-9.]*\).*/\1/p' "$2/CMakeLists.txt")"
 
 if command -v man >/dev/null 2>&1; then
-  page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/zelmor.1" 2>"$E2E_WORK/man.err")
+  page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/zelmor.1.gz" 2>"$E2E_WORK/man.err")
   for section in NAME SYNOPSIS DESCRIPTION "MODES AND OPTIONS" KEYS "EXIT STATUS" ENVIRONMENT FILES; do
     check "man -l shows $section" grep -q "^$section" <<<"$page"
   done
@@ -91,7 +93,8 @@ if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
   deb=$(ls "$E2E_WORK"/pkg/*.deb 2>/dev/null | head -1)
   if [ -n "$deb" ]; then
     contents=$(dpkg-deb -c "$deb")
-    for f in ./usr/bin/zelmor ./usr/share/man/man1/zelmor.1 ./usr/share/bash-completion/completions/zelmor; do
+    for f in ./usr/bin/zelmor ./usr/share/man/man1/zelmor.1.gz ./usr/share/bash-completion/completions/zelmor \
+      ./usr/share/doc/zelmor/copyright ./usr/share/doc/zelmor/changelog.gz; do
       check "the package holds $f" grep -q " $f\$" <<<"$contents"
     done
     dpkg-deb -x "$deb" "$E2E_WORK/root"

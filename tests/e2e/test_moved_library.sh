@@ -13,23 +13,40 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_init "$1"
 
 cd "$E2E_WORK" || exit 1
-cp "$E2E_ZELMOR" lib
 printf '%%PDF the owner'"'"'s thesis\n' >thesis.pdf
 cp thesis.pdf thesis.expected
 mkdir big
 head -c 60000000 /dev/zero | tr '\0' 'a' >big/big.txt
 printf 'small\r\n' >big/small.txt
 
-./lib 'big/*.txt' </dev/null >import.out 2>import.err &
-import=$!
-# The swap once the import has begun changing the library (its journal
-# stands), or at its end when it was quicker than that.
-for _ in $(seq 1 2000); do
-  [ -e .lib.zelmor-journal ] && break
-  kill -0 "$import" 2>/dev/null || break
-  sleep 0.005
+# The swap once the import has begun changing the library: its journal, as
+# the program names it (.lib.zelmor-journal.XXXXXX), stands. The import is
+# stopped there, the names are swapped, and it goes on. An import that ends
+# before the watch sees its journal is tried again; one whose journal is
+# never seen fails the script.
+journal_seen=
+for attempt in 1 2 3 4 5; do
+  rm -f lib lib.moved
+  cp "$E2E_ZELMOR" lib
+  ./lib 'big/*.txt' </dev/null >import.out 2>import.err &
+  import=$!
+  while kill -0 "$import" 2>/dev/null; do
+    if compgen -G '.lib.zelmor-journal.??????' >/dev/null; then
+      kill -STOP "$import"
+      journal_seen=$attempt
+      break
+    fi
+  done
+  [ -n "$journal_seen" ] && break
+  wait "$import"
 done
+if [ -n "$journal_seen" ]; then
+  pass "the import's journal was seen (attempt $journal_seen)"
+else
+  fail "no journal of the import was seen in $attempt imports"
+fi
 mv lib lib.moved && ln -s thesis.pdf lib
+kill -CONT "$import" 2>/dev/null
 wait "$import"
 status=$?
 

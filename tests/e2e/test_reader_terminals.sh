@@ -49,7 +49,7 @@ for rows in 24 25; do
   # The catalogue's help: its keys over the screen, any key returns.
   keys "$s" "?"
   wait_for "$s" "Keys of the catalogue"
-  for want in "Home" "End" "PgDn" "Right" "N, n" "?, h" "these keys"; do
+  for want in "Home" "End" "PgDn" "Right" "N, n" "?, h" "these keys" "Ctrl-U"; do
     shows "$s" "$want" && pass "$rows rows: catalogue help names $want" ||
       fail "$rows rows: catalogue help lacks $want"
   done

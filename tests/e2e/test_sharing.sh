@@ -256,7 +256,8 @@ else
   out=$(cd "$mine" && as_nobody ./zelmor "$E2E_WORK/licence.txt" </dev/null 2>"$E2E_WORK/err")
   expect_eq "an unreadable source: status" "$?" "1"
   expect_eq "an unreadable source is named" "$(cat "$E2E_WORK/err")" \
-    "zelmor: $E2E_WORK/licence.txt: Permission denied"
+    "$(printf 'zelmor: %s: left out (the import ended here)\nzelmor: %s: Permission denied' \
+      "$E2E_WORK/LICENCE.TXT" "$E2E_WORK/licence.txt")"
 fi
 
 e2e_finish

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/backend_curses.h"
 #include "platform/console/console.h"
+#include "platform/console/curses/curses_backend.h"
 
 namespace zelmor {
 namespace {

@@ -1,8 +1,9 @@
 // A file being executed: opening it for writing waits while another run is
 // starting from it, and gives up with "access denied" once the wait is
 // longer than any start-up; reading is never in the way. The window is set
-// per binding, so the tests never wait out the default: a long one where the
-// open must outlast the program, a short one where it must give up.
+// per binding: a long one where the open must outlast the program, short
+// ones where it must give up. The program is ended at a step of the wait
+// (the fault seam), never after a sleep.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -18,6 +18,7 @@
 
 #include "platform/files/dos_file.h"
 #include "platform/files/io_result.h"
+#include "platform/process/fault.h"
 #include "support/test_support.h"
 
 namespace zelmor {
@@ -53,18 +54,20 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   // Probing by opening for writing could itself make the exec fail, so the
-  // process's own view of its program tells when the exec is done.
+  // process's own view of its program tells when the exec is done. No
+  // bound but the program's own end: a loaded machine only starts it later.
   void wait_until_started() {
     char resolved[PATH_MAX];
     if (!realpath(path_.c_str(), resolved)) return;
     const std::string exe = "/proc/" + std::to_string(pid_) + "/exe";
-    for (int i = 0; i < 1000; ++i) {
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
       char target[PATH_MAX] = {};
       if (readlink(exe.c_str(), target, sizeof target - 1) > 0 && std::string(target) == resolved) {
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    pid_ = -1;  // it ended without starting
   }
 
  private:
@@ -84,9 +87,9 @@ class DosFileBusyTest : public ::testing::Test {
   std::string path = dir.file("zelmor");
 };
 
-// The program ends while the open waits; the open is had after that and
-// not before (a window far longer than any test, so only the program's end
-// can let it through).
+// The program ends while the open waits, at the wait's first step (through
+// the fault seam): the open is had after that and not before. The window is
+// far longer than any test, so only the program's end can let it through.
 TEST_F(DosFileBusyTest, AWriteOpenWaitsForAStartToFinish) {
   struct Case {
     const char* what;
@@ -99,20 +102,30 @@ TEST_F(DosFileBusyTest, AWriteOpenWaitsForAStartToFinish) {
   for (const auto& c : cases) {
     RunningProgram program(path);
     ASSERT_TRUE(busy(path)) << c.what;
-    // Set before the program is ended: the open cannot succeed before it.
-    std::atomic<bool> ending{false};
-    std::thread ender([&] {
-      std::this_thread::sleep_for(50ms);  // most often the open is waiting by now
-      ending = true;
+    bool ended_while_waiting = false;
+    fault::call_nth(fault::Op::kBusyWait, 1, [&] {
       program.end();
+      ended_while_waiting = true;
     });
     DosFile f("ZELMOR");
     f.set_busy_window(1h);
     EXPECT_EQ(c.open(f), io::kOk) << c.what;
-    EXPECT_TRUE(ending) << c.what << ": opened while the program still ran";
-    ender.join();
+    EXPECT_TRUE(ended_while_waiting) << c.what << ": opened without waiting";
     EXPECT_TRUE(f.writable()) << c.what;
+    fault::reset();
   }
+}
+
+// A wait the seam ends is refused as one that outlasted its window.
+TEST_F(DosFileBusyTest, AWaitEndedAtAStepIsRefusedAsBusy) {
+  RunningProgram program(path);
+  ASSERT_TRUE(busy(path));
+  fault::fail_nth(fault::Op::kBusyWait, 3, io::kAccessDenied);
+  DosFile f("ZELMOR");
+  f.set_busy_window(1h);
+  EXPECT_EQ(f.Reset(OpenMode::kReadWrite), io::kAccessDenied);
+  EXPECT_EQ(f.last_failure().error, ETXTBSY);
+  fault::reset();
 }
 
 // With a window longer than any test, a read that waited would never end.

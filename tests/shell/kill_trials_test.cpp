@@ -59,10 +59,6 @@ pid_t start(const std::string& lib, const std::string& args, const std::string& 
   return pid;
 }
 
-int wait_for(pid_t pid) {
-  return test::wait_for_run(pid);
-}
-
 struct SourceSet {
   std::string label;
   std::string pattern;                 // as given to the import
@@ -82,7 +78,7 @@ class KillTrials : public ::testing::TestWithParam<std::string> {
     chmod(lib.c_str(), 0755);
     earlier = {{"E1.TXT", test::sample_text(4000, 91)}, {"E2.TXT", test::sample_text(123, 92)}};
     for (const auto& [name, bytes] : earlier) test::write_bytes(dir.file(lower(name)), bytes);
-    ASSERT_EQ(wait_for(start(lib, "e*.txt", dir.path(), false)), 0);
+    ASSERT_EQ(test::wait_for_run(start(lib, "e*.txt", dir.path(), false)), 0);
     before = test::read_bytes(lib);
   }
 
@@ -228,7 +224,7 @@ TEST_P(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   // Most of a short import is the program starting: the delays start from
   // half of an ordinary run's time, so most kills land in the import itself.
   const auto s0 = Clock::now();
-  wait_for(start(lib, "", dir.path(), false));
+  test::wait_for_run(start(lib, "", dir.path(), false));
   const long long startup =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - s0).count();
   std::map<std::string, int> phases;
@@ -238,7 +234,7 @@ TEST_P(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       // One uninterrupted import: the state after, and how long it takes.
       fresh_library();
       const auto t0 = Clock::now();
-      ASSERT_EQ(wait_for(start(lib, set.pattern, dir.path(), sync)), 0);
+      ASSERT_EQ(test::wait_for_run(start(lib, set.pattern, dir.path(), sync)), 0);
       const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0);
       const Bytes after = test::read_bytes(lib);
       ASSERT_TRUE(entries_read_back(after, set));
@@ -256,7 +252,7 @@ TEST_P(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
         const pid_t pid = start(lib, set.pattern, dir.path(), sync);
         usleep(static_cast<useconds_t>(wait_us));
         kill(pid, SIGKILL);
-        wait_for(pid);
+        test::wait_for_run(pid);
         const Bytes left = test::read_bytes(lib);
         const std::string where = phase(left, after);
         ++phases[where];
@@ -264,7 +260,8 @@ TEST_P(KillTrials, AnImportKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
         const std::string readers = readers_see_read_only(set);
         ASSERT_EQ(test::read_bytes(lib), left);
 
-        const int status = wait_for(start(lib, "", dir.path(), false));  // an ordinary run
+        const int status =
+            test::wait_for_run(start(lib, "", dir.path(), false));  // an ordinary run
         const Bytes now = test::read_bytes(lib);
         SCOPED_TRACE(set.label + " trial " + std::to_string(trial) + ", killed after " +
                      std::to_string(wait_us) + " us, " + where);

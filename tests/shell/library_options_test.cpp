@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,7 +88,7 @@ TEST_F(LibraryOptions, ListShowsEveryEntryInRecordOrderInColumnsOrTabs) {
             "  3  BIG.TXT          150001  2026-12-16T13:45:58  " +
                 std::string(29, 'd') +
                 "\n"
-                "3 texts, 150794 bytes in use, 0 bytes free (zelmor --compact gives them back)\n");
+                "3 texts, 150794 bytes in use, 0 bytes free\n");
   EXPECT_EQ(columns.err, "");
   const auto tabs = run("--list=tsv");
   EXPECT_EQ(tabs.status, 0);
@@ -257,8 +259,8 @@ TEST_F(LibraryOptions, HelpNamesTheAddedKeysAndOptions) {
   const std::string help = run("-h").out;
   for (const char* word :
        {"--list", "--list=tsv", "--cat NAME|NUMBER", "Ctrl-C", "Space", "Home, g", "End, G",
-        ": NUMBER Enter", "n, N", "q", "--remove", "--rename OLD NEW", "--replace", "--update",
-        "--compact", "Delete, F8", "F6", "template [NAME]"}) {
+        "go to a page", "next match", "?, h", "q", "--remove", "--rename OLD NEW", "--replace",
+        "--update", "--compact", "Delete, F8", "F6", "template [NAME]"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }
@@ -318,6 +320,62 @@ TEST_F(LibraryOptions, ExportIntoADirectoryKeepsItsRules) {
   // A path in a message is shown: a direction override never reorders the line.
   const auto reordered = run("export --into \"$(printf 'no\\342\\200\\256where')\" 1");
   EXPECT_EQ(reordered.err, "zelmor: no<U+202E>where: No such file or directory\n");
+}
+
+// Output that does not reach standard output (a full disk here) fails the
+// run: the reason on standard error, status 1, or 2 for --grep as grep has
+// it. A run that had nothing to write loses nothing.
+TEST_F(LibraryOptions, OutputThatCannotBeWrittenFailsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  struct Case {
+    const char* args;
+    int status;
+  };
+  const std::string lost = "zelmor: standard output: " + std::string(std::strerror(ENOSPC)) + "\n";
+  for (const Case& c : {Case{"--list", 1}, Case{"--list=tsv", 1}, Case{"--cat 1", 1},
+                        Case{"--cat BIG.TXT", 1}, Case{"--help", 1}, Case{"--version", 1},
+                        Case{"--grep line", 2}, Case{"export 1 --into out", 1}}) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::create_directory(dir.file("out"));
+    const auto result = run(std::string(c.args) + " >/dev/full");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, lost);
+  }
+  const auto none = run("--grep 'no such words' >/dev/full");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "");
+}
+
+// At the end of input "Export All Files?" is answered no, so a script's
+// export writes nothing; export --all writes every entry without asking.
+TEST_F(LibraryOptions, ExportAllWritesEveryEntryWhereTheQuestionWouldWriteNone) {
+  struct Case {
+    const char* args;
+    const char* into;
+    bool writes;
+    bool pauses;  // ends with "Press any key..."
+  };
+  for (const Case& c : {Case{"export --into asked", "asked", false, false},
+                        Case{"export --all --into all", "all", true, true},
+                        Case{"export -a --into short", "short", true, true},
+                        Case{"--no-pause export --into quick --all", "quick", true, false}}) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::create_directory(dir.file(c.into));
+    const auto result = run(std::string(c.args) + " </dev/null");
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const Stored& e : entries) {
+      std::string name = e.name;
+      name.erase(name.find_last_not_of(' ') + 1);
+      const std::string path = dir.file(std::string(c.into) + "/" + name);
+      EXPECT_EQ(std::filesystem::exists(path), c.writes) << name;
+      if (c.writes) {
+        EXPECT_EQ(test::read_bytes(path), e.bytes) << name;
+      }
+    }
+    if (c.writes) {
+      EXPECT_EQ(result.out.find("Press any key...") != std::string::npos, c.pauses) << result.out;
+    }
+  }
 }
 
 TEST_F(LibraryOptions, EntriesAreFoundByTheLongNameTheirDescriptionKeeps) {

@@ -1,7 +1,8 @@
 // --wait=SECONDS as a script meets it: while another run holds the library,
-// the options and a run without the full screen say that they wait (after
-// half a second, on standard error) and end at the bound with status 75 and
-// a reason line; without a bound they wait on. A malformed bound is a
+// the options, the changes from the command line and a run without the full
+// screen say that they wait (after half a second, on standard error) and end
+// at the bound with status 75 and a reason line; without a bound they wait
+// on. A malformed bound is a
 // misused option. The other run is this test holding a flock of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,9 +35,11 @@ class OptionWait : public ::testing::Test {
   void TearDown() override {
     if (other_run >= 0) close(other_run);
   }
-  void another_run_writes() {
+  void another_run_writes() { another_run_locks(LOCK_EX); }
+  void another_run_locks(int operation) {
+    if (other_run >= 0) close(other_run);
     other_run = open(lib.c_str(), O_RDONLY);
-    ASSERT_EQ(flock(other_run, LOCK_EX), 0);
+    ASSERT_EQ(flock(other_run, operation), 0);
   }
 };
 
@@ -66,6 +69,34 @@ TEST_F(OptionWait, TheNoticeComesBeforeTheWaitEnds) {
                  user_name(std::string(passwd.begin(), passwd.end()), geteuid()) + ")\n");
   ASSERT_NE(notice, std::string::npos) << r.err;
   EXPECT_LT(notice, r.err.find("gave up waiting"));
+}
+
+// A change from the command line takes more than the readers' lock: while
+// another run only reads, the change reads the library and then waits for
+// the writers' lock, and that wait too says so and keeps the bound.
+TEST_F(OptionWait, EveryChangeSaysThatItWaitsAndEndsAtTheBound) {
+  const test::Bytes before = test::read_bytes(lib);
+  const char* changes[] = {"--remove A.TXT", "--rename A.TXT B.TXT", "--compact"};
+  another_run_locks(LOCK_SH);
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    const test::ProcessResult r =
+        test::run_process(lib, std::string("--wait=0.6 ") + change, dir.path());
+    EXPECT_EQ(r.status, 75);
+    const size_t notice = r.err.find("Waiting for another run of this library to finish...");
+    ASSERT_NE(notice, std::string::npos) << r.err;
+    EXPECT_LT(notice, r.err.find(lib + ": still in use by another run; gave up waiting")) << r.err;
+  }
+  for (const int other : {LOCK_SH, LOCK_EX}) {
+    another_run_locks(other);
+    for (const char* change : changes) {
+      SCOPED_TRACE(change);
+      const test::ProcessResult r =
+          test::run_process(lib, std::string("--wait=0 ") + change, dir.path());
+      EXPECT_EQ(r.status, 75) << r.err;
+    }
+  }
+  EXPECT_EQ(test::read_bytes(lib), before);
 }
 
 TEST_F(OptionWait, AFreeLibraryIsReadAndABadBoundIsMisused) {

@@ -63,7 +63,7 @@ class StartupRun : public ::testing::Test {
 TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
   EXPECT_EQ(run(inputs({}, blank_record())), 0);
   EXPECT_EQ(ended_with, 3);
-  EXPECT_EQ(run_state.container->file_count, 0);
+  EXPECT_EQ(run_state.container->count(), 0);
   EXPECT_EQ(run_state.container->size(), static_cast<int64_t>(image.size() + kRecordSize + 3));
   EXPECT_TRUE(run_state.buffer.allocated());
   EXPECT_FALSE(console.cursor_visible());
@@ -72,8 +72,8 @@ TEST_F(StartupRun, EmptyContainerWithoutParameterPendsNoFilesFound) {
 TEST_F(StartupRun, ParameterKeepsCaseForTheRequestOnly) {
   EXPECT_EQ(run(inputs({"Docs/NOTES*.TXT", "more"}, blank_record())), 0);
   EXPECT_EQ(ended_with, 0);  // a parameter never pends code 3 here
-  EXPECT_EQ(run_state.request.mode, Mode::kImport);
-  EXPECT_EQ(run_state.request.patterns, (std::vector<std::string>{"Docs/NOTES*.TXT", "more"}));
+  EXPECT_EQ(run_state.request.mode(), Mode::kImport);
+  EXPECT_EQ(run_state.request.operands, (std::vector<std::string>{"Docs/NOTES*.TXT", "more"}));
 }
 
 TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
@@ -82,7 +82,7 @@ TEST_F(StartupRun, CountsEntriesUpToTheFirstEmptyName) {
   record[2].name.assign("B.TXT       ");
   record[4].name.assign("D.TXT       ");
   EXPECT_EQ(run(inputs({}, record)), 0);
-  EXPECT_EQ(run_state.container->file_count, 2);
+  EXPECT_EQ(run_state.container->count(), 2);
   EXPECT_EQ(ended_with, 0);
 }
 

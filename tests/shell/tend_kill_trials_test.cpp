@@ -34,10 +34,6 @@ pid_t start(const std::string& lib, const std::vector<std::string>& args,
   return test::start_run(lib, args, directory);
 }
 
-int wait_for(pid_t pid) {
-  return test::exit_status_of_run(pid);
-}
-
 // The journal files beside the library, complete or not.
 std::vector<JournalFile> journal_files(const std::string& lib) {
   std::vector<JournalFile> files;
@@ -76,8 +72,9 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   uint32_t seed = 1;
   for (const auto& [name, size] : files)
     test::write_bytes(dir.file(name), test::sample_text(size, seed++));
-  ASSERT_EQ(wait_for(start(lib, {"e*.txt"}, dir.path())), 0);
-  ASSERT_EQ(wait_for(start(lib, {"--remove", "E1.TXT"}, dir.path())), 0);  // free space
+  ASSERT_EQ(test::exit_status_of_run(start(lib, {"e*.txt"}, dir.path())), 0);
+  ASSERT_EQ(test::exit_status_of_run(start(lib, {"--remove", "E1.TXT"}, dir.path())),
+            0);                                                            // free space
   test::write_bytes(dir.file("e3.txt"), test::sample_text(4u << 20, 99));  // a replacement
   const Bytes before = test::read_bytes(lib);
 
@@ -88,7 +85,7 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
     for (const std::string& left : compaction_files_left(dir.path())) fs::remove(left);
   };
   const auto t0 = Clock::now();
-  wait_for(start(lib, {"--list"}, dir.path()));
+  test::exit_status_of_run(start(lib, {"--list"}, dir.path()));
   const long long startup = micros_since(t0);
 
   struct Change {
@@ -107,7 +104,7 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
     if (change.what != GetParam()) continue;
     reset();
     const auto c0 = Clock::now();
-    ASSERT_EQ(wait_for(start(lib, change.args, dir.path())), 0) << change.what;
+    ASSERT_EQ(test::exit_status_of_run(start(lib, change.args, dir.path())), 0) << change.what;
     const long long took = micros_since(c0);
     const Bytes after = test::read_bytes(lib);
     ASSERT_NE(after, before) << change.what;
@@ -119,17 +116,18 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       const pid_t pid = start(lib, change.args, dir.path());
       usleep(static_cast<useconds_t>(wait_us));
       kill(pid, SIGKILL);
-      wait_for(pid);
+      test::exit_status_of_run(pid);
       SCOPED_TRACE(std::string(change.what) + " trial " + std::to_string(trial) +
                    ", killed after " + std::to_string(wait_us) + " us");
-      EXPECT_EQ(wait_for(start(lib, {}, dir.path())), 0);  // an ordinary run recovers
+      EXPECT_EQ(test::exit_status_of_run(start(lib, {}, dir.path())),
+                0);  // an ordinary run recovers
       const Bytes now = test::read_bytes(lib);
       EXPECT_TRUE(now == before || now == after) << "size " << now.size();
       as_before += now == before;
       as_after += now == after;
       EXPECT_TRUE(journal_files(lib).empty()) << "no kill leaves a journal file behind";
       // A writer that changes nothing (no such entry) still clears a left new file.
-      EXPECT_EQ(wait_for(start(lib, {"--remove", "NOSUCH"}, dir.path())), 1);
+      EXPECT_EQ(test::exit_status_of_run(start(lib, {"--remove", "NOSUCH"}, dir.path())), 1);
       EXPECT_TRUE(compaction_files_left(dir.path()).empty());
       EXPECT_EQ(test::read_bytes(lib), now);
     }

@@ -1,7 +1,9 @@
 // Runs of one library racing a compaction or a rename, as separate
-// processes. The order of events is forced, never timed: the compaction is
-// stopped while it holds the writers' lock (its new file exists), the
-// import is seen waiting (its notice), and only then is the compaction let go.
+// processes. The order of events is forced, never timed: the compaction (a
+// child of this test, running the mode as the container does) stops itself
+// at its rename, while it holds the writers' lock and its new file is
+// whole; the import is seen waiting (its notice), and only then is the
+// compaction let go.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,13 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/process/fault.h"
 #include "shell/process.h"
+#include "shell/run.h"
 #include "support/child_runs.h"
 #include "support/test_support.h"
 
@@ -54,16 +60,49 @@ class TendRace : public ::testing::Test {
     fs::remove(dir.file("kept.txt"));
   }
 
-  // A compaction's new file stands beside the library.
-  bool compaction_under_way() const {
-    for (const auto& e : fs::directory_iterator(dir.path())) {
-      if (e.path().filename().string().starts_with(".lib.zelmor-compact.")) return true;
-    }
-    return false;
-  }
-
   std::string cat(const std::string& name) {
     return test::run_process(lib, "--cat " + name, dir.path()).out;
+  }
+
+  // A --compact run in a child of this test that stops itself (SIGSTOP)
+  // as it is about to rename its new file over the library; the child's
+  // pid once it has stopped, or -1 when it ended instead.
+  pid_t compaction_stopped_at_its_rename() {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      fault::reset();
+      fault::call_nth(fault::Op::kRename, 1, [] { raise(SIGSTOP); });
+      ProgramInputs inputs;
+      inputs.request = parse_request({"--compact"});
+      inputs.exe_path = lib;
+      inputs.image_size = static_cast<int64_t>(fs::file_size(ZELMOR_IMAGE));
+      inputs.verify_image = false;
+      std::FILE* out = std::fopen(dir.file("compact.out").c_str(), "w");
+      const int status = run_without_screen(inputs, out, out).status;
+      std::fclose(out);
+      _exit(status);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return -1;
+    stopped = pid;
+    return pid;
+  }
+  // A compaction still stopped when a test ends early is ended with it.
+  void TearDown() override {
+    if (stopped <= 0) return;
+    kill(stopped, SIGKILL);
+    waitpid(stopped, nullptr, 0);
+  }
+  pid_t stopped = -1;
+
+  // Files beside the library whose names start with its own and a dot.
+  int hidden_files() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      n += e.path().filename().string().rfind(".lib.", 0) == 0;
+    }
+    return n;
   }
 };
 
@@ -73,26 +112,15 @@ class TendRace : public ::testing::Test {
 TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
   const Bytes added = test::text_bytes("added while the library was being compacted\n");
   test::write_bytes(dir.file("added.txt"), added);
-  pid_t compaction = -1;
-  for (int attempt = 0; attempt < 20 && compaction < 0; ++attempt) {
-    const pid_t pid = start(lib, {"--compact"}, dir.path(), dir.file("compact.out"));
-    while (!compaction_under_way() && waitpid(pid, nullptr, WNOHANG) == 0) {
-    }
-    kill(pid, SIGSTOP);
-    if (compaction_under_way()) {
-      compaction = pid;  // stopped while it holds the lock
-    } else {
-      kill(pid, SIGCONT);
-      test::exit_status_of_run(pid);
-    }
-  }
-  ASSERT_GT(compaction, 0) << "no compaction was caught holding the lock";
+  const pid_t compaction = compaction_stopped_at_its_rename();
+  ASSERT_GT(compaction, 0) << "the compaction did not stop at its rename";
   const pid_t import = start(lib, {"added.txt"}, dir.path(), dir.file("import.out"));
   while (contents(dir.file("import.out")).find("Waiting for another run") == std::string::npos) {
     ASSERT_EQ(waitpid(import, nullptr, WNOHANG), 0) << "the import did not wait";
     usleep(1000);
   }
   kill(compaction, SIGCONT);
+  stopped = -1;
   EXPECT_EQ(test::exit_status_of_run(compaction), 0) << contents(dir.file("compact.out"));
   EXPECT_EQ(test::exit_status_of_run(import), 0) << contents(dir.file("import.out"));
 
@@ -101,15 +129,22 @@ TEST_F(TendRace, AnImportWaitingDuringACompactionLandsInTheNewFile) {
   EXPECT_NE(listed.find(" 0 bytes free"), std::string::npos) << listed;
   EXPECT_EQ(cat("KEPT.TXT"), std::string(kept.begin(), kept.end()));
   EXPECT_EQ(cat("ADDED.TXT"), std::string(added.begin(), added.end()));
-  EXPECT_FALSE(compaction_under_way());
+  EXPECT_EQ(hidden_files(), 0) << "the compaction's new file or a journal was left";
 }
 
 // An export that read the record before a rename writes the text's bytes
-// under the name it read; one after writes them under the new name.
+// under the name it read; one after writes them under the new name. While
+// the rename writes the record the system refuses to start the library
+// ("Text file busy", status 126): the export is then started again, as a
+// script would, once the refusal is seen.
 TEST_F(TendRace, ARenameRacingAnExportLosesNoBytes) {
   const pid_t rename =
       start(lib, {"--rename", "KEPT.TXT", "NEW.TXT"}, dir.path(), dir.file("rename.out"));
-  const auto exported = test::run_process(lib, "export", dir.path(), "y\nx");
+  test::ProcessResult exported;
+  for (int start = 0; start < 100; ++start) {
+    exported = test::run_process(lib, "export", dir.path(), "y\nx");
+    if (exported.status != 126 || exported.err.find("Text file busy") == std::string::npos) break;
+  }
   EXPECT_EQ(test::exit_status_of_run(rename), 0);
   EXPECT_EQ(exported.status, 0) << exported.out;
   std::string written;

@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class Tending : public ::testing::Test {
                                                test::sample_text(1000 * i + 7, i));
       e.time = kTime;
       e.description = "text " + std::to_string(i);
-      e.fore = static_cast<uint8_t>(i);
+      e.text_colour = static_cast<uint8_t>(i);
       e.marked_page = static_cast<uint16_t>(i + 1);
       entries.push_back(e);
     }
@@ -196,8 +197,8 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   }
   const file_record_type r = record();
   EXPECT_EQ(r[2].description.str(), "text 3");
-  EXPECT_EQ(r[2].fore, 3);
-  EXPECT_EQ(r[2].marked_page, 4);
+  EXPECT_EQ(r[2].view.text_colour, 3);
+  EXPECT_EQ(r[2].view.marked_page, 4);
   struct stat st {};
   ASSERT_EQ(stat(lib.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
@@ -205,6 +206,24 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   EXPECT_EQ(run("--compact").status, 0) << "a compact library compacts again to itself";
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(lib)),
             static_cast<int64_t>(image.size() + kRecordSize + 9021));
+}
+
+// Two entries on the same bytes (a record made by hand or damaged) would be
+// copied twice: the compaction refuses before it makes anything.
+TEST_F(Tending, CompactionRefusesEntriesThatShareBytesAndLeavesTheFileAsItWas) {
+  test::edit_record(lib, image.size(), [](file_record_type& r) {
+    r[4].offset = r[2].offset;
+    r[4].size = r[2].size;
+  });
+  const Bytes before = test::read_bytes(lib);
+  const auto refused = run("--compact");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("zelmor: " + lib + ": entries 2 and 4 overlap; not compacted\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(test::read_bytes(lib), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+      << "nothing is made beside it";
 }
 
 TEST_F(Tending, ReplaceKeepsThePlaceDescriptionColoursAndMarkWithALongerOrShorterText) {
@@ -218,8 +237,8 @@ TEST_F(Tending, ReplaceKeepsThePlaceDescriptionColoursAndMarkWithALongerOrShorte
     const Entry replaced = record()[2];
     EXPECT_EQ(replaced.size, static_cast<int32_t>(size));
     EXPECT_EQ(replaced.description.str(), "text 2");
-    EXPECT_EQ(replaced.fore, 2);
-    EXPECT_EQ(replaced.marked_page, 3);
+    EXPECT_EQ(replaced.view.text_colour, 2);
+    EXPECT_EQ(replaced.view.marked_page, 3);
     EXPECT_EQ(run("--cat T2.TXT").out, text(replacement)) << size;
     for (const int i : {1, 3, 4, 5}) {
       EXPECT_EQ(run("--cat " + std::to_string(i)).out, text(entries[i - 1].data)) << i;
@@ -234,6 +253,7 @@ TEST_F(Tending, UpdateReplacesOnlyWithANewerFile) {
   utime(dir.file("t1.txt").c_str(), &old_time);
   const auto result = run("--update t1.txt t3.txt", "x");
   EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "zelmor: T1.TXT: passed over (not newer than the stored text)\n");
   EXPECT_EQ(run("--cat 1").out, text(entries[0].data));
   EXPECT_EQ(run("--cat 3").out, "newer\n");
   EXPECT_EQ(names().size(), 5u);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -34,7 +35,7 @@ Bytes filled_container(const Bytes& image) {
   a.description = "first";
   a.marked_page = 7;
   StoredEntry b = stored_entry("B.TXT       ", text_bytes("bb"));
-  b.fore = 4;
+  b.text_colour = 4;
   return build_container(image, {a, b}).bytes;
 }
 
@@ -137,6 +138,31 @@ TEST_F(BlankContainer, ALinkAtTheNameIsNeverFollowed) {
   EXPECT_EQ(run(), 2);
   EXPECT_FALSE(fs::exists("absent"));
   EXPECT_TRUE(fs::is_symlink(kTemplate));
+}
+
+// The reason a failing run gives beside its code, for the line on standard error.
+std::string reason_of(Container& lib, CopyBuffer& buffer, const std::string& name) {
+  try {
+    create_template_or_end_run(lib, buffer, name);
+  } catch (const RunEnded& ended) {
+    return std::to_string(ended.code.value_or(0)) + " " + ended.reason;
+  }
+  return "made";
+}
+
+// A template goes into the current directory, beside the temporary file it
+// is written into; a name with a directory says so, and one this user may
+// not write names the file and the system's reason.
+TEST_F(BlankContainer, ANameItCannotTakeSaysWhy) {
+  fs::create_directory("sub");
+  EXPECT_EQ(reason_of(*lib, buffer, "sub/x.lib"),
+            "2 sub/x.lib: a template is written into the current directory; give a name without "
+            "a directory");
+  EXPECT_TRUE(fs::is_empty("sub"));
+  fs::create_directory("x.lib");
+  EXPECT_EQ(reason_of(*lib, buffer, "x.lib"),
+            "2 " + dir.file("x.lib") + ": " + std::strerror(EISDIR));
+  EXPECT_EQ(reason_of(*lib, buffer, "y.lib"), "made");
 }
 
 // Operations of a run, in order, as the seam counts them:

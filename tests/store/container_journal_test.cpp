@@ -98,8 +98,8 @@ class ContainerJournaling : public ::testing::Test {
   // Entry k's bytes as a reader of `lib` finds them.
   Bytes read_entry(Container& lib, int k) const {
     const Bytes all = test::read_bytes(path);
-    const int64_t start = lib.data_start(k);
-    return Bytes(all.begin() + start, all.begin() + start + lib.file_record[k].size);
+    const int64_t start = lib.entry_span(k).start;
+    return Bytes(all.begin() + start, all.begin() + start + lib.entry(k).size);
   }
 
   // The reason line of the run `f` ends; empty when it gives none or goes on.
@@ -129,7 +129,7 @@ TEST_F(ContainerJournaling, AnInterruptedChangeIsRolledBackWhenTheContainerIsOpe
     lib.read_or_end_run();
     EXPECT_EQ(test::read_bytes(path), original);
     EXPECT_FALSE(fs::exists(journal_file));
-    EXPECT_EQ(lib.file_count, 2);
+    EXPECT_EQ(lib.count(), 2);
     EXPECT_EQ(read_entry(lib, 2), second);
     EXPECT_TRUE(noted(lib.notices().take(), "rolled back"));
   }
@@ -138,7 +138,7 @@ TEST_F(ContainerJournaling, AnInterruptedChangeIsRolledBackWhenTheContainerIsOpe
 TEST_F(ContainerJournaling, WithoutAJournalOpeningSaysNothingAndChangesNothing) {
   Container lib(path, kImage);
   lib.read_or_end_run();
-  EXPECT_EQ(lib.file_count, 2);
+  EXPECT_EQ(lib.count(), 2);
   EXPECT_TRUE(lib.notices().take().empty());
   EXPECT_EQ(test::read_bytes(path), original);
 }
@@ -149,7 +149,7 @@ TEST_F(ContainerJournaling, ARunThatCannotWriteReadsAsTheJournalSaysAndChangesNo
   chmod(path.c_str(), 0444);
   Container lib(path, kImage);
   lib.read_or_end_run();
-  EXPECT_EQ(lib.file_count, 2);
+  EXPECT_EQ(lib.count(), 2);
   EXPECT_EQ(lib.size(), static_cast<int64_t>(original.size()));
   EXPECT_EQ(read_entry(lib, 1), first);
   EXPECT_EQ(read_entry(lib, 2), second);
@@ -180,19 +180,19 @@ TEST_F(ContainerJournaling, AForeignJournalIsNamedOnceLeftAloneAndStopsNothing) 
 
   Container lib(path, kImage);
   lib.read_or_end_run();
-  EXPECT_EQ(lib.file_count, 3) << "read as it stands";
+  EXPECT_EQ(lib.count(), 3) << "read as it stands";
   lib.reload_or_end_run();  // a second look names it no second time
   std::vector<std::string> notices = lib.notices().take();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0],
             "zelmor: " + journal_file + ": not a journal of this library (damaged); left alone");
 
-  lib.file_record[1].description.assign("changed");
+  lib.set_description(1, "changed");
   lib.write_changes_or_end_run();
   EXPECT_TRUE(lib.notices().take().empty());
   Container again(path, kImage);
   again.read_or_end_run();
-  EXPECT_EQ(again.file_record[1].description.str(), "changed");
+  EXPECT_EQ(again.entry(1).description.str(), "changed");
   EXPECT_EQ(test::read_bytes(journal_file), damaged);
   EXPECT_EQ(static_cast<int64_t>(test::read_bytes(path).size()), static_cast<int64_t>(left.size()));
 }
@@ -217,7 +217,7 @@ TEST_F(ContainerJournaling, AJournalAtALinkIsNeverFollowed) {
   fs::create_symlink(victim, dir.file(".lib.zelmor-journal"));
   Container lib(path, kImage);
   lib.read_or_end_run();
-  lib.file_record[1].description.assign("mine");
+  lib.set_description(1, "mine");
   lib.write_changes_or_end_run();
   EXPECT_EQ(test::read_bytes(victim), encode_journal(before_image()));
   EXPECT_TRUE(fs::is_symlink(dir.file(".lib.zelmor-journal")));
@@ -239,7 +239,7 @@ TEST_F(ContainerJournaling, ManyForeignFilesAreNamedInOneLine) {
   }
   Container lib(path, kImage);
   lib.read_or_end_run();
-  lib.file_record[1].description.assign("mine");
+  lib.set_description(1, "mine");
   lib.write_changes_or_end_run();
   lib.reload_or_end_run();
   EXPECT_EQ(lib.notices().take(),
@@ -302,9 +302,9 @@ TEST_F(ContainerJournaling, OnAFullDiskARecordOnlyChangeGoesOnUnprotected) {
   Container lib(on_disk, kImage);
   lib.read_or_end_run();
   test::fill_up(disk.path());
-  lib.file_record[2].description.assign("kept");
+  lib.set_description(2, "kept");
   lib.write_changes_or_end_run();
-  lib.file_record[1].description.assign("also kept");
+  lib.set_description(1, "also kept");
   lib.write_changes_or_end_run();
   const std::vector<std::string> notices = lib.notices().take();
   ASSERT_EQ(notices.size(), 1u);
@@ -313,8 +313,8 @@ TEST_F(ContainerJournaling, OnAFullDiskARecordOnlyChangeGoesOnUnprotected) {
                             "crash");
   Container again(on_disk, kImage);
   again.read_or_end_run();
-  EXPECT_EQ(again.file_record[2].description.str(), "kept");
-  EXPECT_EQ(again.file_record[1].description.str(), "also kept");
+  EXPECT_EQ(again.entry(2).description.str(), "kept");
+  EXPECT_EQ(again.entry(1).description.str(), "also kept");
   std::vector<JournalFile> left;
   EXPECT_EQ(RollbackJournal(on_disk).find(left), 0);
   EXPECT_TRUE(left.empty());
@@ -330,12 +330,12 @@ TEST_F(ContainerJournaling, AChangeIsJournaledFromItsFirstStepToItsRecordWrite) 
   lib.before_change_or_end_run();  // one journal for the whole change
   EXPECT_EQ(journals().size(), 1u);
   lib.note_appended(0);
-  lib.file_record[2].description.assign("kept");
+  lib.set_description(2, "kept");
   lib.write_or_end_run();
   EXPECT_TRUE(journals().empty());
   Container again(path, kImage);
   again.read_or_end_run();
-  EXPECT_EQ(again.file_record[2].description.str(), "kept");
+  EXPECT_EQ(again.entry(2).description.str(), "kept");
   EXPECT_TRUE(lib.notices().take().empty());
   EXPECT_TRUE(again.notices().take().empty());
 }
@@ -343,7 +343,7 @@ TEST_F(ContainerJournaling, AChangeIsJournaledFromItsFirstStepToItsRecordWrite) 
 TEST_F(ContainerJournaling, TheCataloguesWriteIsJournaledToo) {
   Container lib(path, kImage);
   lib.read_or_end_run();
-  lib.file_record[1].description.assign("mine");
+  lib.set_description(1, "mine");
   fault::fail_nth(fault::Op::kWrite, 1, 101);  // the record write itself fails
   EXPECT_TRUE(test::ends_run([&] { lib.write_changes_or_end_run(); }));
   ASSERT_EQ(journals().size(), 1u) << "left for the next run to roll back";
@@ -359,7 +359,7 @@ TEST_F(ContainerJournaling, WhereNoJournalCanBeKeptTheChangeGoesOnAndSaysSoOnce)
   fault::fail_nth(fault::Op::kHostCreate, 1, EACCES);
   fault::fail_nth(fault::Op::kHostCreate, 2, EACCES);
   lib.before_change_or_end_run();
-  lib.file_record[1].description.assign("unprotected");
+  lib.set_description(1, "unprotected");
   lib.write_or_end_run();
   lib.write_or_end_run();
   const std::vector<std::string> notices = lib.notices().take();
@@ -369,7 +369,7 @@ TEST_F(ContainerJournaling, WhereNoJournalCanBeKeptTheChangeGoesOnAndSaysSoOnce)
                             "a crash");
   Container again(path, kImage);
   again.read_or_end_run();
-  EXPECT_EQ(again.file_record[1].description.str(), "unprotected");
+  EXPECT_EQ(again.entry(1).description.str(), "unprotected");
 }
 
 TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItStarts) {
@@ -377,7 +377,7 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItSta
   lib.read_or_end_run();
   fault::fail_nth(fault::Op::kHostWrite, 1, EIO);
   fault::fail_nth(fault::Op::kHostWrite, 2, EIO);
-  lib.file_record[1].description.assign("never");
+  lib.set_description(1, "never");
   EXPECT_TRUE(test::ends_run([&] { lib.write_or_end_run(); }, ExitCode::kWriteError));
   const std::string reason = reason_of([&] { lib.write_or_end_run(); });
   EXPECT_EQ(reason.rfind(dir.file(".lib.zelmor-journal-new.")), 0u) << reason;
@@ -389,7 +389,7 @@ TEST_F(ContainerJournaling, AJournalThatCannotBeWrittenStopsTheChangeBeforeItSta
 TEST_F(ContainerJournaling, AJournalThatCannotBeRemovedLeavesTheChangeToBeRolledBack) {
   Container lib(path, kImage);
   lib.read_or_end_run();
-  lib.file_record[1].description.assign("undone");
+  lib.set_description(1, "undone");
   fault::fail_nth(fault::Op::kUnlink, 1, EIO);
   EXPECT_TRUE(test::ends_run([&] { lib.write_or_end_run(); }, ExitCode::kWriteError));
   EXPECT_TRUE(noted(lib.notices().take(), "the next run rolls this change back"));

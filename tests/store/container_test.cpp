@@ -51,17 +51,17 @@ class ContainerIo : public ::testing::Test {
 };
 
 TEST_F(ContainerIo, ReadTakesTheRecordWithTheContainersSize) {
-  EXPECT_EQ(lib->file_count, 1);
+  EXPECT_EQ(lib->count(), 1);
   EXPECT_EQ(lib->size(), static_cast<int64_t>(image.size() + kRecordSize + data.size()));
-  EXPECT_EQ(lib->data_start(1), static_cast<int64_t>(image.size() + kRecordSize));
+  EXPECT_EQ(lib->entry_span(1).start, static_cast<int64_t>(image.size() + kRecordSize));
   EXPECT_EQ(ended([&] { lib->read_or_end_run(); }), -1);
 }
 
 TEST_F(ContainerIo, WriteReplacesOnlyTheRecord) {
-  lib->file_record[1].description.assign("notes");
+  lib->set_description(1, "notes");
   EXPECT_EQ(ended([&] { lib->write_or_end_run(); }), -1);
   const Bytes after = test::read_bytes(path);
-  EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
+  EXPECT_EQ(record_in_file(), encode_record(lib->entries().record()));
   EXPECT_TRUE(std::equal(image.begin(), image.end(), after.begin()));
   EXPECT_TRUE(std::equal(data.begin(), data.end(), after.end() - static_cast<long>(data.size())));
   EXPECT_FALSE(lib->file().is_open());
@@ -88,13 +88,13 @@ TEST_F(ContainerIo, FailedWritesEndWithTheirCodes) {
 }
 
 TEST_F(ContainerIo, CatalogueWriteGoesThroughWhileTheContainerIsAsRead) {
-  lib->file_record[1].description.assign("kept");
+  lib->set_description(1, "kept");
   EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
-  EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
+  EXPECT_EQ(record_in_file(), encode_record(lib->entries().record()));
   // A second write in the same run still finds the container as this run left it.
-  lib->file_record[1].fore = 3;
+  lib->set_view_state(1, {3, 0, 1});
   EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
-  EXPECT_EQ(record_in_file(), encode_record(lib->file_record));
+  EXPECT_EQ(record_in_file(), encode_record(lib->entries().record()));
 }
 
 TEST_F(ContainerIo, CatalogueWriteOfNothingChangedWritesNothing) {
@@ -109,23 +109,23 @@ TEST_F(ContainerIo, CatalogueWriteOfNothingChangedWritesNothing) {
 TEST_F(ContainerIo, CatalogueWriteMergesIntoAContainerAnotherRunChanged) {
   const Bytes more = test::text_bytes("another run's text");
   auto other_a = test::stored_entry("A.TXT       ", data);
-  other_a.fore = 4;  // the other run's colour change on A
+  other_a.text_colour = 4;  // the other run's colour change on A
   auto other_b = test::stored_entry("B.TXT       ", more);
   other_b.description = "theirs";
   test::write_bytes(path, test::build_container(image, {other_a, other_b}).bytes);
 
-  lib->file_record[1].description.assign("mine");
+  lib->set_description(1, "mine");
   EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
 
   const file_record_type on_disk = decode_record(record_in_file());
   EXPECT_EQ(count_files(on_disk), 2);
   EXPECT_EQ(on_disk[1].description.str(), "mine");
-  EXPECT_EQ(on_disk[1].fore, 4);
+  EXPECT_EQ(on_disk[1].view.text_colour, 4);
   EXPECT_EQ(on_disk[2].description.str(), "theirs");
   EXPECT_EQ(on_disk[2].offset, static_cast<int32_t>(more.size()));
   // The run goes on with the record it wrote and the size taken with it.
-  EXPECT_EQ(lib->file_count, 2);
-  EXPECT_EQ(lib->file_record, on_disk);
+  EXPECT_EQ(lib->count(), 2);
+  EXPECT_EQ(lib->entries().record(), on_disk);
   EXPECT_EQ(lib->size(), static_cast<int64_t>(test::read_bytes(path).size()));
 }
 
@@ -135,7 +135,7 @@ TEST_F(ContainerIo, ReadOnlyContainerIsReadAndKeepsItsChangesInMemory) {
   EXPECT_FALSE(lib->writable());
   EXPECT_NE(lib->read_only_reason().describe().find("Permission denied"), std::string::npos);
   const Bytes before = test::read_bytes(path);
-  lib->file_record[1].description.assign("unsaved");
+  lib->set_description(1, "unsaved");
   EXPECT_EQ(ended([&] { lib->write_changes_or_end_run(); }), -1);
   EXPECT_TRUE(lib->changed());
   EXPECT_EQ(test::read_bytes(path), before);

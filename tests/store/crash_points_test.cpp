@@ -1,10 +1,10 @@
 // The store's writers killed at each of their file operations in turn
 // (crash points through the fault seam): the catalogue's record write (a
 // description, colours, a marked page and a new order at once) and the
-// template. Whatever the point, once the next run has opened the container
-// it is byte for byte as before the change or as after it, and no journal is
-// left; a template is either not there or whole. Each trial's points are
-// printed.
+// template (the compaction's are in compaction_test.cpp). Whatever the
+// point, once the next run has opened the container it is byte for byte as
+// before the change or as after it, and no journal is left; a template is
+// either not there or whole. Each trial's points are printed.
 #include "support/crash_points.h"
 
 #include <gtest/gtest.h>
@@ -35,33 +35,26 @@ class StoreCrashPoints : public ::testing::Test {
  protected:
   TempDir dir;
   const std::string path = dir.file("lib");
-  const std::string journal = dir.file(".lib.zelmor-journal");
   const Bytes before =
       build_container(fake_image(kImage), {stored_entry("A.TXT       ", sample_text(300, 1)),
                                            stored_entry("B.TXT       ", sample_text(5000, 2))})
           .bytes;
 
   void SetUp() override { fault::reset(); }
-  void TearDown() override {
-    unsetenv("ZELMOR_SYNC");
-    fault::reset();
-  }
+  void TearDown() override { fault::reset(); }
 
-  void fresh() {
-    write_bytes(path, before);
-    fs::remove(journal);
-    fs::remove(journal + "-new");
-  }
+  void fresh() { put_without_journal(path, before); }
 
   // One run of the catalogue's write: every kind of change it keeps.
   static void change(const std::string& lib_path) {
     Container lib(lib_path, kImage);
     lib.read_or_end_run();
-    lib.file_record[1].description.assign("first note");
-    lib.file_record[2].fore = 4;
-    lib.file_record[2].bkg = 1;
-    lib.file_record[2].marked_page = 3;
-    std::swap(lib.file_record[1], lib.file_record[2]);
+    lib.set_description(1, "first note");
+    lib.set_view_state(2, {4, 1, 3});
+    // The two entries change places: the first goes last.
+    lib.sort_entries([first = lib.entry(1)](const Entry& a, const Entry& b) {
+      return a != first && b == first;
+    });
     lib.write_changes_or_end_run();
   }
 
@@ -74,42 +67,13 @@ class StoreCrashPoints : public ::testing::Test {
 };
 
 TEST_F(StoreCrashPoints, ARecordWriteKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
-  for (const bool sync : {false, true}) {
-    SCOPED_TRACE(sync ? "ZELMOR_SYNC=1" : "unsynced");
-    if (sync)
-      setenv("ZELMOR_SYNC", "1", 1);
-    else
-      unsetenv("ZELMOR_SYNC");
-    fresh();
-    change(path);
-    const Bytes after = read_bytes(path);
-    ASSERT_NE(after, before);
-    ASSERT_FALSE(fs::exists(journal));
-
-    int as_before = 0, as_after = 0;
-    const CrashPoints points = for_each_crash_point(
-        [&] { fresh(); }, [&] { end_code([&] { change(path); }); },
-        [&](int n) {
-          SCOPED_TRACE("killed at file operation " + std::to_string(n));
-          const Bytes left = read_bytes(path);
-          if (!fs::exists(journal)) {
-            EXPECT_TRUE(left == before || left == after) << "changed with no journal standing";
-          }
-          const Bytes now = reopened();
-          EXPECT_FALSE(fs::exists(journal));
-          EXPECT_TRUE(now == before || now == after);
-          as_before += now == before;
-          as_after += now == after;
-          EXPECT_EQ(reopened(), now) << "a second run changed it again";
-        });
-    EXPECT_TRUE(points.completed);
-    std::printf("record write crash points%s: %d; %d found as before, %d as after\n",
-                sync ? ", ZELMOR_SYNC=1" : "", points.deaths, as_before, as_after);
-    // Unsynced, the journal's removal is the change's last file operation
-    // and its commit: no point lies after it.
-    EXPECT_GT(as_before, 0);
-    EXPECT_TRUE(!sync || as_after > 0) << "no point after the commit";
-  }
+  expect_every_crash_point_leaves_before_or_after(
+      {.path = path,
+       .before = before,
+       .prepare = [&] { fresh(); },
+       .change = [&] { end_code([&] { change(path); }); },
+       .reopen = [&] { return reopened(); }},
+      "record write");
 }
 
 // The template is copied through the copy buffer in several blocks. A

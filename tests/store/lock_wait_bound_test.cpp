@@ -74,7 +74,8 @@ class LockWaitBound : public ::testing::Test {
 TEST_F(LockWaitBound, AReaderWaitingForAWriterIsToldThenGivesUpAtTheBound) {
   another_run_locks(LOCK_EX);
   LibraryReader reader(path, static_cast<int64_t>(image.size()));
-  run([&] { reader.read_or_end_run(policy(milliseconds(0))); });
+  reader.set_lock_wait(policy(milliseconds(0)));
+  run([&] { reader.read_or_end_run(); });
   EXPECT_EQ(events, (std::vector<std::string>{"notice", "ended 75"}));
   EXPECT_EQ(reason, path + ": still in use by another run; gave up waiting");
 }
@@ -94,26 +95,30 @@ TEST_F(LockWaitBound, RecoveryWhileAnotherRunReadsWaitsByThePolicyToo) {
       JournalBegin::kWritten);
   another_run_locks(LOCK_SH);
   LibraryReader reader(path, static_cast<int64_t>(image.size()));
-  run([&] { reader.read_or_end_run(policy(milliseconds(0))); });
+  reader.set_lock_wait(policy(milliseconds(0)));
+  run([&] { reader.read_or_end_run(); });
   EXPECT_EQ(events, (std::vector<std::string>{"notice", "ended 75"}));
 
   // Once the other run is gone, the same reader recovers and reads.
   close(other_run);
   other_run = -1;
   events.clear();
-  run([&] { reader.read_or_end_run(policy(std::nullopt)); });
+  reader.set_lock_wait(policy(std::nullopt));
+  run([&] { reader.read_or_end_run(); });
   EXPECT_EQ(events, (std::vector<std::string>{"went on"}));
-  EXPECT_EQ(reader.file_count, 1);
+  EXPECT_EQ(reader.count(), 1);
 }
 
-TEST_F(LockWaitBound, TheRunsBoundHoldsWhateverPolicyTheCallerGives) {
+// The policy is the run's: a later step's lock says that it waits and
+// keeps the bound as the first read's did.
+TEST_F(LockWaitBound, EveryLockOfTheRunWaitsByItsOnePolicy) {
   Container lib(path, static_cast<int64_t>(image.size()));
+  lib.set_lock_wait(policy(milliseconds(0)));
   lib.read_or_end_run();
-  lib.file_record[1].description.assign("changed");
-  lib.set_wait_bound(milliseconds(0));
+  lib.set_description(1, "changed");
   another_run_locks(LOCK_SH);
-  run([&] { lib.write_changes_or_end_run(); });  // the default policy waits on
-  EXPECT_EQ(events, (std::vector<std::string>{"ended 75"}));
+  run([&] { lib.write_changes_or_end_run(); });
+  EXPECT_EQ(events, (std::vector<std::string>{"notice", "ended 75"}));
 }
 
 }  // namespace

@@ -37,6 +37,18 @@ class LockWaitAtConsoleTest : public ::testing::Test {
     ASSERT_EQ(other_run.acquire(path, FileLock::Mode::kExclusive), 0);
   }
   std::string bottom_row_shown(size_t i) const { return screen_text(terminal.screens.at(i), 25); }
+
+  // The run's wait on the console, its notice due after `notice_after`.
+  LockWait console_wait(std::chrono::milliseconds notice_after) {
+    LockWait policy = lock_wait_at_console(console);
+    policy.notice_after = notice_after;
+    policy.on_long_wait = [this, show = policy.on_long_wait](const HeldBy& holder) {
+      show(holder);
+      noticed = true;
+    };
+    return policy;
+  }
+  bool noticed = false;
 };
 
 TEST_F(LockWaitAtConsoleTest, SaysItWaitsAndGoesOnWhenTheLockIsFree) {
@@ -44,20 +56,16 @@ TEST_F(LockWaitAtConsoleTest, SaysItWaitsAndGoesOnWhenTheLockIsFree) {
   console.Write("under the notice");
   Container container(path, static_cast<int64_t>(image.size()));
   std::vector<std::string> events;
-  {
-    LockWaitAtConsole wait(console);
-    LockWait policy = wait.policy();
-    policy.notice_after = 1ms;
-    policy.on_long_wait = [&, show = policy.on_long_wait](const HeldBy& holder) {
-      show(holder);
-      events.push_back(wait.noticed() ? "notice shown" : "no notice");
-      other_run.release();
-      events.push_back("released");
-    };
-    EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(policy); }));
-    events.push_back("read ended");
-    EXPECT_TRUE(wait.noticed());
-  }
+  LockWait policy = console_wait(1ms);
+  policy.on_long_wait = [&, show = policy.on_long_wait](const HeldBy& holder) {
+    show(holder);
+    events.push_back(noticed ? "notice shown" : "no notice");
+    other_run.release();
+    events.push_back("released");
+  };
+  container.set_lock_wait(policy);
+  EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(); }));
+  events.push_back("read ended");
   EXPECT_EQ(events, (std::vector<std::string>{"notice shown", "released", "read ended"}));
   ASSERT_FALSE(terminal.screens.empty());
   EXPECT_EQ(bottom_row_shown(0).substr(0, std::string(kWaitingNotice).size()), kWaitingNotice);
@@ -68,28 +76,26 @@ TEST_F(LockWaitAtConsoleTest, SaysItWaitsAndGoesOnWhenTheLockIsFree) {
 // The other run lets go at the third poll, long before the notice is due.
 TEST_F(LockWaitAtConsoleTest, NoNoticeForAShortWait) {
   Container container(path, static_cast<int64_t>(image.size()));
-  LockWaitAtConsole wait(console);
-  LockWait policy = wait.policy();
-  policy.notice_after = 1h;
+  LockWait policy = console_wait(1h);
   int polls = 0;
   policy.should_give_up = [&, keys_end_it = policy.should_give_up] {
     if (++polls == 3) other_run.release();
     return keys_end_it();
   };
-  container.read_or_end_run(policy);
+  container.set_lock_wait(policy);
+  container.read_or_end_run();
   EXPECT_EQ(polls, 3);
-  EXPECT_FALSE(wait.noticed());
+  EXPECT_FALSE(noticed);
   EXPECT_TRUE(terminal.screens.empty());
 }
 
 TEST_F(LockWaitAtConsoleTest, EscapeWhileWaitingEndsTheRunWithoutAReport) {
   terminal.type({keys::kEscape});
   Container container(path, static_cast<int64_t>(image.size()));
-  LockWaitAtConsole wait(console);
-  LockWait policy = wait.policy();
-  policy.notice_after = 1ms;
-  EXPECT_EQ(test::end_code([&] { container.read_or_end_run(policy); }), 0);
-  EXPECT_TRUE(wait.noticed());
+  LockWait policy = console_wait(1ms);
+  container.set_lock_wait(policy);
+  EXPECT_EQ(test::end_code([&] { container.read_or_end_run(); }), 0);
+  EXPECT_TRUE(noticed);
   EXPECT_EQ(terminal.keys_left(), 0u);
 }
 
@@ -98,19 +104,18 @@ TEST_F(LockWaitAtConsoleTest, EscapeWhileWaitingEndsTheRunWithoutAReport) {
 TEST_F(LockWaitAtConsoleTest, OtherKeysDoNotEndTheWait) {
   terminal.type({'x', 'y'});
   Container container(path, static_cast<int64_t>(image.size()));
-  LockWaitAtConsole wait(console);
-  LockWait policy = wait.policy();
-  policy.notice_after = 1ms;
+  LockWait policy = console_wait(1ms);
   bool released_after_the_keys = false;
   policy.should_give_up = [&, keys_end_it = policy.should_give_up] {
     const bool give_up = keys_end_it();
-    if (wait.noticed() && terminal.keys_left() == 0 && !released_after_the_keys) {
+    if (noticed && terminal.keys_left() == 0 && !released_after_the_keys) {
       other_run.release();
       released_after_the_keys = true;
     }
     return give_up;
   };
-  EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(policy); }));
+  container.set_lock_wait(policy);
+  EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(); }));
   EXPECT_TRUE(released_after_the_keys);
 }
 
@@ -119,15 +124,14 @@ TEST_F(LockWaitAtConsoleTest, OtherKeysDoNotEndTheWait) {
 TEST_F(LockWaitAtConsoleTest, KeysTypedBeforeTheNoticeAreLeftForTheScreen) {
   terminal.type({keys::kEscape});
   Container container(path, static_cast<int64_t>(image.size()));
-  LockWaitAtConsole wait(console);
-  LockWait policy = wait.policy();
-  policy.notice_after = 1h;
+  LockWait policy = console_wait(1h);
   policy.should_give_up = [&, keys_end_it = policy.should_give_up] {
     other_run.release();
     return keys_end_it();
   };
-  EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(policy); }));
-  EXPECT_FALSE(wait.noticed());
+  container.set_lock_wait(policy);
+  EXPECT_FALSE(test::end_code([&] { container.read_or_end_run(); }));
+  EXPECT_FALSE(noticed);
   EXPECT_EQ(terminal.keys_left(), 1u);
 }
 

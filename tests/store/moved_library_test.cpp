@@ -56,7 +56,7 @@ class MovedLibrary : public ::testing::Test {
     test::write_bytes(victim, victim_bytes);
     lib.emplace(path, static_cast<int64_t>(image.size()));
     lib->read_or_end_run();
-    lib->file_record[2].description.assign("changed by this run");
+    lib->set_description(2, "changed by this run");
   }
 
   void swap_in(const std::function<void()>& put_at_path) {
@@ -130,8 +130,8 @@ TEST_F(MovedLibrary, ALibraryOfThisProgramAndOwnerRenamedOverThePathIsFollowed) 
   ASSERT_EQ(count_files(now), 1);
   EXPECT_EQ(now[1].name.str(), "A.TXT       ");
   EXPECT_EQ(now[1].description.str(), "changed by this run");
-  EXPECT_EQ(lib->file_count, 1);
-  EXPECT_EQ(lib->data_start(1), static_cast<int64_t>(test::read_bytes(path).size()) - 1);
+  EXPECT_EQ(lib->count(), 1);
+  EXPECT_EQ(lib->entry_span(1).start, static_cast<int64_t>(test::read_bytes(path).size()) - 1);
 }
 
 }  // namespace

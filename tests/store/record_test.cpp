@@ -23,10 +23,10 @@ TEST(RecordLayout, FieldsOfEntryKLandAtTheirOffsets) {
   r[3].size = 0x01020304;
   r[3].offset = -2;
   r[3].description.assign("hello");
-  r[3].fore = 14;
-  r[3].bkg = 1;
+  r[3].view.text_colour = 14;
+  r[3].view.background_colour = 1;
   r[3].time = static_cast<int32_t>(0x89ABCDEFu);
-  r[3].marked_page = 0x1234;
+  r[3].view.marked_page = 0x1234;
   const RecordBytes b = encode_record(r);
 
   EXPECT_EQ(b[26], 12);  // names[3] at 13 * 2

@@ -13,12 +13,10 @@ BuiltContainer build_container(const Bytes& image, const std::vector<StoredEntry
     file_record_type& r = built.record;
     r[k].name.assign(e.name);
     r[k].size = e.size.value_or(static_cast<int32_t>(e.data.size()));
-    r[k].offset = static_cast<int32_t>(behind);
+    r[k].offset = e.offset.value_or(static_cast<int32_t>(behind));
     r[k].description.assign(e.description);
-    r[k].fore = e.fore;
-    r[k].bkg = e.bkg;
+    r[k].view = {e.text_colour, e.background_colour, e.marked_page};
     r[k].time = e.time;
-    r[k].marked_page = e.marked_page;
     behind -= static_cast<int64_t>(e.data.size());
   }
   built.bytes = make_container(image, built.record, data);

@@ -20,10 +20,12 @@ struct StoredEntry {
   Bytes data;
   int32_t time = 0;
   std::string description;
-  uint8_t fore = 15;
-  uint8_t bkg = 0;
+  uint8_t text_colour = 15;
+  uint8_t background_colour = 0;
   uint16_t marked_page = 1;
   std::optional<int32_t> size;  // the recorded size, when it is not data.size()
+  // The recorded offset, when it is not where the bytes lie (a damaged record).
+  std::optional<int32_t> offset;
 };
 
 inline StoredEntry stored_entry(std::string name, Bytes data) {

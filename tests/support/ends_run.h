@@ -26,7 +26,7 @@ std::optional<int16_t> end_code(F&& f, const ExitCode& pending = ExitCode::kNone
 }
 
 // The code a run ends with after `f`, which leaves the catalogue (returning
-// how, as showit does) or ends the run from inside.
+// how, as show_catalogue does) or ends the run from inside.
 template <typename F>
 int16_t catalogue_end_code(F&& f, ExitCode pending = ExitCode::kNone) {
   std::optional<ExitCode> named;

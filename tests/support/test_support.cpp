@@ -79,6 +79,19 @@ Bytes make_container(const Bytes& image, const file_record_type& record, const B
   return out;
 }
 
+void edit_record(const std::string& path, size_t image_size,
+                 const std::function<void(file_record_type&)>& edit) {
+  Bytes bytes = read_bytes(path);
+  const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(image_size);
+  RecordBytes record{};
+  std::copy_n(at, kRecordSize, record.begin());
+  file_record_type entries = decode_record(record);
+  edit(entries);
+  record = encode_record(entries);
+  std::copy(record.begin(), record.end(), at);
+  write_bytes(path, bytes);
+}
+
 Bytes fake_image(size_t n) {
   Bytes image(n);
   for (size_t i = 0; i < n; ++i) image[i] = static_cast<uint8_t>(i * 7 + 3);

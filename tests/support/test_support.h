@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ Bytes sample_text(size_t n, uint32_t seed = 1);
 
 // A container: `image` followed by the encoded record and then `data`.
 Bytes make_container(const Bytes& image, const file_record_type& record, const Bytes& data = {});
+// Changes the record of the container at `path` (its image `image_size`
+// bytes long) in place: a record damaged by hand.
+void edit_record(const std::string& path, size_t image_size,
+                 const std::function<void(file_record_type&)>& edit);
 // A stand-in program image of n bytes for in-process tests.
 Bytes fake_image(size_t n = 4096);
 

@@ -1,6 +1,7 @@
 // Matching lines of a whole stored text, as `grep -n` numbers them: lines
 // cut by a block's end, a last line without a line feed, both encodings
-// from a pattern given as Unicode (the way a command-line argument comes).
+// from a pattern given as Unicode (the way a command-line argument comes);
+// lines longer than the bound, searched to their end and handed over cut.
 #include "text/text_grep.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,36 @@ namespace {
 
 using Lines = std::vector<std::pair<int64_t, std::string>>;
 
-Lines grep(const Bytes& text, const std::string& utf8_pattern, int64_t* count = nullptr) {
+struct HandedOver {
+  int64_t number;
+  std::string bytes;
+  int64_t length;
+  friend bool operator==(const HandedOver&, const HandedOver&) = default;
+};
+
+std::vector<HandedOver> grep_lines(const Bytes& text, const std::string& utf8_pattern,
+                                   int64_t* count = nullptr) {
   MemoryTextSource source(text);
   std::vector<uint8_t> buffer(kBlockSize);
-  Lines lines;
-  const GrepResult result = grep_text(
-      source, static_cast<int32_t>(text.size()), buffer,
-      SearchPattern::utf8_characters(utf8_pattern),
-      [&](int64_t n, std::string_view line) { lines.emplace_back(n, std::string(line)); });
+  std::vector<HandedOver> lines;
+  const GrepResult result =
+      grep_text(source, static_cast<int32_t>(text.size()), buffer,
+                SearchPattern::utf8_characters(utf8_pattern), [&](const GrepLine& line) {
+                  lines.push_back({line.number, std::string(line.bytes.begin(), line.bytes.end()),
+                                   line.length});
+                });
   EXPECT_EQ(result.dos_error, 0);
   if (count != nullptr) *count = result.lines;
+  return lines;
+}
+
+// Lines under the bound, which come whole.
+Lines grep(const Bytes& text, const std::string& utf8_pattern, int64_t* count = nullptr) {
+  Lines lines;
+  for (const HandedOver& line : grep_lines(text, utf8_pattern, count)) {
+    EXPECT_EQ(line.length, static_cast<int64_t>(line.bytes.size()));
+    lines.emplace_back(line.number, line.bytes);
+  }
   return lines;
 }
 
@@ -115,6 +136,39 @@ TEST(TextGrep, PatternFromUnicodeInBothEncodings) {
                  "\xC5\x99"
                  "ek"),
             Lines{});
+}
+
+// A line longer than the bound holds the pattern anywhere: in the bytes
+// kept, across their end, across a block's end far beyond them, at its very
+// end, struck over across a block's end; it comes as its first
+// kMostLineBytes bytes and its whole length. The lines around it are
+// numbered and found as ever.
+TEST(TextGrep, LinesPastTheBoundAreSearchedToTheirEndAndHandedOverCut) {
+  const size_t length = 3 * kBlockSize + 777;
+  const std::vector<std::pair<const char*, size_t>> places = {
+      {"in the bytes kept", 100},
+      {"across their end", kMostLineBytes - 3},
+      {"across a block's end", 2 * kBlockSize - 2},
+      {"at the line's end", length - 6},
+  };
+  for (const auto& [where, at] : places) {
+    SCOPED_TRACE(where);
+    std::string line(length, 'x');
+    line.replace(at, 6, "NEEDLE");
+    const std::string text = "first needle\n" + line + "\r\nlast needle";
+    const auto lines = grep_lines(text_bytes(text), "needle");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], (HandedOver{1, "first needle", 12}));
+    EXPECT_EQ(lines[1].number, 2);
+    EXPECT_EQ(lines[1].bytes, line.substr(0, kMostLineBytes));
+    EXPECT_EQ(lines[1].length, static_cast<int64_t>(length + 1));  // its carriage return too
+    EXPECT_EQ(lines[2], (HandedOver{3, "last needle", 11}));
+  }
+  std::string struck(length, 'y');
+  const size_t at = 2 * kBlockSize - 1;  // the first N's byte 8 ends the second block
+  struck.replace(at - 1, 6, "N\bNE\bE");
+  EXPECT_EQ(grep_lines(text_bytes(struck), "ne").size(), 1u);
+  EXPECT_EQ(grep_lines(text_bytes(std::string(length, 'z')), "needle").size(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Every failure row of the export through the fault seam, damaged entries
 // from a crafted record, and failures met for real. Whatever fails, a file
 // that was already on disk stays exactly as it was and nothing else is left.
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "export_fixture.h"
 #include "platform/files/io_result.h"
@@ -97,38 +100,47 @@ TEST_F(ExportTest, FailureAfterEarlierEntriesKeepsThemComplete) {
   EXPECT_EQ(files(), Names{"A.TXT"});
 }
 
-// Damaged entries: the copy stops at the container's end as it was when the
-// record was read, and data never starts inside the program or the record.
+// Damaged entries: an entry whose bytes would run past the container's end
+// as it was when the record was read, or start inside the program or the
+// record, is refused before anything is made or said for it.
 struct DamagedRow {
   const char* name;
   int32_t size;
   int64_t offset;
   bool from_container_size;  // offsets = container size + offset
-  bool announced_export;
 
   int32_t offsets(int64_t container_size) const {
     return static_cast<int32_t>(from_container_size ? container_size + offset : offset);
   }
 };
 
-class ExportDamagedTest : public ExportTest, public ::testing::WithParamInterface<DamagedRow> {};
+class ExportDamagedTest : public ExportTest, public ::testing::WithParamInterface<DamagedRow> {
+ protected:
+  // Entry 2 as the row has it, on disk, read again.
+  void damage(const DamagedRow& row) {
+    const int64_t size = lib->size();
+    edit_record(container_path(), fake_image().size(), [&](file_record_type& record) {
+      record[2].size = row.size;
+      record[2].offset = row.offsets(size);
+    });
+    bind(container_path());
+  }
+};
 
 TEST_P(ExportDamagedTest, EndsWithReadErrorAndLeavesNoFileOfThatName) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  lib->file_record[2].size = row.size;
-  lib->file_record[2].offset = row.offsets(lib->size());
+  damage(row);
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(ended_with, 1);
   EXPECT_EQ(files(), Names{});
-  EXPECT_EQ(lines(), row.announced_export ? Lines{"Exporting X.TXT"} : Lines{});
+  EXPECT_EQ(lines(), Lines{});
 }
 
 TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
   const DamagedRow row = GetParam();
   store({stored("A.TXT", sample_text(200, 1)), stored("X.TXT", sample_text(100, 2))});
-  lib->file_record[2].size = row.size;
-  lib->file_record[2].offset = row.offsets(lib->size());
+  damage(row);
   write_bytes("X.TXT", kOld);
   EXPECT_FALSE(run(2, 2));
   EXPECT_EQ(ended_with, 1);
@@ -138,11 +150,11 @@ TEST_P(ExportDamagedTest, LeavesAFileAlreadyOnDiskAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ExportDamagedTest,
-    ::testing::Values(DamagedRow{"RunsPastTheContainersEnd", 100, 50, false, true},
-                      DamagedRow{"LongerThanTwoBlocksPastTheEnd", 130000, 100, false, true},
-                      DamagedRow{"StartsInsideTheRecord", 100, -(4096 + 10), true, false},
-                      DamagedRow{"StartsBeforeTheContainer", 100, 5, true, false},
-                      DamagedRow{"NegativeSize", -1, 100, false, true}),
+    ::testing::Values(DamagedRow{"RunsPastTheContainersEnd", 100, 50, false},
+                      DamagedRow{"LongerThanTwoBlocksPastTheEnd", 130000, 100, false},
+                      DamagedRow{"StartsInsideTheRecord", 100, -(4096 + 10), true},
+                      DamagedRow{"StartsBeforeTheContainer", 100, 5, true},
+                      DamagedRow{"NegativeSize", -1, 100, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The run holds the library it read: a container removed since is exported
@@ -186,8 +198,27 @@ TEST_F(ExportTest, NeverReplacesTheContainerItself) {
   const Bytes container = read_bytes("LIB.EXE");
   EXPECT_FALSE(run(1, 1));
   EXPECT_EQ(ended_with, 2);
+  EXPECT_EQ(end_reason, "LIB.EXE: the library itself; not written over");
   EXPECT_EQ(read_bytes("LIB.EXE"), container);
   EXPECT_EQ(files(), Names{"LIB.EXE"});
+}
+
+// The file that cannot be made is the temporary one beside the target; the
+// line names the target and the directory it was to be written into.
+TEST_F(ExportTest, ADirectoryThatTakesNoNewFileIsNamedWithTheTarget) {
+  store({stored("A.TXT", text_bytes("a"))});
+  const std::string here = std::filesystem::current_path().string();
+  fault::fail_nth(fault::Op::kCreate, 1, io::kAccessDenied);
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(ended_with, 2);
+  EXPECT_EQ(end_reason, "A.TXT: cannot be written into " + here + ": " + std::strerror(EACCES));
+  fault::reset();
+  if (geteuid() == 0) return;  // the superuser writes into any directory
+  std::filesystem::permissions(here, std::filesystem::perms(0555));
+  EXPECT_FALSE(run(1, 1));
+  std::filesystem::permissions(here, std::filesystem::perms(0755));
+  EXPECT_EQ(end_reason, "A.TXT: cannot be written into " + here + ": " + std::strerror(EACCES));
+  EXPECT_EQ(files(), Names{});
 }
 
 }  // namespace

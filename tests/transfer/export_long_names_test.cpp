@@ -45,13 +45,13 @@ class ExportLongNames : public ExportTest {
         [&] { import_files(console, *lib, std::vector<std::string>{"in/*.*"}, pending); }, pending);
     ASSERT_EQ(code.value_or(code_value(pending)), 0);
     lib->read_or_end_run();
-    ASSERT_EQ(lib->file_count, static_cast<int16_t>(named_files().size()));
+    ASSERT_EQ(lib->count(), static_cast<int16_t>(named_files().size()));
     std::filesystem::create_directory("out");
     std::filesystem::current_path("out");
   }
 
   ::testing::AssertionResult export_all(ExportNames names) {
-    const auto code = end_code([&] { export_entries(console, *lib, 1, lib->file_count, names); });
+    const auto code = end_code([&] { export_entries(console, *lib, 1, lib->count(), names); });
     if (!code) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "run ended with code " << *code;
   }
@@ -64,8 +64,8 @@ class ExportLongNames : public ExportTest {
 };
 
 TEST_F(ExportLongNames, TheImportKeepsTheHostNamesAsDescriptions) {
-  for (int k = 1; k <= lib->file_count; ++k) {
-    const Entry& e = lib->file_record[k];
+  for (int k = 1; k <= lib->count(); ++k) {
+    const Entry& e = lib->entry(k);
     const std::string stored = trimmed_name(e.name.str());
     const auto f = std::find_if(named_files().begin(), named_files().end(),
                                 [&](const Named& n) { return n.stored == stored; });

@@ -60,9 +60,9 @@ TEST_F(ExportTest, ImportedFilesExportByteForByteWithTheirTimes) {
   ASSERT_EQ(import_folder(console, *lib, "in/*.*"), 0);
 
   lib->read_or_end_run();
-  ASSERT_EQ(lib->file_count, static_cast<int16_t>(fixtures().size()));
+  ASSERT_EQ(lib->count(), static_cast<int16_t>(fixtures().size()));
   std::filesystem::current_path("out");
-  ASSERT_TRUE(run(1, lib->file_count));
+  ASSERT_TRUE(run(1, lib->count()));
   for (const Fixture& f : fixtures()) {
     SCOPED_TRACE(f.host_name);
     EXPECT_EQ(read_bytes(f.dos_name), f.bytes);

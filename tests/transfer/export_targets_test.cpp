@@ -28,7 +28,7 @@ class ExportTargets : public ExportTest {
     bind(container_path());
   }
   ::testing::AssertionResult run_names(ExportNames names) {
-    const auto code = end_code([&] { export_entries(console, *lib, 1, lib->file_count, names); });
+    const auto code = end_code([&] { export_entries(console, *lib, 1, lib->count(), names); });
     ended_with = code.value_or(0);
     if (!code) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "run ended with code " << ended_with;

@@ -24,18 +24,6 @@ class ImportCrashPoints : public ImportRun {
   const std::vector<StoredFile> taken = {{"A.TXT", sample_text(1000, 8)},
                                          {"B.TXT", sample_text(2 * kBlockSize + 300, 9)},
                                          {"C.TXT", sample_text(17, 10)}};
-  // The journal files beside the library, complete or not.
-  std::vector<JournalFile> journal_files() const {
-    std::vector<JournalFile> files;
-    EXPECT_EQ(RollbackJournal(dir.file("zelmor")).find(files), 0);
-    return files;
-  }
-  bool journal_stands() const {
-    for (const JournalFile& f : journal_files()) {
-      if (!f.unfinished) return true;
-    }
-    return false;
-  }
 
   void SetUp() override {
     ImportRun::SetUp();
@@ -45,14 +33,9 @@ class ImportCrashPoints : public ImportRun {
       put(lower, f.bytes);
     }
   }
-  void TearDown() override {
-    unsetenv("ZELMOR_SYNC");
-    ImportRun::TearDown();
-  }
-
   void fresh() {
     make_container_with(earlier);
-    for (const JournalFile& f : journal_files()) fs::remove(f.path);
+    for (const JournalFile& f : journal_files(container)) fs::remove(f.path);
     bound.reset();
   }
 
@@ -69,55 +52,14 @@ class ImportCrashPoints : public ImportRun {
 TEST_F(ImportCrashPoints, AnImportKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
   std::vector<StoredFile> all = earlier;
   all.insert(all.end(), taken.begin(), taken.end());
-  const Bytes before = library(image, earlier);
-  for (const bool sync : {false, true}) {
-    SCOPED_TRACE(sync ? "ZELMOR_SYNC=1" : "unsynced");
-    if (sync)
-      setenv("ZELMOR_SYNC", "1", 1);
-    else
-      unsetenv("ZELMOR_SYNC");
-    fresh();
-    import({"*.txt"});
-    const Bytes after = bytes();
-    ASSERT_NO_FATAL_FAILURE(expect_entries(all));
-    ASSERT_TRUE(journal_files().empty());
-
-    int as_before = 0, as_after = 0, journaled = 0;
-    const CrashPoints points =
-        for_each_crash_point([&] { fresh(); }, [&] { import({"*.txt"}); },
-                             [&](int n) {
-                               SCOPED_TRACE("killed at file operation " + std::to_string(n));
-                               const Bytes left = bytes();
-                               if (journal_stands()) {
-                                 ++journaled;
-                               } else {
-                                 EXPECT_TRUE(left == before || left == after)
-                                     << "changed with no journal standing, size " << left.size();
-                               }
-                               const Bytes now = reopened();
-                               // (An unfinished journal-new may stay: the next change removes it
-                               // before it begins its own.)
-                               EXPECT_FALSE(journal_stands());
-                               if (now == before) {
-                                 ++as_before;
-                                 expect_entries(earlier);
-                               } else {
-                                 EXPECT_EQ(now, after);
-                                 ++as_after;
-                                 expect_entries(all);
-                               }
-                               EXPECT_EQ(reopened(), now) << "a second run changed it again";
-                             });
-    EXPECT_TRUE(points.completed);
-    std::printf(
-        "import crash points%s: %d (a journal stood at %d); %d found as before, %d as after\n",
-        sync ? ", ZELMOR_SYNC=1" : "", points.deaths, journaled, as_before, as_after);
-    // Unsynced, the journal's removal is the import's last file operation
-    // and its commit: no point lies after it.
-    EXPECT_GT(as_before, 0);
-    EXPECT_TRUE(!sync || as_after > 0) << "no point after the commit";
-    EXPECT_GT(journaled, 0);
-  }
+  expect_every_crash_point_leaves_before_or_after(
+      {.path = container,
+       .before = library(image, earlier),
+       .prepare = [&] { fresh(); },
+       .change = [&] { import({"*.txt"}); },
+       .reopen = [&] { return reopened(); },
+       .check = [&](bool as_before) { expect_entries(as_before ? earlier : all); }},
+      "import");
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ TEST_F(ImportRun, AFileOfTwoGigabytesIsRefusedAfterTheFilesBeforeIt) {
   const Bytes a = sample_text(kA, 2);
   put("src/a.txt", a);
   put("src/big.txt", {});
+  put("src/c.txt", text_bytes("c"));
   ASSERT_EQ(truncate(dir.file("src/big.txt").c_str(), int64_t{1} << 31), 0);
 
   EXPECT_EQ(import({"src/*.txt"}), 90);
@@ -136,6 +137,13 @@ TEST_F(ImportRun, AFileOfTwoGigabytesIsRefusedAfterTheFilesBeforeIt) {
   EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kA);
   EXPECT_TRUE(printed("Too large for the container: src/BIG.TXT"));
   EXPECT_FALSE(printed("Importing src/BIG.TXT"));
+  EXPECT_EQ(
+      end_reason,
+      "src/BIG.TXT: too large: a library holds at most 2147483647 bytes behind its directory");
+  EXPECT_EQ(
+      the_container().notices().take(),
+      (std::vector<std::string>{"zelmor: src/BIG.TXT: left out (the import ended here)",
+                                "zelmor: src/C.TXT: left out (the import ended at src/BIG.TXT)"}));
 }
 
 TEST_F(ImportRun, AFileThatWouldPushAnOffsetPast32BitsIsRefused) {
@@ -154,6 +162,8 @@ TEST_F(ImportRun, AFileThatWouldPushAnOffsetPast32BitsIsRefused) {
   EXPECT_EQ(r[1].offset, 0x7FFFFFFF);
   EXPECT_EQ(r[2].offset, 1);
   EXPECT_TRUE(printed("Too large for the container: TWO.TXT"));
+  EXPECT_EQ(end_reason,
+            "TWO.TXT: too large: a library holds at most 2147483647 bytes behind its directory");
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ class ImportRun : public ::testing::Test {
   std::string container;           // its path
   std::optional<Container> bound;  // the run's container object, once made
   bool ended = false;
+  std::string end_reason;  // the reason line of the run's end ("PATH: reason")
 
   void SetUp() override {
     fault::reset();
@@ -92,8 +93,14 @@ class ImportRun : public ::testing::Test {
   // the code the run ends with.
   int16_t import(const std::vector<std::string>& params) {
     ExitCode pending = ExitCode::kNone;
-    const std::optional<int16_t> code =
-        end_code([&] { import_files(console, the_container(), params, pending); }, pending);
+    std::optional<int16_t> code;
+    end_reason.clear();
+    try {
+      import_files(console, the_container(), params, pending);
+    } catch (const RunEnded& run_ended) {
+      code = run_ended.code.value_or(code_value(pending));
+      end_reason = run_ended.reason;
+    }
     ended = code.has_value();
     return code.value_or(code_value(pending));
   }

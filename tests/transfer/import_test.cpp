@@ -10,6 +10,7 @@
 #include "import_fixture.h"
 #include "platform/files/dos_time.h"
 #include "platform/files/file_lock.h"
+#include "platform/files/io_result.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
@@ -37,9 +38,9 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
   EXPECT_EQ(r[3].time, dos_time_from_unix(1600000000));
   for (int k : {2, 3}) {
     EXPECT_EQ(r[k].description.length(), 0u);
-    EXPECT_EQ(r[k].fore, 15);
-    EXPECT_EQ(r[k].bkg, 0);
-    EXPECT_EQ(r[k].marked_page, 1);
+    EXPECT_EQ(r[k].view.text_colour, 15);
+    EXPECT_EQ(r[k].view.background_colour, 0);
+    EXPECT_EQ(r[k].view.marked_page, 1);
   }
   EXPECT_EQ(lines()[0], "Importing src/A.TXT");
   EXPECT_EQ(lines()[1], "Importing src/B.TXT");
@@ -292,7 +293,11 @@ TEST_F(Import, StatusesAndTheFilesLeftOut) {
     std::vector<std::string> notices;
   };
   const Row rows[] = {
-      {"an unmatched request", 0, {"src/a.txt", "nosuch.txt"}, 3, {"no file matches nosuch.txt"}},
+      {"an unmatched request",
+       0,
+       {"src/a.txt", "nosuch.txt"},
+       3,
+       {"zelmor: no file matches nosuch.txt"}},
       {"a directory",
        0,
        {"src/a.txt", "src/"},
@@ -308,13 +313,13 @@ TEST_F(Import, StatusesAndTheFilesLeftOut) {
        99,
        {"src/*.txt", "nosuch.txt"},
        50,
-       {"no file matches nosuch.txt", "zelmor: src/B.TXT: left out (files full to 100)",
+       {"zelmor: no file matches nosuch.txt", "zelmor: src/B.TXT: left out (files full to 100)",
         "zelmor: src/C.TXT: left out (files full to 100)"}},
       {"unmatched, then full",
        99,
        {"nosuch.txt", "src/*.txt"},
        50,
-       {"no file matches nosuch.txt", "zelmor: src/B.TXT: left out (files full to 100)",
+       {"zelmor: no file matches nosuch.txt", "zelmor: src/B.TXT: left out (files full to 100)",
         "zelmor: src/C.TXT: left out (files full to 100)"}},
   };
   for (const Row& row : rows) {
@@ -331,16 +336,49 @@ TEST_F(Import, StatusesAndTheFilesLeftOut) {
   }
 }
 
-TEST_F(Import, AFullDiskNamesTheFileItFailedOnAndEveryOneAfter) {
-  for (const char* s : {"a.txt", "b.txt", "c.txt"}) put(std::string("src/") + s, text_bytes(s));
-  fault::fail_nth(fault::Op::kReserve, 2, ENOSPC);  // on B.TXT's room
-  EXPECT_EQ(import({"src/*.txt", "nosuch.txt"}), 205) << "a failure outranks no files found";
-  fault::reset();
-  EXPECT_EQ(the_container().notices().take(),
-            (std::vector<std::string>{"no file matches nosuch.txt",
-                                      "zelmor: src/B.TXT: left out (insufficient disk space)",
-                                      "zelmor: src/C.TXT: left out (insufficient disk space)"}));
-  expect_entries({{"A.TXT", text_bytes("a.txt")}});
+// A run that fails on a file names it and every file after it: each for
+// want of room when the disk filled, else as ended at the file it met.
+TEST_F(Import, AFailureNamesTheFileItFailedOnAndEveryOneAfter) {
+  struct Row {
+    const char* what;
+    fault::Op op;
+    int nth;
+    int16_t io_code;
+    int16_t code;
+    std::vector<std::string> notices;
+  };
+  const Row rows[] = {
+      {"the disk is full at B.TXT's room",
+       fault::Op::kReserve,
+       2,
+       ENOSPC,
+       205,
+       {"zelmor: no file matches nosuch.txt",
+        "zelmor: src/B.TXT: left out (insufficient disk space)",
+        "zelmor: src/C.TXT: left out (insufficient disk space)"}},
+      {"B.TXT cannot be read",
+       fault::Op::kGetTime,
+       2,
+       io::kAccessDenied,
+       1,
+       {"zelmor: no file matches nosuch.txt", "zelmor: src/B.TXT: left out (the import ended here)",
+        "zelmor: src/C.TXT: left out (the import ended at src/B.TXT)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir fresh;
+    container = fresh.file("zelmor");
+    make_container_with({});
+    std::filesystem::create_directory("src");
+    for (const char* s : {"a.txt", "b.txt", "c.txt"}) {
+      write_bytes(std::string("src/") + s, text_bytes(s));
+    }
+    fault::fail_nth(row.op, row.nth, row.io_code);
+    EXPECT_EQ(import({"src/*.txt", "nosuch.txt"}), row.code) << "a failure outranks no files found";
+    fault::reset();
+    EXPECT_EQ(the_container().notices().take(), row.notices);
+    expect_entries({{"A.TXT", text_bytes("a.txt")}});
+  }
 }
 
 }  // namespace zelmor::test

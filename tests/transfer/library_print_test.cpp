@@ -23,14 +23,14 @@ struct FindCase {
 };
 
 TEST(FindEntry, NumberInRangeElseNameIgnoringCaseAndTrailingBlanks) {
-  const file_record_type record = three_entries();
+  const EntryList entries(three_entries());
   const FindCase cases[] = {
       {"1", 1},  {"3", 3},           {"03", 3},         {"notes.txt", 1},  {"Notes.Txt  ", 1},
       {"12", 2}, {"read me.txt", 3}, {"0", 0},          {"4", 0},          {"-1", 0},
       {"", 0},   {"NOTES", 0},       {" NOTES.TXT", 0}, {"NOTES.TXT.", 0}, {"1x", 0},
   };
   for (const FindCase& c : cases) {
-    EXPECT_EQ(find_entry(record, 3, c.argument), c.entry) << '"' << c.argument << '"';
+    EXPECT_EQ(find_entry(entries, c.argument), c.entry) << '"' << c.argument << '"';
   }
 }
 
@@ -99,6 +99,28 @@ TEST(ListLine, ImpossibleTimesAreListedAsTheirPackedValue) {
     EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
               std::string("1\tA.TXT\t0\t") + c.listed + "\t\n")
         << c.listed;
+  }
+}
+
+// The closing line of --list: how to give free space back only when there is some.
+TEST(SpaceLine, NamesTheCompactionOnlyWhenItWouldGiveSomethingBack) {
+  file_record_type record = blank_record();
+  record[1].name.assign("A.TXT       ");
+  record[1].size = 100;
+  record[1].offset = 100;
+  const int64_t image = 1000;
+  const int64_t texts_at = image + static_cast<int64_t>(kRecordSize);
+  struct Case {
+    int64_t container_size;
+    std::string line;
+  };
+  for (const Case& c : {
+           Case{texts_at + 100, "1 text, 100 bytes in use, 0 bytes free\n"},
+           Case{texts_at + 130,
+                "1 text, 100 bytes in use, 30 bytes free (zelmor --compact gives them back)\n"},
+       }) {
+    EXPECT_EQ(space_line(EntryList(record), TextArea::of_container(image, c.container_size)),
+              c.line);
   }
 }
 

@@ -44,7 +44,14 @@ const std::vector<std::string>& rule_pieces() {
       // Windows-1252 letters, its unassigned bytes (controls), Latin-1
       // letters, each also struck over.
       "\x80\x81\x8d\x8f\x90\x9d\x9f", "\xa0\xad\xe9\xfe", "\xe9\b\xe9", "\x80\b\x80", "\x81\bx",
-      "_\b\xe9"};
+      "_\b\xe9",
+      // Wide letters struck over: once or twice, over one underscore or two,
+      // at the row's end and past it, and the forms left incomplete.
+      "_\b\xE6\xBC\xA2", "__\b\b\xE6\xBC\xA2", "\xE6\xBC\xA2\b\b\xE6\xBC\xA2", "\xE6\xBC\xA2\bx",
+      "__\b\bx", "_\b\b\xE6\xBC\xA2", "_\xCC\x81_\b\b\xE6\xBC\xA2",
+      std::string(79, 'k') + "_\b\xE6\xBC\xA2", std::string(80, 'k') + "_\b\xE6\xBC\xA2",
+      std::string(79, 'k') + "__\b\b\xE6\xBC\xA2", std::string(78, 'k') + "__\b\b\xE6\xBC\xA2",
+      std::string(80, 'k') + "__\b\b\xE6\xBC\xA2"};
   return pieces;
 }
 

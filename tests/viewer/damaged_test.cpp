@@ -52,8 +52,8 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 // Lets the cases reach the fixture's members.
 class Damaged : public ViewerTest, public ::testing::WithParamInterface<DamageCase> {
  public:
-  int32_t& size_ref() { return size; }
-  int32_t& offset_ref() { return offset; }
+  int32_t viewed_size() const { return size; }
+  void damage_entry(const std::function<void(Entry&)>& edit) { edit_viewed_entry(edit); }
   int64_t container_size_now() const { return container_size; }
   int64_t image_size_now() const { return image_size; }
   std::vector<uint8_t>& block_buffer() { return buffer; }
@@ -78,26 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
     Viewer, Damaged,
     ::testing::Values(
         DamageCase{"NegativeSize",
-                   [](auto& fixture) { static_cast<Damaged&>(fixture).size_ref() = -1; },
+                   [](auto& fixture) {
+                     static_cast<Damaged&>(fixture).damage_entry(
+                         [](Entry& entry) { entry.size = -1; });
+                   },
                    io::kDiskReadError},
         DamageCase{"NegativeOffset",
-                   [](auto& fixture) { static_cast<Damaged&>(fixture).offset_ref() = -1; },
+                   [](auto& fixture) {
+                     static_cast<Damaged&>(fixture).damage_entry(
+                         [](Entry& entry) { entry.offset = -1; });
+                   },
                    io::kDiskReadError},
         DamageCase{"OffsetIntoTheRecord",
                    [](auto& fixture) {
                      auto& d = static_cast<Damaged&>(fixture);
-                     d.offset_ref() = static_cast<int32_t>(d.container_size_now() -
-                                                           d.image_size_now() - kRecordSize + 1);
+                     const auto into_the_record = static_cast<int32_t>(
+                         d.container_size_now() - d.image_size_now() - kRecordSize + 1);
+                     d.damage_entry([=](Entry& entry) { entry.offset = into_the_record; });
                    },
                    io::kDiskReadError},
         DamageCase{"OffsetBeyondTheContainer",
                    [](auto& fixture) {
                      auto& d = static_cast<Damaged&>(fixture);
-                     d.offset_ref() = static_cast<int32_t>(d.container_size_now() + 100);
+                     const auto beyond = static_cast<int32_t>(d.container_size_now() + 100);
+                     d.damage_entry([=](Entry& entry) { entry.offset = beyond; });
                    },
                    io::kDiskReadError},
         DamageCase{"SizeBeyondTheContainer",
-                   [](auto& fixture) { static_cast<Damaged&>(fixture).size_ref() += 1; },
+                   [](auto& fixture) {
+                     static_cast<Damaged&>(fixture).damage_entry(
+                         [](Entry& entry) { entry.size += 1; });
+                   },
                    io::kDiskReadError},
         DamageCase{"ContainerCutShortInTheLastBlock",
                    [](auto& fixture) { truncate_by(static_cast<Damaged&>(fixture).path(), 10); },
@@ -105,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ContainerCutShortBeforeTheSecondBlock",
                    [](auto& fixture) {
                      auto& d = static_cast<Damaged&>(fixture);
-                     truncate_by(d.path(), static_cast<uintmax_t>(d.size_ref() - 60000));
+                     truncate_by(d.path(), static_cast<uintmax_t>(d.viewed_size() - 60000));
                    },
                    io::kDiskReadError},
         DamageCase{"OpenFails", [](auto&) { fault::fail_nth(fault::Op::kOpen, 1, 5); }, 5},

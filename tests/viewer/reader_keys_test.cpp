@@ -24,7 +24,8 @@ Bytes hundred_rows() {
 struct KeyCase {
   const char* name;
   std::vector<keys::KeyEvent> keys;
-  int page;  // the page shown when the keys are used up
+  int page;             // the page shown when the keys are used up
+  bool stayed = false;  // no key left page 1: row 2 shows no page number yet
 };
 
 class ReaderKeys : public ViewerTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -37,9 +38,7 @@ TEST_P(ReaderKeys, EndOnPage) {
   const ScreenType& last = term.screens.back();
   const int page = c.page;
   EXPECT_EQ(row_text(last, 3), "row " + std::to_string((page - 1) * 22 + 1));
-  if (page > 1 || !c.keys.empty()) {
-    EXPECT_EQ(page_label(last), "Page  " + std::to_string(page));
-  }
+  EXPECT_EQ(page_label(last), c.stayed ? "" : "Page  " + std::to_string(page));
   EXPECT_EQ(row_text(last, 25), "");  // no prompt left over
   EXPECT_EQ(dos_error, 0);
   EXPECT_EQ(marked_page, 1);
@@ -60,12 +59,47 @@ INSTANTIATE_TEST_SUITE_P(
             "ColonHuge", {':', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', kEnter}, 5},
         KeyCase{"ColonBack", {kEnd, ':', '2', kEnter}, 2},
         KeyCase{"ColonZero", {' ', ':', '0', kEnter}, 1},
-        KeyCase{"ColonEscape", {':', '3', kEscape}, 1}, KeyCase{"ColonCtrlC", {':', '3', 3}, 1},
-        KeyCase{"ColonEmpty", {' ', ':', kEnter}, 2},
+        KeyCase{"ColonEscape", {':', '3', kEscape}, 1, true},
+        KeyCase{"ColonCtrlC", {':', '3', 3}, 1, true}, KeyCase{"ColonEmpty", {' ', ':', kEnter}, 2},
         KeyCase{"ColonOnlyDigits", {':', 'x', '4', 'G', kEnter}, 4},
         KeyCase{"ColonBackspace", {':', '3', '4', kBackspace, kEnter}, 3},
         KeyCase{"ColonThenPgUp", {':', '4', kEnter, kPgUp, kPgUp}, 2}),
     [](const ::testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
+
+// A prompt that comes to nothing leaves the screen exactly as it was before
+// its key: row 25 is put back and row 2 is not drawn again (no page number
+// on page 1 yet; after F2 the header keeps the text colours).
+class PromptGivenUp : public ViewerTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PromptGivenUp, LeavesTheScreenAsItWas) {
+  const KeyCase& c = GetParam();
+  store(hundred_rows());
+  for (const std::vector<keys::KeyEvent>& before :
+       {std::vector<keys::KeyEvent>{}, {kF2}, {kPgDn}, {kPgDn, kF2}}) {
+    SCOPED_TRACE(before.size());
+    term.screens.clear();
+    for (const keys::KeyEvent key : before) term.type({key});
+    for (const keys::KeyEvent key : c.keys) term.type({key});
+    view();
+    const ScreenType& before_prompt = shot(before.size());
+    const ScreenType& after = term.screens.back();
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        EXPECT_EQ(after[r - 1][column - 1], before_prompt[r - 1][column - 1])
+            << "row " << r << ", column " << column;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PromptGivenUp,
+                         ::testing::Values(KeyCase{"ColonEscape", {':', '3', kEscape}, 0},
+                                           KeyCase{"ColonEnter", {':', kEnter}, 0},
+                                           KeyCase{"SlashEscape", {'/', 'r', kEscape}, 0},
+                                           KeyCase{"SlashEnter", {'/', kEnter}, 0}),
+                         [](const ::testing::TestParamInfo<KeyCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(ViewerTest, EndShowsEachPageNumberOnTheWay) {
   store(hundred_rows());

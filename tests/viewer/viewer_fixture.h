@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,23 +102,32 @@ class ViewerTest : public ::testing::Test {
       entries.push_back(stored_entry("F" + std::to_string(k + 1) + ".TXT", files[k]));
     }
     const BuiltContainer built = build_container(fake_image(), entries);
-    const int i = static_cast<int>(viewed) + 1;
-    size = built.record[i].size;
-    offset = built.record[i].offset;
+    viewed_entry = static_cast<int>(viewed) + 1;
     write_bytes(container_path(), built.bytes);
     in_container = true;
     image_size = static_cast<int64_t>(fake_image().size());
     container_size = static_cast<int64_t>(built.bytes.size());
-    // Read before a test arms its faults, as a run reads it before viewing.
+    read_library();
+  }
+  // Changes the viewed entry in the record on disk (a damaged record) and
+  // reads the library again.
+  void edit_viewed_entry(const std::function<void(Entry&)>& edit) {
+    edit_record(container_path(), static_cast<size_t>(image_size),
+                [&](file_record_type& record) { edit(record[viewed_entry]); });
+    read_library();
+  }
+  // Read before a test arms its faults, as a run reads it before viewing.
+  void read_library() {
     library.emplace(container_path(), image_size);
     library->read_or_end_run();
+    size = library->entry(viewed_entry).size;
   }
   void store_in_container(const Bytes& text) { store(std::vector<Bytes>{text}); }
 
   void view(bool cursor_change = false, bool page_numbers_wanted = true) {
     MemoryTextSource memory(memory_text);
     std::optional<ContainerTextSource> container;
-    if (in_container) container.emplace(*library, offset);
+    if (in_container) container.emplace(*library, viewed_entry);
     TextSource& source = in_container ? static_cast<TextSource&>(*container) : memory;
     const ViewResult result = display_file(ViewRequest{.console = console,
                                                        .source = source,
@@ -151,7 +161,7 @@ class ViewerTest : public ::testing::Test {
   int64_t container_size = 0;
   std::optional<LibraryReader> library;
   int32_t size = 0;
-  int32_t offset = 0;
+  int viewed_entry = 1;  // the entry shown from the container
   uint8_t fore = kYellow;
   uint8_t back = kBlue;
   uint16_t marked_page = 1;

@@ -1,6 +1,7 @@
 // Output is buffered and written at every line end and before every key wait,
 // so a pipe sees each line as the program finishes it. A reader that has gone
-// away (EPIPE) silences the output instead of ending the run. Console control
+// away (EPIPE), or a full disk, silences the output instead of ending the
+// run; the failure is kept for the shell to report. Console control
 // bytes keep their meaning (10 newline, 13 carriage return, 8 backspace, 7 is
 // dropped) in text; every other byte, and every byte written as a cell, goes
 // out as the glyph the screen would show.
@@ -120,7 +121,7 @@ void TeletypeTerminal::restore() {
 
 void TeletypeTerminal::flush_output(bool may_end_run) {
   size_t done = 0;
-  while (done < output_.size() && !output_broken_) {
+  while (done < output_.size() && output_error_ == 0) {
     const ssize_t n = ::write(out_fd_, output_.data() + done, output_.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -132,7 +133,7 @@ void TeletypeTerminal::flush_output(bool may_end_run) {
       pollfd p{out_fd_, POLLOUT, 0};
       poll(&p, 1, -1);
     } else {
-      output_broken_ = true;  // EPIPE, EIO, a full disk: nobody can read it
+      output_error_ = n < 0 ? errno : EIO;  // EPIPE, a full disk: nobody can read it
     }
   }
   output_.clear();

@@ -42,6 +42,7 @@ class TeletypeTerminal : public Terminal {
   keys::KeyEvent wait_key() override;
   bool key_waiting() override;
   void restore() override;
+  int output_error() const override { return output_error_; }
 
  private:
   enum class Read { kData, kQuiet, kEnd };
@@ -65,7 +66,7 @@ class TeletypeTerminal : public Terminal {
   Flow flow_ = Flow::kLines;
   std::string held_;          // text written since a jump
   ScreenType last_screen_{};  // as last presented, while the flow is kLayout
-  bool output_broken_ = false;
+  int output_error_ = 0;      // errno of the write that failed; nothing goes out after it
   bool tty_changed_ = false;
   termios saved_tty_{};
 };

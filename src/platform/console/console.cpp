@@ -79,7 +79,8 @@ void Console::scroll_up() {
       screen_[row - 1][col - 1] = screen_[row][col - 1];
     }
   }
-  for (int col = win_x1_; col <= win_x2_; ++col) screen_[win_y2_ - 1][col - 1] = {' ', text_attr_};
+  const uint8_t ground = scroll_ground_.value_or(text_attr_);
+  for (int col = win_x1_; col <= win_x2_; ++col) screen_[win_y2_ - 1][col - 1] = {' ', ground};
 }
 
 void Console::line_feed() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/console/keys.h"
@@ -41,6 +42,10 @@ class Console {
   void TextBackground(int colour);
   uint8_t TextAttr() const { return text_attr_; }
   void SetTextAttr(uint8_t attr) { text_attr_ = attr; }
+  // The attribute a row scrolled in by a line end is blank in: the text
+  // attribute, unless one is set here for a screen whose lines are written
+  // in colours other than its ground.
+  void SetScrollGround(std::optional<uint8_t> attr) { scroll_ground_ = attr; }
 
   void Write(std::string_view cp437_text);
   // Every byte as the character cell it is, also the bytes Write obeys (13,
@@ -82,6 +87,7 @@ class Console {
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kScreenColumns, win_y2_ = kScreenRows;
   int cursor_x_ = 1, cursor_y_ = 1;
   uint8_t text_attr_ = 7;
+  std::optional<uint8_t> scroll_ground_;
   bool cursor_visible_ = true;
   bool bottom_row_notice_ = false;
   int pending_scan_ = -1;  // second byte of an extended key not yet read

@@ -13,6 +13,7 @@ constexpr uint8_t kCtrlC = 3;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlU = 21;
 constexpr uint8_t kEscape = 27;
 
 // Scan codes that follow a 0.

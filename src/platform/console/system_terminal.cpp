@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console/backend_curses.h"
 #include "platform/console/backend_teletype.h"
 #include "platform/console/cell_glyph.h"
+#include "platform/console/curses/curses_backend.h"
 
 namespace zelmor {
 namespace {

@@ -66,6 +66,11 @@ class Terminal {
 
   // Gives the terminal back as it was before the run (leaves the full screen).
   virtual void restore() {}
+
+  // The errno of a write of the output that failed (a reader gone, a full
+  // disk); from then on the output is dropped, and the run goes on. 0 while
+  // everything has gone out.
+  virtual int output_error() const { return 0; }
 };
 
 // Picks the full screen when stdin and stdout are terminals, else the teletype.

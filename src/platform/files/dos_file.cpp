@@ -41,12 +41,18 @@ int error_for_kind(mode_t mode) {
   return S_ISDIR(mode) ? EISDIR : EINVAL;
 }
 
-// open(2), retried while a write-open meets a file being executed.
+// open(2), retried while a write-open meets a file being executed. Each
+// step of the wait asks the fault seam first, so a test can act at it (end
+// the program) or end the wait, without racing a clock.
 int open_waiting_while_busy(const std::string& host, int flags, std::chrono::milliseconds window) {
   const auto deadline = std::chrono::steady_clock::now() + window;
   for (;;) {
     const int fd = open(host.c_str(), flags, 0666);
-    if (fd >= 0 || errno != ETXTBSY || std::chrono::steady_clock::now() >= deadline) return fd;
+    if (fd >= 0 || errno != ETXTBSY) return fd;
+    const bool given_up =
+        fault::take(fault::Op::kBusyWait) != 0 || std::chrono::steady_clock::now() >= deadline;
+    errno = ETXTBSY;
+    if (given_up) return -1;
     std::this_thread::sleep_for(kBusyStep);
     signals::check();
   }

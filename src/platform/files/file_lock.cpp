@@ -56,6 +56,23 @@ class PendingLock {
   int fd_;
 };
 
+// Tells the policy, however the wait ends, that a wait it was told of is over.
+class WaitOver {
+ public:
+  explicit WaitOver(const LockWait& wait) : wait_(wait) {}
+  ~WaitOver() {
+    if (noticed_ && wait_.on_wait_over) wait_.on_wait_over();
+  }
+  WaitOver(const WaitOver&) = delete;
+  WaitOver& operator=(const WaitOver&) = delete;
+  void noticed() { noticed_ = true; }
+  bool was_noticed() const { return noticed_; }
+
+ private:
+  const LockWait& wait_;
+  bool noticed_ = false;
+};
+
 }  // namespace
 
 int16_t FileLock::fail(int16_t code, int error, const std::string& path) {
@@ -110,7 +127,7 @@ int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wa
   PendingLock pending(fd);
   const auto started = std::chrono::steady_clock::now();
   const auto notice_at = started + wait.notice_after;
-  bool noticed = false;
+  WaitOver over(wait);
   while (flock(fd, flock_operation(mode) | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
       return fail(io::from_errno(errno), errno, host_);
@@ -119,8 +136,8 @@ int16_t FileLock::acquire(const std::string& path, Mode mode, const LockWait& wa
     if (wait.should_give_up && wait.should_give_up()) {
       return fail(io::kWaitAbandoned, ECANCELED, host_);
     }
-    if (!noticed && std::chrono::steady_clock::now() >= notice_at) {
-      noticed = true;
+    if (!over.was_noticed() && std::chrono::steady_clock::now() >= notice_at) {
+      over.noticed();
       if (wait.on_long_wait) wait.on_long_wait(held_by(fd));
     }
     if (wait.give_up_after && std::chrono::steady_clock::now() >= started + *wait.give_up_after) {

@@ -25,6 +25,9 @@ struct LockWait {
   // Called once when the lock has not come within notice_after, with who
   // holds it as far as the system shows.
   std::function<void(const HeldBy& holder)> on_long_wait;
+  // Called once the wait that on_long_wait was called for is over, however
+  // it ended (the lock came, the wait was ended or reached its bound).
+  std::function<void()> on_wait_over;
   // Polled while waiting; true ends the wait without the lock.
   std::function<bool()> should_give_up;
   std::chrono::milliseconds notice_after{500};

@@ -35,6 +35,9 @@ enum class Op {
   kTruncate,
   kReserve,     // reserving room for a file's bytes
   kKernelCopy,  // one copy call inside the kernel (copy_file_range, sendfile)
+  // One step of a write-open's wait for a file being started (busy); an
+  // armed code ends the wait as the end of its window does.
+  kBusyWait,
   kLink,        // a second name for a file (link)
   kChangeMode,  // a file's permission bits changed through its descriptor
   kCount

@@ -11,7 +11,7 @@
 // Who may throw it: every file operation and key wait (signals::check),
 // every function whose name ends in _or_end_run, the [[noreturn]] helpers,
 // and the modes' entries, whose headers say so (import_files,
-// export_entries, showit, actual_display, the shell's housekeeping and
+// export_entries, show_catalogue, view_entry, the shell's housekeeping and
 // dispatch).
 #pragma once
 

@@ -87,11 +87,23 @@ bool copy_prefix(int in_fd, int out_fd, int64_t n) {
   return true;
 }
 
+// Starts the copy open at `fd`, which stays open across the exec. Where an
+// emulator runs the image (qemu-user with another machine's build, started
+// by binfmt_misc), the emulator is handed the copy as a path, /dev/fd/N or
+// /proc/self/fd/N, and opens it after the exec, and again whenever the
+// program opens /proc/self/exe: closed on exec, the descriptor would be
+// gone by then (the kernel's binfmt_misc refuses such an exec outright).
+// The copy keeps the descriptor for its life; it starts no other program.
+// Returns only when the exec failed.
+void exec_descriptor(int fd, char** argv) {
+  fexecve(fd, argv, environ);
+}
+
 void exec_memory_copy(int image_fd, int64_t size, char** argv) {
-  int memfd = memfd_create(kMemfdName, MFD_CLOEXEC | MFD_EXEC);
-  if (memfd < 0 && errno == EINVAL) memfd = memfd_create(kMemfdName, MFD_CLOEXEC);
+  int memfd = memfd_create(kMemfdName, MFD_EXEC);
+  if (memfd < 0 && errno == EINVAL) memfd = memfd_create(kMemfdName, 0);
   if (memfd < 0) return;
-  if (copy_prefix(image_fd, memfd, size)) fexecve(memfd, argv, environ);
+  if (copy_prefix(image_fd, memfd, size)) exec_descriptor(memfd, argv);
   close(memfd);
 }
 
@@ -102,11 +114,15 @@ void exec_file_copy(int image_fd, int64_t size, char** argv) {
   const int fd = mkstemp(path.data());
   if (fd < 0) return;
   const bool copied = copy_prefix(image_fd, fd, size) && fchmod(fd, 0700) == 0;
+  // Opened again for reading only, through the descriptor rather than the
+  // name: the system refuses to execute a file that is open for writing.
+  const int copy_fd = copied ? open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY) : -1;
   close(fd);
-  if (copied) {
+  if (copy_fd >= 0) {
     setenv(kImageCopyVar, path.c_str(), 1);
-    execv(path.c_str(), argv);
+    exec_descriptor(copy_fd, argv);
     unsetenv(kImageCopyVar);
+    close(copy_fd);
   }
   unlink(path.c_str());
 }
@@ -128,15 +144,35 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The file this program runs from, as a descriptor opened through
+// /proc/self/exe sees it: its identity and the link its descriptor reads.
+// Opened rather than looked at by path: under qemu-user, stat(2) of
+// /proc/self/exe answers for the emulator itself and readlink(2) of it fails
+// for a memfd, while open(2) is the emulator's own and opens the program it
+// runs.
+struct RunningFile {
+  struct stat st {};
+  std::string link;
+};
+
+bool look_at_running_file(RunningFile& running) {
+  const int fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool looked = fstat(fd, &running.st) == 0;
+  std::string link(256, '\0');
+  const ssize_t n =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.data(), link.size());
+  if (n > 0 && static_cast<size_t>(n) < link.size())
+    running.link = link.substr(0, static_cast<size_t>(n));
+  close(fd);
+  return looked;
+}
+
 // A memfd has no name in any directory: its link reads "/memfd:NAME
 // (deleted)" and it has no link left. A deleted ordinary file shows the
 // same suffix but never the "/memfd:" prefix, which no absolute path has.
-bool runs_from_memory_copy(const struct stat& self) {
-  std::string link(256, '\0');
-  const ssize_t n = readlink(kSelfExe, link.data(), link.size());
-  if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
-  link.resize(static_cast<size_t>(n));
-  return self.st_nlink == 0 && link == std::string("/memfd:") + kMemfdName + " (deleted)";
+bool runs_from_memory_copy(const RunningFile& self) {
+  return self.st.st_nlink == 0 && self.link == std::string("/memfd:") + kMemfdName + " (deleted)";
 }
 
 // The temporary copy is the very file being executed, one link, ours, named
@@ -153,10 +189,10 @@ bool runs_from_file_copy(const std::string& copy, const struct stat& self) {
 }
 
 Origin running_origin(const std::string& copy) {
-  struct stat self {};
-  if (stat(kSelfExe, &self) != 0) return Origin::kStarted;
+  RunningFile self;
+  if (!look_at_running_file(self)) return Origin::kStarted;
   if (runs_from_memory_copy(self)) return Origin::kMemoryCopy;
-  if (runs_from_file_copy(copy, self)) return Origin::kFileCopy;
+  if (runs_from_file_copy(copy, self.st)) return Origin::kFileCopy;
   return Origin::kStarted;
 }
 
@@ -248,7 +284,10 @@ ContainerLaunch prepare_container(int argc, char** argv, bool in_place) {
   if (launch.started) setenv(kContainerIdVar, identity_text(*launch.started).c_str(), 1);
   exec_memory_copy(image_fd, launch.image_size, argv);
   exec_file_copy(image_fd, launch.image_size, argv);
-  // Neither copy could be started: run in place; writes to the container will fail.
+  // Neither copy could be started: run in place. Writes to the container
+  // then fail while the system holds the running file busy; an emulator
+  // started by hand (qemu-aarch64-static ./lib, without binfmt_misc) only
+  // reads it, and they succeed.
   unsetenv(kContainerVar);
   unsetenv(kContainerIdVar);
   close(image_fd);

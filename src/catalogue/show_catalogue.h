@@ -10,6 +10,7 @@
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "transfer/closing_pause.h"
 #include "transfer/export.h"
 
 namespace zelmor {
@@ -18,7 +19,7 @@ namespace zelmor {
 // run without naming one (Escape, a signal): "no files found" for an empty
 // container.
 inline ExitCode catalogue_pending_code(const Container& container) {
-  return container.file_count == 0 ? ExitCode::kNoFiles : ExitCode::kNone;
+  return container.count() == 0 ? ExitCode::kNoFiles : ExitCode::kNone;
 }
 
 // What the command line asked of the catalogue.
@@ -26,6 +27,10 @@ struct CatalogueRequest {
   bool export_mode = false;           // "export": the prompt, and Enter exports
   bool descriptions_editable = true;  // a run started without parameters
   ExportOptions export_options;
+  // export --all: every entry is exported without the question, and the
+  // catalogue is left, as after a yes.
+  bool export_all = false;
+  ClosingPause closing = ClosingPause::kKeyPrompt;  // after an export of every entry
 };
 
 // How the catalogue was left: the code the run ends with when leaving names
@@ -38,7 +43,7 @@ struct [[nodiscard]] CatalogueLeave {
 
 // A mode's entry: a signal or a failure inside (a record write, a viewing)
 // still ends the run (RunEnded).
-CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer,
-                      const CatalogueRequest& request);
+CatalogueLeave show_catalogue(Console& console, Container& container, CopyBuffer& buffer,
+                              const CatalogueRequest& request);
 
 }  // namespace zelmor

@@ -14,7 +14,7 @@ namespace zelmor {
 // Views entry k. Ends the run with 100 + the viewer's DOS error on a failed
 // viewing, after the colours and marked page have reached the entry.
 // `search`: code page 437 text the viewer opens on, if not empty.
-void actual_display(Console& console, Container& container, CopyBuffer& buffer, int k,
-                    bool& record_changed, const std::string& search = {});
+void view_entry(Console& console, Container& container, CopyBuffer& buffer, int k,
+                bool& record_changed, const std::string& search = {});
 
 }  // namespace zelmor

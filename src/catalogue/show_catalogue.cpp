@@ -1,7 +1,7 @@
 // The catalogue screen's run: the export prompt in export mode, then the
 // loop of building the page, running the selector and carrying out its
 // command, until a command leaves.
-#include "catalogue/showit.h"
+#include "catalogue/show_catalogue.h"
 
 #include "catalogue/catalogue_dispatch.h"
 #include "catalogue/catalogue_layout.h"
@@ -18,38 +18,44 @@ namespace {
 
 namespace layout = catalogue_layout;
 
-// An extended key never means yes, whatever its scan code. True when every
-// entry was exported: the catalogue is then left.
-bool export_prompt(Console& console, Container& container, const ExportOptions& options) {
+// An extended key never means yes, whatever its scan code (nor does the
+// end of input, which reads as Escape). export --all asks nothing: its lines
+// start at the top of the cleared screen. True when every entry was
+// exported: the catalogue is then left.
+bool export_prompt(Console& console, Container& container, const CatalogueRequest& request) {
   use_role(console, Role::kExportCatalogue);
   console.ClrScr();
-  console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow);
-  console.WriteLn("Export All Files?");
-  console.GotoXY(layout::kExportQuestionColumn, layout::kExportAnswersRow);
-  console.WriteLn("   <Y>es  <N>o   ");
-  const keys::KeyPress answer = console.ReadKeyEvent();
-  if (answer.ch != 'Y' && answer.ch != 'y') return false;
-  export_entries(console, container, 1, container.file_count, options);
-  console.WriteLn("Press any key...");
-  console.ReadKeyEvent();
+  if (!request.export_all) {
+    console.GotoXY(layout::kExportQuestionColumn, layout::kExportQuestionRow);
+    console.WriteLn("Export All Files?");
+    console.GotoXY(layout::kExportQuestionColumn, layout::kExportAnswersRow);
+    console.WriteLn("   <Y>es  <N>o   ");
+    const keys::KeyPress answer = console.ReadKeyEvent();
+    if (answer.ch != 'Y' && answer.ch != 'y') return false;
+  }
+  export_entries(console, container, 1, container.count(), request.export_options);
+  if (request.closing == ClosingPause::kKeyPrompt) {
+    console.WriteLn("Press any key...");
+    console.ReadKeyEvent();
+  }
   return true;
 }
 
 }  // namespace
 
-CatalogueLeave showit(Console& console, Container& container, CopyBuffer& buffer,
-                      const CatalogueRequest& request) {
+CatalogueLeave show_catalogue(Console& console, Container& container, CopyBuffer& buffer,
+                              const CatalogueRequest& request) {
   CatalogueState state;
   state.export_mode = request.export_mode;
   state.export_options = request.export_options;
   state.descriptions_editable = request.descriptions_editable;
-  if (state.export_mode && export_prompt(console, container, state.export_options)) {
+  if (state.export_mode && export_prompt(console, container, request)) {
     return {};
   }
   for (;;) {
     build_page(container, state);
     draw_page(console, container, state);
-    if (container.file_count == 0) {
+    if (container.count() == 0) {
       console.ReadKeyEvent();  // the notice's "press any key"
       return {};
     }

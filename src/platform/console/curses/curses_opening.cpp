@@ -1,0 +1,60 @@
+// The terminal type and its stand-ins: the full screen opens on the type
+// TERM names; one without a terminfo entry may be stood in for by a common
+// type, said once the terminal is given back. A type without cursor
+// addressing opens nothing. See curses_backend.h.
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/console/curses/curses_backend.h"
+#include "platform/console/curses/curses_terminal.h"
+#include "platform/console/shown_text.h"
+
+namespace zelmor {
+namespace {
+
+struct Opening {
+  std::unique_ptr<CursesTerminal> terminal;
+  bool type_known = false;  // the terminal type has a terminfo entry
+};
+
+// `type` null: the type TERM names.
+Opening open_curses(const char* type) {
+  SCREEN* screen = newterm(type, stdout, stdin);
+  if (screen == nullptr) return {};
+  // Without cursor addressing there is no full screen to draw.
+  const char* addressing = tigetstr(const_cast<char*>("cup"));
+  if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    return {nullptr, true};
+  }
+  return {std::make_unique<CursesTerminal>(screen), true};
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> make_curses_terminal() {
+  std::setlocale(LC_CTYPE, "");
+  return open_curses(nullptr).terminal;
+}
+
+std::unique_ptr<Terminal> make_curses_terminal_with_stand_in() {
+  std::setlocale(LC_CTYPE, "");
+  Opening opening = open_curses(nullptr);
+  if (opening.type_known) return std::move(opening.terminal);
+  const char* term = std::getenv("TERM");
+  for (const char* stand_in : {"xterm-256color", "xterm", "vt100"}) {
+    opening = open_curses(stand_in);
+    if (!opening.terminal) continue;
+    // TERM is anyone's text: it is shown, never sent.
+    opening.terminal->say_when_restored(
+        "zelmor: TERM=" + shown_text(term ? term : "", ShownCharset::kUtf8) +
+        " has no terminfo entry here; used " + stand_in + "\n");
+    return std::move(opening.terminal);
+  }
+  return nullptr;
+}
+
+}  // namespace zelmor

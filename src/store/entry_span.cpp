@@ -1,0 +1,27 @@
+// The checks come in the order a reader would trip over them: a size that
+// cannot be, a position that cannot be, then a position outside the texts.
+#include "store/entry_span.h"
+
+#include "platform/files/io_result.h"
+
+namespace zelmor {
+
+int16_t EntrySpan::io_result() const {
+  return sound() ? io::kOk : io::kDiskReadError;
+}
+
+EntrySpan entry_span(const Entry& entry, TextArea area) {
+  EntrySpan span{area.end - entry.offset, entry.size, EntryDamage::kNone};
+  if (entry.size < 0) {
+    span.damage = EntryDamage::kNegativeSize;
+  } else if (entry.offset < 0) {
+    span.damage = EntryDamage::kNegativeOffset;
+  } else if (span.start < area.first) {
+    span.damage = EntryDamage::kStartsBeforeTexts;
+  } else if (span.end() > area.end) {
+    span.damage = EntryDamage::kEndsPastTexts;
+  }
+  return span;
+}
+
+}  // namespace zelmor
