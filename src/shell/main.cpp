@@ -9,6 +9,8 @@
 // come; the rest run on the terminal and print the exit report once it is
 // restored.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/console/terminal.h"
@@ -22,11 +24,25 @@
 
 namespace {
 
+// ZELMOR_NO_REEXEC=1 runs the image where it was started, so a test can
+// hold a library busy as a run being started holds it. Only the test
+// container reads it (built with ZELMOR_TEST_SEAMS=ON, beside the one that
+// is installed): in a shipped program anyone who may start a library could
+// keep its owner from writing it.
+bool in_place_asked() {
+#ifdef ZELMOR_TEST_SEAMS
+  const char* value = std::getenv("ZELMOR_NO_REEXEC");
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+#else
+  return false;
+#endif
+}
+
 zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Request& request) {
   zelmor::ProgramInputs inputs;
   inputs.request = request;
   if (request.row->library == zelmor::LibraryUse::kNone) return inputs;
-  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv);
+  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv, in_place_asked());
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;
   inputs.started = launch.started;

@@ -120,8 +120,9 @@ void write_blank_record(const Container& container, ReplaceFile& output, DosFile
 void create_template_or_end_run(Container& container, CopyBuffer& buffer, const std::string& name) {
   ok_or_end_run(container.open_file(OpenMode::kRead), ExitCode::kReadError,
                 container.file().last_failure());
+  remove_left_temporaries();
   DosFile outfile;
-  ReplaceFile output;  // declared after outfile: removes the temporary file first
+  ReplaceFile output(TemporaryKind::kTemplate);  // after outfile: removes the temporary first
   create_outfile_or_end_run(output, outfile, name, blank_container_size(container));
   copy_image(container, buffer, output, outfile);
   if (container.file().Close() != io::kOk) {

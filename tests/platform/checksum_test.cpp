@@ -53,8 +53,9 @@ TEST(Checksum, InPiecesIsTheSameAsAtOnce) {
 }
 
 TEST(Checksum, DigitsThatSpellNoChecksumAreRefused) {
-  for (const char* digits : {"", "6bba86c7e069f56d5a10b435f1c8e49", "6bba86c7e069f56d5a10b435f1c8e49c0",
-                             "6BBA86C7E069F56D5A10B435F1C8E49C", "6bba86c7e069f56d5a10b435f1c8e49g"}) {
+  for (const char* digits :
+       {"", "6bba86c7e069f56d5a10b435f1c8e49", "6bba86c7e069f56d5a10b435f1c8e49c0",
+        "6BBA86C7E069F56D5A10B435F1C8E49C", "6bba86c7e069f56d5a10b435f1c8e49g"}) {
     EXPECT_FALSE(checksum_from_hex(digits)) << digits;
   }
 }

@@ -3,6 +3,8 @@
 // (a header in force) against bytes added behind it, a cut, and an earlier
 // version's import; an earlier version's library before and after its first
 // change here; and bytes that only look like a header or an extension.
+#include "store/library_layout.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "store/container.h"
-#include "store/library_layout.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -36,8 +37,8 @@ class LibraryLayoutTest : public ::testing::Test {
   std::vector<test::StoredEntry> entries() const {
     std::vector<test::StoredEntry> e;
     for (size_t i = 0; i < texts.size(); ++i) {
-      e.push_back(test::stored_entry(test::padded_name("T" + std::to_string(i + 1) + ".TXT"),
-                                     texts[i]));
+      e.push_back(
+          test::stored_entry(test::padded_name("T" + std::to_string(i + 1) + ".TXT"), texts[i]));
       e.back().real_name = "Text " + std::to_string(i + 1) + ".txt";
     }
     return e;

@@ -31,7 +31,6 @@ namespace {
 constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
 constexpr const char* kContainerIdVar = "ZELMOR_CONTAINER_ID";
 constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
-constexpr const char* kNoReexecVar = "ZELMOR_NO_REEXEC";
 constexpr const char* kSelfExe = "/proc/self/exe";
 constexpr const char* kMemfdName = "zelmor";
 constexpr const char* kCopyPrefix = "zelmor-image-";
@@ -201,8 +200,6 @@ Origin running_origin(const std::string& copy) {
 // write; restarting it could only restart it again, for instance a copy
 // whose hand-over was refused.
 bool worth_reexecuting(int image_fd, const ContainerLaunch& launch) {
-  const char* no_reexec = std::getenv(kNoReexecVar);
-  if (no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) return false;
   struct stat st {};
   return launch.image_size > 0 && !launch.container_path.empty() && fstat(image_fd, &st) == 0 &&
          st.st_size > launch.image_size;
@@ -247,7 +244,7 @@ FailureReason unreadable_container(const std::string& path) {
   return {};
 }
 
-ContainerLaunch prepare_container(int argc, char** argv) {
+ContainerLaunch prepare_container(int argc, char** argv, bool in_place) {
   (void)argc;
   ContainerLaunch launch;
   // Both variables are consumed whatever they say, so nothing started from
@@ -276,7 +273,7 @@ ContainerLaunch prepare_container(int argc, char** argv) {
         FileIdentity{static_cast<uint64_t>(started.st_dev), static_cast<uint64_t>(started.st_ino),
                      static_cast<uint32_t>(started.st_uid)};
   }
-  if (!worth_reexecuting(image_fd, launch)) {
+  if (in_place || !worth_reexecuting(image_fd, launch)) {
     close(image_fd);
     return launch;
   }

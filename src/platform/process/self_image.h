@@ -30,10 +30,11 @@ struct ContainerLaunch {
 };
 
 // Called first thing in main. Either re-executes the program (and does not
-// return) or returns the container's path and the image size. Set
-// ZELMOR_NO_REEXEC=1 to run in place (for a debugger); the container is
-// then read-only.
-ContainerLaunch prepare_container(int argc, char** argv);
+// return) or returns the container's path and the image size. `in_place`
+// (only a test build can ask for it: ZELMOR_NO_REEXEC, see main.cpp) runs
+// the image where it was started, which keeps the container busy: no run
+// can write it until this one ends.
+ContainerLaunch prepare_container(int argc, char** argv, bool in_place = false);
 
 // Size of the ELF image at path, from its headers (the section header table
 // ends the file as the linker writes it); -1 when it is not a 64-bit ELF.
