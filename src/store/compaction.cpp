@@ -60,11 +60,11 @@ std::vector<BytesAt> rebuilt_front(int64_t image_size, const CompactionPlan& pla
   const RecordBytes record = encode_record(plan.entries.record());
   const uint64_t hash = record_hash64(record);
   const int64_t extension_at = behind_header(image_size);
-  const HeaderBytes header =
-      encode_header({plan.new_size, extension_at, static_cast<int64_t>(kExtensionSize), hash});
+  const HeaderBytes header = encode_header(
+      {plan.new_size, extension_at, static_cast<int64_t>(kExtensionSize), hash}, image_size);
   return {{image_size, {record.begin(), record.end()}},
           {header_position(image_size), {header.begin(), header.end()}},
-          {extension_at, encode_extension(plan.entries, plan.new_size, hash)}};
+          {extension_at, encode_extension(plan.entries, plan.new_size, hash, image_size)}};
 }
 
 }  // namespace

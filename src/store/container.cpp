@@ -128,11 +128,12 @@ void Container::write_library_or_end_run() {
   const uint64_t hash = record_hash64(record);
   const int64_t end = layout_.area.end;
   std::vector<BytesAt> writes;
-  if (in_place || appended) writes.push_back({extension_at, encode_extension(entries_, end, hash)});
+  if (in_place || appended)
+    writes.push_back({extension_at, encode_extension(entries_, end, hash, image_size_)});
   std::optional<LibraryHeader> header;
   if (has_header) {
     header = LibraryHeader{end, extension_at, static_cast<int64_t>(kExtensionSize), hash};
-    const HeaderBytes bytes = encode_header(*header);
+    const HeaderBytes bytes = encode_header(*header, image_size_);
     writes.push_back({header_position(image_size_), {bytes.begin(), bytes.end()}});
   }
   std::vector<std::vector<uint8_t>> announced;
@@ -174,8 +175,8 @@ void Container::start_library_or_end_run() {
   // text behind it.
   const uint64_t hash = record_hash64(record_on_disk_);
   const LibraryHeader header{end, extension_at, static_cast<int64_t>(kExtensionSize), hash};
-  const HeaderBytes header_bytes = encode_header(header);
-  const std::vector<uint8_t> extension = encode_extension(entries_on_disk_, end, hash);
+  const HeaderBytes header_bytes = encode_header(header, image_size_);
+  const std::vector<uint8_t> extension = encode_extension(entries_on_disk_, end, hash, image_size_);
   std::vector<uint8_t> bytes(header_bytes.begin(), header_bytes.end());
   bytes.insert(bytes.end(), extension.begin(), extension.end());
   ok_or_end_run(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());

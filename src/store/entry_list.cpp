@@ -87,7 +87,9 @@ int64_t EntryList::bytes_in_use(TextArea area) const {
 }
 
 int64_t EntryList::free_bytes(TextArea area) const {
-  return std::max<int64_t>(area.size() - area.reserved - bytes_in_use(area), 0);
+  // Bytes a cut took away are nobody's to give back.
+  const int64_t there = std::min(area.end, area.present) - area.first;
+  return std::max<int64_t>(there - area.reserved - bytes_in_use(area), 0);
 }
 
 }  // namespace zelmor

@@ -59,8 +59,9 @@ class EntryList {
   // Whether every entry in use still lies within kLargestOffset of the end
   // once `appended` more bytes follow them.
   bool offsets_fit_after(int64_t appended) const;
-  // The bytes the sound entries in use hold, and the rest of `area`: what a
-  // compaction gives back. A damaged entry holds nothing that can be told.
+  // The bytes the sound entries in use hold, and the rest of `area` that the
+  // file holds: what a compaction gives back. A damaged entry holds nothing
+  // that can be told.
   int64_t bytes_in_use(TextArea area) const;
   int64_t free_bytes(TextArea area) const;
 

@@ -90,14 +90,14 @@ bool slot_names_entry(const ExtensionSlot& slot, const Entry& entry) {
 }  // namespace
 
 std::vector<uint8_t> encode_extension(const EntryList& entries, int64_t container_size,
-                                      uint64_t record_hash) {
+                                      uint64_t record_hash, int64_t image_size) {
   std::vector<uint8_t> bytes(kExtensionSize, 0);
   uint8_t* b = bytes.data();
   std::memcpy(b, kExtensionMagic, sizeof kExtensionMagic);
   le::put32(b + kExtensionVersionAt, kExtensionVersion);
   le::put32(b + kExtensionSlotCountAt, kMaxFiles);
   le::put32(b + kExtensionSlotSizeAt, kSlotSize);
-  le::put64(b + kExtensionContainerSizeAt, static_cast<uint64_t>(container_size));
+  le::put64(b + kExtensionContainerSizeAt, static_cast<uint64_t>(container_size - image_size));
   le::put64(b + kExtensionRecordHashAt, record_hash);
   le::put64(b + kExtensionLengthAt, kExtensionSize);
   le::put64(b + kExtensionHeadChecksumAt, checksum64({b, kExtensionHeadChecksumAt}));
@@ -111,7 +111,7 @@ std::vector<uint8_t> encode_extension(const EntryList& entries, int64_t containe
   return bytes;
 }
 
-DecodedExtension decode_extension(std::span<const uint8_t> bytes) {
+DecodedExtension decode_extension(std::span<const uint8_t> bytes, int64_t image_size) {
   DecodedExtension decoded;
   decoded.status = ExtensionStatus::kDamaged;
   if (bytes.size() < kExtensionHeadSize) return decoded;
@@ -133,7 +133,8 @@ DecodedExtension decode_extension(std::span<const uint8_t> bytes) {
     return decoded;
   }
   LibraryExtension& ext = decoded.extension;
-  ext.container_size = static_cast<int64_t>(le::get64(b + kExtensionContainerSizeAt));
+  ext.container_size = static_cast<int64_t>(le::get64(b + kExtensionContainerSizeAt) +
+                                            static_cast<uint64_t>(image_size));
   ext.record_hash = le::get64(b + kExtensionRecordHashAt);
   for (size_t i = 0; i < kMaxFiles; ++i) {
     const uint8_t* slot = b + kExtensionHeadSize + kSlotSize * i;

@@ -19,7 +19,7 @@
 //       12     4  slot count, uint32 (100)
 //       16     4  slot size, uint32 (320)
 //       20     4  0
-//       24     8  the size the container should have, int64
+//       24     8  the size the container should have, less the image size, int64
 //       32     8  XXH3-64 of the 5900 record bytes it was written with
 //       40     8  the extension's length, int64 (32080)
 //       48     8  0
@@ -82,7 +82,7 @@ struct ExtensionSlot {
 };
 
 struct LibraryExtension {
-  int64_t container_size = 0;
+  int64_t container_size = 0;  // in memory counted from the file's start
   uint64_t record_hash = 0;
   std::vector<ExtensionSlot> slots;  // the slots in use, in slot order
   int damaged_slots = 0;             // slots whose checksum fails: their facts are lost
@@ -102,11 +102,12 @@ struct DecodedExtension {
 };
 
 // The extension of the entries in use of `entries`, for a container of
-// `container_size` bytes whose record hashes to `record_hash`.
+// `container_size` bytes (its image `image_size` bytes) whose record hashes
+// to `record_hash`.
 std::vector<uint8_t> encode_extension(const EntryList& entries, int64_t container_size,
-                                      uint64_t record_hash);
+                                      uint64_t record_hash, int64_t image_size);
 // `bytes`: what lies where an extension should be (a cut file gives fewer).
-DecodedExtension decode_extension(std::span<const uint8_t> bytes);
+DecodedExtension decode_extension(std::span<const uint8_t> bytes, int64_t image_size);
 // The length a trailer names, when `trailer` (the 16 bytes before a place in
 // the file) is one: an extension may end there.
 std::optional<int64_t> extension_length_before(std::span<const uint8_t> trailer);

@@ -27,13 +27,13 @@ uint64_t record_hash64(const RecordBytes& record) {
   return checksum64(record);
 }
 
-HeaderBytes encode_header(const LibraryHeader& header) {
+HeaderBytes encode_header(const LibraryHeader& header, int64_t image_size) {
   HeaderBytes bytes{};
   std::memcpy(bytes.data(), kHeaderMagic, sizeof kHeaderMagic);
   le::put32(&bytes[kHeaderVersionAt], kHeaderVersion);
   le::put32(&bytes[kHeaderSizeAt], kHeaderSize);
-  le::put64(&bytes[kHeaderLibrarySizeAt], static_cast<uint64_t>(header.library_size));
-  le::put64(&bytes[kHeaderExtensionAtAt], static_cast<uint64_t>(header.extension_at));
+  le::put64(&bytes[kHeaderLibrarySizeAt], static_cast<uint64_t>(header.library_size - image_size));
+  le::put64(&bytes[kHeaderExtensionAtAt], static_cast<uint64_t>(header.extension_at - image_size));
   le::put64(&bytes[kHeaderExtensionLengthAt], static_cast<uint64_t>(header.extension_length));
   le::put64(&bytes[kHeaderRecordHashAt], header.record_hash);
   le::put64(&bytes[kHeaderChecksumAt], checksum64(std::span(bytes).first(kHeaderChecksumAt)));
@@ -56,8 +56,12 @@ DecodedHeader decode_header(std::span<const uint8_t> bytes, int64_t image_size) 
     return decoded;
   }
   LibraryHeader& h = decoded.header;
-  h.library_size = static_cast<int64_t>(le::get64(b + kHeaderLibrarySizeAt));
-  h.extension_at = static_cast<int64_t>(le::get64(b + kHeaderExtensionAtAt));
+  const auto behind_image = [image_size](uint64_t value) {
+    // A value no library can have stays one: it wraps to nothing sane.
+    return static_cast<int64_t>(value + static_cast<uint64_t>(image_size));
+  };
+  h.library_size = behind_image(le::get64(b + kHeaderLibrarySizeAt));
+  h.extension_at = behind_image(le::get64(b + kHeaderExtensionAtAt));
   h.extension_length = static_cast<int64_t>(le::get64(b + kHeaderExtensionLengthAt));
   h.record_hash = le::get64(b + kHeaderRecordHashAt);
   const bool fields_hold = le::get32(b + kHeaderVersionAt) == kHeaderVersion &&

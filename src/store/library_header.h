@@ -4,14 +4,16 @@
 // after. It holds what must survive a cut of the file's end: the size the
 // file should have, where the extension lies, and a hash of the record it was
 // written with. Earlier versions see its bytes as free space (no entry covers
-// them).
+// them). Sizes and positions count from the record's first byte, so the
+// bytes behind the program image do not depend on the image's size (another
+// build's, another machine's).
 //
 //   offset  size  field
 //        0     8  magic "ZELMORHD"
 //        8     4  format version, uint32 (1)
 //       12     4  header size, uint32 (64)
-//       16     8  the size the file should have, int64
-//       24     8  the extension's position in the file, int64
+//       16     8  the size the file should have, less the image size, int64
+//       24     8  the extension's position, counted from the record's start, int64
 //       32     8  the extension's length, int64
 //       40     8  XXH3-64 of the 5900 record bytes it was written with
 //       48     8  0
@@ -35,9 +37,10 @@ constexpr uint32_t kHeaderVersion = 1;
 
 using HeaderBytes = std::array<uint8_t, kHeaderSize>;
 
+// In memory, sizes and positions count from the file's start.
 struct LibraryHeader {
   int64_t library_size = 0;  // the size the file should have
-  int64_t extension_at = 0;
+  int64_t extension_at = 0;  // the extension's position in the file
   int64_t extension_length = 0;
   uint64_t record_hash = 0;
   bool operator==(const LibraryHeader&) const = default;
@@ -58,7 +61,7 @@ struct DecodedHeader {
 // XXH3-64 of a record's bytes, as the header and the extension name it.
 uint64_t record_hash64(const RecordBytes& record);
 
-HeaderBytes encode_header(const LibraryHeader& header);
+HeaderBytes encode_header(const LibraryHeader& header, int64_t image_size);
 // `bytes`: what lies at the header's place (fewer than 64 in a file that
 // ends there). `image_size`: the record's position, for the fields' sanity:
 // the extension lies behind the header, and inside the size it records.

@@ -20,11 +20,12 @@ bool covered_by_entry(const EntryList& entries, int64_t end, int64_t from, int64
   return false;
 }
 
-void read_extension_at(const ReadLibraryBytes& read, int64_t at, int64_t length,
+void read_extension_at(const ReadLibraryBytes& read, int64_t image_size, int64_t at, int64_t length,
                        LibraryLayout& layout) {
   layout.extension_at = at;
   layout.extension_length = length;
-  const DecodedExtension decoded = decode_extension(read(at, static_cast<size_t>(length)));
+  const DecodedExtension decoded =
+      decode_extension(read(at, static_cast<size_t>(length)), image_size);
   layout.extension_status = decoded.status;
   layout.extension = decoded.extension;
 }
@@ -49,7 +50,7 @@ void find_by_trailer(const ReadLibraryBytes& read, int64_t image_size, int64_t f
     if (extension_length_before(trailer) != length) continue;
     if (covered_by_entry(entries, file_size, end - length, end)) continue;
     LibraryLayout found = layout;
-    read_extension_at(read, end - length, length, found);
+    read_extension_at(read, image_size, end - length, length, found);
     if (found.extension_status == ExtensionStatus::kValid ||
         found.extension_status == ExtensionStatus::kNewer) {
       layout = found;
@@ -105,7 +106,7 @@ LibraryLayout read_layout(const ReadLibraryBytes& read, int64_t image_size, int6
   }
   if (layout.has_header()) {
     const LibraryHeader& h = layout.header.header;
-    read_extension_at(read, h.extension_at, h.extension_length, layout);
+    read_extension_at(read, image_size, h.extension_at, h.extension_length, layout);
   } else {
     find_by_trailer(read, image_size, file_size, entries, layout);
   }
@@ -129,7 +130,7 @@ LibraryLayout layout_as_written(int64_t image_size, int64_t file_size,
   }
   layout.extension_at = extension_at;
   layout.extension_length = static_cast<int64_t>(extension.size());
-  const DecodedExtension decoded = decode_extension(extension);
+  const DecodedExtension decoded = decode_extension(extension, image_size);
   layout.extension_status = decoded.status;
   layout.extension = decoded.extension;
   layout.extension_current = decoded.status == ExtensionStatus::kValid;

@@ -91,7 +91,8 @@ TEST_F(ContainerIo, WriteRewritesTheRecordHeaderAndExtensionInPlace) {
   ASSERT_EQ(header.status, HeaderStatus::kValid);
   EXPECT_EQ(header.header.record_hash, record_hash64(record));
   EXPECT_EQ(header.header.library_size, static_cast<int64_t>(after.size()));
-  const DecodedExtension extension = decode_extension({&*front + kHeaderSize, kExtensionSize});
+  const DecodedExtension extension =
+      decode_extension({&*front + kHeaderSize, kExtensionSize}, static_cast<int64_t>(image.size()));
   ASSERT_EQ(extension.status, ExtensionStatus::kValid);
   ASSERT_EQ(extension.extension.slots.size(), 1u);
   EXPECT_EQ(extension.extension.slots[0].real_name, "Notes über Ärzte.txt");

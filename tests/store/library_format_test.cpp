@@ -43,13 +43,14 @@ void reseal(Bytes& b, size_t at) {
 const LibraryHeader kHeader{123456789, kImage + 5900 + 64, 32080, 0x1122334455667788ull};
 
 TEST(LibraryHeader, LaysOutItsFieldsAsDocumented) {
-  const HeaderBytes encoded = encode_header(kHeader);
+  const HeaderBytes encoded = encode_header(kHeader, kImage);
   const Bytes b(encoded.begin(), encoded.end());
   EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "ZELMORHD");
   EXPECT_EQ(get32(b, 8), 1u);
   EXPECT_EQ(get32(b, 12), 64u);
-  EXPECT_EQ(get64(b, 16), 123456789u);
-  EXPECT_EQ(get64(b, 24), static_cast<uint64_t>(kImage + 5964));
+  // Counted from the record's start: the image's size is no part of them.
+  EXPECT_EQ(get64(b, 16), static_cast<uint64_t>(123456789 - kImage));
+  EXPECT_EQ(get64(b, 24), 5964u);
   EXPECT_EQ(get64(b, 32), 32080u);
   EXPECT_EQ(get64(b, 40), 0x1122334455667788ull);
   EXPECT_EQ(get64(b, 48), 0u);
@@ -60,7 +61,7 @@ TEST(LibraryHeader, LaysOutItsFieldsAsDocumented) {
 }
 
 TEST(LibraryHeader, EachKindOfForeignOrDamagedBytesDecodesToItsStatus) {
-  const HeaderBytes good = encode_header(kHeader);
+  const HeaderBytes good = encode_header(kHeader, kImage);
   const struct {
     const char* what;
     std::function<void(Bytes&)> change;
@@ -86,13 +87,13 @@ TEST(LibraryHeader, EachKindOfForeignOrDamagedBytesDecodesToItsStatus) {
        HeaderStatus::kDamaged},
       {"an extension inside the header",
        [](Bytes& b) {
-         put64(b, 24, kImage + 5900 + 10);
+         put64(b, 24, 5900 + 10);
          reseal(b, 56);
        },
        HeaderStatus::kDamaged},
       {"an extension past the size it records",
        [](Bytes& b) {
-         put64(b, 16, kImage + 5964 + 32079);
+         put64(b, 16, 5964 + 32079);
          reseal(b, 56);
        },
        HeaderStatus::kDamaged},
@@ -137,13 +138,13 @@ EntryList three_entries() {
 
 TEST(LibraryExtension, LaysOutItsFieldsAndSlotsAsDocumented) {
   const EntryList entries = three_entries();
-  const Bytes b = encode_extension(entries, 987654321, 0xAABBCCDDEEFF0011ull);
+  const Bytes b = encode_extension(entries, 987654321, 0xAABBCCDDEEFF0011ull, kImage);
   ASSERT_EQ(b.size(), 32080u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "ZELMOREX");
   EXPECT_EQ(get32(b, 8), 1u);
   EXPECT_EQ(get32(b, 12), 100u);
   EXPECT_EQ(get32(b, 16), 320u);
-  EXPECT_EQ(get64(b, 24), 987654321u);
+  EXPECT_EQ(get64(b, 24), static_cast<uint64_t>(987654321 - kImage));
   EXPECT_EQ(get64(b, 32), 0xAABBCCDDEEFF0011ull);
   EXPECT_EQ(get64(b, 40), 32080u);
   EXPECT_EQ(get64(b, 56), checksum64(std::span(b).first(56)));
@@ -182,7 +183,8 @@ TEST(LibraryExtension, LaysOutItsFieldsAndSlotsAsDocumented) {
 
 TEST(LibraryExtension, DecodesToWhatWasWrittenAndGivesItBackToTheEntries) {
   const EntryList entries = three_entries();
-  const DecodedExtension decoded = decode_extension(encode_extension(entries, 5, 6));
+  const DecodedExtension decoded =
+      decode_extension(encode_extension(entries, 5, 6, kImage), kImage);
   ASSERT_EQ(decoded.status, ExtensionStatus::kValid);
   EXPECT_EQ(decoded.extension.container_size, 5);
   EXPECT_EQ(decoded.extension.record_hash, 6u);
@@ -210,7 +212,8 @@ TEST(LibraryExtension, SlotsFindTheirEntriesByNameSizeAndTime) {
   written.set_real_name(1, "first a");
   written.set_real_name(2, "second a");
   written.set_real_name(3, "b");
-  const LibraryExtension extension = decode_extension(encode_extension(written, 0, 0)).extension;
+  const LibraryExtension extension =
+      decode_extension(encode_extension(written, 0, 0, kImage), kImage).extension;
 
   EntryList changed(record);
   changed.remove(2);  // the second A.TXT is gone; the other A.TXT stays the first of its kind
@@ -226,7 +229,7 @@ TEST(LibraryExtension, SlotsFindTheirEntriesByNameSizeAndTime) {
 }
 
 TEST(LibraryExtension, EachKindOfDamageDecodesToItsStatus) {
-  const Bytes good = encode_extension(three_entries(), 5, 6);
+  const Bytes good = encode_extension(three_entries(), 5, 6, kImage);
   const struct {
     const char* what;
     std::function<void(Bytes&)> change;
@@ -258,7 +261,7 @@ TEST(LibraryExtension, EachKindOfDamageDecodesToItsStatus) {
     SCOPED_TRACE(row.what);
     Bytes b = good;
     row.change(b);
-    const DecodedExtension decoded = decode_extension(b);
+    const DecodedExtension decoded = decode_extension(b, kImage);
     EXPECT_EQ(decoded.status, row.status);
     EXPECT_EQ(decoded.extension.slots.size(), row.slots);
   }

@@ -41,8 +41,10 @@ BuiltContainer build_library(const Bytes& image, const std::vector<StoredEntry>&
   const int64_t size = static_cast<int64_t>(built.bytes.size() + kLibraryFront);
   const int64_t extension_at = behind_header(static_cast<int64_t>(image.size()));
   const HeaderBytes header =
-      encode_header({size, extension_at, static_cast<int64_t>(kExtensionSize), hash});
-  const std::vector<uint8_t> extension = encode_extension(listed, size, hash);
+      encode_header({size, extension_at, static_cast<int64_t>(kExtensionSize), hash},
+                    static_cast<int64_t>(image.size()));
+  const std::vector<uint8_t> extension =
+      encode_extension(listed, size, hash, static_cast<int64_t>(image.size()));
   auto at = built.bytes.begin() + static_cast<std::ptrdiff_t>(image.size() + kRecordSize);
   at = built.bytes.insert(at, extension.begin(), extension.end());
   built.bytes.insert(at, header.begin(), header.end());
