@@ -238,13 +238,15 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
 
 int RollbackJournal::announce_record(const RecordBytes& record, bool durable) {
   if (!file_.is_open()) return EBADF;
+  const uint64_t hash = record_hash(record);
+  if (get64(written_, kNewRecordHashAt) == hash) return 0;  // announced at its begin
   // The checksum covers the announcement, so both are written together: 16
-  // bytes inside one block.
-  put64(&written_[kNewRecordHashAt], record_hash(record));
+  // bytes inside one disk sector.
+  put64(&written_[kNewRecordHashAt], hash);
   put64(&written_[kChecksumAt], fnv1a64(written_.data(), kChecksumAt));
   int err = file_.write_at(static_cast<int64_t>(kNewRecordHashAt), &written_[kNewRecordHashAt],
                            kJournalSize - kNewRecordHashAt);
-  if (err == 0 && durable) err = file_.sync();
+  if (err == 0 && durable) err = file_.sync_data();
   return err;
 }
 
@@ -289,10 +291,13 @@ int RollbackJournal::restore(const JournalImage& image, const std::string& journ
     if ((err = file.open_existing(container_file())) != 0) return err;
     err = file.truncate(image.old_size);
     if (err == 0) err = file.write_at(image.image_size, image.old_record.data(), kRecordSize);
-    if (err == 0 && durable) err = file.sync();
     const int closed = file.close();
     if (err == 0) err = closed;
   }
+  // Synced once closed for writing: open so, the library cannot be started.
+  // On the disk before the journal goes, or a power cut could leave the
+  // change half undone with nothing left to undo the rest.
+  if (err == 0 && durable) err = host::sync_file(container_file());
   if (err != 0) return err;
   if ((err = host::remove_file(journal_path)) != 0) return err;
   return durable ? host::sync_directory(directory_) : 0;

@@ -27,7 +27,10 @@
 // rename never changes a file through a link. The link of CommitNew is
 // made from the descriptor itself, whatever its name says by then. Each of
 // those calls passes the fault seam (kCreate, kChangeMode, kRename,
-// kLink, kUnlink), so a test can race a link in at each of them. The
+// kLink, kUnlink), so a test can race a link in at each of them. Unless
+// syncing is off (disk_sync), the temporary is synced before it takes the
+// target's name and the directory after it, so a power cut leaves the
+// target absent, as it was, or whole. The
 // temporary is removed by Discard, by a failed Commit, or by the destructor,
 // whichever comes first; removal never throws, so it is safe while the run
 // is ending by an exception.
@@ -96,6 +99,8 @@ class ReplaceFile {
   [[nodiscard]] int16_t fail_moved();
   FailureReason moved_reason() const;
   [[nodiscard]] int16_t link_new();
+  [[nodiscard]] int sync_before_name() const;
+  [[nodiscard]] int16_t sync_name();
   void remove_temp() noexcept;
 
   TemporaryKind kind_;
