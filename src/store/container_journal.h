@@ -67,9 +67,9 @@ class ContainerJournal {
   // `announced`, when given, is the record the change is going to write: a
   // change that only rewrites the record announces it at once, which spares
   // it an announcement of its own.
-  [[nodiscard]] std::optional<FailureReason> before_change(
-      int64_t size, const RecordBytes& record, Change change = Change::kRecordOnly,
-      const RecordBytes* announced = nullptr);
+  [[nodiscard]] std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
+                                                           Change change = Change::kRecordOnly,
+                                                           const RecordBytes* announced = nullptr);
   // Before the record write: the journal learns which record is about to be
   // written (unless it was told at its begin). Ends the run with kWriteError
   // when it cannot.

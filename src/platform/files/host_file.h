@@ -42,7 +42,7 @@ class HostFile {
   [[nodiscard]] int truncate(int64_t size);
   [[nodiscard]] int sync();       // data, size and mode on the disk (fsync)
   [[nodiscard]] int sync_data();  // data and size on the disk (fdatasync)
-  [[nodiscard]] int close();  // the descriptor is gone afterwards whatever the result
+  [[nodiscard]] int close();      // the descriptor is gone afterwards whatever the result
   bool is_open() const { return fd_ >= 0; }
 
  private:

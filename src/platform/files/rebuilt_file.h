@@ -11,7 +11,8 @@
 // an exception. An owner that cannot be kept, or a directory this user may
 // not write, is refused before anything is written. Every step asks the
 // fault seam first (fault::Op::kHostCreate, kHostOpen, kKernelCopy,
-// kHostWrite, kSync, kRename, kSyncDirectory), so tests reach each failure and count each crash point.
+// kHostWrite, kSync, kRename, kSyncDirectory), so tests reach each failure and count each crash
+// point.
 #pragma once
 
 #include <cstdint>

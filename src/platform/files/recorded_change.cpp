@@ -109,7 +109,8 @@ void mode_changed(int fd, unsigned mode) {
 
 void synced(int fd, bool data_only) {
   if (!fault::recording()) return;
-  tell(data_only ? fault::Change::kSyncData : fault::Change::kSyncFile, fd, [](fault::Recorded&) {});
+  tell(data_only ? fault::Change::kSyncData : fault::Change::kSyncFile, fd,
+       [](fault::Recorded&) {});
 }
 
 void directory_synced(const std::string& directory) {

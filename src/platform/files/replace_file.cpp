@@ -258,7 +258,8 @@ int ReplaceFile::sync_before_name() const {
 // The target's name made to last: its directory synced.
 int16_t ReplaceFile::sync_name() {
   if (!disk_sync::wanted()) return io::kOk;
-  const std::string directory = target_host_.substr(0, std::max<size_t>(target_host_.rfind('/'), 1));
+  const std::string directory =
+      target_host_.substr(0, std::max<size_t>(target_host_.rfind('/'), 1));
   if (const int err = disk_sync::directory(directory)) {
     failure_ = {directory, err};
     return io::from_errno(err, true);
