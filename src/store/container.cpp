@@ -29,36 +29,36 @@ void Container::reload_or_end_run() {
   LibraryReader::reload_or_end_run();
 }
 
-// The steps in the order a power cut needs, each synced before the next
-// relies on it: the journal (with its name), the texts appended and the
-// journal's word on the record to come, the record, and only then the
-// journal's removal. The container is open for writing for the record's
-// write alone: while it is, nobody can start the library.
+// The steps in the order a power cut needs, each on the disk before the
+// next relies on it: the journal (with its name), the journal's word on the
+// record to come, then the record, then the journal's removal. The texts
+// appended and the record are synced together, in one sync: until the
+// journal goes, any of them the disk lost is rolled back with the rest. The
+// container is open for writing for the record's write alone: while it is,
+// nobody can start the library.
 void Container::write_or_end_run() {
   hold_or_end_run();
   const RecordBytes record = encode_record(entries_.record());
   static_cast<void>(journal_.before_change(container_size_, record_on_disk_,
                                            ContainerJournal::Change::kRecordOnly, &record));
   journal_.before_record_write_or_end_run(record);
-  sync_or_end_run(appended_unsynced_, /*data_only=*/false);
   if (const int16_t opened = open_file(OpenMode::kReadWrite)) {
     const FailureReason why = file_.last_failure();
     if (!appended_unsynced_) journal_.abandon_unwritten();
     ok_or_end_run(opened, ExitCode::kReadError, why);
   }
   write_open_record();
-  sync_or_end_run(true, /*data_only=*/true);
+  sync_or_end_run();
   journal_.after_record_write_or_end_run();
 }
 
 // Synced through the held descriptor, which is open for reading only: the
-// library stays startable while the disk catches up. The texts change the
-// file's size (fsync); the record is written in place (fdatasync).
-void Container::sync_or_end_run(bool due, bool data_only) {
-  if (!due || !journal_.durable()) return;
-  const int err = data_only ? disk_sync::file_data(held_.descriptor())
-                            : disk_sync::whole_file(held_.descriptor());
-  if (err != 0) {
+// library stays startable while the disk catches up. Texts appended change
+// the file's size (fsync); a record alone is written in place (fdatasync).
+void Container::sync_or_end_run() {
+  if (!journal_.durable()) return;
+  const int fd = held_.descriptor();
+  if (const int err = appended_unsynced_ ? disk_sync::whole_file(fd) : disk_sync::file_data(fd)) {
     notices().add("zelmor: " + journal_.journal_path() +
                   ": kept: the next run rolls this change back");
     end_run(ExitCode::kWriteError, FailureReason{host_path_, err});

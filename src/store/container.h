@@ -97,13 +97,13 @@ class Container : public LibraryReader {
 
  private:
   void write_open_record();
-  // When `due` and this run syncs: the held file synced, or the run ends
-  // with kWriteError (the journal stays and rolls the change back).
-  void sync_or_end_run(bool due, bool data_only);
+  // When this run syncs: the held file synced, or the run ends with
+  // kWriteError (the journal stays and rolls the change back).
+  void sync_or_end_run();
 
   DosFile file_;
   // Texts appended since the last sync: they reach the disk, all at once,
-  // before the record that points at them.
+  // with the record that points at them.
   bool appended_unsynced_ = false;
 };
 

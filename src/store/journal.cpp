@@ -81,17 +81,18 @@ bool fits(const JournalImage& image, const ContainerState& container) {
          image.old_size <= container.file.size;
 }
 
-// Pages of the file, as the kernel writes a buffer into it. A process killed
-// inside the write of the record stops between two of them: what it leaves
-// is the announced record up to a page start and the old record from there.
-// Pages are this size or a multiple of it, so every cut lies on one of these.
-constexpr int64_t kFilePage = 4096;
+// Sectors of the file: a process killed inside the write of the record stops
+// between two pages of it, as the kernel copies a buffer in page by page; a
+// power cut between two sectors, the disk's unit of writing. Either leaves
+// the announced record up to a sector start and the old record from there
+// (pages are a multiple of sectors, so every cut lies on one of these).
+constexpr int64_t kFileSector = 512;
 
-// The record on disk is the old record from a page start inside it on: the
-// record write the journal announced was cut short there.
+// The record on disk is the old record from a sector start inside it on:
+// the record write the journal announced was cut short there.
 bool cut_short(const JournalImage& image, const RecordBytes& on_disk) {
-  const int64_t first_cut = kFilePage - image.image_size % kFilePage;
-  for (int64_t cut = first_cut; cut < static_cast<int64_t>(kRecordSize); cut += kFilePage) {
+  const int64_t first_cut = kFileSector - image.image_size % kFileSector;
+  for (int64_t cut = first_cut; cut < static_cast<int64_t>(kRecordSize); cut += kFileSector) {
     if (std::equal(on_disk.begin() + cut, on_disk.end(), image.old_record.begin() + cut)) {
       return true;
     }
