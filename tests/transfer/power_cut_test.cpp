@@ -44,7 +44,7 @@ constexpr size_t kMostStates = 20000;
 
 struct CutChangeRow {
   const char* label;
-  std::vector<StoredEntry> entries;  // the library before
+  std::vector<StoredEntry> entries;                  // the library before
   std::vector<std::pair<std::string, Bytes>> files;  // other files in its directory before
   std::function<void(Container&)> change;
   // Files besides the library the change writes: each must be absent, as it
@@ -67,7 +67,7 @@ StoredEntry cut_entry(const char* name, size_t size, uint32_t seed) {
 }
 
 const std::vector<StoredEntry> kCutFour = {cut_entry("A.TXT", 700, 1), cut_entry("B.TXT", 5000, 2),
-                                        cut_entry("C.TXT", 12, 3), cut_entry("D.TXT", 1900, 4)};
+                                           cut_entry("C.TXT", 12, 3), cut_entry("D.TXT", 1900, 4)};
 
 void cut_import(Container& lib, const std::vector<std::string>& patterns, ImportMode mode) {
   HeadlessTerminal terminal;
@@ -91,43 +91,61 @@ std::vector<std::pair<std::string, Bytes>> cut_texts(int count, size_t size) {
 }
 
 const CutChangeRow kCutChanges[] = {
-    {"import of one text", kCutFour, {{"new.txt", sample_text(3000, 9)}},
+    {"import of one text",
+     kCutFour,
+     {{"new.txt", sample_text(3000, 9)}},
      [](Container& lib) { cut_import(lib, {"new.txt"}, ImportMode::kAdd); }},
-    {"replace", kCutFour, {{"b.txt", sample_text(6100, 11)}},
+    {"replace",
+     kCutFour,
+     {{"b.txt", sample_text(6100, 11)}},
      [](Container& lib) { cut_import(lib, {"b.txt"}, ImportMode::kReplace); }},
-    {"remove", kCutFour, {},
+    {"remove",
+     kCutFour,
+     {},
      [](Container& lib) {
        Notices said;
        EXPECT_TRUE(remove_entries_or_end_run(lib, {"2", "D.TXT"}, said));
      }},
-    {"rename", kCutFour, {},
+    {"rename",
+     kCutFour,
+     {},
      [](Container& lib) {
        Notices said;
        EXPECT_TRUE(rename_entry_or_end_run(lib, "c.txt", "NOTES.TXT", said));
      }},
-    {"description edit", kCutFour, {},
+    {"description edit",
+     kCutFour,
+     {},
      [](Container& lib) {
        lib.set_description(3, "words written in the catalogue");
        lib.write_changes_or_end_run();
      }},
-    {"sort", kCutFour, {},
+    {"sort",
+     kCutFour,
+     {},
      [](Container& lib) {
        lib.sort_entries([](const Entry& a, const Entry& b) { return a.size < b.size; });
        lib.write_changes_or_end_run();
      }},
-    {"compaction", {cut_entry("A.TXT", 700, 1), cut_entry("B.TXT", 5000, 2)},
+    {"compaction",
+     {cut_entry("A.TXT", 700, 1), cut_entry("B.TXT", 5000, 2)},
      {{"a.txt", sample_text(900, 21)}},
      [](Container& lib) { compact_or_end_run(lib); },
      {},
      [](Container& lib) { cut_import(lib, {"a.txt"}, ImportMode::kReplace); }},  // 700 bytes free
-    {"template", kCutFour, {},
+    {"template",
+     kCutFour,
+     {},
      [](Container& lib) {
        CopyBuffer buffer;
        buffer.allocate();
        create_template_or_end_run(lib, buffer, "ZELMOR.EXE");
      },
      {"ZELMOR.EXE"}},
-    {"export", kCutFour, {{"B.TXT", sample_text(77, 31)}}, [](Container& lib) { cut_export(lib); },
+    {"export",
+     kCutFour,
+     {{"B.TXT", sample_text(77, 31)}},
+     [](Container& lib) { cut_export(lib); },
      {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}},
     // Last: the most states, which take what the others leave of a budget.
     {"import of many texts", kCutFour, cut_texts(6, 1500),
@@ -183,10 +201,12 @@ class PowerCuts : public ::testing::Test {
       std::vector<std::optional<Bytes>> outputs_before, outputs_after;
       lay_out(row);
       const Bytes before = read_bytes(library);
-      for (const std::string& out : row.outputs) outputs_before.push_back(file_if_there(dir.file(out)));
+      for (const std::string& out : row.outputs)
+        outputs_before.push_back(file_if_there(dir.file(out)));
       run_change(row.change, library);
       const Bytes after = read_bytes(library);
-      for (const std::string& out : row.outputs) outputs_after.push_back(file_if_there(dir.file(out)));
+      for (const std::string& out : row.outputs)
+        outputs_after.push_back(file_if_there(dir.file(out)));
 
       const PowerCutChange change{
           .label = row.label,
@@ -216,8 +236,7 @@ class PowerCuts : public ::testing::Test {
       const PowerCutTally tally = try_power_cuts(change, per_change);
       total += tally.tried;
       std::printf("power cuts, %s: %zu operations, %zu states tried of %zu, %zu unsound\n",
-                  row.label, tally.operations, tally.tried, tally.candidates,
-                  tally.unsound_count);
+                  row.label, tally.operations, tally.tried, tally.candidates, tally.unsound_count);
       for (const std::string& why : tally.unsound) ADD_FAILURE() << why;
       EXPECT_EQ(tally.unsound_count, 0u);
     }
