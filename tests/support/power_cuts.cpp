@@ -36,9 +36,25 @@ struct SimFile {
   unsigned mode = 0600;
 };
 
+// A file as the model knows it: the system may give a new file the inode
+// of one removed earlier in the change, so each create starts a generation
+// of its own (0: a file that was there before).
+struct SimKey {
+  FileKey key;
+  size_t generation = 0;
+  auto operator<=>(const SimKey&) const = default;
+};
+
 struct Disk {
-  std::map<FileKey, SimFile> files;
-  std::map<std::string, FileKey> names;  // absolute paths of regular files
+  std::map<SimKey, SimFile> files;
+  std::map<std::string, SimKey> names;  // absolute paths of regular files
+};
+
+// The operations as recorded, with the generation of the files they name.
+struct Op {
+  Recorded done;
+  SimKey file;
+  SimKey source;
 };
 
 FileKey key_of(const struct stat& st) {
@@ -59,9 +75,10 @@ Disk snapshot(const std::string& directory) {
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
     struct stat st {};
     if (lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const FileKey key = key_of(st);
+    const SimKey key{key_of(st), 0};
     disk.names[entry.path().string()] = key;
-    disk.files[key] = {read_bytes(entry.path().string()), static_cast<unsigned>(st.st_mode & 07777)};
+    disk.files[key] = {read_bytes(entry.path().string()),
+                       static_cast<unsigned>(st.st_mode & 07777)};
   }
   return disk;
 }
@@ -119,20 +136,21 @@ void put_bytes(Bytes& into, int64_t at, const uint8_t* from, int64_t count) {
 }
 
 // Applies one operation; a torn write keeps only its bytes before `tear_at`.
-void apply(Disk& disk, const Recorded& op, int64_t tear_at, const std::string& directory) {
+void apply(Disk& disk, const Op& step, int64_t tear_at, const std::string& directory) {
+  const Recorded& op = step.done;
   const auto named = [&](const std::string& path) { return under(path, directory); };
   switch (op.change) {
     case Change::kCreate:
-      disk.files[op.file] = {{}, op.mode};
-      if (named(op.path)) disk.names[op.path] = op.file;
+      disk.files[step.file] = {{}, op.mode};
+      if (named(op.path)) disk.names[op.path] = step.file;
       break;
     case Change::kWrite: {
       const int64_t count = tear_at >= 0 ? tear_at - op.offset : op.length;
-      put_bytes(disk.files[op.file].bytes, op.offset, op.bytes.data(), count);
+      put_bytes(disk.files[step.file].bytes, op.offset, op.bytes.data(), count);
       break;
     }
     case Change::kCopy: {
-      auto source = disk.files.find(op.source);
+      auto source = disk.files.find(step.source);
       if (source == disk.files.end()) {
         ADD_FAILURE() << "a copy from a file the state does not hold";
         break;
@@ -142,28 +160,28 @@ void apply(Disk& disk, const Recorded& op, int64_t tear_at, const std::string& d
           std::max<int64_t>(0, static_cast<int64_t>(from.size()) - op.source_offset);
       int64_t count = std::min(op.length, available);
       if (tear_at >= 0) count = std::min(count, tear_at - op.offset);
-      put_bytes(disk.files[op.file].bytes, op.offset, from.data() + op.source_offset, count);
+      put_bytes(disk.files[step.file].bytes, op.offset, from.data() + op.source_offset, count);
       break;
     }
     case Change::kTruncate:
-      disk.files[op.file].bytes.resize(static_cast<size_t>(op.offset), 0);
+      disk.files[step.file].bytes.resize(static_cast<size_t>(op.offset), 0);
       break;
     case Change::kRename: {
       const auto from = disk.names.find(op.path);
       if (from == disk.names.end()) break;
-      const FileKey moved = from->second;
+      const SimKey moved = from->second;
       disk.names.erase(from);
       if (named(op.to)) disk.names[op.to] = moved;
       break;
     }
     case Change::kLink:
-      if (named(op.to)) disk.names[op.to] = op.file;
+      if (named(op.to)) disk.names[op.to] = step.file;
       break;
     case Change::kUnlink:
       disk.names.erase(op.path);
       break;
     case Change::kChangeMode:
-      disk.files[op.file].mode = op.mode;
+      disk.files[step.file].mode = op.mode;
       break;
     default:
       break;  // a reservation shows nowhere; a sync changes nothing
@@ -194,8 +212,8 @@ struct State {
 };
 
 std::string describe(const State& state, const std::vector<Recorded>& ops) {
-  static const char* const kNames[] = {"create", "write",   "copy",      "reserve",
-                                       "truncate", "rename", "link",     "unlink",
+  static const char* const kNames[] = {"create",   "write",     "copy",  "reserve",
+                                       "truncate", "rename",    "link",  "unlink",
                                        "mode",     "fdatasync", "fsync", "directory sync"};
   std::string text = "cut after " + std::to_string(state.cut) + " of " + std::to_string(ops.size());
   for (const size_t i : state.lost) {
@@ -219,7 +237,8 @@ std::vector<State> states_of(const std::vector<Recorded>& ops, size_t& prefix_co
     }
     for (size_t a = 0; a < open.size(); ++a) {
       others.push_back({cut, {open[a]}, kNone, -1});
-      for (size_t b = a + 1; b < open.size(); ++b) others.push_back({cut, {open[a], open[b]}, kNone, -1});
+      for (size_t b = a + 1; b < open.size(); ++b)
+        others.push_back({cut, {open[a], open[b]}, kNone, -1});
       if (!is_write(ops[open[a]])) continue;
       for (const int64_t at : tears_of(ops[open[a]])) others.push_back({cut, {}, open[a], at});
     }
@@ -241,7 +260,7 @@ std::vector<State> spread(const std::vector<State>& all, size_t keep_first, size
   return chosen;
 }
 
-Disk state_disk(const Disk& before, const std::vector<Recorded>& ops, const State& state,
+Disk state_disk(const Disk& before, const std::vector<Op>& ops, const State& state,
                 const std::string& directory) {
   Disk disk = before;
   for (size_t i = 0; i < state.cut; ++i) {
@@ -262,20 +281,21 @@ void write_file(const std::string& path, const SimFile& file) {
 // written with the state's bytes and put back under its name.
 class Layout {
  public:
-  Layout(std::string directory, FileKey library)
+  Layout(std::string directory, SimKey library)
       : directory_(std::move(directory)), library_(library), kept_(directory_ + ".kept-library") {}
   ~Layout() { unlink(kept_.c_str()); }
 
   void lay_out(const Disk& disk) {
     for (const auto& entry : fs::directory_iterator(directory_)) {
       struct stat st {};
-      if (lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && key_of(st) == library_) {
+      if (lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          key_of(st) == library_.key) {
         rename(entry.path().c_str(), kept_.c_str());
       } else {
         fs::remove_all(entry.path());
       }
     }
-    std::map<FileKey, std::string> placed;
+    std::map<SimKey, std::string> placed;
     for (const auto& [name, key] : disk.names) {
       const SimFile& file = disk.files.at(key);
       if (const auto at = placed.find(key); at != placed.end()) {
@@ -293,7 +313,7 @@ class Layout {
 
  private:
   std::string directory_;
-  FileKey library_;
+  SimKey library_;
   std::string kept_;
 };
 
@@ -309,15 +329,22 @@ PowerCutTally try_power_cuts(const PowerCutChange& change, size_t most_states) {
   fault::reset();
   change.prepare();
   const Disk before = snapshot(change.directory);
-  const FileKey library = key_at(change.library);
-  std::vector<Recorded> ops;
-  fault::set_recorder([&ops](const Recorded& op) { ops.push_back(op); });
+  const SimKey library{key_at(change.library), 0};
+  std::vector<Recorded> recorded;
+  fault::set_recorder([&recorded](const Recorded& op) { recorded.push_back(op); });
   change.change();
   fault::reset();
-  tally.operations = ops.size();
+  tally.operations = recorded.size();
+  std::vector<Op> ops;
+  std::map<FileKey, size_t> generation;
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    const Recorded& op = recorded[i];
+    if (op.change == Change::kCreate) generation[op.file] = i + 1;
+    ops.push_back({op, {op.file, generation[op.file]}, {op.source, generation[op.source]}});
+  }
 
   size_t prefixes = 0;
-  const std::vector<State> all = states_of(ops, prefixes);
+  const std::vector<State> all = states_of(recorded, prefixes);
   tally.candidates = all.size();
   Layout layout(change.directory, library);
   for (const State& state : spread(all, prefixes, most_states)) {
@@ -327,7 +354,8 @@ PowerCutTally try_power_cuts(const PowerCutChange& change, size_t most_states) {
     ++tally.tried;
     if (wrong.empty()) continue;
     ++tally.unsound_count;
-    if (tally.unsound.size() < kUnsoundTold) tally.unsound.push_back(describe(state, ops) + ": " + wrong);
+    if (tally.unsound.size() < kUnsoundTold)
+      tally.unsound.push_back(describe(state, recorded) + ": " + wrong);
   }
   fault::reset();
   return tally;

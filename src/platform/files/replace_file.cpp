@@ -257,7 +257,7 @@ int ReplaceFile::sync_before_name() const {
 
 // The target's name made to last: its directory synced.
 int16_t ReplaceFile::sync_name() {
-  if (!disk_sync::wanted()) return io::kOk;
+  if (!disk_sync::wanted() || !sync_directory_) return io::kOk;
   const std::string directory =
       target_host_.substr(0, std::max<size_t>(target_host_.rfind('/'), 1));
   if (const int err = disk_sync::directory(directory)) {

@@ -89,6 +89,11 @@ class ReplaceFile {
   // Closes `file` and removes the temporary file; results are not looked at.
   void Discard(DosFile& file);
 
+  // For a caller that commits several files into one directory and syncs
+  // it once after the last (a rename the disk lost leaves the target as it
+  // was, which is allowed): Commit then leaves the directory unsynced.
+  void leave_directory_sync_to_caller() { sync_directory_ = false; }
+
   bool active() const { return !temp_path_.empty(); }
   const std::string& temp_path() const { return temp_path_; }
 
@@ -110,6 +115,7 @@ class ReplaceFile {
   std::string temp_path_;  // host path; empty when there is none
   std::string temp_name_;  // its name in the current directory
   int held_ = -1;          // the temporary's own descriptor, holding its lock
+  bool sync_directory_ = true;
   FailureReason failure_;
 };
 
