@@ -75,7 +75,7 @@ struct Setup {
   std::string empty;  // the empty library written by `zelmor template`
   std::string cat, cp, truth, less, grep, term;
   std::string env, sync;  // env(1) to run Zelmor unsynced; sync(1) for the synced anchors
-  std::string floor;  // reexec_floor, built beside this benchmark
+  std::string floor;      // reexec_floor, built beside this benchmark
 };
 
 struct TextSet {

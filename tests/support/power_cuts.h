@@ -29,8 +29,8 @@ namespace zelmor::test {
 
 struct PowerCutChange {
   std::string label;
-  std::string directory;  // where the change works; every file in it is part of the state
-  std::string library;    // the library's path in it (its inode is kept across states)
+  std::string directory;          // where the change works; every file in it is part of the state
+  std::string library;            // the library's path in it (its inode is kept across states)
   std::function<void()> prepare;  // the directory as before the change
   std::function<void()> change;   // the change, as a run makes it (may end the run)
   // The next run, once the state is laid out: opens the library (recovering
