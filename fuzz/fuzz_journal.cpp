@@ -206,9 +206,9 @@ bool earlier_format_holds(const std::vector<uint8_t>& bytes, const ContainerStat
   const uint64_t announced = second ? get64(bytes, 5940) : 0;
   if (announced == 0) return false;
   if (record_hash(c.record) == announced) return true;
-  // Format 2's announced write cut short by a kill: the old record from a
-  // file page boundary (every 4096 bytes of the file) inside the record on.
-  for (int64_t at = 4096 - image % 4096; at < static_cast<int64_t>(kRecordSize); at += 4096) {
+  // The announced write cut short by a kill or a power cut: the old record
+  // from a sector boundary (every 512 bytes of the file) inside the record on.
+  for (int64_t at = 512 - image % 512; at < static_cast<int64_t>(kRecordSize); at += 512) {
     if (std::memcmp(bytes.data() + record_at + at, c.record.data() + at,
                     kRecordSize - static_cast<size_t>(at)) == 0) {
       return true;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/disk_sync.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/host_file.h"
 #include "platform/files/rebuilt_file.h"
@@ -106,8 +107,9 @@ void compact_or_end_run(Container& container) {
   for (const BytesAt& part : rebuilt_front(container.image_size(), plan)) {
     require(out.write_at(part.position, part.bytes.data(), part.bytes.size()));
   }
-  require(out.finish());
-  require(out.replace_target());
+  const bool synced = disk_sync::wanted();
+  require(out.finish(synced));
+  require(out.replace_target(synced));
   // The held file is the old library now: hold the new one and lock it, as
   // the runs waiting on the old one will once this lock is let go.
   lock.release();

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "platform/files/disk_sync.h"
 #include "platform/files/host_file.h"
 #include "platform/files/io_result.h"
 #include "store/compaction.h"
@@ -55,13 +56,51 @@ void Container::reload_or_end_run() {
   LibraryReader::reload_or_end_run();
 }
 
+// The steps in the order a power cut needs, each on the disk before the
+// next relies on it: the journal (with its name and the bytes it may
+// rewrite in place), the checksums an earlier version's texts lack, the
+// journal's word on every write in place to come, then the extension, the
+// header and the record, then the journal's removal. The bytes appended and
+// the writes in place are synced together, in one sync: until the journal
+// goes, any of them the disk lost is rolled back with the rest. The
+// container is open for writing for its writes alone (and the announcement
+// between the room reserved for them and them): while it is, nobody can
+// start the library.
 void Container::write_or_end_run() {
   hold_or_end_run();
-  before_change_or_end_run();
-  complete_checksums_or_end_run();
-  ok_or_end_run(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
-  write_library_or_end_run();
+  std::optional<LibraryWrites> planned;
+  if (journal_.change_begun()) {
+    complete_checksums_or_end_run();
+  } else {
+    complete_checksums_or_end_run();  // only reads: before anything is journaled
+    if (extension_in_place()) {
+      planned = begin_announced_or_end_run();
+    } else {
+      before_change_or_end_run();
+    }
+  }
+  if (const int16_t opened = open_file(OpenMode::kReadWrite)) {
+    const FailureReason why = file_.last_failure();
+    if (!appended_unsynced_) journal_.abandon_unwritten();
+    ok_or_end_run(opened, ExitCode::kReadError, why);
+  }
+  write_library_or_end_run(planned ? *planned : plan_writes(append_extension()));
+  sync_or_end_run();
   journal_.after_record_write_or_end_run();
+}
+
+// Synced through the held descriptor, which is open for reading only: the
+// library stays startable while the disk catches up. Bytes appended change
+// the file's size (fsync); writes in place alone keep it (fdatasync).
+void Container::sync_or_end_run() {
+  if (!journal_.durable()) return;
+  const int fd = held_.descriptor();
+  if (const int err = appended_unsynced_ ? disk_sync::whole_file(fd) : disk_sync::file_data(fd)) {
+    notices().add("zelmor: " + journal_.journal_path() +
+                  ": kept: the next run rolls this change back");
+    end_run(ExitCode::kWriteError, FailureReason{host_path_, err});
+  }
+  appended_unsynced_ = false;
 }
 
 void Container::complete_checksums_or_end_run() {
@@ -109,45 +148,65 @@ std::vector<JournalRegion> Container::regions_on_disk() {
   return regions;
 }
 
-void Container::write_library_or_end_run() {
-  const bool has_header = layout_.has_header();
-  const bool in_place = has_header || (layout_.extension_status == ExtensionStatus::kValid &&
-                                       layout_.extension_end() == container_size_);
-  // Appended anew: the one before, where there was one, is free space now.
-  // A library whose texts lie so far from its end that an extension behind
-  // them would carry an offset past 31 bits goes on without one, and so does
-  // a change on a disk without room for it: the change itself needs none.
-  const bool appended = !in_place && entries_.offsets_fit_after(kExtensionSize) &&
-                        !reserve_disk_room(file_, static_cast<int64_t>(kExtensionSize));
-  int64_t extension_at = layout_.extension_at;
-  if (appended) {
-    extension_at = container_size_;
+bool Container::extension_in_place() const {
+  return layout_.has_header() || (layout_.extension_status == ExtensionStatus::kValid &&
+                                  layout_.extension_end() == container_size_);
+}
+
+// Appended anew: the one before, where there was one, is free space now. A
+// library whose texts lie so far from its end that an extension behind them
+// would carry an offset past 31 bits goes on without one, and so does a
+// change on a disk without room for it: the change itself needs none.
+bool Container::append_extension() {
+  return !extension_in_place() && entries_.offsets_fit_after(kExtensionSize) &&
+         !reserve_disk_room(file_, static_cast<int64_t>(kExtensionSize));
+}
+
+Container::LibraryWrites Container::plan_writes(bool append) {
+  LibraryWrites plan;
+  plan.extension_at = layout_.extension_at;
+  if (append) {
+    plan.extension_at = container_size_;
     note_appended(static_cast<int64_t>(kExtensionSize));
   }
-  const RecordBytes record = encode_record(entries_.record());
-  const uint64_t hash = record_hash64(record);
+  plan.with_extension = append || extension_in_place();
+  plan.record = encode_record(entries_.record());
+  const uint64_t hash = record_hash64(plan.record);
   const int64_t end = layout_.area.end;
-  std::vector<BytesAt> writes;
-  if (in_place || appended)
-    writes.push_back({extension_at, encode_extension(entries_, end, hash, image_size_)});
-  std::optional<LibraryHeader> header;
-  if (has_header) {
-    header = LibraryHeader{end, extension_at, static_cast<int64_t>(kExtensionSize), hash};
-    const HeaderBytes bytes = encode_header(*header, image_size_);
-    writes.push_back({header_position(image_size_), {bytes.begin(), bytes.end()}});
+  if (plan.with_extension) {
+    plan.writes.push_back({plan.extension_at, encode_extension(entries_, end, hash, image_size_)});
   }
+  if (layout_.has_header()) {
+    plan.header = LibraryHeader{end, plan.extension_at, static_cast<int64_t>(kExtensionSize), hash};
+    const HeaderBytes bytes = encode_header(*plan.header, image_size_);
+    plan.writes.push_back({header_position(image_size_), {bytes.begin(), bytes.end()}});
+  }
+  plan.writes.push_back({image_size_, {plan.record.begin(), plan.record.end()}});
+  return plan;
+}
+
+Container::LibraryWrites Container::begin_announced_or_end_run() {
+  std::vector<JournalRegion> regions = regions_on_disk();
+  LibraryWrites plan = plan_writes(false);
+  for (JournalRegion& r : regions) r.new_bytes = overlaid(r.position, r.old_bytes, plan.writes);
+  static_cast<void>(journal_.before_change(container_size_, record_on_disk_, regions,
+                                           ContainerJournal::Change::kRecordOnly, &plan.record));
+  return plan;
+}
+
+void Container::write_library_or_end_run(const LibraryWrites& plan) {
   std::vector<std::vector<uint8_t>> announced;
   for (const JournalRegion& r : journal_.journaled_regions()) {
-    announced.push_back(overlaid(r.position, r.old_bytes, writes));
+    announced.push_back(overlaid(r.position, r.old_bytes, plan.writes));
   }
-  journal_.before_writes_in_place_or_end_run(record, announced);
-  writes.push_back({image_size_, {record.begin(), record.end()}});
-  write_open_or_end_run(writes);
+  journal_.before_writes_in_place_or_end_run(plan.record, announced);
+  write_open_or_end_run(plan.writes);
   ok_or_end_run(file_.Close(), ExitCode::kWriteError, file_.last_failure());
-  record_on_disk_ = record;
+  record_on_disk_ = plan.record;
   entries_on_disk_ = entries_;
-  layout_ = layout_as_written(image_size_, container_size_, header, extension_at,
-                              in_place || appended ? writes.front().bytes : std::vector<uint8_t>{});
+  layout_ =
+      layout_as_written(image_size_, container_size_, plan.header, plan.extension_at,
+                        plan.with_extension ? plan.writes.front().bytes : std::vector<uint8_t>{});
 }
 
 void Container::before_change_or_end_run() {
@@ -201,6 +260,7 @@ void Container::bring_to_library_end_or_end_run() {
   ok_or_end_run(file_.Close(), ExitCode::kWriteError, file_.last_failure());
   container_size_ = layout_.area.end;
   layout_.area.present = container_size_;
+  appended_unsynced_ = true;
 }
 
 bool Container::changed() const {
@@ -228,6 +288,7 @@ void Container::note_appended(int64_t appended) {
   container_size_ += appended;
   layout_.area.end += appended;
   layout_.area.present += appended;
+  if (appended != 0) appended_unsynced_ = true;
 }
 
 }  // namespace zelmor

@@ -22,6 +22,8 @@
 
 #include "platform/files/dos_file.h"
 #include "platform/files/file_lock.h"
+#include "store/library_header.h"
+#include "store/library_layout.h"
 #include "store/library_reader.h"
 #include "store/record.h"
 #include "store/record_merge.h"
@@ -113,11 +115,34 @@ class Container : public LibraryReader {
   std::vector<JournalRegion> regions_on_disk();
   // Writes the planned bytes into the open container, each in one piece.
   void write_open_or_end_run(const std::vector<BytesAt>& writes);
-  void write_library_or_end_run();
+  // What a change writes: the extension (none when it cannot go anywhere),
+  // the header of a library that has one, and the record, in that order.
+  struct LibraryWrites {
+    RecordBytes record{};
+    std::vector<BytesAt> writes;
+    std::optional<LibraryHeader> header;
+    int64_t extension_at = 0;
+    bool with_extension = false;
+  };
+  // The extension is rewritten where it stands (else appended anew).
+  bool extension_in_place() const;
+  // Whether it is appended anew; room for it is reserved in the open file.
+  bool append_extension();
+  LibraryWrites plan_writes(bool append);
+  // The journal of a change that writes in place only, begun with what it
+  // announces; the plan it announced.
+  LibraryWrites begin_announced_or_end_run();
+  void write_library_or_end_run(const LibraryWrites& plan);
   void start_library_or_end_run();
   void bring_to_library_end_or_end_run();
+  // When this run syncs: the held file synced, or the run ends with
+  // kWriteError (the journal stays and rolls the change back).
+  void sync_or_end_run();
 
   DosFile file_;
+  // Texts appended since the last sync: they reach the disk, all at once,
+  // with the record that points at them.
+  bool appended_unsynced_ = false;
 };
 
 }  // namespace zelmor

@@ -205,15 +205,12 @@ bool sectors_old_or_new(const RegionView& region, std::span<const uint8_t> on_di
   return true;
 }
 
-// Format 2 had no new record to compare with: a record write cut short by a
-// kill was recognised by the old record from a 4096-byte page start on (the
-// kernel writes a buffer page by page). Kept for the journals earlier runs
-// left.
-constexpr int64_t kFilePage = 4096;
-
+// Format 2 had no new record to compare with: a record write cut short was
+// recognised by the old record from a sector start on. Kept for the
+// journals earlier runs left.
 bool cut_short(const JournalImage& image, const RecordBytes& on_disk) {
-  const int64_t first_cut = kFilePage - image.image_size % kFilePage;
-  for (int64_t cut = first_cut; cut < static_cast<int64_t>(kRecordSize); cut += kFilePage) {
+  const int64_t first_cut = kSector - image.image_size % kSector;
+  for (int64_t cut = first_cut; cut < static_cast<int64_t>(kRecordSize); cut += kSector) {
     if (std::equal(on_disk.begin() + cut, on_disk.end(), image.old_record.begin() + cut)) {
       return true;
     }
@@ -362,7 +359,6 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
   // may write it.
   const unsigned mode = 0600 | (container_mode & 0444);
   begun_ = image;
-  begun_.new_record.reset();
   const std::vector<uint8_t> bytes = encode_journal(begun_);
   const std::string prefix = prefix_of(container_, name_);
   std::string temp_path;
@@ -392,9 +388,13 @@ int RollbackJournal::announce(const RecordBytes& record,
                               const std::vector<std::vector<uint8_t>>& region_bytes, bool durable) {
   if (!file_.is_open()) return EBADF;
   if (region_bytes.size() != begun_.regions.size()) return EINVAL;
+  bool as_begun = begun_.new_record == record;
   for (size_t i = 0; i < region_bytes.size(); ++i) {
     if (region_bytes[i].size() != begun_.regions[i].old_bytes.size()) return EINVAL;
+    as_begun = as_begun && begun_.regions[i].new_bytes == region_bytes[i];
   }
+  if (as_begun) return 0;                // announced at its begin
+  if (begun_.new_record) return EINVAL;  // one announcement per journal
   const size_t written = encode_journal(begun_).size();
   begun_.new_record = record;
   for (size_t i = 0; i < region_bytes.size(); ++i) begun_.regions[i].new_bytes = region_bytes[i];
@@ -403,7 +403,7 @@ int RollbackJournal::announce(const RecordBytes& record,
   const std::vector<uint8_t> bytes = encode_journal(begun_);
   int err =
       file_.write_at(static_cast<int64_t>(written), bytes.data() + written, bytes.size() - written);
-  if (err == 0 && durable) err = file_.sync();
+  if (err == 0 && durable) err = file_.sync_data();
   return err;
 }
 
@@ -451,10 +451,13 @@ int RollbackJournal::restore(const JournalImage& image, const std::string& journ
     for (const JournalRegion& r : image.regions) {
       if (err == 0) err = file.write_at(r.position, r.old_bytes.data(), r.old_bytes.size());
     }
-    if (err == 0 && durable) err = file.sync();
     const int closed = file.close();
     if (err == 0) err = closed;
   }
+  // Synced once closed for writing: open so, the library cannot be started.
+  // On the disk before the journal goes, or a power cut could leave the
+  // change half undone with nothing left to undo the rest.
+  if (err == 0 && durable) err = host::sync_file(container_file());
   if (err != 0) return err;
   if ((err = host::remove_file(journal_path)) != 0) return err;
   return durable ? host::sync_directory(directory_) : 0;

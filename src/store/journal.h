@@ -164,11 +164,14 @@ class RollbackJournal {
 
   // Writes the journal of `image` under a new temporary name and renames it
   // to a new final name; with `durable` it is synced before the rename and
-  // the directory after it.
+  // the directory after it. An image announced already is written so: the
+  // change needs no announcement of its own.
   [[nodiscard]] JournalBeginResult begin(const JournalImage& image, bool durable);
   // Announces what the change is about to write in place: the record, and
   // the new bytes of each region begun with (as long as the old ones), so a
   // run that dies at any instant of those writes is recognised exactly.
+  // Nothing is written when the journal was begun with this announcement;
+  // EINVAL for another one.
   [[nodiscard]] int announce(const RecordBytes& record,
                              const std::vector<std::vector<uint8_t>>& region_bytes, bool durable);
   // Removes the journal: the change is final. With `durable` the caller has

@@ -298,9 +298,8 @@ const Row kRows[] = {
      },
      "does not fit the library as it stands"},
     // Format 2 knows only a hash of the new record: a write cut short is
-    // recognised by the old record from a page start on (the image is one
-    // page, so 4096 bytes into the record).
-    {"format 2, the announced record cut short where a page begins",
+    // recognised by the old record from a sector start on.
+    {"format 2, the announced record cut short where a sector begins",
      [](World& w) {
        RecordBytes announced = record_with(2);
        announced[5000] = 2;
@@ -308,12 +307,12 @@ const Row kRows[] = {
        w.bytes = [announced](const World& w2) { return format2(w2.image, announced); };
      },
      ""},
-    {"format 2, a record unlike the old one after the page start",
+    {"format 2, a record unlike the old one in its last sector",
      [](World& w) {
        RecordBytes announced = record_with(2);
        announced[5000] = 2;
        w.container.record = record_with(2);
-       w.container.record[5000] = 3;
+       w.container.record[5899] = 3;
        w.bytes = [announced](const World& w2) { return format2(w2.image, announced); };
      },
      "does not fit the library as it stands"},
