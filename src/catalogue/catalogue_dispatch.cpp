@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/description_editor.h"
 #include "catalogue/entry_tending.h"
@@ -37,7 +38,10 @@ int16_t sort_key(MenuAction sort) {
 
 void edit_description(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  console.GotoXY(layout::kDescriptionColumn, layout::entry_row(state.highlighted_line));
+  const int row = layout::entry_row(state.highlighted_line);
+  // A real name shown in its place gives way to the description being edited.
+  draw_description(console, container.entry(k), row, DescriptionShown::kAsStored);
+  console.GotoXY(layout::kDescriptionColumn, row);
   container.set_description(
       k, edit_in_place(console, container.entry(k).description.str(), kDescriptionLength));
   // Also after a cancelled edit: Escape then writes the unchanged record.

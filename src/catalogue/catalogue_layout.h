@@ -8,7 +8,8 @@
 //          hint from column 50 (only where descriptions are editable)
 //   13     the page indicator, or the "No Files" notice, from column 20
 //   14-24  one line per entry: size in columns 1-10, date from 14, name
-//          (the selector's column) from 30, description from 45
+//          (the selector's column) from 30, description (or the real
+//          name) from 45 to the screen's edge
 //   25     the keys line from column 10; prompts and notices; an export's
 //          lines from column 20
 //
@@ -42,6 +43,8 @@ constexpr int kSizeWidth = 10;  // right-aligned
 constexpr int kDateColumn = 14;
 constexpr int kNameColumn = 30;
 constexpr int kDescriptionColumn = 45;
+// To the screen's edge: a real name shown in place of a description may use it all.
+constexpr int kDescriptionWidth = kScreenColumns - kDescriptionColumn + 1;
 
 // The screen row of a page's line 1..kLinesPerPage.
 constexpr int entry_row(int line) {

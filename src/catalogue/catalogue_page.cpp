@@ -2,15 +2,18 @@
 // palette's catalogue roles.
 #include "catalogue/catalogue_page.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_hints.h"
 #include "catalogue/catalogue_layout.h"
+#include "catalogue/name_field.h"
 #include "catalogue/sorting.h"
 #include "platform/console/key_help.h"
 #include "platform/console/palette.h"
 #include "platform/files/dos_time.h"
+#include "transfer/long_name.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"
@@ -102,11 +105,11 @@ void draw_sort_order(Console& console, const Container& container, const Catalog
 void draw_descriptions(Console& console, const Container& container, const CatalogueState& state) {
   console.Window(layout::kDescriptionColumn, layout::kFirstEntryRow, kScreenColumns, kScreenRows);
   console.ClrScr();
-  for (int line = 1; line <= state.lines_on_page; ++line) {
-    console.WriteCells(entry_on_line(container, state, line).description.str());
-    console.WriteLn();
-  }
   console.Window(1, 1, kScreenColumns, kScreenRows);
+  for (int line = 1; line <= state.lines_on_page; ++line) {
+    draw_description(console, entry_on_line(container, state, line), layout::entry_row(line),
+                     DescriptionShown::kAsCatalogued);
+  }
 }
 
 void draw_sizes(Console& console, const Container& container, const CatalogueState& state) {
@@ -148,6 +151,23 @@ void no_files_notice(Console& console) {
 }
 
 }  // namespace
+
+void draw_description(Console& console, const Entry& entry, int row, DescriptionShown shown) {
+  if (shown == DescriptionShown::kAsCatalogued && !entry.real_name.empty() &&
+      longname::description_from_real_name(entry)) {
+    const std::vector<screen_cell_record> cells =
+        name_field_cells(entry.real_name, layout::kDescriptionWidth, console.TextAttr());
+    std::copy(cells.begin(), cells.end(),
+              console.total_screen()[row - 1].begin() + (layout::kDescriptionColumn - 1));
+    return;
+  }
+  std::string text = entry.description.str();
+  text.resize(layout::kDescriptionWidth, ' ');
+  console.GotoXY(layout::kDescriptionColumn, row);
+  console.WriteCells(text.substr(0, layout::kDescriptionWidth - 1));
+  // The last column by hand: a cell written there would move the cursor to the next row.
+  set_cp437(console.total_screen()[row - 1][kScreenColumns - 1], ' ');
+}
 
 void build_page(const Container& container, CatalogueState& state) {
   state.lines_on_page = 0;

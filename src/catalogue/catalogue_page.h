@@ -18,4 +18,14 @@ void build_page(const Container& container, CatalogueState& state);
 // caller waits for its key and leaves).
 void draw_page(Console& console, const Container& container, const CatalogueState& state);
 
+enum class DescriptionShown {
+  kAsCatalogued,  // the real name where the description is empty or the import made it from it
+  kAsStored,      // the description itself, as it is edited
+};
+
+// The description column of the entry's line `row`, to the screen's edge,
+// in the console's text attribute. A description the user typed is shown
+// as it is; otherwise, for a text with a real name, that name.
+void draw_description(Console& console, const Entry& entry, int row, DescriptionShown shown);
+
 }  // namespace zelmor

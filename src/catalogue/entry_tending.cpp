@@ -7,16 +7,42 @@
 #include <string>
 #include <utility>
 
+#include "platform/console/cp437.h"
 #include "store/record_edit.h"
 #include "transfer/entry_names.h"
+#include "transfer/long_name.h"
 #include "transfer/tending.h"
 #include "viewer/line_prompt.h"
 
 namespace zelmor {
 namespace {
 
+// A real name may hold any character the prompt can type.
 bool name_key(uint8_t ch) {
-  return ch > 32 && ch < 127;
+  return printable_key(ch) && ch != '/';
+}
+
+// The prompt types code page 437: the real name stands in it when every
+// character has a printable byte there, else the stored name does.
+std::string prompt_text(const Entry& entry) {
+  const std::string real = longname::known_name(entry);
+  std::string text;
+  std::string_view rest = real;
+  while (!rest.empty()) {
+    const cp437::Utf8Char next = cp437::decode_utf8(rest);
+    const std::optional<uint8_t> byte =
+        next.status == cp437::Utf8Char::Status::kOk ? cp437::from_unicode(next.ch) : std::nullopt;
+    if (!byte || !name_key(*byte)) return shown_name(entry.name.str());
+    text += static_cast<char>(*byte);
+    rest.remove_prefix(next.length);
+  }
+  return text.empty() ? shown_name(entry.name.str()) : text;
+}
+
+std::string as_utf8(std::string_view cp437_text) {
+  std::string out;
+  for (const char c : cp437_text) cp437::append_utf8(out, cp437::to_unicode(static_cast<uint8_t>(c)));
+  return out;
 }
 
 // Keeps the highlight on an entry that still exists.
@@ -52,16 +78,17 @@ void remove_selected(Console& console, Container& container, CatalogueState& sta
 
 void rename_selected(Console& console, Container& container, CatalogueState& state) {
   const int k = state.selected();
-  const std::string stored = shown_name(container.entry(k).name.str());
-  const std::optional<std::string> typed = read_prompt(console, "New name: ", stored, name_key);
-  if (!typed || *typed == stored) return;
-  const NewName name = check_new_name(container.entries(), k, *typed);
+  const std::string shown = prompt_text(container.entry(k));
+  const std::optional<std::string> typed = read_prompt(console, "New name: ", shown, name_key);
+  if (!typed || *typed == shown) return;
+  const NewName name = check_new_name(container.entries(), k, as_utf8(*typed));
   if (!name.accepted()) {
     state.notice = name.refusal;
     return;
   }
+  if (names_as_now(container.entry(k), name)) return;
   const EntryRef ref = entry_ref(container.entries(), k);
-  container.rename_entry(k, name.padded);
+  give_new_name(container, k, name);
   container.write_changes_or_end_run(renaming_of(ref, name.padded));
 }
 

@@ -15,7 +15,8 @@ namespace zelmor {
 // any other key keeps it.
 void remove_selected(Console& console, Container& container, CatalogueState& state);
 
-// A prompt holding the stored name; Enter renames, Escape keeps it. A
+// A prompt holding the real name (the stored name when it has none the
+// prompt can show); Enter renames as --rename does, Escape keeps it. A
 // refused name is said on row 25 and nothing changes.
 void rename_selected(Console& console, Container& container, CatalogueState& state);
 

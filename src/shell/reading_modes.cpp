@@ -9,6 +9,7 @@
 #include "shell/modes.h"
 #include "shell/output_check.h"
 #include "shell/startup.h"
+#include "transfer/entry_match.h"
 #include "transfer/library_grep.h"
 #include "transfer/library_print.h"
 
@@ -62,9 +63,10 @@ void run_cat(RunState& run) {
   const LibraryReader& library = *run.container;
   const auto sink = [&run](std::span<const uint8_t> bytes) { return write_out(run.out, bytes); };
   for (const std::string& name : run.request.operands) {
-    const int k = find_entry(library.entries(), name);
+    const EntryMatch match = match_entry(library.entries(), name);
+    const int k = match.k();
     if (k == 0) {
-      say_after_output(run, name + ": no such entry");
+      say_after_output(run, unmatched_reason(library.entries(), name, match));
       continue;
     }
     const PrintResult printed = print_entry(library, k, run.buffer, sink);

@@ -9,7 +9,7 @@
 #include "store/blank_container.h"
 #include "transfer/export.h"
 #include "transfer/import.h"
-#include "transfer/library_print.h"
+#include "transfer/entry_match.h"
 
 namespace zelmor {
 namespace {
@@ -38,9 +38,10 @@ void export_named(RunState& run) {
   Container& container = *run.container;
   std::vector<int> picked;
   for (const std::string& name : run.request.operands) {
-    const int k = find_entry(container.entries(), name);
+    const EntryMatch match = match_entry(container.entries(), name);
+    const int k = match.k();
     if (k == 0) {
-      container.notices().add("zelmor: " + name + ": no such entry");
+      container.notices().add("zelmor: " + unmatched_reason(container.entries(), name, match));
       run.failed = true;
       continue;
     }

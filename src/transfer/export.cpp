@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -28,7 +27,6 @@
 #include "store/disk_room.h"
 #include "store/exit_code.h"
 #include "transfer/export_name.h"
-#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -39,8 +37,7 @@ struct EntryExport {
   Container& container;
   int x;
   const ExportOptions& options;
-  OutputNames& names;
-  std::set<std::string>& written;  // output names this run has written
+  const OutputNames& names;
   std::string& written_into;       // the directory files were committed into; empty: none yet
 };
 
@@ -112,34 +109,6 @@ void say(EntryExport& e, const std::string& stored, const std::string& text) {
   e.container.notices().add("zelmor: " + shown_text(stored, ShownCharset::kCp437) + ": " + text);
 }
 
-// A long name that is no plain file name, or that an earlier entry of this
-// run was written under, is not taken: the entry is written as without the
-// option, and stderr says why.
-std::optional<std::string> long_output_name(EntryExport& e, const Entry& entry) {
-  const std::string stored = trimmed_name(entry.name.str());
-  const std::optional<std::string> long_name = longname::restored_name(entry);
-  if (!long_name) return std::nullopt;
-  const std::string shown = shown_text(*long_name, ShownCharset::kUtf8);
-  if (!is_plain_file_name(*long_name)) {
-    say(e, stored, shown + " is no plain file name; kept its stored name");
-  } else if (e.names.used(*long_name)) {
-    say(e, stored, shown + " was written by an earlier entry; kept its stored name");
-  } else {
-    return long_name;
-  }
-  return std::nullopt;
-}
-
-std::string output_name(EntryExport& e, const Entry& entry) {
-  if (e.options.names == ExportNames::kLongNames) {
-    if (auto long_name = long_output_name(e, entry)) return *long_name;
-  }
-  const std::string stored = trimmed_name(entry.name.str());
-  std::string name = e.names.for_stored(stored);
-  if (name != stored) say(e, stored, "no upper-case 8.3 name; written as " + name);
-  return name;
-}
-
 // Why the output file of `out_name` could not be begun, in words that name
 // what the user asked for: the library itself; the target's own refusal; or
 // the temporary file's failure, told as one of the target and the directory
@@ -157,8 +126,11 @@ std::string refusal(const std::string& out_name, const ReplaceFile& output, cons
 
 void export_entry_or_end_run(EntryExport& e) {
   const Entry& entry = e.container.entry(e.x);
-  const std::string out_name = output_name(e, entry);
-  e.names.use(out_name);
+  const OutputName& planned = e.names.of(e.x);
+  const std::string& out_name = planned.name;
+  if (!planned.notice.empty()) say(e, trimmed_name(entry.name.str()), planned.notice);
+  // The line of an entry written under an alias for another's name says so.
+  const std::string line_end = planned.namesake.empty() ? "" : " (" + planned.namesake + ")";
   DosFile outfile;
   ReplaceFile output(TemporaryKind::kExport);  // after outfile: removes the temporary first
   output.leave_directory_sync_to_caller();
@@ -167,7 +139,7 @@ void export_entry_or_end_run(EntryExport& e) {
   int16_t ready = output.Choose(out_name);
   if (e.options.keep_existing && output.target_on_disk()) {
     poll_keyboard_or_end_run(e.console);
-    e.console.WriteLn(out_name + " already on disk, kept");
+    e.console.WriteLn(out_name + " already on disk, kept" + line_end);
     e.container.notices().add("zelmor: " + out_name + ": already on disk, kept");
     return;
   }
@@ -186,13 +158,13 @@ void export_entry_or_end_run(EntryExport& e) {
     }
   }
   poll_keyboard_or_end_run(e.console);
-  if (output.target_on_disk()) e.console.WriteLn(out_name + " already on disk");
+  if (output.target_on_disk()) e.console.WriteLn(out_name + " already on disk" + line_end);
   if (ready != io::kOk) {
     end_the_run(code_value(ExitCode::kWriteError),
                 refusal(out_name, output, outfile, is_library, chosen));
   }
   seek_entry_or_end_run(e);
-  if (!output.target_on_disk()) e.console.WriteLn("Exporting " + out_name);
+  if (!output.target_on_disk()) e.console.WriteLn("Exporting " + out_name + line_end);
 
   copy_entry_or_end_run(e, outfile, output);
   // Stamped before the move, so the file appears with its stored time; a
@@ -204,10 +176,6 @@ void export_entry_or_end_run(EntryExport& e) {
   ok_or_end_run(output.Commit(), ExitCode::kWriteError, output.failure());
   const std::string& target = output.target_host();
   e.written_into = target.substr(0, std::max<size_t>(target.rfind('/'), 1));
-  // Two entries of one stored name: the later one replaced the earlier.
-  if (!e.written.insert(out_name).second) {
-    e.container.notices().add("zelmor: " + out_name + ": written twice; the later entry kept");
-  }
 }
 
 }  // namespace
@@ -218,11 +186,10 @@ void export_entries(Console& console, Container& container, int16_t start_file, 
   remove_left_temporaries();
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
-  OutputNames names(container.entries());
-  std::set<std::string> written;
+  const OutputNames names(container.entries(), options.names == ExportNames::kLongNames);
   DirectorySync written_into;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, x, options, names, written, written_into.directory};
+    EntryExport e{console, container, x, options, names, written_into.directory};
     export_entry_or_end_run(e);
     opened_container = true;
   }

@@ -1,6 +1,6 @@
 // The export: stored entries start_file..end_file back to files of the
-// current directory, under their stored names (or the long names their
-// descriptions give back, when asked), dates and times.
+// current directory, under their stored names (or their real names, when
+// asked), dates and times; no two entries under one name (export_name.h).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace zelmor {
 
 enum class ExportNames {
   kStored,     // the stored 8.3 names
-  kLongNames,  // the host name an entry's description gives back, else the stored name
+  kLongNames,  // an entry's real name where it is a plain file name, else the stored name
 };
 
 // How the entries are written.

@@ -6,6 +6,7 @@
 #include "platform/console/cp437.h"
 #include "platform/console/shown_text.h"
 #include "platform/files/dos_names.h"
+#include "transfer/long_name.h"
 
 namespace zelmor {
 namespace {
@@ -49,19 +50,51 @@ bool is_plain_file_name(std::string_view host_name) {
   return true;
 }
 
-OutputNames::OutputNames(const EntryList& entries) {
+OutputNames::OutputNames(const EntryList& entries, bool long_names)
+    : names_(static_cast<size_t>(entries.count())) {
   for (int k = 1; k <= entries.count(); ++k) stored_.insert(trimmed_name(entries[k].name.str()));
+  take_own_names(entries, long_names);
+  take_aliases(entries);
 }
 
-std::string OutputNames::for_stored(std::string_view stored_name) {
-  const std::string stored = trimmed_name(stored_name);
-  if (dosnames::is_stored_form(stored)) return stored;
-  for (int n = 1;; ++n) {
-    std::string alias = dosnames::numbered_alias(stored, n);
-    if (!stored_.contains(alias) && !used_.contains(alias)) {
-      used_.insert(alias);
-      return alias;
+// A long name that is no plain file name is passed over and said; one an
+// earlier entry took makes this entry a namesake.
+void OutputNames::take_own_names(const EntryList& entries, bool long_names) {
+  for (int k = 1; k <= entries.count(); ++k) {
+    OutputName& out = names_[static_cast<size_t>(k - 1)];
+    const std::string stored = trimmed_name(entries[k].name.str());
+    std::vector<std::string> wanted;
+    if (long_names) {
+      const std::string real = longname::known_name(entries[k]);
+      if (is_plain_file_name(real)) {
+        wanted.push_back(real);
+      } else if (!real.empty()) {
+        out.notice = shown_text(real, ShownCharset::kUtf8) + " is no plain file name; kept its stored name";
+      }
     }
+    if (dosnames::is_stored_form(stored)) wanted.push_back(stored);
+    for (const std::string& name : wanted) {
+      if (taken_.insert(name).second) {
+        out.name = name;
+        break;
+      }
+    }
+    if (!wanted.empty() && out.name != wanted.front()) out.namesake = "another " + wanted.front();
+  }
+}
+
+void OutputNames::take_aliases(const EntryList& entries) {
+  for (int k = 1; k <= entries.count(); ++k) {
+    OutputName& out = names_[static_cast<size_t>(k - 1)];
+    if (!out.name.empty()) continue;
+    const std::string stored = trimmed_name(entries[k].name.str());
+    // The second of two entries of one name is BASE~2.EXT.
+    for (int n = out.namesake.empty() ? 1 : 2; out.name.empty(); ++n) {
+      std::string alias = dosnames::numbered_alias(stored, n);
+      if (!stored_.contains(alias) && taken_.insert(alias).second) out.name = std::move(alias);
+    }
+    if (!out.namesake.empty()) continue;
+    out.notice += (out.notice.empty() ? "no upper-case 8.3 name; " : "; ") + ("written as " + out.name);
   }
 }
 

@@ -6,14 +6,15 @@
 // under the alias the import would have given it, so every entry is
 // written and none replaces a file the import could never have named.
 //
-// Invariant: every name OutputNames hands out is an upper-case 8.3 name;
-// within one run an alias is never handed out twice and never equals a
-// stored name.
+// Invariant: every name OutputNames hands out is an upper-case 8.3 name or,
+// with --long-names, a real name that is a plain file name; no two entries
+// are given one name, and an alias never equals a stored name.
 #pragma once
 
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/entry_list.h"
 
@@ -33,23 +34,39 @@ bool is_plain_dos_name(std::string_view name);
 // direction control and no zero-width character.
 bool is_plain_file_name(std::string_view host_name);
 
-// The names one export run writes under.
+// The name an entry is written under, and what is said of it.
+struct OutputName {
+  std::string name;
+  // Said on standard error after the stored name ("no upper-case 8.3
+  // name; written as CONFIG~1"); empty when nothing is.
+  std::string notice;
+  // Said on the entry's line when another entry took the name it would
+  // have had ("another NOTES.TXT"); empty otherwise.
+  std::string namesake;
+};
+
+// The names an export writes under, planned for every entry of the library
+// at once, so that the name an entry is written under never depends on which
+// others are written with it. Each entry takes, the first that is free:
+// with --long-names its real name when that is a plain file name; its stored
+// name when the import could have stored it; else a fresh alias BASE~N.EXT
+// (N the smallest that no stored name and no planned name takes). So the
+// second of two entries of one name is written under an alias, never over
+// the first.
 class OutputNames {
  public:
-  // The names of `entries` in use are the stored names no alias may take.
-  explicit OutputNames(const EntryList& entries);
+  OutputNames(const EntryList& entries, bool long_names);
 
-  // The stored name (trailing spaces ignored) when the import could have
-  // stored it; else its alias BASE~N.EXT, N the smallest that no stored
-  // name and no name this run has used takes.
-  std::string for_stored(std::string_view stored_name);
-  // Marks a name as used by this run (written, or kept on disk).
-  void use(const std::string& name) { used_.insert(name); }
-  bool used(const std::string& name) const { return used_.contains(name); }
+  // Entry k's, 1..count().
+  const OutputName& of(int k) const { return names_.at(static_cast<size_t>(k - 1)); }
 
  private:
+  void take_own_names(const EntryList& entries, bool long_names);
+  void take_aliases(const EntryList& entries);
+
+  std::vector<OutputName> names_;
   std::set<std::string> stored_;
-  std::set<std::string> used_;
+  std::set<std::string> taken_;
 };
 
 }  // namespace zelmor

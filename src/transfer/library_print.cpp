@@ -6,13 +6,14 @@
 // and listed in UTF-8 as shown_text shows them: in columns with their
 // controls in caret notation, as every other line a person reads; in tabs
 // with every byte as its own glyph, so a script can tell any two apart.
+// Real names are the host's bytes (UTF-8 as a rule) and are listed as such.
 #include "transfer/library_print.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "platform/ascii.h"
+#include "platform/console/cp437.h"
 #include "platform/console/shown_text.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_time.h"
@@ -51,33 +52,73 @@ std::string iso_date_time(int32_t packed) {
   return text;
 }
 
-// The number a --cat argument spells, or 0 when it is no plain number.
-int number_of(std::string_view text) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
-  return number;
+void append_hex_escape(std::string& out, uint8_t byte) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
+bool shows_alone(char32_t ch) {
+  return ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0) &&
+         !is_hiding_format(ch, ShownAs::kName);
+}
+
+// What the column layout shows after the date: the real name, and a
+// description the user typed; a text without a real name, its description.
+std::string names_for_reading(const Entry& entry) {
+  const std::string description =
+      shown_text(without_trailing_blanks(entry.description.str()), ShownCharset::kCp437);
+  if (entry.real_name.empty()) return description;
+  std::string shown = shown_text(entry.real_name, ShownCharset::kUtf8);
+  if (!longname::description_from_real_name(entry)) shown += "  " + description;
+  return shown;
 }
 
 }  // namespace
+
+std::string tsv_escaped(std::string_view bytes) {
+  std::string out;
+  while (!bytes.empty()) {
+    const cp437::Utf8Char next = cp437::decode_utf8(bytes);
+    const size_t length = next.status == cp437::Utf8Char::Status::kOk ? next.length : 1;
+    const char c = bytes.front();
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (next.status == cp437::Utf8Char::Status::kOk && shows_alone(next.ch)) {
+      out += bytes.substr(0, length);
+    } else {
+      for (const char b : bytes.substr(0, length)) append_hex_escape(out, static_cast<uint8_t>(b));
+    }
+    bytes.remove_prefix(length);
+  }
+  return out;
+}
 
 std::string list_line(int k, const Entry& entry, ListLayout layout) {
   // The tab layout is a script's: each byte its own glyph, so it maps back.
   const ShownCharset charset =
       layout == ListLayout::kTabs ? ShownCharset::kCp437Glyphs : ShownCharset::kCp437;
   const std::string name = shown_text(without_trailing_blanks(entry.name.str()), charset);
-  const std::string description =
-      shown_text(without_trailing_blanks(entry.description.str()), charset);
   const std::string when = iso_date_time(entry.time);
   if (layout == ListLayout::kTabs) {
+    const std::string description =
+        shown_text(without_trailing_blanks(entry.description.str()), charset);
+    const std::string checksum = entry.checksum ? checksum_hex(*entry.checksum) : std::string();
     return std::to_string(k) + '\t' + name + '\t' + std::to_string(entry.size) + '\t' + when +
-           '\t' + description + '\n';
+           '\t' + description + '\t' + tsv_escaped(entry.real_name) + '\t' + checksum + '\n';
   }
   char fields[96];
   std::snprintf(fields, sizeof fields, "%3d  %-12s %10d  %s", k, name.c_str(), entry.size,
                 when.c_str());
   std::string line = fields;
-  if (!description.empty()) line += "  " + description;
+  if (const std::string names = names_for_reading(entry); !names.empty()) line += "  " + names;
   return line + '\n';
 }
 
@@ -87,21 +128,6 @@ std::string space_line(const EntryList& entries, TextArea area) {
   return std::to_string(count) + (count == 1 ? " text, " : " texts, ") +
          std::to_string(entries.bytes_in_use(area)) + " bytes in use, " + std::to_string(free) +
          " bytes free" + (free > 0 ? " (zelmor --compact gives them back)" : "") + "\n";
-}
-
-int find_entry(const EntryList& entries, std::string_view name_or_number) {
-  const int number = number_of(name_or_number);
-  if (number >= 1 && number <= entries.count()) return number;
-  const std::string wanted = ascii::lower(without_trailing_blanks(std::string(name_or_number)));
-  for (int k = 1; k <= entries.count(); ++k) {
-    if (ascii::lower(without_trailing_blanks(entries[k].name.str())) == wanted) return k;
-  }
-  // Only where no stored name matched: a long name never hides a stored one.
-  for (int k = 1; k <= entries.count(); ++k) {
-    const std::optional<std::string> long_name = longname::restored_name(entries[k]);
-    if (long_name && ascii::lower(*long_name) == wanted) return k;
-  }
-  return 0;
 }
 
 PrintResult print_entry(const LibraryReader& library, int k, CopyBuffer& buffer,

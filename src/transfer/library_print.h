@@ -21,20 +21,24 @@ enum class ListLayout { kColumns, kTabs };
 // Entry k as one line (with its line end): number, stored name, size, date
 // and time in ISO 8601 and description; names and descriptions without
 // their trailing blanks. kColumns aligns the fields for reading (controls
-// in caret notation), kTabs separates them by single tabs for cut and awk
-// (every byte its code page 437 glyph, no two bytes alike).
+// in caret notation) and shows the real name in place of a description the
+// import made from it (one the user typed follows it); kTabs separates them
+// by single tabs for cut and awk (every byte of a stored name or
+// description its code page 437 glyph, no two bytes alike) and ends with
+// the real name (see tsv_escaped) and the checksum, each empty when unknown.
 std::string list_line(int k, const Entry& entry, ListLayout layout);
+
+// A real name as --list=tsv gives it: its bytes, with TAB, LF, CR and `\`
+// as `\t`, `\n`, `\r` and `\\`, and every other byte that would not show as
+// a visible character of its own (another control, a byte that is no UTF-8,
+// a C1 control, a character that reorders or hides text) as `\xHH`, so a
+// line stays one line and `printf %b` gives the bytes back.
+std::string tsv_escaped(std::string_view bytes);
 
 // The closing line of the column layout: the number of texts, the bytes
 // they hold, and the bytes a compaction would give back (with how, when
 // there are any).
 std::string space_line(const EntryList& entries, TextArea area);
-
-// The entry a command-line argument names: a number 1..count(), or else a
-// stored name compared ignoring ASCII case and trailing blanks, or else the
-// long name the import kept in the description of an entry stored under its
-// alias (see longname::restored_name), case ignored. 0 when none.
-int find_entry(const EntryList& entries, std::string_view name_or_number);
 
 // Receives the bytes to print; false when they could not be written.
 using ByteSink = std::function<bool(std::span<const uint8_t>)>;

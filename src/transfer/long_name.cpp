@@ -116,4 +116,17 @@ std::optional<std::string> restored_name(const Entry& entry) {
   return host;
 }
 
+std::string known_name(const Entry& entry) {
+  if (!entry.real_name.empty()) return entry.real_name;
+  return restored_name(entry).value_or(std::string());
+}
+
+// An edit kept without a change pads the description with blanks.
+bool description_from_real_name(const Entry& entry) {
+  const std::string description(ascii::trim_right(entry.description.str()));
+  if (description.empty()) return true;
+  const std::string made = description_of(entry.real_name);
+  return !entry.real_name.empty() && description == ascii::trim_right(made);
+}
+
 }  // namespace zelmor::longname

@@ -37,4 +37,13 @@ void describe(Entry& entry, std::string_view host_name);
 // host name the entry's alias was made from. Empty otherwise.
 std::optional<std::string> restored_name(const Entry& entry);
 
+// The name the user knows the text by: its real name; for a text an
+// earlier version stored (no real name), the long name its description
+// gives back; else empty.
+std::string known_name(const Entry& entry);
+
+// True when the description is the one the import made from the entry's
+// real name (or is empty): the real name is then what the catalogue shows.
+bool description_from_real_name(const Entry& entry);
+
 }  // namespace zelmor::longname

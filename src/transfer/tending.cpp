@@ -9,7 +9,7 @@
 #include "platform/files/file_lock.h"
 #include "store/exit_code.h"
 #include "transfer/entry_names.h"
-#include "transfer/library_print.h"
+#include "transfer/entry_match.h"
 
 namespace zelmor {
 namespace {
@@ -35,9 +35,10 @@ bool remove_entries_or_end_run(Container& container, const std::vector<std::stri
   std::set<int> chosen;
   bool all_found = true;
   for (const std::string& name : names) {
-    const int k = find_entry(container.entries(), name);
+    const EntryMatch match = match_entry(container.entries(), name);
+    const int k = match.k();
     if (k == 0) {
-      say(notices, name + ": no such entry");
+      say(notices, unmatched_reason(container.entries(), name, match));
       all_found = false;
     } else {
       chosen.insert(k);
@@ -56,9 +57,10 @@ bool rename_entry_or_end_run(Container& container, const std::string& old_name,
                              const std::string& new_name, Notices& notices) {
   FileLock lock;
   lock_for_change_or_end_run(container, lock);
-  const int k = find_entry(container.entries(), old_name);
+  const EntryMatch match = match_entry(container.entries(), old_name);
+  const int k = match.k();
   if (k == 0) {
-    say(notices, old_name + ": no such entry");
+    say(notices, unmatched_reason(container.entries(), old_name, match));
     return false;
   }
   const NewName name = check_new_name(container.entries(), k, new_name);
@@ -66,8 +68,8 @@ bool rename_entry_or_end_run(Container& container, const std::string& old_name,
     say(notices, name.refusal);
     return false;
   }
-  if (container.entry(k).name.str() == name.padded) return true;
-  container.rename_entry(k, name.padded);
+  if (names_as_now(container.entry(k), name)) return true;
+  give_new_name(container, k, name);
   container.write_or_end_run();
   return true;
 }

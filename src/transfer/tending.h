@@ -13,8 +13,8 @@
 
 namespace zelmor {
 
-// Removes the entries named (a number 1..n as the list stood before any of
-// them went, or a stored name, case ignored). Names one not found in
+// Removes the entries named (as match_entry finds them, a number 1..n as
+// the list stood before any of them went). Names one not found in
 // `notices`; true when every one was found. Ends the run with
 // kReadOnlyLibrary before touching anything when the library cannot be
 // written.
@@ -22,8 +22,9 @@ namespace zelmor {
                                              const std::vector<std::string>& names,
                                              Notices& notices);
 
-// Renames the entry `old_name` names; a refused new name is said in
-// `notices` and changes nothing. True when renamed.
+// Renames the entry `old_name` names (see entry_names.h for what the new
+// name gives it); a refused new name is said in `notices` and changes
+// nothing. True when renamed.
 [[nodiscard]] bool rename_entry_or_end_run(Container& container, const std::string& old_name,
                                            const std::string& new_name, Notices& notices);
 

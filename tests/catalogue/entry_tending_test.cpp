@@ -140,9 +140,9 @@ TEST(CatalogueRename, ARefusedNameSaysWhyAndChangesNothing) {
     std::string says;
   };
   const Case cases[] = {
-      {"f02.txt", "F02.TXT: another entry has this name"},
-      {"a.com", "A.COM: the import never stores a name like this"},
-      {"toolong12.txt", "TOOLONG12.TXT: not a DOS 8.3 name"},
+      {"f02.txt", "f02.txt: another entry has this name"},
+      {"a.com", "a.com: the import never stores a name like this"},
+      {"run me.bat", "run me.bat: the import never stores a name like this"},
   };
   for (const Case& c : cases) {
     CatalogueFixture f;

@@ -93,10 +93,10 @@ TEST_F(LibraryOptions, ListShowsEveryEntryInRecordOrderInColumnsOrTabs) {
   const auto tabs = run("--list=tsv");
   EXPECT_EQ(tabs.status, 0);
   EXPECT_EQ(tabs.out,
-            "1\tNOTES.TXT\t25\t2026-12-16T13:45:58\tmy notes\n"
-            "2\tBINARY.DAT\t768\tinvalid:0x00000000\t\n"
+            "1\tNOTES.TXT\t25\t2026-12-16T13:45:58\tmy notes\t\t\n"
+            "2\tBINARY.DAT\t768\tinvalid:0x00000000\t\t\t\n"
             "3\tBIG.TXT\t150001\t2026-12-16T13:45:58\t" +
-                std::string(29, 'd') + "\n");
+                std::string(29, 'd') + "\t\t\n");
   EXPECT_EQ(test::read_bytes(lib), before);
 }
 

@@ -110,6 +110,10 @@ TEST_F(Tending, RemovingMostOfTheLibrarySuggestsACompaction) {
   EXPECT_NE(most.err.find("zelmor --compact gives them back"), std::string::npos) << most.err;
 }
 
+// A plain 8.3 name is stored upper-cased and kept as typed as the real
+// name; any other becomes the real name under a fresh alias. Refused: a
+// name another entry answers to, one the import passes over, one with a
+// "/" or of more than 255 bytes.
 TEST_F(Tending, RenameTakesOnlyANameTheImportCouldHaveStored) {
   struct Case {
     const char* args;
@@ -118,14 +122,15 @@ TEST_F(Tending, RenameTakesOnlyANameTheImportCouldHaveStored) {
     const char* first;  // entry 1's name afterwards
   };
   const Case cases[] = {
-      {"--rename T1.TXT t2.txt", 1, "zelmor: T2.TXT: another entry has this name\n", "T1.TXT"},
-      {"--rename 1 longer-name.txt", 1, "zelmor: LONGER-NAME.TXT: not a DOS 8.3 name\n", "T1.TXT"},
-      {"--rename 1 run.bat", 1, "zelmor: RUN.BAT: the import never stores a name like this\n",
+      {"--rename T1.TXT t2.txt", 1, "zelmor: t2.txt: another entry has this name\n", "T1.TXT"},
+      {"--rename 1 run.bat", 1, "zelmor: run.bat: the import never stores a name like this\n",
        "T1.TXT"},
-      {"--rename 1 nul", 1, "zelmor: NUL: not a DOS 8.3 name\n", "T1.TXT"},
+      {"--rename 1 a/b.txt", 1, "zelmor: a/b.txt: a name holds no /\n", "T1.TXT"},
       {"--rename nosuch x.txt", 1, "zelmor: nosuch: no such entry\n", "T1.TXT"},
       {"--rename t1.txt readme", 0, "", "README"},
       {"--rename 1 readme", 0, "", "README"},
+      {"--rename 1 longer-name.txt", 0, "", "LONGER~1.TXT"},
+      {"--rename 1 nul", 0, "", "NUL~1"},
   };
   for (const Case& c : cases) {
     const Bytes before = test::read_bytes(lib);
@@ -137,7 +142,10 @@ TEST_F(Tending, RenameTakesOnlyANameTheImportCouldHaveStored) {
       EXPECT_EQ(test::read_bytes(lib), before) << c.args;
     }
   }
-  EXPECT_EQ(run("--cat readme").out, text(entries[0].data));
+  EXPECT_EQ(run("--cat nul").out, text(entries[0].data));
+  EXPECT_EQ(run("--rename nul " + std::string(256, 'x')).status, 1);
+  ASSERT_EQ(run("--rename nul '" + std::string(255, 'x') + "'").status, 0);
+  EXPECT_EQ(run("--cat " + std::string(255, 'x')).out, text(entries[0].data));
 }
 
 TEST_F(Tending, ALibraryTheUserCannotWriteIsRefusedWithCode8BeforeAnything) {

@@ -1,6 +1,6 @@
 // Import then export of files whose host names are no 8.3 names: with the
-// long-names option each comes back under the name its description gives
-// back, without it under its stored 8.3 name.
+// long-names option each comes back under its real name, byte for byte,
+// without it under its stored 8.3 name.
 #include <algorithm>
 #include <filesystem>
 
@@ -24,11 +24,11 @@ const std::vector<Named>& named_files() {
       {"README.TXT", "README.TXT", "README.TXT"},
       {"Release notes 2023.txt", "RELEAS~1.TXT", "Release notes 2023.txt"},
       {"Release notes 2024.txt", "RELEAS~2.TXT", "Release notes 2024.txt"},
-      {"notes.txt", "NOTES.TXT", "NOTES.TXT"},
+      {"notes.txt", "NOTES.TXT", "notes.txt"},
       // Every letter of it is in code page 437, so its description holds it whole.
       {"Ünïcödé naïve notes.txt", "_N_C_D~1.TXT", "Ünïcödé naïve notes.txt"},
-      // Its description is "???.txt": no name to give back.
-      {"日本語.txt", "___~1.TXT", "___~1.TXT"},
+      // Its description is "???.txt"; its real name is whole.
+      {"日本語.txt", "___~1.TXT", "日本語.txt"},
   };
   return files;
 }

@@ -27,6 +27,19 @@ class ExportTargets : public ExportTest {
     write_bytes(container_path(), build_container(fake_image(), built).bytes);
     bind(container_path());
   }
+  // A library of this version, each entry with its real name.
+  void store_real_named(const std::vector<std::pair<Stored, std::string>>& entries) {
+    std::vector<StoredEntry> built;
+    for (const auto& [s, real_name] : entries) {
+      StoredEntry e = stored_entry(s.raw_name, s.data);
+      e.time = s.time;
+      e.real_name = real_name;
+      built.push_back(e);
+    }
+    std::filesystem::create_directory(dir.file("box"));
+    write_bytes(container_path(), build_library(fake_image(), built).bytes);
+    bind(container_path());
+  }
   ::testing::AssertionResult run_names(ExportNames names) {
     const auto code = end_code([&] { export_entries(console, *lib, 1, lib->count(), names); });
     ended_with = code.value_or(0);
@@ -80,18 +93,17 @@ TEST_F(ExportTargets, LongNamesDifferingOnlyInCaseAreTwoFiles) {
 }
 
 // Two entries giving back one long name: the second is written under its
-// stored name, and stderr says why.
+// stored name, and its line says why.
 TEST_F(ExportTargets, ALongNameThisRunWroteIsNeverReplaced) {
   const Stored first = stored("AB~1.TXT", text_bytes("first"));
   const Stored second = stored("AB~2.TXT", text_bytes("second"));
   store_described({{first, "a b.txt"}, {second, "a b.txt"}});
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
-  EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting a b.txt", "Exporting AB~2.TXT"}));
+  EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting a b.txt",
+                            "Exporting AB~2.TXT (another a b.txt)"}));
   expect_exported("a b.txt", first);
   expect_exported("AB~2.TXT", second);
-  EXPECT_EQ(notices(),
-            (Lines{"zelmor: AB~2.TXT: a b.txt was written by an earlier entry; kept its stored "
-                   "name"}));
+  EXPECT_TRUE(notices().empty());
 }
 
 // A long name starting with "-" would be an option to the next command it
@@ -111,20 +123,21 @@ TEST_F(ExportTargets, ALongNameThatIsNoPlainFileNameIsNotWritten) {
                               "zelmor: ab.txt: no upper-case 8.3 name; written as AB~1.TXT"}));
 }
 
-TEST_F(ExportTargets, OneStoredNameTwiceTheLaterEntryIsKeptAndSaidSo) {
-  const Stored first = stored("SAME.TXT", text_bytes("first version"));
-  const Stored second = stored("SAME.TXT", text_bytes("second"), PackTime({2001, 2, 3, 4, 5, 6}));
-  store({first, second});
-  for (const ExportNames names : {ExportNames::kStored, ExportNames::kLongNames}) {
-    std::filesystem::remove("SAME.TXT");
-    const size_t before = lines().size();
-    ASSERT_TRUE(run_names(names));
-    const Lines all = lines();
-    EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
-              (Lines{"---Escape to exit---", "Exporting SAME.TXT", "SAME.TXT already on disk"}));
-    expect_exported("SAME.TXT", second);
-    EXPECT_EQ(notices(), (Lines{"zelmor: SAME.TXT: written twice; the later entry kept"}));
-  }
+// Namesakes with --long-names: a real name another entry took sends the
+// entry to its stored name, and that too taken, to a fresh alias; real
+// names differing in case alone are files of their own.
+TEST_F(ExportTargets, NamesakesWithLongNamesTakeTheirOwnNamesFirst) {
+  const Stored first = stored("NOTES.TXT", text_bytes("x/notes.txt"));
+  const Stored second = stored("NOTES.TXT", text_bytes("y/notes.txt"));
+  const Stored twin = stored("NOTES.TXT", text_bytes("Notes.txt"));
+  store_real_named({{first, "notes.txt"}, {second, "notes.txt"}, {twin, "Notes.txt"}});
+  ASSERT_TRUE(run_names(ExportNames::kLongNames));
+  EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting notes.txt",
+                            "Exporting NOTES.TXT (another notes.txt)", "Exporting Notes.txt"}));
+  expect_exported("notes.txt", first);
+  expect_exported("NOTES.TXT", second);
+  expect_exported("Notes.txt", twin);
+  EXPECT_TRUE(notices().empty());
 }
 
 // The replacement is a new file of the exporting user: the target's

@@ -108,15 +108,30 @@ TEST_F(ExportTest, ExistingFileIsReplacedWithItsOwnPermissions) {
   EXPECT_EQ(std::filesystem::status("NOTES.TXT").permissions(), std::filesystem::perms(0640));
 }
 
-TEST_F(ExportTest, TwoEntriesOfOneNameTheSecondReplacesTheFirst) {
+// No text is lost to a namesake: the second of two entries of one name goes
+// under a fresh alias, whether it is exported with the first or alone, and
+// its line says why; an alias another entry is stored under is not fresh.
+TEST_F(ExportTest, TheSecondOfTwoEntriesOfOneNameGoesUnderAnAlias) {
   const Stored first = stored("SAME.TXT", text_bytes("first version"));
   const Stored second = stored("SAME.TXT", text_bytes("second"), PackTime({2001, 2, 3, 4, 5, 6}));
-  store({first, second});
-  ASSERT_TRUE(run(1, 2));
-  EXPECT_EQ(lines(),
-            (Lines{"---Escape to exit---", "Exporting SAME.TXT", "SAME.TXT already on disk"}));
-  expect_exported("SAME.TXT", second);
+  const Stored taken = stored("SAME~2.TXT", text_bytes("taken"));
+  const Stored third = stored("SAME.TXT", text_bytes("third"));
+  store({first, second, taken, third});
+  ASSERT_TRUE(run(1, 4));
+  EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting SAME.TXT",
+                            "Exporting SAME~3.TXT (another SAME.TXT)", "Exporting SAME~2.TXT",
+                            "Exporting SAME~4.TXT (another SAME.TXT)"}));
+  expect_exported("SAME.TXT", first);
+  expect_exported("SAME~3.TXT", second);
+  expect_exported("SAME~2.TXT", taken);
+  expect_exported("SAME~4.TXT", third);
   EXPECT_EQ(ended_with, 0);
+  EXPECT_TRUE(lib->notices().take().empty());
+
+  std::filesystem::remove("SAME~3.TXT");
+  ASSERT_TRUE(run(2, 2));
+  EXPECT_EQ(lines().back(), "Exporting SAME~3.TXT (another SAME.TXT)");
+  expect_exported("SAME~3.TXT", second);
 }
 
 // Sizes around the block of 60000 bytes; `reads` is the number of block

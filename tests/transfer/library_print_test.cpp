@@ -1,6 +1,6 @@
-// The listing's line layout and how a --cat argument finds its entry: a
-// number in range first, else the stored name without case or trailing
-// blanks.
+// The listing's line layout: the same fields in columns for people and in
+// tabs for scripts, the tab layout ending with the real name and the
+// checksum.
 #include "transfer/library_print.h"
 
 #include <gtest/gtest.h>
@@ -9,30 +9,6 @@
 
 namespace zelmor {
 namespace {
-
-file_record_type three_entries() {
-  file_record_type record = blank_record();
-  const char* names[] = {"NOTES.TXT   ", "12          ", "READ ME.TXT "};
-  for (int k = 1; k <= 3; ++k) record[k].name.assign(names[k - 1]);
-  return record;
-}
-
-struct FindCase {
-  const char* argument;
-  int entry;
-};
-
-TEST(FindEntry, NumberInRangeElseNameIgnoringCaseAndTrailingBlanks) {
-  const EntryList entries(three_entries());
-  const FindCase cases[] = {
-      {"1", 1},  {"3", 3},           {"03", 3},         {"notes.txt", 1},  {"Notes.Txt  ", 1},
-      {"12", 2}, {"read me.txt", 3}, {"0", 0},          {"4", 0},          {"-1", 0},
-      {"", 0},   {"NOTES", 0},       {" NOTES.TXT", 0}, {"NOTES.TXT.", 0}, {"1x", 0},
-  };
-  for (const FindCase& c : cases) {
-    EXPECT_EQ(find_entry(entries, c.argument), c.entry) << '"' << c.argument << '"';
-  }
-}
 
 TEST(ListLine, ColumnsAlignAndTabsSeparateTheSameFields) {
   Entry entry;
@@ -44,7 +20,7 @@ TEST(ListLine, ColumnsAlignAndTabsSeparateTheSameFields) {
   EXPECT_EQ(list_line(7, entry, ListLayout::kColumns),
             "  7  A.TXT              1234  2024-02-29T23:59:58  leap day\n");
   EXPECT_EQ(list_line(7, entry, ListLayout::kTabs),
-            "7\tA.TXT\t1234\t2024-02-29T23:59:58\tleap day\n");
+            "7\tA.TXT\t1234\t2024-02-29T23:59:58\tleap day\t\t\n");
   entry.description.assign("");
   EXPECT_EQ(list_line(100, entry, ListLayout::kColumns),
             "100  A.TXT              1234  2024-02-29T23:59:58\n");
@@ -55,7 +31,7 @@ TEST(ListLine, StoredCodePage437TextIsListedInUtf8) {
   entry.name.assign("CAF\x90.TXT");                   // CAFÉ.TXT
   entry.description.assign("na\x8bve r\x82sum\x82");  // naïve résumé
   EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
-            "1\tCAF\u00c9.TXT\t0\tinvalid:0x00000000\tna\u00efve r\u00e9sum\u00e9\n");
+            "1\tCAF\u00c9.TXT\t0\tinvalid:0x00000000\tna\u00efve r\u00e9sum\u00e9\t\t\n");
 }
 
 // A name holding CR, LF or BS must not move the next field or line; the
@@ -68,7 +44,47 @@ TEST(ListLine, StoredControlsStayOnTheirLine) {
   EXPECT_EQ(list_line(1, entry, ListLayout::kColumns),
             "  1  A^M^J^HB.TXT          0  invalid:0x00000000  x^[[2Jy^I\n");
   EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
-            "1\tA\u266A\u25D9\u25D8B.TXT\t0\tinvalid:0x00000000\tx\u2190[2Jy\u25CB\n");
+            "1\tA\u266A\u25D9\u25D8B.TXT\t0\tinvalid:0x00000000\tx\u2190[2Jy\u25CB\t\t\n");
+}
+
+// The real name: in the columns in place of the description the import
+// made from it (a description typed stays beside it); in the tabs as its
+// bytes with what would break the line or hide escaped, then the checksum
+// as xxhsum -H2 prints it.
+TEST(ListLine, RealNameAndChecksum) {
+  Entry entry;
+  entry.name.assign("RELEAS~1.TXT");
+  entry.size = 3;
+  entry.real_name = "Release notes \xD0\x9E\t2023.txt";
+  entry.description.assign("Release notes ?^I2023.txt");
+  entry.checksum = Checksum128{0x0123456789abcdefULL, 0xfedcba9876543210ULL};
+  EXPECT_EQ(list_line(2, entry, ListLayout::kColumns),
+            "  2  RELEAS~1.TXT          3  invalid:0x00000000  Release notes \u041E^I2023.txt  "
+            "Release notes ?^I2023.txt\n");
+  EXPECT_EQ(list_line(2, entry, ListLayout::kTabs),
+            "2\tRELEAS~1.TXT\t3\tinvalid:0x00000000\tRelease notes ?^I2023.txt\t"
+            "Release notes \u041E\\t2023.txt\t0123456789abcdeffedcba9876543210\n");
+  entry.real_name = "Release notes 2023.txt";
+  entry.description.assign("Release notes 2023.txt");
+  EXPECT_EQ(list_line(2, entry, ListLayout::kColumns),
+            "  2  RELEAS~1.TXT          3  invalid:0x00000000  Release notes 2023.txt\n");
+}
+
+TEST(TsvEscaped, KeepsVisibleCharactersAndEscapesTheRest) {
+  const struct {
+    const char* bytes;
+    const char* listed;
+  } cases[] = {
+      {"notes.txt", "notes.txt"},
+      {"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE6\x97\xA5.txt",
+       "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE6\x97\xA5.txt"},
+      {"a\tb\nc\rd\\e", "a\\tb\\nc\\rd\\\\e"},
+      {"\x1B[2J\x7F", "\\x1b[2J\\x7f"},
+      {"caf\xE9", "caf\\xe9"},                      // Latin-1, no UTF-8
+      {"\xC2\x9B" "1m", "\\xc2\\x9b" "1m"},              // C1 CSI
+      {"abc\xE2\x80\xAEtxt.exe", "abc\\xe2\\x80\\xaetxt.exe"},  // right-to-left override
+  };
+  for (const auto& c : cases) EXPECT_EQ(tsv_escaped(c.bytes), c.listed) << c.listed;
 }
 
 // A stored time that is no real date and time is listed as its packed
@@ -97,7 +113,7 @@ TEST(ListLine, ImpossibleTimesAreListedAsTheirPackedValue) {
     entry.name.assign("A.TXT");
     entry.time = c.time;
     EXPECT_EQ(list_line(1, entry, ListLayout::kTabs),
-              std::string("1\tA.TXT\t0\t") + c.listed + "\t\n")
+              std::string("1\tA.TXT\t0\t") + c.listed + "\t\t\t\n")
         << c.listed;
   }
 }
