@@ -41,7 +41,8 @@ std::string prompt_text(const Entry& entry) {
 
 std::string as_utf8(std::string_view cp437_text) {
   std::string out;
-  for (const char c : cp437_text) cp437::append_utf8(out, cp437::to_unicode(static_cast<uint8_t>(c)));
+  for (const char c : cp437_text)
+    cp437::append_utf8(out, cp437::to_unicode(static_cast<uint8_t>(c)));
   return out;
 }
 

@@ -7,9 +7,9 @@
 #include "shell/modes.h"
 #include "shell/startup.h"
 #include "store/blank_container.h"
+#include "transfer/entry_match.h"
 #include "transfer/export.h"
 #include "transfer/import.h"
-#include "transfer/entry_match.h"
 
 namespace zelmor {
 namespace {

@@ -77,17 +77,16 @@ EntryMatch match_entry(const EntryList& entries, std::string_view typed) {
   const std::string lower_stored = ascii::lower(as_stored);
   const int number = number_of(typed);
   return first_found(
-      entries,
-      {[&](const Entry& e) { return !name.empty() && longname::known_name(e) == name; },
-       [&](const Entry& e) { return !as_stored.empty() && stored_name(e) == as_stored; },
-       [&](const Entry& e) {
-         return number >= 1 && number <= entries.count() && &e == &entries[number];
-       },
-       [&](const Entry& e) {
-         const std::string real = longname::known_name(e);
-         return (!real.empty() && folded(real) == folded_name) ||
-                (!as_stored.empty() && ascii::lower(stored_name(e)) == lower_stored);
-       }});
+      entries, {[&](const Entry& e) { return !name.empty() && longname::known_name(e) == name; },
+                [&](const Entry& e) { return !as_stored.empty() && stored_name(e) == as_stored; },
+                [&](const Entry& e) {
+                  return number >= 1 && number <= entries.count() && &e == &entries[number];
+                },
+                [&](const Entry& e) {
+                  const std::string real = longname::known_name(e);
+                  return (!real.empty() && folded(real) == folded_name) ||
+                         (!as_stored.empty() && ascii::lower(stored_name(e)) == lower_stored);
+                }});
 }
 
 EntryMatch match_source(const EntryList& entries, std::string_view found_name,
@@ -102,22 +101,21 @@ EntryMatch match_source(const EntryList& entries, std::string_view found_name,
   const std::string folded_host = folded(host);
   const std::string lower_found = ascii::lower(found);
   return first_found(
-      entries,
-      {[&](const Entry& e) { return !host.empty() && longname::known_name(e) == host; },
-       [&](const Entry& e) { return may_be(e) && stored_name(e) == found; },
-       [&](const Entry& e) {
-         const std::string real = longname::known_name(e);
-         if (!real.empty()) return !host.empty() && folded(real) == folded_host;
-         return ascii::lower(stored_name(e)) == lower_found;
-       }});
+      entries, {[&](const Entry& e) { return !host.empty() && longname::known_name(e) == host; },
+                [&](const Entry& e) { return may_be(e) && stored_name(e) == found; },
+                [&](const Entry& e) {
+                  const std::string real = longname::known_name(e);
+                  if (!real.empty()) return !host.empty() && folded(real) == folded_host;
+                  return ascii::lower(stored_name(e)) == lower_found;
+                }});
 }
 
 std::string unmatched_reason(const EntryList& entries, std::string_view typed,
                              const EntryMatch& match) {
   const std::string name(typed);
   if (!match.ambiguous()) return name + ": no such entry";
-  std::string line = name + ": " + std::to_string(match.entries.size()) +
-                     " entries answer to this name: ";
+  std::string line =
+      name + ": " + std::to_string(match.entries.size()) + " entries answer to this name: ";
   for (size_t i = 0; i < match.entries.size(); ++i) {
     line += (i == 0 ? "" : ", ") + candidate(entries, match.entries[i]);
   }

@@ -38,7 +38,7 @@ struct EntryExport {
   int x;
   const ExportOptions& options;
   const OutputNames& names;
-  std::string& written_into;       // the directory files were committed into; empty: none yet
+  std::string& written_into;  // the directory files were committed into; empty: none yet
 };
 
 // The directory the export wrote into, synced once after its last file

@@ -69,7 +69,8 @@ void OutputNames::take_own_names(const EntryList& entries, bool long_names) {
       if (is_plain_file_name(real)) {
         wanted.push_back(real);
       } else if (!real.empty()) {
-        out.notice = shown_text(real, ShownCharset::kUtf8) + " is no plain file name; kept its stored name";
+        out.notice =
+            shown_text(real, ShownCharset::kUtf8) + " is no plain file name; kept its stored name";
       }
     }
     if (dosnames::is_stored_form(stored)) wanted.push_back(stored);
@@ -94,7 +95,8 @@ void OutputNames::take_aliases(const EntryList& entries) {
       if (!stored_.contains(alias) && taken_.insert(alias).second) out.name = std::move(alias);
     }
     if (!out.namesake.empty()) continue;
-    out.notice += (out.notice.empty() ? "no upper-case 8.3 name; " : "; ") + ("written as " + out.name);
+    out.notice +=
+        (out.notice.empty() ? "no upper-case 8.3 name; " : "; ") + ("written as " + out.name);
   }
 }
 

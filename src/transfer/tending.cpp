@@ -8,8 +8,8 @@
 
 #include "platform/files/file_lock.h"
 #include "store/exit_code.h"
-#include "transfer/entry_names.h"
 #include "transfer/entry_match.h"
+#include "transfer/entry_names.h"
 
 namespace zelmor {
 namespace {

@@ -48,39 +48,46 @@ TEST(MatchEntry, RealNameThenStoredNameThenNumberThenCaseWhenAlone) {
       {"README~1.TXT", "README.TXT"},
       {"README~2.TXT", "ReadMe.txt"},
       {"______~1.TXT", "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xD0\xB7\xD0\xB0 2024.txt"},
-      {"ZITATE~1.TXT", "Zitate f\xC3\xBCr \xC3\x84rzte und \xC3\x9C" "bersetzer.txt"},
+      {"ZITATE~1.TXT",
+       "Zitate f\xC3\xBCr \xC3\x84rzte und \xC3\x9C"
+       "bersetzer.txt"},
       {"NOTES.TXT   ", "notes.txt"},
       {"NOTES.TXT   ", "notes.txt"},
       {"3           ", "3"},
       {"OLDLON~1.TXT", "", "Old long name.txt"},
       {"PLAIN.TXT   ", ""},
   });
-  expect_matches(
-      entries,
-      {
-          {"readme.txt", {1}},             // its real name, not README.TXT's
-          {"README.TXT", {2}},             // the exact real name before the stored name
-          {"ReadMe.txt", {3}},
-          {"README~2.TXT", {3}},           // the stored name
-          {"README~2.TXT  ", {3}},         // trailing blanks of a stored name
-          {"Readme.TXT", {1, 2, 3}},       // ignoring case: three answer, none is chosen
-          {"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xD0\xB7\xD0\xB0 2024.txt", {4}},
-          {"\xD0\xBE\xD1\x82\xD1\x87\xD0\x81\xD1\x82 \xD0\x97\xD0\x90 2024.TXT", {4}},  // every script's case
-          {"Zitate f\xC3\xBCr \xC3\x84rzte und \xC3\x9C" "bersetzer.txt", {5}},  // past 28 characters
-          {"zitate f\xC3\x9Cr \xC3\xA4rzte und \xC3\xBC" "bersetzer.TXT", {5}},
-          {"notes.txt", {6, 7}},           // namesakes: refused, both named
-          {"NOTES.TXT", {6, 7}},
-          {"6", {6}},                      // numbers as --list shows them
-          {"3", {8}},                      // a real name before a number
-          {"2", {2}},
-          {"11", {}},
-          {"0", {}},
-          {"old long name.TXT", {9}},      // a text an earlier version stored: its description's long name
-          {"plain.txt", {10}},
-          {"PLAIN.TXT.", {}},
-          {"", {}},
-          {"readme", {}},
-      });
+  expect_matches(entries,
+                 {
+                     {"readme.txt", {1}},  // its real name, not README.TXT's
+                     {"README.TXT", {2}},  // the exact real name before the stored name
+                     {"ReadMe.txt", {3}},
+                     {"README~2.TXT", {3}},      // the stored name
+                     {"README~2.TXT  ", {3}},    // trailing blanks of a stored name
+                     {"Readme.TXT", {1, 2, 3}},  // ignoring case: three answer, none is chosen
+                     {"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xD0\xB7\xD0\xB0 2024.txt", {4}},
+                     {"\xD0\xBE\xD1\x82\xD1\x87\xD0\x81\xD1\x82 \xD0\x97\xD0\x90 2024.TXT",
+                      {4}},  // every script's case
+                     {"Zitate f\xC3\xBCr \xC3\x84rzte und \xC3\x9C"
+                      "bersetzer.txt",
+                      {5}},  // past 28 characters
+                     {"zitate f\xC3\x9Cr \xC3\xA4rzte und \xC3\xBC"
+                      "bersetzer.TXT",
+                      {5}},
+                     {"notes.txt", {6, 7}},  // namesakes: refused, both named
+                     {"NOTES.TXT", {6, 7}},
+                     {"6", {6}},  // numbers as --list shows them
+                     {"3", {8}},  // a real name before a number
+                     {"2", {2}},
+                     {"11", {}},
+                     {"0", {}},
+                     {"old long name.TXT",
+                      {9}},  // a text an earlier version stored: its description's long name
+                     {"plain.txt", {10}},
+                     {"PLAIN.TXT.", {}},
+                     {"", {}},
+                     {"readme", {}},
+                 });
 }
 
 TEST(MatchEntry, RefusalNamesEveryCandidate) {

@@ -80,8 +80,11 @@ TEST(TsvEscaped, KeepsVisibleCharactersAndEscapesTheRest) {
        "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE6\x97\xA5.txt"},
       {"a\tb\nc\rd\\e", "a\\tb\\nc\\rd\\\\e"},
       {"\x1B[2J\x7F", "\\x1b[2J\\x7f"},
-      {"caf\xE9", "caf\\xe9"},                      // Latin-1, no UTF-8
-      {"\xC2\x9B" "1m", "\\xc2\\x9b" "1m"},              // C1 CSI
+      {"caf\xE9", "caf\\xe9"},  // Latin-1, no UTF-8
+      {"\xC2\x9B"
+       "1m",
+       "\\xc2\\x9b"
+       "1m"},                                                   // C1 CSI
       {"abc\xE2\x80\xAEtxt.exe", "abc\\xe2\\x80\\xaetxt.exe"},  // right-to-left override
   };
   for (const auto& c : cases) EXPECT_EQ(tsv_escaped(c.bytes), c.listed) << c.listed;
