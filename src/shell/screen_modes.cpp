@@ -63,8 +63,10 @@ void enter_export_directory_or_end_run(const std::string& directory) {
 }
 
 void import(RunState& run, ImportMode mode) {
-  import_files(*run.console, *run.container, run.request.operands, run.pending, mode,
-               run.request.closing);
+  if (!import_files(*run.console, *run.container, run.request.operands, run.pending, mode,
+                    run.request.closing)) {
+    run.failed = true;
+  }
 }
 
 }  // namespace

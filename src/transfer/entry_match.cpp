@@ -110,16 +110,19 @@ EntryMatch match_source(const EntryList& entries, std::string_view found_name,
                 }});
 }
 
+std::string candidates(const EntryList& entries, const EntryMatch& match) {
+  std::string line = std::to_string(match.entries.size()) + " entries answer to this name: ";
+  for (size_t i = 0; i < match.entries.size(); ++i) {
+    line += (i == 0 ? "" : ", ") + candidate(entries, match.entries[i]);
+  }
+  return line;
+}
+
 std::string unmatched_reason(const EntryList& entries, std::string_view typed,
                              const EntryMatch& match) {
   const std::string name(typed);
   if (!match.ambiguous()) return name + ": no such entry";
-  std::string line =
-      name + ": " + std::to_string(match.entries.size()) + " entries answer to this name: ";
-  for (size_t i = 0; i < match.entries.size(); ++i) {
-    line += (i == 0 ? "" : ", ") + candidate(entries, match.entries[i]);
-  }
-  return line + "; name one by its number";
+  return name + ": " + candidates(entries, match) + "; name one by its number";
 }
 
 }  // namespace zelmor

@@ -41,6 +41,10 @@ EntryMatch match_entry(const EntryList& entries, std::string_view typed);
 EntryMatch match_source(const EntryList& entries, std::string_view found_name,
                         std::string_view host_name);
 
+// The entries a name answers to, each with its number and names: "2
+// entries answer to this name: 1 NOTES.TXT (notes.txt), 3 NOTES.TXT".
+std::string candidates(const EntryList& entries, const EntryMatch& match);
+
 // Why `typed` names no entry, after "zelmor: " on standard error:
 // "NAME: no such entry", or every candidate with its number and names.
 std::string unmatched_reason(const EntryList& entries, std::string_view typed,

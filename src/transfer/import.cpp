@@ -69,7 +69,7 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 
 }  // namespace
 
-void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
+bool import_files(Console& console, Container& container, const std::vector<std::string>& requests,
                   ExitCode& pending, ImportMode mode, ClosingPause closing) {
   // Before anything is searched, reserved or appended.
   if (!container.writable()) {
@@ -125,10 +125,12 @@ void import_files(Console& console, Container& container, const std::vector<std:
   if (walk.replaced_any) suggest_compaction(container, container.notices());
   signals::check();  // told to stop: the run ends here, with its record written
   console.terminal().keep_lines(false);
-  if (closing == ClosingPause::kNone) return;
-  console.WriteLn("Press any key to continue...");
-  if (!walk.key_ahead) console.ReadKeyEvent();
-  signals::check();  // a signal met while waiting for the key ends the run here
+  if (closing != ClosingPause::kNone) {
+    console.WriteLn("Press any key to continue...");
+    if (!walk.key_ahead) console.ReadKeyEvent();
+    signals::check();  // a signal met while waiting for the key ends the run here
+  }
+  return !walk.refused_any;
 }
 
 }  // namespace zelmor

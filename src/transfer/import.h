@@ -19,8 +19,9 @@ namespace zelmor {
 // in the container's notices. `mode` says whether a file replaces the entry of its name (see
 // import_replace.h); `closing` whether the run ends with "Press any key to continue...". A
 // mode's entry: a failure ends the run (RunEnded), with the record of what was stored written
-// first.
-void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
+// first. False when a file was refused because more entries than one answer
+// to its name (--replace, --update): the run then ends with status 1.
+bool import_files(Console& console, Container& container, const std::vector<std::string>& requests,
                   ExitCode& pending, ImportMode mode = ImportMode::kAdd,
                   ClosingPause closing = ClosingPause::kKeyPrompt);
 

@@ -15,6 +15,7 @@
 #include "platform/files/io_result.h"
 #include "store/copy_buffer.h"
 #include "store/disk_room.h"
+#include "transfer/entry_match.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 #include "transfer/long_name.h"
@@ -157,7 +158,7 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
   container.note_appended(stored);
   Entry entry;
   if (replaced != 0) {
-    entry = replacement(container.entry(replaced), stored, time, found_name, host_name);
+    entry = replacement(container.entry(replaced), stored, time, host_name);
   } else {
     entry.name.assign(padded_name(found_name));
     entry.size = static_cast<int32_t>(stored);
@@ -177,20 +178,23 @@ void enter(ImportWalk& walk, const std::string& found_name, const std::string& h
 }
 
 // The entry the file is to replace; 0 to add it; -1 to leave it (--update,
-// not newer, which is said). Says what it finds about entries of the same
-// name.
+// not newer; or a name more entries than one answer to), which is said.
+// Says what it finds about entries of the same name.
 int entry_to_replace(ImportWalk& walk, const std::string& path, const std::string& found_name,
                      const std::string& host_name, int32_t time) {
   const Container& container = walk.container;
-  const std::vector<int> standing =
-      entries_standing_for(container.entries(), found_name, host_name);
-  if (standing.empty()) return 0;
+  const EntryMatch match = match_source(container.entries(), found_name, host_name);
+  if (match.entries.empty()) return 0;
   if (walk.mode == ImportMode::kAdd) {
     walk.notices.stored_again(found_name);
     return 0;
   }
-  for (size_t i = 1; i < standing.size(); ++i) walk.notices.not_replaced(found_name, standing[i]);
-  const int k = standing.front();
+  if (match.ambiguous()) {
+    walk.notices.refused(path, "not stored: " + candidates(container.entries(), match));
+    walk.refused_any = true;
+    return -1;
+  }
+  const int k = match.k();
   if (walk.mode == ImportMode::kUpdate && !newer_than(time, container.entry(k).time)) {
     walk.notices.not_newer(path);
     return -1;

@@ -34,11 +34,6 @@ void ImportNotices::stored_again(const std::string& name) {
   out_.add("zelmor: " + name + ": already stored; stored again (--replace replaces it)");
 }
 
-void ImportNotices::not_replaced(const std::string& name, int k) {
-  out_.add("zelmor: " + name + ": entry " + std::to_string(k) +
-           " bears this name too; only the first was replaced");
-}
-
 void ImportNotices::refused(const std::string& path, const std::string& why) {
   if (!passed_over_.insert(path).second) return;
   out_.add("zelmor: " + path + ": " + why);

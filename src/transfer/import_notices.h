@@ -26,8 +26,6 @@ class ImportNotices {
   void not_newer(const std::string& path);
   // A file stored as another entry of a name the library already held.
   void stored_again(const std::string& name);
-  // A replacing file whose name more entries bear than the one it replaced.
-  void not_replaced(const std::string& name, int k);
   // A found file that is refused, and why.
   void refused(const std::string& path, const std::string& why);
   // A file the run did not store: `reason` is the report line it ended on.

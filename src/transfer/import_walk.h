@@ -40,6 +40,8 @@ struct ImportWalk {
   bool full = false;  // "Files full to 100" was met; the walk is over
   ImportMode mode = ImportMode::kAdd;
   bool replaced_any = false;
+  // A file was not stored because more than one entry answers to its name.
+  bool refused_any = false;
   // The files the walk would store, in order, and how many are stored: a
   // run that ends for want of disk room names the rest as left out.
   std::vector<std::string> unstored;

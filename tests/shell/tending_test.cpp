@@ -267,16 +267,27 @@ TEST_F(Tending, UpdateReplacesOnlyWithANewerFile) {
   EXPECT_EQ(names().size(), 5u);
 }
 
-TEST_F(Tending, ReplacingANameSeveralEntriesBearReplacesTheFirstAndNamesTheOthers) {
+// A name two entries answer to replaces neither: the file is not stored,
+// both are named, and the run ends with status 1; the other files go on.
+TEST_F(Tending, ReplacingANameSeveralEntriesBearReplacesNoneAndNamesThem) {
   std::vector<test::StoredEntry> twice = entries;
   twice.push_back(entries[1]);
   store(twice);
   test::write_bytes(dir.file("t2.txt"), test::text_bytes("new\n"));
-  const auto result = run("--replace t2.txt", "x");
+  test::write_bytes(dir.file("t3.txt"), test::text_bytes("three\n"));
+  const auto result = run("--replace t2.txt t3.txt", "x");
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "zelmor: T2.TXT: entry 6 bears this name too; only the first was replaced\n");
-  EXPECT_EQ(run("--cat 2").out, "new\n");
+            "zelmor: T2.TXT: not stored: 2 entries answer to this name: 2 T2.TXT, 6 T2.TXT\n");
+  EXPECT_EQ(run("--cat 2").out, text(entries[1].data));
   EXPECT_EQ(run("--cat 6").out, text(entries[1].data));
+  EXPECT_EQ(run("--cat 3").out, "three\n");
+  const auto cat = run("--cat T2.TXT");
+  EXPECT_EQ(cat.status, 1);
+  EXPECT_EQ(cat.out, "");
+  EXPECT_EQ(cat.err,
+            "zelmor: T2.TXT: 2 entries answer to this name: 2 T2.TXT, 6 T2.TXT; name one by its "
+            "number\n");
 }
 
 TEST_F(Tending, ALongNameTellsAliasesApart) {
