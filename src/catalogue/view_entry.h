@@ -1,6 +1,8 @@
-// Viewing the selected entry: hands its name, size, offset, colours and
-// marked page to the viewer and stores what the viewer gives back into the
-// entry. A viewing that changes nothing leaves record_changed alone.
+// Viewing the selected entry: hands its name, size, offset, colours, marked
+// page and the encoding chosen for it to the viewer and stores what the
+// viewer gives back into the entry, and where the text was left as its
+// reading state (reading_state.h). A viewing that changes nothing of the
+// library leaves record_changed alone.
 #pragma once
 
 #include <string>

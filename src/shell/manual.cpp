@@ -69,7 +69,7 @@ highlighted text page by page.
 .PP
 Given patterns, it stores every matching ordinary file (for example
 \fB*.txt\fR) under its DOS name (8.3 form; a long name gets an alias such as
-CHANGE~1.TXT and is kept in the entry's description). Files whose names hold
+CHANGE~1.TXT; its real name is kept, and put into an empty description). Files whose names hold
 \&.EXE, .COM, .BAT or IMAGE. are passed over, each named on standard error; a
 run whose files are all passed over stores nothing and ends with status 0. A
 pattern that matches nothing is named on standard error and the others are
@@ -99,9 +99,24 @@ The reader keeps one marked page per text (Enter marks the page shown),
 up to page 65535: Enter on a later page says so on the bottom row and keeps
 the mark as it was.
 .PP
-Entries are named by their stored name (letter case ignored), by their
-number in \fB\-\-list\fR, or by the long name the import kept in the
-description where the stored name is its alias.
+Each text keeps its real name, the name of the file it was stored from,
+byte for byte: the catalogue shows it where the description is empty or
+the one the import made from it, \fB\-\-list\fR shows it, and
+\fBexport \-\-long\-names\fR writes it back. An entry is named by, in
+this order: its exact real name; its exact stored name (trailing blanks
+ignored); its number in \fB\-\-list\fR; either name ignoring letter
+case, when one entry alone has it. A name more entries than one answer to
+names none of them: each is listed, with its number, and the status is 1.
+\fB\-\-rename\fR \fIOLD NEW\fR stores a plain 8.3 \fINEW\fR upper\-cased
+and keeps it as typed as the real name; any other \fINEW\fR (up to 255
+bytes, no \fB/\fR) becomes the real name under a fresh alias. An export
+writes the second of two entries of one name under a fresh alias
+(NOTES~2.TXT) and its line says so.
+.PP
+The reader keeps for each text the encoding chosen with F3 and where it was
+left. In a library the user cannot write these go to the user's own
+reading\-state file (see FILES), by the text's checksum, so reading never
+makes a run end with "changes not saved".
 .PP
 A library installed for everyone cannot be written by its users: run
 \fBzelmor template mylib && ./mylib *.txt\fR to start one of your own.
@@ -144,6 +159,10 @@ temporary copy that is the very file executing and holds the program
 alone); every other run removes them and ignores them, so setting them by
 hand neither redirects a run nor removes a file.
 .TP
+.B XDG_STATE_HOME\fR, \fBHOME
+Where the reading\-state file lies: \fI$XDG_STATE_HOME/zelmor\fR, or
+\fI~/.local/state/zelmor\fR when it is unset or not an absolute path.
+.TP
 .B TERMINFO\fR, \fBTERMINFO_DIRS
 Read by ncurses: where it looks for terminal descriptions.
 .TP
@@ -179,6 +198,13 @@ by the user running it and no longer in use.
 .TP
 .I ZELMOR.EXE
 Written by \fBzelmor template\fR: an empty library.
+.TP
+.I $XDG_STATE_HOME/zelmor/reading\-state
+The reading state of texts in libraries the user cannot write: one line a
+text, \fICHECKSUM\fR TAB \fIOFFSET\fR TAB \fIENCODING\fR (none, utf\-8,
+cp437 or latin\-1), at most 1000, the oldest dropped first. The directory is
+made 0700, the file 0600, written anew and renamed over the old one. A
+home that cannot be written keeps no state, and nothing is said.
 )";
 
 }  // namespace

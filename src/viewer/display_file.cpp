@@ -32,7 +32,8 @@ ViewResult Viewing::run() {
   blocks_.close();
   if (request_.cursor_change) console_.cursor(true);
   console_.Window(1, 1, kScreenColumns, kScreenRows);
-  return ViewResult{frame_.foreground(), frame_.background(), marked_page_, dos_error_};
+  return ViewResult{frame_.foreground(), frame_.background(), marked_page_,
+                    dos_error_,          chosen_encoding(),   pager_.shown_offset()};
 }
 
 // Pages one after another: render, show the matches of a search on it,
@@ -41,8 +42,11 @@ ViewResult Viewing::run() {
 void Viewing::show_pages() {
   frame_.clear_text_window();
   if ((dos_error_ = blocks_.load(1)) != 0 || blocks_.file_size() == 0) return;
-  renderer_.set_encoding(detect_encoding(blocks_.bytes()));
-  if (renderer_.encoding() == TextEncoding::kUtf8) frame_.draw_encoding(TextEncoding::kUtf8);
+  guessed_encoding_ = detect_encoding(blocks_.bytes());
+  renderer_.set_encoding(request_.encoding.value_or(*guessed_encoding_));
+  if (request_.encoding || renderer_.encoding() == TextEncoding::kUtf8) {
+    frame_.draw_encoding(renderer_.encoding());
+  }
   if (!request_.initial_search.empty()) {
     search_text_ = request_.initial_search;
     initial_search_pending_ = true;
@@ -64,6 +68,13 @@ void Viewing::show_pages() {
     frame_.clear_text_window();
     if (!move) return;
   }
+}
+
+// A text never read this far keeps the choice it came with.
+std::optional<TextEncoding> Viewing::chosen_encoding() const {
+  if (!guessed_encoding_) return request_.encoding;
+  if (renderer_.encoding() == *guessed_encoding_) return std::nullopt;
+  return renderer_.encoding();
 }
 
 ViewResult display_file(const ViewRequest& request) {

@@ -38,6 +38,8 @@ class Viewing {
 
  private:
   void show_pages();
+  // The encoding the result keeps: the one shown, unless it is the guess.
+  std::optional<TextEncoding> chosen_encoding() const;
   // What follows the page just rendered; no move: leave.
   std::optional<PageMove> choose_move();
   std::optional<PageMove> wait_for_move();
@@ -80,6 +82,8 @@ class Viewing {
   std::optional<SearchPattern> pattern_;
   int64_t last_match_ = -1;
   bool initial_search_pending_ = false;
+  // What the first block made of the text; none until it was read.
+  std::optional<TextEncoding> guessed_encoding_;
   int64_t page_end_ = 0;  // offset after the page on screen
   struct MatchSpan {
     int64_t start;

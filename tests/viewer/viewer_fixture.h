@@ -139,7 +139,10 @@ class ViewerTest : public ::testing::Test {
                                                        .foreground = fore,
                                                        .background = back,
                                                        .marked_page = marked_page,
-                                                       .initial_search = initial_search});
+                                                       .initial_search = initial_search,
+                                                       .encoding = chosen_encoding});
+    kept_encoding = result.encoding;
+    left_at = result.left_at;
     fore = result.foreground;
     back = result.background;
     marked_page = result.marked_page;
@@ -166,6 +169,9 @@ class ViewerTest : public ::testing::Test {
   uint8_t back = kBlue;
   uint16_t marked_page = 1;
   std::string initial_search;
+  std::optional<TextEncoding> chosen_encoding;  // with F3, at an earlier viewing
+  std::optional<TextEncoding> kept_encoding;    // as the viewing left it
+  int64_t left_at = -1;
   int16_t dos_error = -1;
 };
 
