@@ -153,7 +153,7 @@ void no_files_notice(Console& console) {
 }  // namespace
 
 void draw_description(Console& console, const Entry& entry, int row, DescriptionShown shown) {
-  if (shown == DescriptionShown::kAsCatalogued && !entry.real_name.empty() &&
+  if (shown == DescriptionShown::kAsCatalogued && longname::real_name_tells_more(entry) &&
       longname::description_from_real_name(entry)) {
     const std::vector<screen_cell_record> cells =
         name_field_cells(entry.real_name, layout::kDescriptionWidth, console.TextAttr());

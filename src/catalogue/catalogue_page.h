@@ -25,7 +25,8 @@ enum class DescriptionShown {
 
 // The description column of the entry's line `row`, to the screen's edge,
 // in the console's text attribute. A description the user typed is shown
-// as it is; otherwise, for a text with a real name, that name.
+// as it is; otherwise, for a text whose real name is not its stored name,
+// that name.
 void draw_description(Console& console, const Entry& entry, int row, DescriptionShown shown);
 
 }  // namespace zelmor

@@ -69,7 +69,7 @@ bool shows_alone(char32_t ch) {
 std::string names_for_reading(const Entry& entry) {
   const std::string description =
       shown_text(without_trailing_blanks(entry.description.str()), ShownCharset::kCp437);
-  if (entry.real_name.empty()) return description;
+  if (!longname::real_name_tells_more(entry)) return description;
   std::string shown = shown_text(entry.real_name, ShownCharset::kUtf8);
   if (!longname::description_from_real_name(entry)) shown += "  " + description;
   return shown;

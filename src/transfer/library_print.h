@@ -21,11 +21,12 @@ enum class ListLayout { kColumns, kTabs };
 // Entry k as one line (with its line end): number, stored name, size, date
 // and time in ISO 8601 and description; names and descriptions without
 // their trailing blanks. kColumns aligns the fields for reading (controls
-// in caret notation) and shows the real name in place of a description the
-// import made from it (one the user typed follows it); kTabs separates them
-// by single tabs for cut and awk (every byte of a stored name or
-// description its code page 437 glyph, no two bytes alike) and ends with
-// the real name (see tsv_escaped) and the checksum, each empty when unknown.
+// in caret notation) and shows the real name, where it is not the stored
+// name, in place of a description the import made from it (one the user
+// typed follows it); kTabs separates them by single tabs for cut and awk
+// (every byte of a stored name or description its code page 437 glyph, no
+// two bytes alike) and ends with the real name (see tsv_escaped) and the
+// checksum, each empty when unknown.
 std::string list_line(int k, const Entry& entry, ListLayout layout);
 
 // A real name as --list=tsv gives it: its bytes, with TAB, LF, CR and `\`

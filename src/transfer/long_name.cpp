@@ -129,4 +129,8 @@ bool description_from_real_name(const Entry& entry) {
   return !entry.real_name.empty() && description == ascii::trim_right(made);
 }
 
+bool real_name_tells_more(const Entry& entry) {
+  return !entry.real_name.empty() && entry.real_name != ascii::trim_right(entry.name.str());
+}
+
 }  // namespace zelmor::longname

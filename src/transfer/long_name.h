@@ -43,7 +43,11 @@ std::optional<std::string> restored_name(const Entry& entry);
 std::string known_name(const Entry& entry);
 
 // True when the description is the one the import made from the entry's
-// real name (or is empty): the real name is then what the catalogue shows.
+// real name (or is empty).
 bool description_from_real_name(const Entry& entry);
+
+// True when the real name tells more than the stored name (it is not the
+// stored name itself).
+bool real_name_tells_more(const Entry& entry);
 
 }  // namespace zelmor::longname

@@ -24,7 +24,7 @@ wait_for_cell cat 1 25 "Remove F2.TXT from the library? (y/n)"
 keys cat y
 wait_for_cell cat 30 15 "F3.TXT"
 keys cat F6
-wait_for_cell cat 1 25 "New name: F3.TXT"
+wait_for_cell cat 1 25 "New name: f3.txt"
 keys cat BSpace BSpace BSpace BSpace BSpace BSpace
 text cat "third.doc"
 keys cat Enter

@@ -56,7 +56,7 @@ for env in TERM=dumb "-u TERM"; do
   wait_for dumb "Right Arrow = phrases"
   screen dumb | grep -qx "Zelmor [0-9.]* - a self-contained text library" &&
     pass "$env: the banner as a line" || fail "$env: no banner line"
-  screen dumb | grep -qx " *[0-9]*   [0-9-]*      GUIDE.TXT" && pass "$env: a file row as a line" ||
+  screen dumb | grep -qx " *[0-9]*   [0-9-]*      GUIDE.TXT  *guide.txt" && pass "$env: a file row as a line" ||
     fail "$env: no file row for GUIDE.TXT"
   screen dumb | grep -q $'\e' && fail "$env: escape sequences shown" || pass "$env: no escape sequences"
   keys dumb Escape
@@ -69,7 +69,7 @@ done
 out=$(cd "$lib" && printf '\r' | ./zelmor)
 expect_eq "pipe status" "$?" "0"
 expect_eq "pipe: screens of 25 rows, then the report" "$(echo "$out" | wc -l)" "$((3 * 25 + 1))"
-echo "$out" | grep -qx " *[0-9]*   [0-9-]*      GUIDE.TXT" && pass "pipe: the catalogue's file rows" ||
+echo "$out" | grep -qx " *[0-9]*   [0-9-]*      GUIDE.TXT  *guide.txt" && pass "pipe: the catalogue's file rows" ||
   fail "pipe: no catalogue row for GUIDE.TXT"
 expect_eq "pipe: the first page of text" "$(echo "$out" | sed -n 28p)" "Café ╔═╗"
 expect_eq "pipe: the report" "$(echo "$out" | tail -1)" "Zelmor"
