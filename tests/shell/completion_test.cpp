@@ -83,6 +83,34 @@ TEST_F(Completion, NamesThatWouldRunCommandsComeBackQuotedAndRunNothing) {
   }
 }
 
+// Real names are offered beside the stored ones, their bytes given back
+// from --list=tsv's escapes, and are as inert as stored names.
+TEST_F(Completion, RealNamesAreOfferedAsData) {
+  std::vector<test::StoredEntry> entries;
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"NOTES.TXT", "notes.txt"},
+      {"______~1.TXT", "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 2024.txt"},
+      {"_TOUCH~1", "$(touch X) a\\b\tc"},
+      {"SAME.TXT", "SAME.TXT"},
+  };
+  for (const auto& [stored, real] : names) {
+    entries.push_back(test::stored_entry(test::padded_name(stored), test::text_bytes(real)));
+    entries.back().real_name = real;
+  }
+  const test::Bytes image = test::read_bytes(ZELMOR_IMAGE);
+  test::write_bytes(dir.file("lib"), test::build_library(image, entries).bytes);
+  ASSERT_EQ(chmod(dir.file("lib").c_str(), 0755), 0);
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(complete("n"), (Lines{"a=unset", "notes.txt"}));
+  // Quoted as the locale has bash quote it.
+  const Lines cyrillic = complete("\xD0\x9E");
+  ASSERT_EQ(cyrillic.size(), 2u);
+  EXPECT_NE(cyrillic[1].find("2024.txt"), std::string::npos) << cyrillic[1];
+  EXPECT_EQ(complete("$"), (Lines{"a=unset", "$'$(touch X) a\\\\b\\tc'"}));
+  EXPECT_EQ(complete("S"), (Lines{"a=unset", "SAME.TXT"}));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("X")));
+}
+
 // A library is a program: a received one (another user's file) is never
 // started to list its names; the user's own is.
 TEST_F(Completion, OnlyALibraryOfTheUsersOwnIsRun) {
