@@ -57,44 +57,50 @@ OutputNames::OutputNames(const EntryList& entries, bool long_names)
   take_aliases(entries);
 }
 
-// A long name that is no plain file name is passed over and said; one an
-// earlier entry took makes this entry a namesake.
+// A long name that is no plain file name is passed over and said; a name
+// an earlier entry took makes this entry a namesake.
 void OutputNames::take_own_names(const EntryList& entries, bool long_names) {
   for (int k = 1; k <= entries.count(); ++k) {
     OutputName& out = names_[static_cast<size_t>(k - 1)];
     const std::string stored = trimmed_name(entries[k].name.str());
-    std::vector<std::string> wanted;
-    if (long_names) {
-      const std::string real = longname::known_name(entries[k]);
-      if (is_plain_file_name(real)) {
-        wanted.push_back(real);
-      } else if (!real.empty()) {
+    const std::string real = long_names ? longname::known_name(entries[k]) : std::string();
+    std::string wanted;
+    if (is_plain_file_name(real)) {
+      wanted = real;
+    } else {
+      if (!real.empty()) {
         out.notice =
             shown_text(real, ShownCharset::kUtf8) + " is no plain file name; kept its stored name";
       }
+      if (dosnames::is_stored_form(stored)) wanted = stored;
     }
-    if (dosnames::is_stored_form(stored)) wanted.push_back(stored);
-    for (const std::string& name : wanted) {
-      if (taken_.insert(name).second) {
-        out.name = name;
-        break;
-      }
+    if (wanted.empty()) continue;
+    if (taken_.insert(wanted).second) {
+      out.name = wanted;
+    } else {
+      out.namesake = wanted;
     }
-    if (!wanted.empty() && out.name != wanted.front()) out.namesake = "another " + wanted.front();
   }
 }
 
+// An alias is never another entry's stored name; an entry's own may be its alias.
 void OutputNames::take_aliases(const EntryList& entries) {
   for (int k = 1; k <= entries.count(); ++k) {
     OutputName& out = names_[static_cast<size_t>(k - 1)];
     if (!out.name.empty()) continue;
     const std::string stored = trimmed_name(entries[k].name.str());
+    const std::string& base = out.namesake.empty() ? stored : out.namesake;
     // The second of two entries of one name is BASE~2.EXT.
     for (int n = out.namesake.empty() ? 1 : 2; out.name.empty(); ++n) {
-      std::string alias = dosnames::numbered_alias(stored, n);
-      if (!stored_.contains(alias) && taken_.insert(alias).second) out.name = std::move(alias);
+      std::string alias = dosnames::numbered_alias(base, n);
+      if ((alias == stored || !stored_.contains(alias)) && taken_.insert(alias).second) {
+        out.name = std::move(alias);
+      }
     }
-    if (!out.namesake.empty()) continue;
+    if (!out.namesake.empty()) {
+      out.namesake = "another " + out.namesake;
+      continue;
+    }
     out.notice +=
         (out.notice.empty() ? "no upper-case 8.3 name; " : "; ") + ("written as " + out.name);
   }

@@ -47,12 +47,12 @@ struct OutputName {
 
 // The names an export writes under, planned for every entry of the library
 // at once, so that the name an entry is written under never depends on which
-// others are written with it. Each entry takes, the first that is free:
-// with --long-names its real name when that is a plain file name; its stored
-// name when the import could have stored it; else a fresh alias BASE~N.EXT
-// (N the smallest that no stored name and no planned name takes). So the
-// second of two entries of one name is written under an alias, never over
-// the first.
+// others are written with it. Each entry wants, with --long-names, its real
+// name when that is a plain file name, else its stored name when the import
+// could have stored it; it takes that name unless an earlier entry took it,
+// and otherwise a fresh alias BASE~N.EXT (N the smallest that no other
+// entry's stored name and no planned name takes; 2 and up for the second
+// of two entries of one name). So no entry is written over another.
 class OutputNames {
  public:
   OutputNames(const EntryList& entries, bool long_names);

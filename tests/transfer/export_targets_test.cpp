@@ -124,8 +124,8 @@ TEST_F(ExportTargets, ALongNameThatIsNoPlainFileNameIsNotWritten) {
 }
 
 // Namesakes with --long-names: a real name another entry took sends the
-// entry to its stored name, and that too taken, to a fresh alias; real
-// names differing in case alone are files of their own.
+// entry to a fresh alias of it; real names differing in case alone are
+// files of their own.
 TEST_F(ExportTargets, NamesakesWithLongNamesTakeTheirOwnNamesFirst) {
   const Stored first = stored("NOTES.TXT", text_bytes("x/notes.txt"));
   const Stored second = stored("NOTES.TXT", text_bytes("y/notes.txt"));
@@ -133,9 +133,9 @@ TEST_F(ExportTargets, NamesakesWithLongNamesTakeTheirOwnNamesFirst) {
   store_real_named({{first, "notes.txt"}, {second, "notes.txt"}, {twin, "Notes.txt"}});
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting notes.txt",
-                            "Exporting NOTES.TXT (another notes.txt)", "Exporting Notes.txt"}));
+                            "Exporting NOTES~2.TXT (another notes.txt)", "Exporting Notes.txt"}));
   expect_exported("notes.txt", first);
-  expect_exported("NOTES.TXT", second);
+  expect_exported("NOTES~2.TXT", second);
   expect_exported("Notes.txt", twin);
   EXPECT_TRUE(notices().empty());
 }
