@@ -47,6 +47,7 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
   if (!typed->empty()) state.last_search = *typed;
   if (state.last_search.empty()) return;
   const SearchPattern pattern(state.last_search, TextEncoding::kCp437);
+  const SearchPattern in_real_names(state.last_search, TextEncoding::kUtf8);
   const int n = container.count();
   int holding = 0;
   int next = 0;
@@ -55,7 +56,8 @@ void search_catalogue(Console& console, const Container& container, CopyBuffer& 
     const int k = (state.selected() - 1 + step) % n + 1;  // after the highlighted one, wrapping
     const Entry& entry = container.entry(k);
     const bool in_text = text_holds(container, buffer, k, state.last_search);
-    if (!in_text && !holds(pattern, entry.name.str()) && !holds(pattern, entry.description.str())) {
+    if (!in_text && !holds(pattern, entry.name.str()) && !holds(pattern, entry.description.str()) &&
+        !holds(in_real_names, entry.real_name)) {
       continue;
     }
     ++holding;

@@ -1,6 +1,6 @@
 // Search across the library from the catalogue: '/' and a text on row 25
 // move the highlight (and the page) to the next entry after the highlighted
-// one, wrapping, whose name, description or stored text holds the text,
+// one, wrapping, whose name, real name, description or stored text holds the text,
 // case ignored as in the reader; row 25 then tells how many entries hold
 // it, or "not found". An empty prompt repeats the last search. Enter right
 // after the search, on the entry found, opens the reader on its first page
