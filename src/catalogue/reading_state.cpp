@@ -52,7 +52,8 @@ bool keep_reading_state(Container& container, int k, const ReadingState& state) 
     return true;
   }
   if (entry.checksum && reading_state_of(container, k) != state) {
-    reading_state_file::keep(checksum_hex(*entry.checksum), {state.offset, word_of(state.encoding)});
+    reading_state_file::keep(checksum_hex(*entry.checksum),
+                             {state.offset, word_of(state.encoding)});
   }
   return false;
 }
