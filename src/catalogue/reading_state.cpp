@@ -8,30 +8,34 @@
 namespace zelmor {
 namespace {
 
-struct EncodingWord {
-  ChosenEncoding encoding;
+// Each chosen encoding: the one it shows, and its word in the user's file.
+struct EncodingRow {
+  ChosenEncoding chosen;
+  std::optional<TextEncoding> shown;
   const char* word;
 };
 
-constexpr EncodingWord kEncodingWords[] = {
-    {ChosenEncoding::kNone, "none"},
-    {ChosenEncoding::kUtf8, "utf-8"},
-    {ChosenEncoding::kCp437, "cp437"},
-    {ChosenEncoding::kLatin1, "latin-1"},
+constexpr EncodingRow kEncodings[] = {
+    {ChosenEncoding::kNone, std::nullopt, "none"},
+    {ChosenEncoding::kUtf8, TextEncoding::kUtf8, "utf-8"},
+    {ChosenEncoding::kCp437, TextEncoding::kCp437, "cp437"},
+    {ChosenEncoding::kLatin1, TextEncoding::kLatin1, "latin-1"},
 };
 
-const char* word_of(ChosenEncoding encoding) {
-  for (const EncodingWord& e : kEncodingWords) {
-    if (e.encoding == encoding) return e.word;
+template <typename Test>
+const EncodingRow& row_where(const Test& test) {
+  for (const EncodingRow& row : kEncodings) {
+    if (test(row)) return row;
   }
-  return "none";
+  return kEncodings[0];
+}
+
+const char* word_of(ChosenEncoding encoding) {
+  return row_where([&](const EncodingRow& row) { return row.chosen == encoding; }).word;
 }
 
 ChosenEncoding encoding_of(const std::string& word) {
-  for (const EncodingWord& e : kEncodingWords) {
-    if (word == e.word) return e.encoding;
-  }
-  return ChosenEncoding::kNone;
+  return row_where([&](const EncodingRow& row) { return word == row.word; }).chosen;
 }
 
 }  // namespace
@@ -59,30 +63,11 @@ bool keep_reading_state(Container& container, int k, const ReadingState& state) 
 }
 
 std::optional<TextEncoding> shown_encoding(ChosenEncoding chosen) {
-  switch (chosen) {
-    case ChosenEncoding::kUtf8:
-      return TextEncoding::kUtf8;
-    case ChosenEncoding::kCp437:
-      return TextEncoding::kCp437;
-    case ChosenEncoding::kLatin1:
-      return TextEncoding::kLatin1;
-    case ChosenEncoding::kNone:
-      break;
-  }
-  return std::nullopt;
+  return row_where([&](const EncodingRow& row) { return row.chosen == chosen; }).shown;
 }
 
 ChosenEncoding chosen_encoding(std::optional<TextEncoding> shown) {
-  if (!shown) return ChosenEncoding::kNone;
-  switch (*shown) {
-    case TextEncoding::kUtf8:
-      return ChosenEncoding::kUtf8;
-    case TextEncoding::kCp437:
-      return ChosenEncoding::kCp437;
-    case TextEncoding::kLatin1:
-      return ChosenEncoding::kLatin1;
-  }
-  return ChosenEncoding::kNone;
+  return row_where([&](const EncodingRow& row) { return row.shown == shown; }).chosen;
 }
 
 }  // namespace zelmor

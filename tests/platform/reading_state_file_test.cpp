@@ -20,27 +20,9 @@ namespace {
 
 namespace state = reading_state_file;
 
-// HOME and XDG_STATE_HOME for the test's own directory, put back after.
 class ReadingStateFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : {"HOME", "XDG_STATE_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-    }
-    setenv("HOME", dir.file("home").c_str(), 1);
-    unsetenv("XDG_STATE_HOME");
-    std::filesystem::create_directory(dir.file("home"));
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
+  void SetUp() override { std::filesystem::create_directory(dir.file("home")); }
   static std::string sum(int n) {
     std::string digits = std::to_string(n);
     return std::string(32 - digits.size(), 'a') + digits;
@@ -55,7 +37,7 @@ class ReadingStateFile : public ::testing::Test {
   }
 
   test::TempDir dir;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  const test::OwnHome home{dir.file("home"), ""};
 };
 
 TEST_F(ReadingStateFile, LiesUnderXdgStateHomeOrTheHomesLocalState) {

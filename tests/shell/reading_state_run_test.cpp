@@ -44,13 +44,7 @@ test::Bytes latin1_text() {
 class ReadingStateRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"HOME", "XDG_STATE_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-    }
     std::filesystem::create_directory(dir.file("home"));
-    setenv("HOME", dir.file("home").c_str(), 1);
-    setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
     test::StoredEntry known = test::stored_entry(test::padded_name("CAFE.TXT"), latin1_text());
     known.real_name = "café.txt";
     test::StoredEntry unknown =
@@ -58,16 +52,6 @@ class ReadingStateRun : public ::testing::Test {
     unknown.checksum_known = false;
     test::write_bytes(lib(), test::build_library(image, {known, unknown}).bytes);
   }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
   std::string lib() const { return dir.file("lib"); }
   std::string state_file() const { return dir.file("state/zelmor/reading-state"); }
 
@@ -99,8 +83,8 @@ class ReadingStateRun : public ::testing::Test {
   }
 
   test::TempDir dir;
+  const test::OwnHome home{dir.file("home"), dir.file("state")};
   const test::Bytes image = test::fake_image(3000);
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(ReadingStateRun, AWritableLibraryKeepsTheChoiceAndThePageLeft) {

@@ -98,4 +98,27 @@ Bytes fake_image(size_t n) {
   return image;
 }
 
+OwnHome::OwnHome(const std::string& home, const std::string& state_home) {
+  for (const char* name : {"HOME", "XDG_STATE_HOME"}) {
+    const char* value = std::getenv(name);
+    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  setenv("HOME", home.c_str(), 1);
+  if (state_home.empty()) {
+    unsetenv("XDG_STATE_HOME");
+  } else {
+    setenv("XDG_STATE_HOME", state_home.c_str(), 1);
+  }
+}
+
+OwnHome::~OwnHome() {
+  for (const auto& [name, value] : saved_) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+}
+
 }  // namespace zelmor::test

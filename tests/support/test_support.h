@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/record.h"
@@ -41,6 +43,19 @@ Bytes make_container(const Bytes& image, const file_record_type& record, const B
 // bytes long) in place: a record damaged by hand.
 void edit_record(const std::string& path, size_t image_size,
                  const std::function<void(file_record_type&)>& edit);
+// The user's own places for the run under test (HOME, XDG_STATE_HOME),
+// set for the test's life and put back as they were.
+class OwnHome {
+ public:
+  OwnHome(const std::string& home, const std::string& state_home);
+  ~OwnHome();
+  OwnHome(const OwnHome&) = delete;
+  OwnHome& operator=(const OwnHome&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // A stand-in program image of n bytes for in-process tests.
 Bytes fake_image(size_t n = 4096);
 

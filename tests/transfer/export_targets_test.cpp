@@ -14,30 +14,23 @@ using Names = std::set<std::string>;
 
 class ExportTargets : public ExportTest {
  protected:
-  // As store, with descriptions (the long names an import keeps).
-  void store_described(const std::vector<std::pair<Stored, std::string>>& entries) {
+  // As store, with descriptions (the long names an import keeps) in a
+  // library as earlier versions laid it out, or with real names in one of
+  // this version.
+  void store_named(const std::vector<std::pair<Stored, std::string>>& entries,
+                   std::string StoredEntry::*name = &StoredEntry::description) {
     std::vector<StoredEntry> built;
-    for (const auto& [s, description] : entries) {
+    for (const auto& [s, text] : entries) {
       StoredEntry e = stored_entry(s.raw_name, s.data);
       e.time = s.time;
-      e.description = description;
+      e.*name = text;
       built.push_back(e);
     }
     std::filesystem::create_directory(dir.file("box"));
-    write_bytes(container_path(), build_container(fake_image(), built).bytes);
-    bind(container_path());
-  }
-  // A library of this version, each entry with its real name.
-  void store_real_named(const std::vector<std::pair<Stored, std::string>>& entries) {
-    std::vector<StoredEntry> built;
-    for (const auto& [s, real_name] : entries) {
-      StoredEntry e = stored_entry(s.raw_name, s.data);
-      e.time = s.time;
-      e.real_name = real_name;
-      built.push_back(e);
-    }
-    std::filesystem::create_directory(dir.file("box"));
-    write_bytes(container_path(), build_library(fake_image(), built).bytes);
+    const bool real = name == &StoredEntry::real_name;
+    write_bytes(
+        container_path(),
+        (real ? build_library(fake_image(), built) : build_container(fake_image(), built)).bytes);
     bind(container_path());
   }
   ::testing::AssertionResult run_names(ExportNames names) {
@@ -82,7 +75,7 @@ TEST_F(ExportTargets, OnlyAFileOfExactlyTheNameIsReplaced) {
 TEST_F(ExportTargets, LongNamesDifferingOnlyInCaseAreTwoFiles) {
   const Stored big = stored("README.TXT", Bytes(25000, 'b'));
   const Stored small = stored("README~1.TXT", text_bytes("seventeen bytes!!"));
-  store_described({{big, ""}, {small, "readme.txt"}});
+  store_named({{big, ""}, {small, "readme.txt"}});
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
   EXPECT_EQ(lines(),
             (Lines{"---Escape to exit---", "Exporting README.TXT", "Exporting readme.txt"}));
@@ -97,7 +90,7 @@ TEST_F(ExportTargets, LongNamesDifferingOnlyInCaseAreTwoFiles) {
 TEST_F(ExportTargets, ALongNameThisRunWroteIsNeverReplaced) {
   const Stored first = stored("AB~1.TXT", text_bytes("first"));
   const Stored second = stored("AB~2.TXT", text_bytes("second"));
-  store_described({{first, "a b.txt"}, {second, "a b.txt"}});
+  store_named({{first, "a b.txt"}, {second, "a b.txt"}});
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting a b.txt",
                             "Exporting AB~2.TXT (another a b.txt)"}));
@@ -113,7 +106,7 @@ TEST_F(ExportTargets, ALongNameThisRunWroteIsNeverReplaced) {
 TEST_F(ExportTargets, ALongNameThatIsNoPlainFileNameIsNotWritten) {
   const Stored option = stored("-RF~1", text_bytes("option"));
   const Stored lower = stored("ab.txt", text_bytes("lower"));
-  store_described({{option, "-rf"}, {lower, "a b.txt"}});
+  store_named({{option, "-rf"}, {lower, "a b.txt"}});
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting -RF~1", "Exporting AB~1.TXT"}));
   expect_exported("-RF~1", option);
@@ -130,7 +123,8 @@ TEST_F(ExportTargets, NamesakesWithLongNamesTakeTheirOwnNamesFirst) {
   const Stored first = stored("NOTES.TXT", text_bytes("x/notes.txt"));
   const Stored second = stored("NOTES.TXT", text_bytes("y/notes.txt"));
   const Stored twin = stored("NOTES.TXT", text_bytes("Notes.txt"));
-  store_real_named({{first, "notes.txt"}, {second, "notes.txt"}, {twin, "Notes.txt"}});
+  store_named({{first, "notes.txt"}, {second, "notes.txt"}, {twin, "Notes.txt"}},
+              &StoredEntry::real_name);
   ASSERT_TRUE(run_names(ExportNames::kLongNames));
   EXPECT_EQ(lines(), (Lines{"---Escape to exit---", "Exporting notes.txt",
                             "Exporting NOTES~2.TXT (another notes.txt)", "Exporting Notes.txt"}));
