@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/files/file_lock.h"
 #include "platform/files/rebuilt_file.h"
@@ -20,6 +21,26 @@ std::string compaction_path_for(const std::string& container_host_path) {
          ".zelmor-compact";
 }
 
+void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_done) {
+  if (err == 0) return;
+  if (out.owner_refused()) {
+    end_the_run(
+        code_value(ExitCode::kWriteError),
+        out.failed_path() + ": its owner cannot be kept by this user; " + std::string(not_done));
+  }
+  // A full disk or quota ends as an import's does.
+  const bool no_room = err == ENOSPC || err == EDQUOT;
+  end_run(no_room ? ExitCode::kInsufficientDiskSpace : ExitCode::kWriteError,
+          FailureReason{out.failed_path(), err});
+}
+
+void hold_own_rebuild_or_end_run(Container& container, FileLock& lock) {
+  lock.release();
+  container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
+  container.reload_or_end_run();
+}
+
 void compact_or_end_run(Container& container) {
   if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
   FileLock lock;
@@ -33,17 +54,7 @@ void compact_or_end_run(Container& container) {
   }
 
   RebuiltFile out;
-  const auto require = [&out](int err) {
-    if (err == 0) return;
-    if (out.owner_refused()) {
-      end_the_run(code_value(ExitCode::kWriteError),
-                  out.failed_path() + ": its owner cannot be kept by this user; not compacted");
-    }
-    // A full disk or quota ends as an import's does.
-    const bool no_room = err == ENOSPC || err == EDQUOT;
-    end_run(no_room ? ExitCode::kInsufficientDiskSpace : ExitCode::kWriteError,
-            FailureReason{out.failed_path(), err});
-  };
+  const auto require = [&out](int err) { rebuilt_or_end_run(out, err, "not compacted"); };
   require(out.begin(target, compaction_path_for(target), container.held_path()));
   require(out.copy(0, 0, container.image_size()));
   for (const TextMove& move : plan.moves) require(out.copy(move.from, move.to, move.size));
@@ -51,12 +62,7 @@ void compact_or_end_run(Container& container) {
   require(out.write_at(container.image_size(), bytes.data(), bytes.size()));
   require(out.finish());
   require(out.replace_target());
-  // The held file is the old library now: hold the new one and lock it, as
-  // the runs waiting on the old one will once this lock is let go.
-  lock.release();
-  container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
-  container.reload_or_end_run();
+  hold_own_rebuild_or_end_run(container, lock);
 }
 
 }  // namespace zelmor

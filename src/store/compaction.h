@@ -12,13 +12,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/files/file_lock.h"
+#include "platform/files/rebuilt_file.h"
 #include "store/container.h"
 
 namespace zelmor {
 
-// ".NAME.zelmor-compact" beside a container file named NAME.
+// ".NAME.zelmor-compact" beside a container file named NAME. Every rebuild
+// of a library into a new file (a compaction, an upgrade) writes it there,
+// so one clean-up finds what a killed one left.
 std::string compaction_path_for(const std::string& container_host_path);
+
+// The steps every rebuild shares. A step's failure `err` (0: none) ends the
+// run: an owner this user cannot keep ("...; NOT_DONE"), a full disk as an
+// import's, anything else as a write error.
+void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_done);
+// After this run renamed its rebuild over the library under the writers'
+// `lock`: the new file held, locked and read, as the runs waiting on the
+// old one will once the lock is let go.
+void hold_own_rebuild_or_end_run(Container& container, FileLock& lock);
 
 // Ends the run with kReadOnlyLibrary before touching anything when this
 // user cannot write the library; with kReadError, before anything is made,

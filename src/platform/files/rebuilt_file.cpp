@@ -105,23 +105,37 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
   return 0;
 }
 
-int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
+int RebuiltFile::copy_between(int source, const std::string& source_path, int64_t from, int64_t to,
+                              int64_t count) {
   while (count > 0) {
     if (const int err = before(fault::Op::kKernelCopy)) return fail(err, temp_);
     loff_t in = from, out = to;
-    const ssize_t n = ::copy_file_range(from_, &in, to_, &out, static_cast<size_t>(count), 0);
+    const ssize_t n = ::copy_file_range(source, &in, to_, &out, static_cast<size_t>(count), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && kernel_refuses(errno)) {
-      const int err = loop_copy(from_, to_, from, to, count);
+      const int err = loop_copy(source, to_, from, to, count);
       return err ? fail(err, temp_) : 0;
     }
     if (n < 0) return fail(errno, temp_);
-    if (n == 0) return fail(EIO, target_);  // the target ended before its record said
+    if (n == 0) return fail(EIO, source_path);  // the source ended before its record said
     from += n;
     to += n;
     count -= n;
   }
   return 0;
+}
+
+int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
+  return copy_between(from_, target_, from, to, count);
+}
+
+int RebuiltFile::copy_from(const std::string& source, int64_t from, int64_t to, int64_t count) {
+  if (const int err = before(fault::Op::kHostOpen)) return fail(err, source);
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(errno, source);
+  const int err = copy_between(fd, source, from, to, count);
+  ::close(fd);
+  return err;
 }
 
 int RebuiltFile::write_at(int64_t position, const uint8_t* data, size_t count) {

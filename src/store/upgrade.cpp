@@ -1,0 +1,73 @@
+// The two images are compared byte for byte, through their held files,
+// before anything is made: an upgrade to the program a library already
+// carries writes nothing.
+#include "store/upgrade.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/files/file_lock.h"
+#include "platform/files/rebuilt_file.h"
+#include "store/compaction.h"
+#include "store/exit_code.h"
+
+namespace zelmor {
+namespace {
+
+constexpr size_t kCompareBlock = 1 << 20;
+
+// Whether the library's image is `program`'s, byte for byte. Ends the run
+// when either cannot be read.
+bool carries_program(const Container& container, const ProgramImage& program) {
+  if (container.image_size() != program.size) return false;
+  const auto ours = std::make_unique_for_overwrite<uint8_t[]>(kCompareBlock);
+  const auto theirs = std::make_unique_for_overwrite<uint8_t[]>(kCompareBlock);
+  for (int64_t at = 0; at < program.size;) {
+    const auto count = static_cast<size_t>(std::min<int64_t>(kCompareBlock, program.size - at));
+    if (!container.held().read_at(at, ours.get(), count)) {
+      end_the_run(code_value(ExitCode::kReadError),
+                  container.host_path() + ": its program image cannot be read");
+    }
+    if (!program.file.read_at(at, theirs.get(), count)) {
+      end_the_run(code_value(ExitCode::kReadError), "this program's own image cannot be read");
+    }
+    if (!std::equal(ours.get(), ours.get() + count, theirs.get())) return false;
+    at += static_cast<int64_t>(count);
+  }
+  return true;
+}
+
+}  // namespace
+
+int library_format(const LibraryReader&) {
+  return 1;
+}
+
+void upgrade_or_end_run(Container& container, const ProgramImage& program, Notices& notices) {
+  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  FileLock lock;
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
+  container.reload_or_end_run();
+  const std::string& target = container.host_path();
+  if (const int format = library_format(container); format > kNewestLibraryFormat) {
+    end_the_run(code_value(ExitCode::kWriteError), target + ": made by a newer Zelmor (format " +
+                                                       std::to_string(format) + "); not upgraded");
+  }
+  if (carries_program(container, program)) {
+    notices.add("zelmor: " + target + ": already this program");
+    return;
+  }
+
+  RebuiltFile out;
+  const auto require = [&out](int err) { rebuilt_or_end_run(out, err, "not upgraded"); };
+  const int64_t behind_image = container.size() - container.image_size();
+  require(out.begin(target, compaction_path_for(target), container.held_path()));
+  require(out.copy_from(program.file.reopen_path(), 0, 0, program.size));
+  require(out.copy(container.image_size(), program.size, behind_image));
+  require(out.finish());
+  require(out.replace_target());
+  hold_own_rebuild_or_end_run(container, lock);
+}
+
+}  // namespace zelmor
