@@ -98,21 +98,25 @@ std::string HeldFile::resolved_path() const {
 }
 
 bool HeldFile::read_at(int64_t position, uint8_t* out, size_t count) const {
-  if (fd_ < 0 || position < 0) return false;
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd_, out + done, count - done, position + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return position >= 0 && descriptor_reader(fd_)(static_cast<uint64_t>(position), out, count);
 }
 
 elf::ReadAt HeldFile::reader() const {
-  return [this](uint64_t position, uint8_t* out, size_t count) {
-    return position <= static_cast<uint64_t>(INT64_MAX) &&
-           read_at(static_cast<int64_t>(position), out, count);
+  return descriptor_reader(fd_);
+}
+
+elf::ReadAt descriptor_reader(int descriptor) {
+  return [descriptor](uint64_t position, uint8_t* out, size_t count) {
+    if (descriptor < 0 || position > static_cast<uint64_t>(INT64_MAX - count)) return false;
+    size_t done = 0;
+    while (done < count) {
+      const ssize_t n =
+          ::pread(descriptor, out + done, count - done, static_cast<off_t>(position + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
   };
 }
 

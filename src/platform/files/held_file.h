@@ -67,6 +67,10 @@ class HeldFile {
   FileKind refused_kind_ = FileKind::kRegular;
 };
 
+// Reads through any open descriptor of another layer's file (at a
+// position, the descriptor's own position untouched), as HeldFile::reader.
+elf::ReadAt descriptor_reader(int descriptor);
+
 // What a path names now, compared with a held file.
 enum class PathNames {
   kHeldFile,   // the very file
