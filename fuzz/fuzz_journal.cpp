@@ -107,7 +107,17 @@ bool meets_the_rules(const std::vector<uint8_t>& bytes, const host::FileFacts& j
   const size_t record_at = present ? 40 : 24;
   if (std::memcmp(bytes.data() + record_at, container.record.data(), kRecordSize) == 0) return true;
   const uint64_t announced = present ? get64(bytes, 5940) : 0;
-  return announced != 0 && record_hash(container.record) == announced;
+  if (announced == 0) return false;
+  if (record_hash(container.record) == announced) return true;
+  // The announced write cut short by a kill: the old record from a file page
+  // boundary (every 4096 bytes of the file) inside the record on.
+  for (int64_t at = 4096 - image % 4096; at < static_cast<int64_t>(kRecordSize); at += 4096) {
+    if (std::memcmp(bytes.data() + record_at + at, container.record.data() + at,
+                    kRecordSize - static_cast<size_t>(at)) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace

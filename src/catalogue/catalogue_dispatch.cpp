@@ -49,7 +49,7 @@ void edit_description(Console& console, Container& container, CatalogueState& st
 CatalogueLeave leave(Container& container, const CatalogueState& state) {
   if (state.record_changed) container.write_changes_or_end_run();
   if (!container.writable() && container.changed()) {
-    return {ExitCode::kReadOnlyUnsaved, container.read_only_reason()};
+    return {container.refusal_code(ExitCode::kReadOnlyUnsaved), container.read_only_reason()};
   }
   return {};
 }

@@ -9,6 +9,8 @@
 // come; the rest run on the terminal and print the exit report once it is
 // restored.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,20 @@
 
 namespace {
 
+// ZELMOR_NO_REEXEC=1 runs the image where it was started, so a test can
+// hold a library busy as a run being started holds it. Only the test
+// container reads it (built with ZELMOR_TEST_SEAMS=ON, beside the one that
+// is installed): in a shipped program anyone who may start a library could
+// keep its owner from writing it.
+bool in_place_asked() {
+#ifdef ZELMOR_TEST_SEAMS
+  const char* value = std::getenv("ZELMOR_NO_REEXEC");
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+#else
+  return false;
+#endif
+}
+
 zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Request& request) {
   zelmor::ProgramInputs inputs;
   inputs.request = request;
@@ -33,7 +49,7 @@ zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Reques
   // it runs from a private copy only when it is a library itself that its
   // user may write, which a long run would otherwise hold busy.
   const bool as_data = !request.library_file.empty();
-  const bool in_place = as_data && !zelmor::running_library_writable();
+  const bool in_place = in_place_asked() || (as_data && !zelmor::running_library_writable());
   const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv, in_place);
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;

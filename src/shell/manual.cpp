@@ -109,6 +109,8 @@ A library installed for everyone cannot be written by its users: run
 )";
 
 constexpr const char* kEnvironment = R"(.SH ENVIRONMENT
+Every variable Zelmor reads, and those the terminal library (ncurses) reads
+for it.
 .TP
 .B ZELMOR_SYNC
 Set to 1, every change reaches the disk in order (the journal before the
@@ -122,7 +124,36 @@ Set to anything, the screens are shown without colours.
 The terminal type. Unset or \fBdumb\fR, or when standard input or output is
 not a terminal, Zelmor runs in line mode: lines go out as they are written
 and screens as plain rows. A type without a terminfo entry is replaced by
-xterm\-256color, xterm or vt100, and said so on standard error.
+xterm\-256color, xterm or vt100, and said so on standard error. ncurses
+reads it too.
+.TP
+.B LC_ALL\fR, \fBLC_CTYPE\fR, \fBLANG
+The character set of the terminal: in a UTF\-8 locale names and texts are
+shown in UTF\-8, else in the PC character set.
+.TP
+.B TMPDIR
+Where a run copies its program to start it again, when the system refuses
+to start it from memory (\fI/tmp\fR when unset or not an absolute path). The
+copy is removed as soon as it runs.
+.TP
+.B ZELMOR_CONTAINER\fR, \fBZELMOR_CONTAINER_ID\fR, \fBZELMOR_IMAGE_COPY
+The hand\-over: a run sets them for the private copy of its program it
+starts again from (the library's path, its device and inode, the temporary
+copy's path). They are believed only by such a copy (a file in memory, or a
+temporary copy that is the very file executing and holds the program
+alone); every other run removes them and ignores them, so setting them by
+hand neither redirects a run nor removes a file.
+.TP
+.B TERMINFO\fR, \fBTERMINFO_DIRS
+Read by ncurses: where it looks for terminal descriptions.
+.TP
+.B COLUMNS\fR, \fBLINES
+Read by ncurses: when set, they stand for the terminal's own width and
+height, and Zelmor judges the room for its 80x25 screen by them.
+.TP
+.B ESCDELAY
+Read by ncurses: how many milliseconds it waits after Escape for the rest
+of a key's sequence. Unset, Zelmor waits 25.
 )";
 
 constexpr const char* kFiles = R"(.SH FILES
@@ -134,6 +165,17 @@ texts. \fBstrip\fR(1) destroys it.
 .I .LIBRARY.zelmor\-journal.XXXXXX
 Beside the library while a change is being made: the old size and
 directory. The next run after a crash puts them back.
+.TP
+.I .LIBRARY.zelmor\-compact.XXXXXX
+Beside the library while \fB\-\-compact\fR writes its new file. One a killed
+compaction left is removed by the next run that changes the library, when it
+is a plain file of one link owned by the user running it.
+.TP
+.I .zelmor\-export\-XXXXXX.tmp\fR, \fI.zelmor\-template\-XXXXXX.tmp
+In the current directory while \fBexport\fR or \fBtemplate\fR writes a file:
+the new file before it takes its name. One a killed run left is removed by
+the next export or template run, when it is a plain file of one link, owned
+by the user running it and no longer in use.
 .TP
 .I ZELMOR.EXE
 Written by \fBzelmor template\fR: an empty library.

@@ -120,8 +120,9 @@ void write_blank_record(int64_t image_size, ReplaceFile& output, DosFile& outfil
 // `source` is open for reading at the image's first byte.
 void write_template_or_end_run(DosFile& source, int64_t image_size, CopyBuffer& buffer,
                                const std::string& name) {
+  remove_left_temporaries();
   DosFile outfile;
-  ReplaceFile output;  // declared after outfile: removes the temporary file first
+  ReplaceFile output(TemporaryKind::kTemplate);  // after outfile: removes the temporary first
   create_outfile_or_end_run(output, outfile, name, blank_container_size(image_size));
   copy_image(source, image_size, buffer, output, outfile);
   if (source.Close() != io::kOk) {

@@ -6,19 +6,47 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/files/file_lock.h"
+#include "platform/files/host_file.h"
 #include "platform/files/rebuilt_file.h"
 #include "store/exit_code.h"
 #include "store/text_layout.h"
 
 namespace zelmor {
+namespace {
 
-std::string compaction_path_for(const std::string& container_host_path) {
-  const size_t slash = container_host_path.rfind('/');
-  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  return container_host_path.substr(0, name_at) + "." + container_host_path.substr(name_at) +
-         ".zelmor-compact";
+constexpr const char* kCompactSuffix = ".zelmor-compact";
+
+// The container's directory ("." for a bare name, with its "/" otherwise)
+// and its name.
+std::pair<std::string, std::string> split_container_path(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::string compaction_prefix_for(const std::string& container_host_path) {
+  const auto [directory, name] = split_container_path(container_host_path);
+  return directory + "." + name + kCompactSuffix + ".";
+}
+
+void remove_left_compactions(const std::string& container_host_path) {
+  const auto [directory, name] = split_container_path(container_host_path);
+  const std::string fixed = "." + name + kCompactSuffix;
+  std::vector<std::string> found;
+  if (host::names_beginning(directory.empty() ? "." : directory, fixed, found) != 0) return;
+  for (const std::string& left : found) {
+    if (left == fixed ||
+        (left.size() > fixed.size() && left[fixed.size()] == '.' &&
+         host::is_unique_suffix(std::string_view(left).substr(fixed.size() + 1)))) {
+      static_cast<void>(remove_left_rebuild(directory + left));
+    }
+  }
 }
 
 void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_done) {
@@ -42,7 +70,9 @@ void hold_own_rebuild_or_end_run(Container& container, FileLock& lock) {
 }
 
 void compact_or_end_run(Container& container) {
-  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  if (!container.writable()) {
+    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
+  }
   FileLock lock;
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
   container.reload_or_end_run();
@@ -55,7 +85,7 @@ void compact_or_end_run(Container& container) {
 
   RebuiltFile out;
   const auto require = [&out](int err) { rebuilt_or_end_run(out, err, "not compacted"); };
-  require(out.begin(target, compaction_path_for(target), container.held_path()));
+  require(out.begin(target, compaction_prefix_for(target), container.held_path()));
   require(out.copy(0, 0, container.image_size()));
   for (const TextMove& move : plan.moves) require(out.copy(move.from, move.to, move.size));
   const RecordBytes bytes = encode_record(plan.entries.record());

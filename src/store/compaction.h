@@ -7,8 +7,10 @@
 // that have the old file open go on reading it unchanged.
 //
 // A compaction killed at any instant leaves the library as it was, or
-// compacted, and at most its new file under the name below; the next run
-// that holds the writers' lock removes it (Container::reload_or_end_run).
+// compacted, and at most its new file under a name of the pattern below;
+// the next run that holds the writers' lock removes it
+// (Container::reload_or_end_run), when it is a regular file of one link
+// owned by the user running.
 #pragma once
 
 #include <string>
@@ -20,10 +22,18 @@
 
 namespace zelmor {
 
-// ".NAME.zelmor-compact" beside a container file named NAME. Every rebuild
-// of a library into a new file (a compaction, an upgrade) writes it there,
-// so one clean-up finds what a killed one left.
-std::string compaction_path_for(const std::string& container_host_path);
+// ".NAME.zelmor-compact." beside a container file named NAME: the new file
+// is this followed by six random letters and digits, a fresh name each time,
+// so that no file someone put beside the library can stand in its way. Every
+// rebuild of a library into a new file (a compaction, an upgrade) is made
+// so, and one clean-up finds what a killed one left.
+std::string compaction_prefix_for(const std::string& container_host_path);
+
+// Removes what killed compactions left beside the container: files of the
+// pattern above, and of the fixed name ".NAME.zelmor-compact" that earlier
+// versions used, on remove_left_rebuild's terms. Results are not looked
+// at: such a file is no part of the library.
+void remove_left_compactions(const std::string& container_host_path);
 
 // The steps every rebuild shares. A step's failure `err` (0: none) ends the
 // run: an owner this user cannot keep ("...; NOT_DONE"), a full disk as an

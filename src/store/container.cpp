@@ -5,7 +5,6 @@
 #include "store/container.h"
 
 #include "platform/files/io_result.h"
-#include "platform/files/rebuilt_file.h"
 #include "store/compaction.h"
 #include "store/exit_code.h"
 
@@ -25,8 +24,7 @@ void Container::write_open_record() {
 }
 
 void Container::reload_or_end_run() {
-  // Left alone when it cannot be removed: it is no part of the library.
-  static_cast<void>(remove_left_rebuild(compaction_path_for(host_path_)));
+  remove_left_compactions(host_path_);
   LibraryReader::reload_or_end_run();
 }
 

@@ -121,6 +121,7 @@ bool ContainerJournal::may_be_pending() {
 
 void ContainerJournal::recover_locked_or_end_run() {
   view_.reset();
+  view_reason_ = {};
   std::vector<JournalFile> files;
   if (journal_.find(files) != 0 || files.empty()) return;
   std::vector<ForeignFile> foreign;
@@ -166,8 +167,9 @@ void ContainerJournal::recover_from(const std::vector<JournalFile>& files,
       foreign.push_back({file.path, verdict.why});
       continue;
     }
-    if (!may_restore()) {
+    if (const FailureReason why = restore_refusal(); !why.empty()) {
       view_ = view_before_change(verdict.image);
+      view_reason_ = why;
       say(notices_, journal_.container(),
           "an interrupted change is shown undone; the library needs a run with write access "
           "to finish its recovery");
@@ -179,16 +181,24 @@ void ContainerJournal::recover_from(const std::vector<JournalFile>& files,
   }
 }
 
-bool ContainerJournal::may_restore() const {
-  return can_write_file(journal_.container_file(), nullptr, PathForm::kHost) &&
-         host::directory_writable(journal_.directory()) == 0;
+FailureReason ContainerJournal::restore_refusal() const {
+  FailureReason why;
+  if (!can_write_file(journal_.container_file(), &why, PathForm::kHost)) {
+    return {journal_.container(), why.error};
+  }
+  if (const int err = host::directory_writable(journal_.directory())) {
+    return {journal_.directory(), err};
+  }
+  return {};
 }
 
 void ContainerJournal::restore(const JournalImage& image, const std::string& path) {
   if (const int err = journal_.restore(image, path, durable_)) {
     // Restoring again is harmless, so the journal stays for the next run;
-    // until then the container is read as it describes it.
-    say_error(notices_, path, err);
+    // until then the container is read as it describes it. A container
+    // that a run is starting from or running in place is the one refused.
+    view_reason_ = {err == ETXTBSY ? journal_.container() : path, err};
+    notices_.add("zelmor: " + view_reason_.describe());
     view_ = view_before_change(image);
     return;
   }

@@ -76,14 +76,18 @@ class ContainerJournal {
   void after_record_write_or_end_run();
 
   bool reading_through() const { return view_.has_value(); }
+  // Why the interrupted change could not be rolled back (while reading
+  // through): the file or directory this run may not write, or the failure
+  // of the restore.
+  const FailureReason& read_through_reason() const { return view_reason_; }
   // What the journal had to say: recoveries, journals left alone, changes
   // that could not be protected.
   Notices& notices() { return notices_; }
-  // The journal this run has begun; empty when none stands.
-  const std::string& journal_path() const { return journal_.path(); }
 
  private:
-  bool may_restore() const;
+  // Why this run may not restore a journal: the container or the directory
+  // it cannot write; empty when it may.
+  FailureReason restore_refusal() const;
   void restore(const JournalImage& image, const std::string& path);
   ContainerState container_state() const;
   void say_once(const std::string& path, const std::string& text);
@@ -108,6 +112,7 @@ class ContainerJournal {
   bool unprotected_said_ = false;
   std::set<std::string> said_;  // journal files named already
   std::optional<ContainerView> view_;
+  FailureReason view_reason_;
   Notices notices_;
 };
 

@@ -142,7 +142,7 @@ void LibraryReader::read_or_end_run() {
     // An interrupted change this run could not roll back: its appends would
     // land behind bytes the record it reads does not count.
     writable_ = false;
-    read_only_reason_ = {journal_.journal_path(), EACCES};
+    read_only_reason_ = journal_.read_through_reason();
   }
 }
 

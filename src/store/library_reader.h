@@ -127,6 +127,13 @@ class LibraryReader {
   bool writable() const { return writable_; }
   // Why the container cannot be written; empty while it can.
   const FailureReason& read_only_reason() const { return read_only_reason_; }
+  // The code a change refused before it began ends with: `read_only` when
+  // this user cannot write the library; kWriteError when it is only in use
+  // (a run is starting from it or running in place), which is no read-only
+  // library and passes.
+  ExitCode refusal_code(ExitCode read_only) const {
+    return read_only_reason_.in_use() ? ExitCode::kWriteError : read_only;
+  }
   // True when an interrupted change could not be rolled back and the
   // container is read as it was before it: such a run never changes it.
   bool reading_through_journal() const { return journal_.reading_through(); }

@@ -45,7 +45,9 @@ int library_format(const LibraryReader&) {
 }
 
 void upgrade_or_end_run(Container& container, const ProgramImage& program, Notices& notices) {
-  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  if (!container.writable()) {
+    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
+  }
   FileLock lock;
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
   container.reload_or_end_run();
@@ -62,7 +64,7 @@ void upgrade_or_end_run(Container& container, const ProgramImage& program, Notic
   RebuiltFile out;
   const auto require = [&out](int err) { rebuilt_or_end_run(out, err, "not upgraded"); };
   const int64_t behind_image = container.size() - container.image_size();
-  require(out.begin(target, compaction_path_for(target), container.held_path()));
+  require(out.begin(target, compaction_prefix_for(target), container.held_path()));
   require(out.copy_from(program.file.reopen_path(), 0, 0, program.size));
   require(out.copy(container.image_size(), program.size, behind_image));
   require(out.finish());

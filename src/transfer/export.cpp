@@ -140,7 +140,7 @@ void export_entry_or_end_run(EntryExport& e) {
   const std::string out_name = output_name(e, entry);
   e.names.use(out_name);
   DosFile outfile;
-  ReplaceFile output;  // declared after outfile: removes the temporary file first
+  ReplaceFile output(TemporaryKind::kExport);  // after outfile: removes the temporary first
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Choose as read-only).
   int16_t ready = output.Choose(out_name);
@@ -192,6 +192,7 @@ void export_entry_or_end_run(EntryExport& e) {
 void export_entries(Console& console, Container& container, int16_t start_file, int16_t end_file,
                     const ExportOptions& options) {
   console.terminal().keep_lines(true);
+  remove_left_temporaries();
   if (start_file != end_file) console.WriteLn("---Escape to exit---");
   bool opened_container = false;
   OutputNames names(container.entries());

@@ -23,6 +23,9 @@ struct Found {
   std::string path;  // as the request gives it: its directory part and the name found
   std::string name;  // the 8.3 name found
   std::string host;  // the host's spelling of it
+  // The request spelt this very host name; otherwise a pattern, a DOS
+  // name or another letter case found it.
+  bool named = false;
 };
 
 // Every file the requests find, in request order. A request that names a
@@ -44,8 +47,9 @@ std::vector<Found> find_all(const std::vector<std::string>& requests, ImportNoti
       continue;
     }
     const std::string directory = request_directory_of(request);
+    const std::string spelt = request.substr(directory.size());
     do {
-      found.push_back({directory + srec.Name, srec.Name, srec.HostName});
+      found.push_back({directory + srec.Name, srec.Name, srec.HostName, spelt == srec.HostName});
     } while (FindNext(srec) == 0);
   }
   return found;
@@ -68,7 +72,9 @@ void raise_pending(ExitCode& pending, ExitCode code) {
 void import_files(Console& console, Container& container, const std::vector<std::string>& requests,
                   ExitCode& pending, ImportMode mode, ClosingPause closing) {
   // Before anything is searched, reserved or appended.
-  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  if (!container.writable()) {
+    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
+  }
   FileLock lock;
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kReadError);
   container.reload_or_end_run();
@@ -97,7 +103,10 @@ void import_files(Console& console, Container& container, const std::vector<std:
       walk.full = true;
     }
     const bool counted = storable(walk, f);
-    if (!walk.full) import_entry(walk, f.name, f.host, request_directory_of(f.path));
+    if (!walk.full) {
+      import_entry(walk, {f.name, f.host, request_directory_of(f.path),
+                          f.named ? LinkTrust::kAny : LinkTrust::kOwnersOnly});
+    }
     if (walk.full) {
       console.WriteLn("Files full to 100");
       raise_pending(pending, ExitCode::kFilesFull);

@@ -34,14 +34,21 @@ struct SourceFacts {
   bool library = false;      // a Zelmor library: to be opened with -f, not stored
 };
 
-// Size and packed time of the source, which is left closed. A file whose
-// size reads 0 is read for one byte: files such as those under /proc yield
-// bytes their size does not count, and storing them empty would lose them.
-SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
+// The source opened for reading, and its size and packed time, taken from
+// that descriptor; none for a link a pattern found where another user could
+// have put it, which is named and passed over. A file whose size reads 0 is
+// read for one byte: files such as those under /proc yield bytes their size
+// does not count, and storing them empty would lose them.
+std::optional<SourceFacts> open_source(ImportWalk& walk, DosFile& text_file,
+                                       const std::string& path, LinkTrust trust) {
   SourceFacts facts;
   const FailureReason& why = text_file.last_failure();
-  if (text_file.Reset(OpenMode::kRead) != io::kOk)
-    walk.fail_after_record(ExitCode::kReadError, why);
+  const int16_t opened = text_file.ResetSource(trust);
+  if (opened == io::kUntrustedLink) {
+    walk.notices.refused(path, "passed over (a link another user could have put there)");
+    return std::nullopt;
+  }
+  if (opened != io::kOk) walk.fail_after_record(ExitCode::kReadError, why);
   if (text_file.FileSize(facts.size) != io::kOk) {
     text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
@@ -61,7 +68,6 @@ SourceFacts inspect(ImportWalk& walk, DosFile& text_file) {
     text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
-  if (text_file.Close() != io::kOk) walk.fail_after_record(ExitCode::kWriteError, why);
   return facts;
 }
 
@@ -71,16 +77,14 @@ bool too_large(const Container& container, int64_t size) {
   return size > kLargestOffset || !container.entries().offsets_fit_after(size);
 }
 
-// Source reopened for reading, container open for writing and positioned at
-// its end, with room for `size` bytes reserved behind it. From here on the
+// The container open for writing and positioned at its end, with room for
+// `size` bytes reserved behind it; the source stays open for reading at its
+// first byte. From here on the
 // container is being changed: its journal is in place first, before the
 // container is opened for writing, because while it is open so no other run
 // can start from it (the system refuses to execute a file open for writing).
 // Returns the container's end, where this file's bytes begin.
 int64_t open_for_copy(ImportWalk& walk, DosFile& text_file, int64_t size) {
-  if (text_file.Reset(OpenMode::kRead) != io::kOk) {
-    walk.fail_after_record(ExitCode::kWriteError, text_file.last_failure());
-  }
   if (const auto no_room = walk.container.before_append()) {
     text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kInsufficientDiskSpace, *no_room);
@@ -208,13 +212,16 @@ bool ImportWalk::stop_asked() {
   return stopping;
 }
 
+// A library in use (a run starting from it or running in place) takes no
+// record either; the journal begun rolls the change back at the next run.
 void ImportWalk::fail_after_record(ExitCode code, const FailureReason& why) {
-  fail_after_record(code, why.describe());
+  fail_after_record(code, why.describe(), why.in_use());
 }
 
 // A disk that filled up leaves out each file for that reason; any other
 // failure ends the walk at the file it met, which leaves out the rest.
-void ImportWalk::fail_after_record(ExitCode code, const std::string& why_line) {
+void ImportWalk::fail_after_record(ExitCode code, const std::string& why_line,
+                                   bool library_in_use) {
   const std::string reason = why_line;
   const bool no_room = code == ExitCode::kInsufficientDiskSpace || code == ExitCode::kExeDamaged;
   for (size_t i = next_unstored; i < unstored.size(); ++i) {
@@ -223,13 +230,13 @@ void ImportWalk::fail_after_record(ExitCode code, const std::string& why_line) {
                                       ? "the import ended here"
                                       : "the import ended at " + unstored[next_unstored]);
   }
-  if (record_owed()) container.write_or_end_run();
+  if (record_owed() && !library_in_use) container.write_or_end_run();
   end_the_run(code_value(code), reason);
 }
 
-void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
-                  const std::string& request_directory) {
-  const std::string path = request_directory + found_name;
+void import_entry(ImportWalk& walk, const FoundSource& source) {
+  const std::string& found_name = source.found_name;
+  const std::string path = source.request_directory + found_name;
   if (excluded_name(found_name)) {
     walk.notices.passed_over(path);
     return;
@@ -246,33 +253,36 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     return;
   }
 
-  const SourceFacts facts = inspect(walk, text_file);
-  if (facts.library) {
+  const std::optional<SourceFacts> facts = open_source(walk, text_file, path, source.trust);
+  if (!facts) return;
+  if (facts->library) {
+    text_file.CloseUnwritten();
     // Named as the host names it: the name -f is to be given.
-    const std::string host_path = request_directory + host_name;
+    const std::string host_path = source.request_directory + source.host_name;
     walk.notices.refused(host_path, "is a library; open it with zelmor -f " + host_path);
     return;
   }
-  if (facts.size_untrue) {
+  if (facts->size_untrue) {
+    text_file.CloseUnwritten();
     walk.notices.refused(path, "its size reads 0 but it holds bytes; not stored");
     return;
   }
-  const int replaced = entry_to_replace(walk, path, found_name, host_name, facts.time);
+  const int replaced = entry_to_replace(walk, path, found_name, source.host_name, facts->time);
   if (replaced < 0) return;  // not newer than the stored text
   if (replaced == 0 && walk.container.entries().full()) {
     walk.full = true;
     return;
   }
-  if (too_large(walk.container, facts.size)) {
+  if (too_large(walk.container, facts->size)) {
     walk.console.WriteLn("Too large for the container: " + path);
     walk.fail_after_record(ExitCode::kInternalFile, path + ": too large: a library holds at most " +
                                                         std::to_string(kLargestOffset) +
                                                         " bytes behind its directory");
   }
-  const int64_t end = open_for_copy(walk, text_file, facts.size);
+  const int64_t end = open_for_copy(walk, text_file, facts->size);
   walk.console.WriteLn("Importing " + path);
 
-  const std::optional<int64_t> copied = copy(walk, text_file, end, facts.size);
+  const std::optional<int64_t> copied = copy(walk, text_file, end, facts->size);
   if (!copied) {
     text_file.CloseGivenUp();
     walk.container.file().CloseGivenUp();
@@ -283,7 +293,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
   // A source that shrank meanwhile left reserved room unused behind the end.
   // Room that cannot be given back stays reserved past the end, holding no
   // byte of any entry: the import goes on.
-  if (stored < facts.size) static_cast<void>(walk.container.file().GiveBackRoom());
+  if (stored < facts->size) static_cast<void>(walk.container.file().GiveBackRoom());
   if (text_file.Close() != io::kOk) {
     copy_failed(walk, text_file, stored, ExitCode::kReadError, false, text_file.last_failure());
   }
@@ -291,7 +301,7 @@ void import_entry(ImportWalk& walk, const std::string& found_name, const std::st
     copy_failed(walk, text_file, stored, ExitCode::kInternalFile, false,
                 walk.container.file().last_failure());
   }
-  enter(walk, found_name, host_name, stored, facts.time, replaced);
+  enter(walk, found_name, source.host_name, stored, facts->time, replaced);
 }
 
 }  // namespace zelmor

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/files/dos_file.h"
 #include "platform/process/signals.h"
 #include "store/container.h"
 #include "store/exit_code.h"
@@ -60,17 +61,29 @@ struct ImportWalk {
   // Names every file not stored (the one the run fails on, and each after
   // it) with why, writes the record back, then ends the run with `code` and
   // the failure `why` names (copied before the record is written), or the
-  // reason `why_line` gives ("PATH: what").
+  // reason `why_line` gives ("PATH: what"). A library in use takes no
+  // record write.
   [[noreturn]] void fail_after_record(ExitCode code, const FailureReason& why = {});
-  [[noreturn]] void fail_after_record(ExitCode code, const std::string& why_line);
+  [[noreturn]] void fail_after_record(ExitCode code, const std::string& why_line,
+                                      bool library_in_use = false);
+};
+
+// A file the search found, and how far a link at its name is trusted.
+struct FoundSource {
+  std::string found_name;         // the 8.3 name found
+  std::string host_name;          // the host's spelling of it
+  std::string request_directory;  // the request's directory part, as typed
+  LinkTrust trust;                // kAny only for a file the request spelt exactly
 };
 
 // One entry the search found: skipped, or appended and entered (its host
 // name as the description where the found name lost it), or appended in
-// place of the entry it stands for (--replace, --update). A file that would
-// need a 101st entry sets `full` and is not stored. Ends the run
-// itself on every failure, with the record written first.
-void import_entry(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
-                  const std::string& request_directory);
+// place of the entry it stands for (--replace, --update). The source is
+// opened once; its size, its time and the bytes copied all come from that
+// one descriptor. A link a pattern found where another user could have put
+// it is passed over and named. A file that would need a 101st entry sets
+// `full` and is not stored. Ends the run itself on every failure, with the
+// record written first.
+void import_entry(ImportWalk& walk, const FoundSource& source);
 
 }  // namespace zelmor

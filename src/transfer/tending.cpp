@@ -15,7 +15,9 @@ namespace zelmor {
 namespace {
 
 void lock_for_change_or_end_run(Container& container, FileLock& lock) {
-  if (!container.writable()) end_run(ExitCode::kReadOnlyLibrary, container.read_only_reason());
+  if (!container.writable()) {
+    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
+  }
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
   container.reload_or_end_run();
 }

@@ -34,6 +34,23 @@ e2e_init() {
   trap 'exit 130' INT TERM
 }
 
+# e2e_share_container: for a script that plays other users. Copies the
+# built container into a directory of the script's own ($E2E_WORK/bin, mode
+# 0755) and points E2E_ZELMOR at the copy, so those users read nothing of
+# the checkout or the build, which may lie where only its owner can enter
+# (a clone under a 0700 directory). Skips the script when the copy itself
+# is out of their reach (a TMPDIR that others cannot enter).
+e2e_share_container() {
+  mkdir -p "$E2E_WORK/bin"
+  cp "$E2E_ZELMOR" "$E2E_WORK/bin/zelmor"
+  chmod 0755 "$E2E_WORK" "$E2E_WORK/bin" "$E2E_WORK/bin/zelmor"
+  E2E_ZELMOR="$E2E_WORK/bin/zelmor"
+  if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -r "$E2E_ZELMOR"; then
+    echo "SKIP: other users cannot reach $E2E_WORK (TMPDIR=${TMPDIR:-/tmp}); give a TMPDIR they can enter"
+    exit 0
+  fi
+}
+
 fail() {
   echo "FAIL: $*"
   E2E_FAILURES=$((E2E_FAILURES + 1))

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Attacks by one user on another through a shared directory, played with two
-# users and a shared group (setpriv; the script skips unless run as root):
-# a link raced in at ZELMOR.EXE while its owner makes a template, an export
-# over another user's file in a group directory, set-user-ID bits carried
-# over by an export, and a received library whose stored name holds terminal
-# controls. Each attack must fail: the victim's file keeps every byte, and
-# no control byte of a stored name reaches the output.
+# users and a shared group (setpriv with numeric ids; the script skips unless
+# run as root): a link raced in at ZELMOR.EXE while its owner makes a
+# template, an export's temporary swapped for a link while it is written, an
+# export over another user's file in a group directory, set-user-ID bits
+# carried over by an export, links planted where the owner stores texts by a
+# pattern (and a file swapped for a link while it is stored), a file planted
+# at a compaction's name, a run in place asked for by another user, and a
+# received library whose stored name holds terminal controls. Each attack
+# must fail: the victim's file keeps every byte and its mode, nothing of it
+# reaches a library others read, and no control byte of a stored name
+# reaches the output.
 #
 # Usage: test_attacks.sh ZELMOR SOURCE_DIR
 
@@ -29,7 +34,7 @@ GROUP=64100
 as_owner() { setpriv --reuid=$OWNER --regid=$GROUP --groups=$GROUP "$@"; }
 as_other() { setpriv --reuid=$OTHER --regid=$GROUP --groups=$GROUP "$@"; }
 
-chmod 755 "$E2E_WORK"
+e2e_share_container
 sticky="$E2E_WORK/sticky"
 group="$E2E_WORK/group"
 mkdir -p "$sticky" "$group"
@@ -55,6 +60,33 @@ library_of() {
   chown "$user:$GROUP" "$dir/lib"
   (cd "$dir" && setpriv --reuid="$user" --regid=$GROUP --groups=$GROUP ./lib "$@" \
     </dev/null >/dev/null 2>&1)
+}
+
+# start_racer DIR SCRIPT [ARG...]: the bash SCRIPT, run as the other user in
+# DIR with the ARGs as $1..., until stop_racer; it never outlives the script.
+start_racer() {
+  local dir=$1 script=$2
+  shift 2
+  # setpriv itself, not a function: $! must be the racing shell.
+  setpriv --reuid=$OTHER --regid=$GROUP --groups=$GROUP bash -c "cd \"\$0\" || exit; $script" \
+    "$dir" "$@" &
+  racer=$!
+  trap 'kill "$racer" 2>/dev/null; e2e_cleanup' EXIT
+}
+stop_racer() {
+  kill "$racer" 2>/dev/null
+  wait "$racer" 2>/dev/null
+  trap e2e_cleanup EXIT
+}
+
+# intact FILE EXPECTED MODE WHAT: FILE still holds EXPECTED's bytes, has
+# mode MODE and is no link.
+intact() {
+  if [ -L "$1" ] || ! cmp -s "$1" "$2" || [ "$(stat -c %a "$1")" != "$3" ]; then
+    fail "$4: $(ls -l "$1")"
+  else
+    pass "$4"
+  fi
 }
 
 # has_controls FILE: FILE holds ESC, BEL, another C0 control than a line
@@ -156,6 +188,139 @@ for what in grep list export; do
     fail "$what: a control byte of the stored name reached the output" ||
     pass "$what: no control byte of the stored name reaches the output"
 done
+
+# The owner's secret, which the attacks below aim at.
+printf 'the owner secret\n' >"$owner_home/secret"
+chown $OWNER:$GROUP "$owner_home/secret"
+chmod 0600 "$owner_home/secret"
+cp "$owner_home/secret" "$E2E_WORK/secret.expected"
+
+# --- In a group directory without the sticky bit the other user renames the
+# export's temporary away and puts a link to the owner's secret in its place,
+# again and again while the owner exports over a file of theirs. The secret
+# keeps its mode and bytes, and the target is never made a link.
+big="$owner_home/big"
+mkdir -p "$big"
+chown $OWNER:$GROUP "$big"
+head -c 3000000 /dev/urandom | base64 >"$big/BIG.TXT"
+chown $OWNER:$GROUP "$big/BIG.TXT"
+library_of $OWNER "$big" BIG.TXT
+start_racer "$group" '
+  while :; do
+    for f in .zelmor-export-*.tmp ZL*.TMP; do
+      [ -f "$f" ] && [ ! -L "$f" ] && mv -f "$f" "taken.$RANDOM" 2>/dev/null && ln -s "$1" "$f"
+    done
+  done' "$owner_home/secret"
+: >"$E2E_WORK/race.err"
+raced=0 linked=0
+for i in $(seq 30); do
+  printf 'the owner old big text\n' >"$group/BIG.TXT"
+  chown $OWNER:$GROUP "$group/BIG.TXT"
+  chmod 0664 "$group/BIG.TXT"
+  (cd "$group" && as_owner "$big/lib" export BIG.TXT </dev/null >/dev/null 2>>"$E2E_WORK/race.err") ||
+    raced=$((raced + 1))
+  if [ -L "$group/BIG.TXT" ]; then
+    linked=$((linked + 1))
+    rm -f "$group/BIG.TXT"
+  fi
+done
+stop_racer
+echo "export raced: $raced of 30 exports met a link in their temporary's place"
+intact "$owner_home/secret" "$E2E_WORK/secret.expected" 600 \
+  "export in a group directory: a link put at its temporary changes no other file"
+# The other user may put a link at the target's name by hand in such a
+# directory; an export that meets one there never says it wrote the file.
+[ "$linked" -le "$raced" ] && pass "an export that ends with a link at its target fails" ||
+  fail "an export ended with a link at its target and said nothing"
+expect_eq "each raced export names what it did not write" \
+  "$(grep -c "^zelmor: $group/BIG.TXT: not written: its temporary file" "$E2E_WORK/race.err")" \
+  "$raced"
+rm -f "$group"/taken.* "$group"/.zelmor-export-*.tmp "$group/BIG.TXT"
+
+# --- Links the other user planted among the files the owner stores by a
+# pattern: one to the owner's secret, and a file of theirs they swap for
+# such a link and back while the owner stores it. The owner's library, which
+# the other user may read, never holds the secret.
+texts="$group/texts"
+mkdir -p "$texts"
+chgrp $GROUP "$texts"
+chmod 2775 "$texts"
+printf 'agenda\r\n' >"$texts/agenda.txt"
+chown $OWNER:$GROUP "$texts/agenda.txt"
+as_other ln -s "$owner_home/secret" "$texts/zz-agenda.txt"
+printf 'the other user notes\n' >"$other_home/notes"
+chown $OTHER:$GROUP "$other_home/notes"
+as_other cp "$other_home/notes" "$texts/notes.txt"
+imports="$owner_home/imports"
+mkdir -p "$imports"
+chown $OWNER:$GROUP "$imports"
+library_of $OWNER "$imports"
+cp "$imports/lib" "$E2E_WORK/empty.lib"
+(cd "$texts" && as_owner "$imports/lib" '*.txt' </dev/null >/dev/null 2>"$E2E_WORK/import.err")
+expect_eq "a planted link is passed over and named" "$(cat "$E2E_WORK/import.err")" \
+  "zelmor: ZZ-AGE~1.TXT: passed over (a link another user could have put there)"
+(cd "$imports" && as_other ./lib --cat ZZ-AGE~1.TXT >"$E2E_WORK/cat.out" 2>/dev/null)
+grep -q "owner secret" "$E2E_WORK/cat.out" && fail "the secret was stored through a planted link" ||
+  pass "the secret is never stored through a planted link"
+rm -f "$texts/zz-agenda.txt"
+start_racer "$texts" '
+  while :; do
+    ln -sfn "$1" .swap && mv -fT .swap notes.txt
+    cp "$2" .swap && mv -fT .swap notes.txt
+  done' "$owner_home/secret" "$other_home/notes"
+stored_secret=0
+for i in $(seq 30); do
+  cp "$E2E_WORK/empty.lib" "$imports/lib"
+  chown $OWNER:$GROUP "$imports/lib"
+  (cd "$texts" && as_owner "$imports/lib" '*.txt' </dev/null >/dev/null 2>&1)
+  (cd "$imports" && as_other ./lib --cat NOTES.TXT 2>/dev/null) | grep -q "owner secret" &&
+    stored_secret=$((stored_secret + 1))
+done
+stop_racer
+expect_eq "a file swapped for a link while it is stored never stores the secret" "$stored_secret" "0"
+
+# --- The other user puts files at the names of a compaction beside the
+# owner's library in a sticky directory: the fixed name of earlier versions,
+# and a link at a name of the new pattern. Every compaction goes through and
+# leaves them as they are.
+comp="$sticky/comp"
+printf 'one\r\n' >"$sticky/one.txt"
+printf 'two\r\n' >"$sticky/two.txt"
+chown $OWNER:$GROUP "$sticky/one.txt" "$sticky/two.txt"
+cp "$E2E_ZELMOR" "$comp"
+chown $OWNER:$GROUP "$comp"
+(cd "$sticky" && as_owner ./comp one.txt two.txt </dev/null >/dev/null 2>&1)
+as_other sh -c "printf 'planted\n' >'$sticky/.comp.zelmor-compact'"
+as_other ln -s "$owner_home/secret" "$sticky/.comp.zelmor-compact.AbCdEf"
+for i in 1 2; do
+  (cd "$sticky" && as_owner ./comp --remove 1 && as_owner ./comp --compact) \
+    >/dev/null 2>"$E2E_WORK/compact.err"
+  expect_eq "compaction $i beside planted files: status" "$?" "0"
+done
+expect_eq "the planted file stays the other user's" "$(stat -c %u:%s "$sticky/.comp.zelmor-compact")" \
+  "$OTHER:8"
+[ -L "$sticky/.comp.zelmor-compact.AbCdEf" ] && pass "the planted link stays" ||
+  fail "the planted link was removed"
+intact "$owner_home/secret" "$E2E_WORK/secret.expected" 600 "compaction: the secret is untouched"
+
+# --- The other user, who may start the owner's library, asks it to run in
+# place while it shows its catalogue: the owner's import goes on unhindered.
+inplace="$owner_home/inplace"
+mkdir -p "$inplace"
+chown $OWNER:$GROUP "$inplace"
+printf 'old\r\n' >"$inplace/old.txt"
+printf 'new\r\n' >"$inplace/new.txt"
+chown $OWNER:$GROUP "$inplace/old.txt" "$inplace/new.txt"
+library_of $OWNER "$inplace" old.txt
+chmod 0755 "$inplace/lib"
+start held "$inplace" setpriv --reuid=$OTHER --regid=$GROUP --groups=$GROUP \
+  env ZELMOR_NO_REEXEC=1 ./lib
+wait_for held "Enter =  View"
+(cd "$inplace" && as_owner ./lib new.txt </dev/null >/dev/null 2>"$E2E_WORK/inplace.err")
+expect_eq "an import while another user's run was asked to stay in place: status" "$?" "0"
+expect_eq "... and its text is stored" \
+  "$(cd "$inplace" && as_owner ./lib --list=tsv | cut -f2 | tr '\n' ' ')" "OLD.TXT NEW.TXT "
+tmx kill-session -t held
 
 # --- A library another user may start but not read (mode 0711) says why it
 # cannot be read, on every path, as every other failure does.

@@ -25,6 +25,8 @@ cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
 zelmor="$prefix/bin/zelmor"
 check "the container is installed unchanged" cmp -s "$zelmor" "$E2E_ZELMOR"
 check "the container is executable" test -x "$zelmor"
+# The test container, built beside it by the test presets, stays behind.
+check "no test seam is installed" sh -c '! grep -rq ZELMOR_NO_REEXEC "$1"' sh "$prefix"
 check "the manual page is installed, compressed" gzip -t "$prefix/share/man/man1/zelmor.1.gz"
 check "the copyright file is installed" test -s "$prefix/share/doc/zelmor/copyright"
 completion="$prefix/share/bash-completion/completions/zelmor"
@@ -97,6 +99,7 @@ if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
     done
     dpkg-deb -x "$deb" "$E2E_WORK/root"
     check "the packaged container is unchanged" cmp -s "$E2E_WORK/root/usr/bin/zelmor" "$E2E_ZELMOR"
+    check "no test seam is packed" sh -c '! grep -rq ZELMOR_NO_REEXEC "$1"' sh "$E2E_WORK/root"
     expect_eq "the packaged container runs" "$("$E2E_WORK/root/usr/bin/zelmor" --version)" "$("$zelmor" --version)"
   fi
 else

@@ -13,7 +13,6 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_init "$1"
-chmod 755 "$E2E_WORK"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: not root; the tests need three users"
@@ -25,6 +24,7 @@ elif ! command -v python3 >/dev/null 2>&1; then
   echo "SKIP: python3 is not installed; it writes the planted journals"
   e2e_finish
 fi
+e2e_share_container
 
 OWNER=4001 MEMBER=4003 STRANGER=4002 GROUP=4100 OTHER=4200
 as_owner() { setpriv --reuid=$OWNER --regid=$GROUP --clear-groups "$@"; }

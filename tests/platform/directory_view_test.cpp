@@ -27,7 +27,7 @@ class DirectoryView : public ::testing::Test {
     return r.kind == dospath::Kind::kFile ? r.host : "";
   }
   static void replace(const std::string& target) {
-    ReplaceFile output;
+    ReplaceFile output(TemporaryKind::kExport);
     DosFile file;
     ASSERT_EQ(output.Begin(target, file), io::kOk);
     ASSERT_EQ(file.Close(), io::kOk);

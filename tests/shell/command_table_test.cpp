@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -422,6 +427,38 @@ TEST(Manual, EveryRowOptionCodeAndUseOfTheLibraryIsOnThePage) {
   for (const char* section : {"ENVIRONMENT", "ZELMOR_SYNC", "NO_COLOR", "TERM", "FILES"}) {
     EXPECT_NE(page.find(section), std::string::npos) << section;
   }
+}
+
+// Every variable the program's own code reads (a getenv, or a name of the
+// hand-over), and those ncurses reads for it, has its entry under
+// ENVIRONMENT. A variable only the test container reads is no part of the
+// installed program and of its page.
+TEST(Manual, EveryVariableTheProgramReadsIsInTheEnvironmentSection) {
+  const std::string page = manual_page();
+  const size_t from = page.find(".SH ENVIRONMENT");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = page.substr(from, page.find(".SH ", from + 1) - from);
+  std::set<std::string> read = {"TERM",    "TERMINFO", "TERMINFO_DIRS",
+                                "COLUMNS", "LINES",    "ESCDELAY"};
+  const std::regex named(R"re((?:getenv\(|Var = )"([A-Z_]+)")re");
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(ZELMOR_SOURCE_DIR) + "/src")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
+      read.insert((*it)[1]);
+    }
+  }
+  EXPECT_TRUE(read.contains("ZELMOR_SYNC") && read.contains("ZELMOR_IMAGE_COPY"))
+      << "the scan finds the program's variables";
+  read.erase("ZELMOR_NO_REEXEC");
+  for (const std::string& name : read) {
+    EXPECT_TRUE(
+        std::regex_search(section, std::regex(R"(\n\.B (.*\\fB)?)" + name + R"((\\fR|\n))")))
+        << name;
+  }
+  EXPECT_EQ(page.find("ZELMOR_NO_REEXEC"), std::string::npos);
 }
 
 // What a script relies on and cannot see for itself, said on the page (a

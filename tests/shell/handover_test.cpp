@@ -58,6 +58,15 @@ TEST_F(Handover, NormalRunImportsIntoTheContainerItWasStartedAs) {
   EXPECT_TRUE(holds_the_import(lib));
 }
 
+// Running in place would keep the library busy, so that nobody could write
+// it while the run lasts: only the test container may be asked to.
+TEST_F(Handover, AskingToRunInPlaceChangesNothingInTheInstalledProgram) {
+  const auto result = run("ZELMOR_NO_REEXEC=1", lib, "file.txt");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(holds_the_import(lib));
+}
+
 TEST_F(Handover, ForgedContainerVariableIsIgnored) {
   // Each names another container (a perfect copy, so it would be accepted
   // as the image's own) and pretends the run is a private copy.

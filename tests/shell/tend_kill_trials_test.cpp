@@ -51,12 +51,20 @@ constexpr int kTrials = 6;
 constexpr int kTrials = 24;
 #endif
 
+// The new files of compactions beside `lib` (in `directory`).
+std::vector<std::string> compaction_files_left(const std::string& directory) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(directory)) {
+    if (e.path().filename().string().starts_with(".lib.zelmor-compact")) left.push_back(e.path());
+  }
+  return left;
+}
+
 class TendKillTrials : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
   test::TempDir dir;
   const std::string lib = dir.file("lib");
-  const std::string temp = dir.file(".lib.zelmor-compact");
   test::write_bytes(lib, test::read_bytes(ZELMOR_CONTAINER));
   chmod(lib.c_str(), 0755);
   const std::vector<std::pair<std::string, size_t>> files = {
@@ -74,7 +82,7 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
     test::write_bytes(lib, before);
     chmod(lib.c_str(), 0755);
     for (const JournalFile& f : journal_files(lib)) fs::remove(f.path);
-    fs::remove(temp);
+    for (const std::string& left : compaction_files_left(dir.path())) fs::remove(left);
   };
   const auto t0 = Clock::now();
   test::exit_status_of_run(start(lib, {"--list"}, dir.path()));
@@ -120,7 +128,7 @@ TEST_P(TendKillTrials, AChangeKilledAnywhereLeavesTheLibraryAsBeforeOrAsAfter) {
       EXPECT_TRUE(journal_files(lib).empty()) << "no kill leaves a journal file behind";
       // A writer that changes nothing (no such entry) still clears a left new file.
       EXPECT_EQ(test::exit_status_of_run(start(lib, {"--remove", "NOSUCH"}, dir.path())), 1);
-      EXPECT_FALSE(fs::exists(temp));
+      EXPECT_TRUE(compaction_files_left(dir.path()).empty());
       EXPECT_EQ(test::read_bytes(lib), now);
     }
     std::printf("  %s (%lld us): %d trials, %d as before, %d as after\n", change.what, took,

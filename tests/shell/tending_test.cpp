@@ -54,6 +54,14 @@ class Tending : public ::testing::Test {
     return test::run_process(lib, args, dir.path(), input);
   }
 
+  // A compaction's new file is left beside the library.
+  bool compaction_file_left() const {
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.path().filename().string().starts_with(".lib.zelmor-compact")) return true;
+    }
+    return false;
+  }
+
   file_record_type record() const {
     const Bytes bytes = test::read_bytes(lib);
     RecordBytes raw{};
@@ -155,7 +163,7 @@ TEST_F(Tending, ALibraryTheUserCannotWriteIsRefusedWithCode8BeforeAnything) {
         << c.args << result.err << result.out;
     EXPECT_EQ(test::read_bytes(lib), before) << c.args;
   }
-  EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-compact")));
+  EXPECT_FALSE(compaction_file_left());
 }
 
 // A library's path reaches standard error as every reason does, its
@@ -194,7 +202,7 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   struct stat st {};
   ASSERT_EQ(stat(lib.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
-  EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-compact")));
+  EXPECT_FALSE(compaction_file_left());
   EXPECT_EQ(run("--compact").status, 0) << "a compact library compacts again to itself";
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(lib)),
             static_cast<int64_t>(image.size() + kRecordSize + 9021));
@@ -308,7 +316,7 @@ TEST_F(Tending, AUserWhoDoesNotOwnTheLibraryMayChangeButNotCompactIt) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("its owner cannot be kept"), std::string::npos) << refused.err;
   EXPECT_EQ(test::read_bytes(lib), before);
-  EXPECT_FALSE(fs::exists(dir.file(".lib.zelmor-compact")));
+  EXPECT_FALSE(compaction_file_left());
   struct stat st {};
   ASSERT_EQ(stat(lib.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "platform/files/io_result.h"
 #include "platform/process/fault.h"
 #include "platform/process/run_end.h"
 #include "support/container_builder.h"
+#include "support/crash_points.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
 #include "support/tmpfs.h"
@@ -201,6 +204,38 @@ TEST_F(BlankContainer, EveryFailureEndsWithItsCode) {
     EXPECT_EQ(read_bytes(container), before);
     fault::reset();
   }
+}
+
+// A run killed at any file operation leaves no ZELMOR.EXE or a whole one,
+// and at most its temporary, hidden from every pattern; the next template
+// run removes that temporary.
+TEST_F(BlankContainer, WhatAKilledRunLeavesTheNextRunRemoves) {
+  const auto names = [] {
+    std::set<std::string> found;
+    for (const auto& e : fs::directory_iterator(".")) found.insert(e.path().filename());
+    return found;
+  };
+  int temporaries = 0;
+  const CrashPoints points =
+      for_each_crash_point([] { fs::remove(kTemplate); }, [&] { (void)run(); },
+                           [&](int n) {
+                             SCOPED_TRACE("killed at file operation " + std::to_string(n));
+                             for (const std::string& name : names()) {
+                               if (name == "bin") continue;
+                               if (name == kTemplate) {
+                                 EXPECT_EQ(read_bytes(kTemplate), blank_container());
+                                 continue;
+                               }
+                               EXPECT_TRUE(name.starts_with(".zelmor-template-")) << name;
+                               ++temporaries;
+                             }
+                             fs::remove(kTemplate);
+                             bind(container);
+                             EXPECT_EQ(run(), 0);
+                             EXPECT_EQ(names(), (std::set<std::string>{"bin", kTemplate}));
+                           });
+  EXPECT_TRUE(points.completed);
+  EXPECT_GT(temporaries, 0);
 }
 
 TEST_F(BlankContainer, ADiskWithoutRoomIsInsufficientDiskSpace) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/process/fault.h"
@@ -32,7 +33,8 @@ class Compaction : public ::testing::Test {
   test::TempDir dir;
   Bytes image = test::fake_image(3000);
   std::string path = dir.file("lib");
-  std::string temp = dir.file(".lib.zelmor-compact");
+  // The fixed name earlier versions made their new file under.
+  std::string old_temp = dir.file(".lib.zelmor-compact");
   std::vector<Bytes> texts = {test::sample_text(5000, 1), test::sample_text(70000, 2),
                               test::sample_text(1, 3), test::sample_text(9000, 4)};
   std::optional<Container> lib;
@@ -59,6 +61,16 @@ class Compaction : public ::testing::Test {
     lib.emplace(path, static_cast<int64_t>(image.size()));
     lib->read_or_end_run();
   }
+
+  // The names beside the library that a compaction's new file takes.
+  std::set<std::string> compaction_files() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename();
+      if (name.starts_with(".lib.zelmor-compact")) names.insert(name);
+    }
+    return names;
+  }
 };
 
 TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
@@ -80,7 +92,7 @@ TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(compaction_files().empty());
 }
 
 TEST_F(Compaction, KeepsAnOwnerOtherThanTheUserWhereThatIsAllowed) {
@@ -100,7 +112,7 @@ TEST_F(Compaction, ALibraryTheUserMayNotWriteIsRefusedBeforeAnything) {
   const Bytes before = test::read_bytes(path);
   EXPECT_TRUE(test::ends_run([&] { compact_or_end_run(*lib); }, ExitCode::kReadOnlyLibrary));
   EXPECT_EQ(test::read_bytes(path), before);
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(compaction_files().empty());
 }
 
 // Every failing step, counted through the fault seam: the first calls of
@@ -117,7 +129,7 @@ TEST_F(Compaction, AFailureAtAnyStepLeavesTheLibraryUntouched) {
       fault::fail_nth(op, n, EIO);
       const auto code = test::end_code([&] { compact_or_end_run(*lib); });
       fault::reset();
-      EXPECT_FALSE(fs::exists(temp)) << static_cast<int>(op) << " call " << n;
+      EXPECT_TRUE(compaction_files().empty()) << static_cast<int>(op) << " call " << n;
       if (!code) break;  // the n-th call never came: the compaction went through
       ++failures;
       EXPECT_EQ(*code, code_value(ExitCode::kWriteError));
@@ -148,7 +160,7 @@ TEST_F(Compaction, AFullDiskEndsWithInsufficientDiskSpace) {
     EXPECT_TRUE(test::ends_run([&] { compact_or_end_run(*lib); }, c.code));
     fault::reset();
     EXPECT_EQ(test::read_bytes(path), before);
-    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(compaction_files().empty());
   }
 }
 
@@ -189,7 +201,7 @@ TEST_F(Compaction, ARecordWhoseTextsCannotAllBeToldApartIsRefusedAndTheFileUncha
     }
     EXPECT_EQ(reason, path + ": " + c.reason + "; not compacted") << c.what;
     EXPECT_EQ(test::read_bytes(path), before) << c.what;
-    EXPECT_FALSE(fs::exists(temp)) << c.what;
+    EXPECT_TRUE(compaction_files().empty()) << c.what;
   }
 }
 
@@ -244,21 +256,43 @@ TEST_F(Compaction, KilledAtAnyFileOperationTheLibraryIsAsItWasOrCompacted) {
               points.deaths, as_before, compacted, new_files_left);
 }
 
-TEST_F(Compaction, TheNextWriterRemovesAKilledCompactionsNewFile) {
-  test::write_bytes(temp, test::text_bytes("half a library"));
+// The new file is made under a fresh name of the pattern; what a killed
+// compaction left under it (or under the fixed name of earlier versions)
+// the next writer removes, and only that: a file of another kind, of two
+// names or of another user under such a name stays as it is.
+TEST_F(Compaction, TheNextWriterRemovesOnlyAKilledCompactionsOwnNewFile) {
+  const Bytes half = test::text_bytes("half a library");
+  for (const char* left : {".lib.zelmor-compact.Kill3d", ".lib.zelmor-compact"}) {
+    test::write_bytes(dir.file(left), half);
+  }
+  test::write_bytes(dir.file("mine"), half);
+  ASSERT_EQ(symlink("mine", dir.file(".lib.zelmor-compact.L1nked").c_str()), 0);
+  ASSERT_EQ(link(dir.file("mine").c_str(), dir.file(".lib.zelmor-compact.2Names").c_str()), 0);
+  test::write_bytes(dir.file(".lib.zelmor-compact.short"), half);
+  std::set<std::string> stays = {".lib.zelmor-compact.L1nked", ".lib.zelmor-compact.2Names",
+                                 ".lib.zelmor-compact.short"};
+  if (geteuid() == 0) {
+    test::write_bytes(dir.file(".lib.zelmor-compact.N0tM1n"), half);
+    ASSERT_EQ(chown(dir.file(".lib.zelmor-compact.N0tM1n").c_str(), 4321, 4321), 0);
+    stays.insert(".lib.zelmor-compact.N0tM1n");
+  }
   lib->reload_or_end_run();
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(compaction_files(), stays);
+  EXPECT_EQ(test::read_bytes(dir.file("mine")), half);
 }
 
-TEST_F(Compaction, ANewFileOfThatNameIsNeverFollowed) {
+// Whatever someone put at the fixed name, or at any name beside the
+// library, is never followed and never stands in the way.
+TEST_F(Compaction, AFileOrLinkPlantedBesideTheLibraryStopsNoCompaction) {
   const std::string elsewhere = dir.file("elsewhere");
   test::write_bytes(elsewhere, test::text_bytes("someone's"));
-  ASSERT_EQ(symlink(elsewhere.c_str(), temp.c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), old_temp.c_str()), 0);
   const Bytes before = test::read_bytes(path);
-  // Not removed by reload (no regular file), so the create meets it.
-  EXPECT_TRUE(test::ends_run([&] { compact_or_end_run(*lib); }, ExitCode::kWriteError));
+  ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
   EXPECT_EQ(test::read_bytes(elsewhere), test::text_bytes("someone's"));
-  EXPECT_EQ(test::read_bytes(path), before);
+  EXPECT_TRUE(fs::is_symlink(old_temp));
+  EXPECT_LT(test::read_bytes(path).size(), before.size());
+  EXPECT_EQ(compaction_files(), std::set<std::string>{".lib.zelmor-compact"});
 }
 
 }  // namespace

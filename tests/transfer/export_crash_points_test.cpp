@@ -2,8 +2,9 @@
 // through the fault seam): the library is never changed, every target is
 // either as it was (absent, or a file already there) or the entry's bytes
 // whole, the entries come out in order, and the next export writes them all.
-// A killed run cannot remove its temporary file; the points that leave one
-// are counted and printed with the rest.
+// A killed run cannot remove its temporary file: what it leaves is hidden
+// (no pattern of an import finds it), and the next export removes it. The
+// points that leave one are counted and printed with the rest.
 #include <cstdio>
 #include <string>
 
@@ -55,6 +56,7 @@ TEST_F(ExportCrashPoints, AnExportKilledAtAnyFileOperationLeavesEachFileAsItWasO
         all_done += whole == 3;
         for (const std::string& name : files()) {
           if (name != "A.TXT" && name != "B.TXT" && name != "C.TXT") {
+            EXPECT_TRUE(name.starts_with(".zelmor-export-")) << name;
             ++temporaries_left;
             break;
           }
@@ -63,6 +65,8 @@ TEST_F(ExportCrashPoints, AnExportKilledAtAnyFileOperationLeavesEachFileAsItWasO
         bind(container_path());
         ASSERT_TRUE(run(1, 3)) << "the next export";
         for (const auto& [name, entry] : targets) expect_exported(name, *entry);
+        EXPECT_EQ(files(), (std::set<std::string>{"A.TXT", "B.TXT", "C.TXT"}))
+            << "the next export removes what a killed one left";
       });
   EXPECT_TRUE(points.completed);
   std::printf("export crash points: %d; %d left a temporary file, %d had written every file\n",

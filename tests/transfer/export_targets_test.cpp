@@ -141,5 +141,34 @@ TEST_F(ExportTargets, TheReplacementNeverCarriesSetIdBits) {
   EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
+// In a shared directory another user renames the temporary away once it is
+// written and puts a link to one of this user's files in its place. The
+// export fails and names the file it did not write; the linked file keeps
+// its bytes and mode, and the target is neither replaced nor made a link.
+TEST_F(ExportTargets, ALinkPutInTheTemporarysPlaceChangesNoOtherFile) {
+  store({stored("NOTES.TXT", text_bytes("stored"))});
+  write_bytes("NOTES.TXT", text_bytes("old notes"));
+  ASSERT_EQ(::chmod("NOTES.TXT", 0644), 0);
+  write_bytes("SECRET", text_bytes("the user's secret"));
+  ASSERT_EQ(::chmod("SECRET", 0600), 0);
+  // The date is set just before the commit: the last step before it.
+  fault::call_nth(fault::Op::kSetTime, 1, [&] {
+    for (const std::string& name : files()) {
+      if (name == "NOTES.TXT" || name == "SECRET") continue;
+      ASSERT_EQ(::rename(name.c_str(), "AWAY"), 0);
+      ASSERT_EQ(::symlink("SECRET", name.c_str()), 0);
+    }
+  });
+  EXPECT_FALSE(run(1, 1));
+  EXPECT_EQ(ended_with, 2);
+  EXPECT_TRUE(end_reason.starts_with(dir.file("NOTES.TXT") + ": not written")) << end_reason;
+  struct stat st {};
+  ASSERT_EQ(::stat("SECRET", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_bytes("SECRET"), text_bytes("the user's secret"));
+  EXPECT_FALSE(std::filesystem::is_symlink("NOTES.TXT"));
+  EXPECT_EQ(read_bytes("NOTES.TXT"), text_bytes("old notes"));
+}
+
 }  // namespace
 }  // namespace zelmor::test

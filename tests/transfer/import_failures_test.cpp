@@ -18,16 +18,17 @@ using fault::Op;
 
 // E is stored before the run; A (one block) goes in, then B (three blocks)
 // fails. Operations of the run, in order, as the seam counts them (the copy
-// asks for a read and a write per block of 60000 bytes):
-//   Open:  1 record reload; A 2 inspect, 3 reopen, 4 container;
-//          B 5 inspect, 6 reopen, 7 container; 8 record write
-//   Size:  1 reload; A 2 inspect, 3 container; B 4 inspect, 5 container
+// asks for a read and a write per block of 60000 bytes; each source is
+// opened once):
+//   Open:  1 record reload; A 2 source, 3 container; B 4 source, 5 container;
+//          6 record write
+//   Size:  1 reload; A 2 source, 3 container; B 4 source, 5 container
 //   Seek:  1 reload; A 2; B 3
 //   Reserve: A 1; B 2
 //   Read:  1 reload; A 2; B 3-5
 //   Write: A 1 copy; B 2-4 copy; 5 record
-//   Close: 1 reload; A 2 inspect, 3 source, 4 container;
-//          B 5 inspect, 6 source, 7 container; 8 record
+//   Close: 1 reload; A 2 source, 3 container; B 4 source, 5 container;
+//          6 record
 struct FailureRow {
   const char* what;
   Op op;
@@ -43,12 +44,10 @@ const int64_t kA = 1000;
 const int64_t kB = 2 * kBlockSize + 500;
 
 const FailureRow kRows[] = {
-    {"source cannot be opened", Op::kOpen, 5, io::kAccessDenied, 0, 1, 0, false},
+    {"source cannot be opened", Op::kOpen, 4, io::kAccessDenied, 0, 1, 0, false},
     {"source size cannot be taken", Op::kSize, 4, io::kDiskReadError, 0, 1, 0, false},
     {"source time cannot be read", Op::kGetTime, 2, io::kInvalidHandle, 0, 1, 0, false},
-    {"source cannot be closed", Op::kClose, 5, io::kInvalidHandle, 0, 2, 0, false},
-    {"source cannot be reopened", Op::kOpen, 6, io::kAccessDenied, 0, 2, 0, false},
-    {"container cannot be opened", Op::kOpen, 7, io::kAccessDenied, 0, 1, 0, false},
+    {"container cannot be opened", Op::kOpen, 5, io::kAccessDenied, 0, 1, 0, false},
     {"container size cannot be taken", Op::kSize, 5, io::kDiskReadError, 0, 1, 0, false},
     {"container cannot be positioned", Op::kSeek, 3, io::kSeekError, 0, 1, 0, false},
     {"no room for the file", Op::kReserve, 2, ENOSPC, 0, 205, 0, false},
@@ -59,8 +58,8 @@ const FailureRow kRows[] = {
     {"container write fails", Op::kWrite, 3, io::kWriteProtected, 0, 90, kBlockSize, true},
     {"disk fills before a block", Op::kWrite, 3, io::kDiskWriteError, 0, 5, kBlockSize, true},
     {"write stops short mid-file", Op::kWrite, 3, 0, 1234, 5, kBlockSize + 1234, true},
-    {"source cannot be closed after the copy", Op::kClose, 6, io::kInvalidHandle, 0, 1, kB, true},
-    {"container cannot be closed", Op::kClose, 7, io::kInvalidHandle, 0, 90, kB, true},
+    {"source cannot be closed after the copy", Op::kClose, 4, io::kInvalidHandle, 0, 1, kB, true},
+    {"container cannot be closed", Op::kClose, 5, io::kInvalidHandle, 0, 90, kB, true},
 };
 
 class ImportFailure : public ImportRun, public ::testing::WithParamInterface<FailureRow> {};

@@ -13,8 +13,9 @@
 // being executed (busy) tries again for up to 2 seconds (set_busy_window),
 // the moment another run needs to start from it. Every operation first lets a pending signal end
 // the run, then consults the fault seam; every failure is recorded with the
-// file and the system's reason (last_failure). CopyTo lives in file_copy.cpp
-// and ReserveRoom and GiveBackRoom in file_space.cpp.
+// file and the system's reason (last_failure). CopyTo lives in file_copy.cpp,
+// ReserveRoom and GiveBackRoom in file_space.cpp, ResetSource in
+// source_file.cpp.
 #pragma once
 
 #include <chrono>
@@ -31,6 +32,12 @@ struct Resolved;
 class HeldFile;
 
 enum class OpenMode { kRead, kReadWrite };
+
+// Who may have put a symbolic link where a file to read is looked for.
+enum class LinkTrust {
+  kAny,         // the user named this very file: a link there is the user's word
+  kOwnersOnly,  // a pattern found it: see ResetSource
+};
 
 class DosFile {
  public:
@@ -52,6 +59,16 @@ class DosFile {
   // descriptor that is not of the held file (device, inode) is refused.
   // Failures name the path the file was held by.
   [[nodiscard]] int16_t OpenHeld(const HeldFile& held, OpenMode mode);
+  // Opens the file of the bound name for reading, as Reset(kRead) does,
+  // except that a symbolic link at the name is followed only as `trust`
+  // says. kOwnersOnly follows a link made by this user or by root, or one
+  // lying in a directory that no other user can write (owned by this user
+  // or root, without group or other write permission); any other link is
+  // refused with io::kUntrustedLink, nothing of it opened. The link that was
+  // judged is the one followed: it is held while its target is read from
+  // it, so swapping it for another one meanwhile changes nothing. Lives in
+  // source_file.cpp.
+  [[nodiscard]] int16_t ResetSource(LinkTrust trust);
   [[nodiscard]] int16_t Rewrite();  // create, or empty an existing file; reading and writing
   // Creates the file of the bound name spelt exactly as the host spells it,
   // never through the DOS view, open for reading and writing, only when no
@@ -130,6 +147,7 @@ class DosFile {
       int16_t code);  // a code without an errno: the closest errno, at where()
   [[nodiscard]] int16_t fail_unusable(const dospath::Resolved& r);
   [[nodiscard]] int16_t open_host(const std::string& host, OpenMode mode, int extra_flags);
+  [[nodiscard]] int16_t open_trusted_link(const std::string& host);
 
   std::string name_;
   int fd_ = -1;

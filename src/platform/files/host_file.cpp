@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,7 @@ int open_regular(const std::string& path, int flags, unsigned mode, int& fd) {
 constexpr char kSuffixChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kUniqueTries = 100;
 
-std::string random_suffix() {
+std::string make_suffix() {
   uint8_t noise[kUniqueSuffixLength] = {};
   if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
     // Without the kernel's randomness the names are merely less unpredictable;
@@ -130,7 +131,7 @@ int HostFile::create_exclusive(const std::string& path, unsigned mode) {
 
 int HostFile::create_unique(const std::string& prefix, unsigned mode, std::string& path) {
   for (int tries = 0; tries < kUniqueTries; ++tries) {
-    path = prefix + random_suffix();
+    path = prefix + make_suffix();
     const int err = create_exclusive(path, mode);
     if (err != EEXIST) return err;
   }
@@ -258,7 +259,7 @@ int names_beginning(const std::string& directory, const std::string& prefix,
 
 int rename_unique(const std::string& from, const std::string& prefix, std::string& to) {
   for (int tries = 0; tries < kUniqueTries; ++tries) {
-    to = prefix + random_suffix();
+    to = prefix + make_suffix();
     const int err = rename_file(from, to);
     if (err != EEXIST) return err;
   }
@@ -281,6 +282,15 @@ unsigned running_user() {
 
 bool unique_suffix_char(char c) {
   return c != '\0' && std::strchr(kSuffixChars, c) != nullptr;
+}
+
+std::string unique_suffix() {
+  return make_suffix();
+}
+
+bool is_unique_suffix(std::string_view text) {
+  return text.size() == kUniqueSuffixLength &&
+         std::all_of(text.begin(), text.end(), unique_suffix_char);
 }
 
 int sync_directory(const std::string& directory) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelmor::host {
@@ -85,6 +86,10 @@ unsigned running_user();
 // The characters a unique name's random part is made of.
 bool unique_suffix_char(char c);
 constexpr size_t kUniqueSuffixLength = 6;
+// A fresh random part of a unique name: kUniqueSuffixLength such characters.
+std::string unique_suffix();
+// Whether `text` is a random part such as unique_suffix makes.
+bool is_unique_suffix(std::string_view text);
 
 // Reads at most `limit` bytes of the regular file at `path` into `bytes`
 // (fewer when the file is shorter). ENOENT when there is no such file.

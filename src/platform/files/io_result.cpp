@@ -89,6 +89,8 @@ int to_errno(int16_t code) {
       return ECANCELED;
     case kWaitTimedOut:
       return ETIMEDOUT;
+    case kUntrustedLink:
+      return ELOOP;
     default:
       return EIO;
   }

@@ -31,6 +31,9 @@ constexpr int16_t kWaitAbandoned = 1000;
 // Not a DOS code either: a wait for another run's lock that reached the
 // bound the user gave it (--wait=SECONDS).
 constexpr int16_t kWaitTimedOut = 1001;
+// Not a DOS code: a symbolic link that a pattern found where another user
+// could have put it, which is not followed (DosFile::ResetSource).
+constexpr int16_t kUntrustedLink = 1002;
 
 // The code for a failed system call's errno. `writing` picks 101 over 100
 // for EIO; `parent_missing` turns ENOENT into "path not found".

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/files/host_file.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
@@ -18,6 +19,7 @@ namespace zelmor {
 namespace {
 
 constexpr size_t kLoopBlock = 1 << 20;
+constexpr int kNameTries = 100;
 
 int before(fault::Op op) {
   signals::check();
@@ -75,7 +77,7 @@ void RebuiltFile::discard() noexcept {
   temp_.clear();
 }
 
-int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
+int RebuiltFile::begin(const std::string& target, const std::string& temp_prefix,
                        const std::string& source) {
   target_ = target;
   const std::string directory = directory_of(target);
@@ -98,9 +100,14 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_path,
     owner_refused_ = true;
     return fail(EPERM, target);
   }
-  if (const int err = before(fault::Op::kHostCreate)) return fail(err, temp_path);
-  to_ = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (to_ < 0) return fail(errno, temp_path);
+  std::string temp_path;
+  for (int tries = 0; tries < kNameTries && to_ < 0; ++tries) {
+    temp_path = temp_prefix + host::unique_suffix();
+    if (const int err = before(fault::Op::kHostCreate)) return fail(err, temp_path);
+    to_ = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (to_ < 0 && errno != EEXIST) return fail(errno, temp_path);
+  }
+  if (to_ < 0) return fail(EEXIST, temp_path);
   temp_ = temp_path;
   return 0;
 }
@@ -176,11 +183,24 @@ int RebuiltFile::replace_target() {
   return synced ? fail(synced, directory) : 0;
 }
 
+// The name itself is held (O_PATH, no link followed, no read permission
+// needed) while it is judged, and looked at again just before the removal.
 int remove_left_rebuild(const std::string& temp_path) {
-  struct stat st {};
-  if (::lstat(temp_path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
-  return ::unlink(temp_path.c_str()) == 0 ? 0 : errno;
+  const int fd = ::open(temp_path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat held {
+  }, named{};
+  int err = ::fstat(fd, &held) == 0 ? 0 : errno;
+  if (err == 0 && (!S_ISREG(held.st_mode) || held.st_nlink != 1 || held.st_uid != ::geteuid())) {
+    err = EPERM;
+  }
+  if (err == 0 && (::lstat(temp_path.c_str(), &named) != 0 || named.st_dev != held.st_dev ||
+                   named.st_ino != held.st_ino)) {
+    err = EAGAIN;  // it moved on meanwhile: not this run's to judge now
+  }
+  if (err == 0 && ::unlink(temp_path.c_str()) != 0) err = errno;
+  ::close(fd);
+  return err;
 }
 
 }  // namespace zelmor

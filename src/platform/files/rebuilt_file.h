@@ -4,8 +4,9 @@
 // rename the target is untouched; after it, the target's name holds the
 // new file whole, and runs that had the old one open go on reading it.
 //
-// Invariants: the new file is always newly created (O_EXCL|O_NOFOLLOW: no
-// existing file or link of its name is ever followed or emptied); it is
+// Invariants: the new file is always newly created under a fresh random
+// name (O_EXCL|O_NOFOLLOW: no existing file or link of its name is ever
+// followed or emptied, and a name someone else holds is passed by); it is
 // removed on every path but a successful replace, also when the run ends by
 // an exception. An owner that cannot be kept, or a directory this user may
 // not write, is refused before anything is written. Every step asks the
@@ -29,10 +30,13 @@ class RebuiltFile {
 
   // Opens the target (a host path) for reading, or `source` in its place
   // when given (a path that opens the very file the caller holds), and
-  // creates `temp_path` (beside the target) for writing. 0 or the errno of
-  // the refusal or failure; failed_path() names the file it concerns.
-  [[nodiscard]] int begin(const std::string& target, const std::string& temp_path,
+  // creates `temp_prefix` followed by six random letters and digits (beside
+  // the target) for writing. 0 or the errno of the refusal or failure;
+  // failed_path() names the file it concerns.
+  [[nodiscard]] int begin(const std::string& target, const std::string& temp_prefix,
                           const std::string& source = {});
+  // The new file's path, once begun.
+  const std::string& temp_path() const { return temp_; }
   // Copies `count` bytes of the target from `from` to `to` in the new file.
   [[nodiscard]] int copy(int64_t from, int64_t to, int64_t count);
   // The same from another file, `source` (a path that opens it, such as a
@@ -68,8 +72,10 @@ class RebuiltFile {
   bool owner_refused_ = false;
 };
 
-// Removes a new file a killed rebuild left at `temp_path`: 0 also when
-// there is none. Only a regular file is removed.
+// Removes a new file a killed rebuild left at `temp_path`: only a regular
+// file with one link, owned by this user, and only while the name still
+// names the file that was judged. 0 also when there is none; EPERM for a
+// file of another kind or owner, which is left as it is.
 [[nodiscard]] int remove_left_rebuild(const std::string& temp_path);
 
 }  // namespace zelmor

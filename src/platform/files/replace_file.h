@@ -8,10 +8,29 @@
 // replaced only when this user could have opened it for writing, and the new
 // file never carries set-user-ID or set-group-ID bits. The temporary file is
 // always newly created (never an existing file, never through a symbolic
-// link) under a valid 8.3 name in the current directory, so the rename stays
-// on one file system; it is removed by Discard, by a failed Commit, or by the
-// destructor, whichever comes first. Removal never throws, so it is safe
-// while the run is ending by an exception.
+// link) in the current directory, so the rename stays on one file system,
+// under a hidden name that says whose it is (".zelmor-export-XXXXXX.tmp",
+// ".zelmor-template-XXXXXX.tmp"), which no DOS look-up or pattern ever
+// finds. The run holds an flock on it from its creation until it is gone,
+// so a later run can tell a temporary in use from one a killed run left.
+//
+// In a shared directory another user may rename the temporary away and put
+// a link in its place at any moment. So nothing is done to it by name but
+// its exclusive create and the final rename or link: its mode changes
+// through the descriptor, and just before the rename, the link and every
+// removal the name must still be the descriptor's file (device and inode),
+// else the commit fails and the name is left as the other user left it. A
+// swap in the instant between that look and the rename cannot be told
+// before it (no rename works on a descriptor): the target is looked at
+// after it, and a commit that moved another file into its place fails the
+// same way. The other user could have put that file there by hand; the
+// rename never changes a file through a link. The link of CommitNew is
+// made from the descriptor itself, whatever its name says by then. Each of
+// those calls passes the fault seam (kCreate, kChangeMode, kRename,
+// kLink, kUnlink), so a test can race a link in at each of them. The
+// temporary is removed by Discard, by a failed Commit, or by the destructor,
+// whichever comes first; removal never throws, so it is safe while the run
+// is ending by an exception.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +41,12 @@
 
 namespace zelmor {
 
+// Which mode writes the temporary: its name says so.
+enum class TemporaryKind { kExport, kTemplate };
+
 class ReplaceFile {
  public:
-  ReplaceFile() = default;
+  explicit ReplaceFile(TemporaryKind kind) : kind_(kind) {}
   ~ReplaceFile();
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
@@ -40,8 +62,9 @@ class ReplaceFile {
   // After Choose: the host path the target resolved to.
   const std::string& target_host() const { return target_host_; }
 
-  // After Choose: creates the temporary file and binds `file` to it, open
-  // for reading and writing. I/O result; on failure nothing is left on disk.
+  // After Choose: creates the temporary file, locks it and binds `file` to
+  // it, open for reading and writing. I/O result; on failure nothing is
+  // left on disk.
   [[nodiscard]] int16_t Begin(DosFile& file);
   // Choose, then Begin.
   [[nodiscard]] int16_t Begin(const std::string& target, DosFile& file);
@@ -67,14 +90,31 @@ class ReplaceFile {
   const std::string& temp_path() const { return temp_path_; }
 
  private:
+  [[nodiscard]] bool hold(DosFile& file);
+  [[nodiscard]] bool temp_is_held() const;
+  [[nodiscard]] int16_t fail_commit(int err);
+  [[nodiscard]] int16_t fail_moved();
+  FailureReason moved_reason() const;
+  [[nodiscard]] int16_t link_new();
   void remove_temp() noexcept;
 
+  TemporaryKind kind_;
   std::string target_host_;  // absolute
   std::string target_name_;  // its name in the current directory
   bool target_exists_ = false;
   std::string temp_path_;  // host path; empty when there is none
   std::string temp_name_;  // its name in the current directory
+  int held_ = -1;          // the temporary's own descriptor, holding its lock
   FailureReason failure_;
 };
+
+// Removes the temporaries of either kind that killed runs left in the
+// current directory: only a regular file under such a name, with one link,
+// owned by this user and locked by no run. Results are not looked at: a
+// leftover that stays harms nothing but room.
+void remove_left_temporaries();
+
+// Whether `name` is a temporary's name, of either kind.
+bool is_temporary_name(const std::string& name);
 
 }  // namespace zelmor

@@ -38,6 +38,8 @@ enum class Op {
   // One step of a write-open's wait for a file being started (busy); an
   // armed code ends the wait as the end of its window does.
   kBusyWait,
+  kLink,        // a second name for a file (link)
+  kChangeMode,  // a file's permission bits changed through its descriptor
   kCount
 };
 

@@ -33,7 +33,6 @@ namespace {
 constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
 constexpr const char* kContainerIdVar = "ZELMOR_CONTAINER_ID";
 constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
-constexpr const char* kNoReexecVar = "ZELMOR_NO_REEXEC";
 constexpr const char* kSelfExe = kRunningImagePath;
 constexpr const char* kMemfdName = "zelmor";
 constexpr const char* kCopyPrefix = "zelmor-image-";
@@ -194,8 +193,6 @@ Origin running_origin(const std::string& copy) {
 // write; restarting it could only restart it again, for instance a copy
 // whose hand-over was refused.
 bool worth_reexecuting(int image_fd, const ContainerLaunch& launch) {
-  const char* no_reexec = std::getenv(kNoReexecVar);
-  if (no_reexec && *no_reexec && std::strcmp(no_reexec, "0") != 0) return false;
   struct stat st {};
   return launch.image_size > 0 && !launch.container_path.empty() && fstat(image_fd, &st) == 0 &&
          st.st_size > launch.image_size;

@@ -30,10 +30,11 @@ struct ContainerLaunch {
 };
 
 // Called first thing in main. Either re-executes the program (and does not
-// return) or returns the container's path and the image size. Set
-// ZELMOR_NO_REEXEC=1 to run in place (for a debugger); the container is
-// then read-only. `in_place` asks the same of a run that will not write
-// the running container.
+// return) or returns the container's path and the image size. `in_place`
+// runs the image where it was started, which keeps the container busy: no
+// run can write it until this one ends. A test build asks for it with
+// ZELMOR_NO_REEXEC (see main.cpp); so does a run on a library opened as
+// data whose program is no library its user may write.
 ContainerLaunch prepare_container(int argc, char** argv, bool in_place = false);
 
 // Size of the ELF image at path, from its headers (the section header table
