@@ -69,13 +69,17 @@ void hold_own_rebuild_or_end_run(Container& container, FileLock& lock) {
   container.reload_or_end_run();
 }
 
-void compact_or_end_run(Container& container) {
+void lock_for_rebuild_or_end_run(Container& container, FileLock& lock) {
   if (!container.writable()) {
     end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
   }
-  FileLock lock;
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
   container.reload_or_end_run();
+}
+
+void compact_or_end_run(Container& container) {
+  FileLock lock;
+  lock_for_rebuild_or_end_run(container, lock);
   const std::string& target = container.host_path();
   // Checked before anything is made: a damaged record leaves no trace.
   const CompactionPlan plan = plan_compaction(container.entries(), container.text_area());

@@ -35,9 +35,12 @@ std::string compaction_prefix_for(const std::string& container_host_path);
 // at: such a file is no part of the library.
 void remove_left_compactions(const std::string& container_host_path);
 
-// The steps every rebuild shares. A step's failure `err` (0: none) ends the
+// The steps every rebuild shares. First a library this user cannot write
+// is refused before anything (kReadOnlyLibrary), then the writers' `lock`
+// is taken and the library read again. A step's failure `err` (0: none) ends the
 // run: an owner this user cannot keep ("...; NOT_DONE"), a full disk as an
 // import's, anything else as a write error.
+void lock_for_rebuild_or_end_run(Container& container, FileLock& lock);
 void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_done);
 // After this run renamed its rebuild over the library under the writers'
 // `lock`: the new file held, locked and read, as the runs waiting on the

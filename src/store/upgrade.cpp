@@ -45,12 +45,8 @@ int library_format(const LibraryReader&) {
 }
 
 void upgrade_or_end_run(Container& container, const ProgramImage& program, Notices& notices) {
-  if (!container.writable()) {
-    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
-  }
   FileLock lock;
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
-  container.reload_or_end_run();
+  lock_for_rebuild_or_end_run(container, lock);
   const std::string& target = container.host_path();
   if (const int format = library_format(container); format > kNewestLibraryFormat) {
     end_the_run(code_value(ExitCode::kWriteError), target + ": made by a newer Zelmor (format " +
