@@ -104,6 +104,27 @@ Entries are named by their stored name (letter case ignored), by their
 number in \fB\-\-list\fR, or by the long name the import kept in the
 description where the stored name is its alias.
 .PP
+\fB\-f\fR \fIFILE\fR (\fB\-\-library=\fR\fIFILE\fR), before the mode, makes every
+mode work on the library FILE instead of this one. FILE is read as data and
+its program is never run: a library received as mode 0644 opens as it is,
+and so does one built for another machine. Reading it needs read
+permission, changing it write permission; the catalogue names it on its
+second row. What is no library is refused before anything, status 1:
+\(dqzelmor: FILE: not a Zelmor library (\fIREASON\fR)\(dq. \fBtemplate\fR then
+writes an empty library of this program, and an import into FILE passes
+FILE over. This program runs from a private copy only when it is a library
+its user may write itself.
+.PP
+\fB\-f\fR \fIFILE\fR \fB\-\-upgrade\fR writes FILE anew with this program's
+image, its directory and everything behind it byte for byte, in a new file
+renamed over it as \fB\-\-compact\fR does, keeping its mode and owner; a
+library that carries this program already is left alone ("already this
+program", status 0). It is how a library moves to another machine.
+.PP
+A library given to an import is not stored: naming one ends the run with
+"zelmor: FILE: is a library; open it with zelmor \-f FILE", status 64; one a
+pattern finds is passed over with that line.
+.PP
 A library installed for everyone cannot be written by its users: run
 \fBzelmor template mylib && ./mylib *.txt\fR to start one of your own.
 )";
@@ -165,6 +186,10 @@ texts. \fBstrip\fR(1) destroys it.
 .I .LIBRARY.zelmor\-journal.XXXXXX
 Beside the library while a change is being made: the old size and
 directory. The next run after a crash puts them back.
+.TP
+.I .LIBRARY.zelmor\-compact.XXXXXX
+Beside the library while \fB\-\-compact\fR or \fB\-\-upgrade\fR writes it anew;
+one a crash left is removed by the next run that changes the library.
 .TP
 .I .LIBRARY.zelmor\-compact.XXXXXX
 Beside the library while \fB\-\-compact\fR writes its new file. One a killed

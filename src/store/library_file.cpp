@@ -39,6 +39,11 @@ LibraryLook look_at_library(const HeldFile& file) {
   return look_at_library(file.reader(), file.size_now());
 }
 
+std::string carried_program(const HeldFile& file) {
+  const elf::ReadAt read = file.reader();
+  return elf::program_name(elf::program_note(read, elf::image_extent(read)));
+}
+
 const char* kind_text(FileKind kind) {
   switch (kind) {
     case FileKind::kRegular:

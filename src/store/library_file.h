@@ -30,6 +30,11 @@ LibraryLook look_at_library(const elf::ReadAt& read, int64_t size);
 // The same through a held file's descriptor.
 LibraryLook look_at_library(const HeldFile& file);
 
+// The program a library carries, as its summary names it: "Zelmor 1.0.0
+// (x86-64)" from the note in its image, or "unknown" (read through the
+// held file, within the image).
+std::string carried_program(const HeldFile& file);
+
 // What a file that cannot be held is, as a refusal names it ("a directory").
 const char* kind_text(FileKind kind);
 

@@ -15,7 +15,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_init "$1"
-source_dir=${2:-$here/../..}
+source_dir=$(cd "${2:-$here/../..}" && pwd)
 chmod 755 "$E2E_WORK"
 readonly kRecordSize=5900
 marker_image=$(dirname "$E2E_ZELMOR")/tests/marker_image
@@ -117,6 +117,21 @@ if wait_for cat-marker "GAMMA.TXT"; then
   expect_eq "the catalogue of marker.lib ends" "$(status_of cat-marker)" "0"
 fi
 no_marker "lists, texts, search, an import, a removal and the catalogue"
+
+# A library carrying the arm64 container's program, where the arm64 stage
+# (tools/test-arm64) has built one; its smoke test also makes the round
+# trip of --upgrade between the two machines.
+arm64_container=$source_dir/build/arm64/zelmor
+if [ -f "$arm64_container" ]; then
+  arm64_image=$(($(stat -c %s "$arm64_container") - kRecordSize))
+  { head -c "$arm64_image" "$arm64_container"; cat "$E2E_WORK/library.data"; } >arm64.lib
+  expect_eq "arm64.lib: --list" "$("$zelmor" -f arm64.lib --list)" "$listed"
+  same_texts "arm64.lib" "$zelmor" -f arm64.lib
+  rm arm64.lib
+else
+  echo "SKIP: a library carrying the arm64 program: no arm64 container at $arm64_container" \
+    "(tools/test-arm64 builds it, and its smoke test opens arm64 libraries with -f)"
+fi
 
 # Template: the running program's image, never the library's.
 "$zelmor" -f marker.lib template blank.lib </dev/null >/dev/null 2>&1

@@ -126,6 +126,27 @@ TEST(LibraryFile, EveryFormOfImageReadsAsALibrary) {
   }
 }
 
+// The program a library carries, from the note in its image, for a summary.
+TEST(LibraryFile, TheProgramALibraryCarries) {
+  test::TempDir dir;
+  struct Case {
+    Bytes image;
+    std::string program;
+  };
+  const Case cases[] = {
+      {test::elf_image(3000, {false, true, 8}, {test::zelmor_note("0.9.1", "mips")}),
+       "Zelmor 0.9.1 (mips)"},
+      {test::elf_image(3000), "unknown"},
+      {test::read_bytes(ZELMOR_IMAGE), std::string("Zelmor ") + ZELMOR_VERSION},
+  };
+  for (const Case& c : cases) {
+    test::write_bytes(dir.file("lib"), test::build_container(c.image, two_texts()).bytes);
+    OpenedLibrary opened = open_library_as_data(dir.file("lib"));
+    ASSERT_EQ(opened.refusal, "");
+    EXPECT_EQ(carried_program(opened.file).rfind(c.program, 0), 0u) << c.program;
+  }
+}
+
 class FollowedLibrary : public ::testing::Test {
  protected:
   test::TempDir dir;
