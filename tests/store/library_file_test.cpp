@@ -1,7 +1,8 @@
 // A file opened as a library's data: what is refused and why, what a record
-// must look like, every ELF form read alike, and a library followed to the
-// file an upgrade or a compaction renamed over it, its image size read
-// afresh from that file's own header.
+// must look like, every ELF form read alike, the program it names, a change
+// journaled as any library's, and a library followed to the file an
+// upgrade or a compaction renamed over it, its image size read afresh from
+// that file's own header.
 #include "store/library_file.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "platform/files/file_lock.h"
+#include "platform/process/fault.h"
 #include "store/container.h"
 #include "support/container_builder.h"
+#include "support/crash_points.h"
 #include "support/elf_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -145,6 +148,44 @@ TEST(LibraryFile, TheProgramALibraryCarries) {
     ASSERT_EQ(opened.refusal, "");
     EXPECT_EQ(carried_program(opened.file).rfind(c.program, 0), 0u) << c.program;
   }
+}
+
+// A change to a library opened as data goes through its journal at its own
+// image size: killed at any file operation, the next run opening it as
+// data finds it as before or after.
+TEST(LibraryFile, AChangeIsJournaledAsWhenTheLibraryRunsItself) {
+  test::TempDir dir;
+  const std::string path = dir.file("lib");
+  const Bytes before =
+      test::build_container(test::elf_image(2500, {false, true, 8}), two_texts()).bytes;
+  const auto open_as_data = [&] {
+    OpenedLibrary opened = open_library_as_data(path);
+    Container lib(std::move(opened.file), opened.look.image_size);
+    lib.read_or_end_run();
+    return lib.count();
+  };
+  test::expect_every_crash_point_leaves_before_or_after(
+      {.path = path,
+       .before = before,
+       .prepare = [&] { test::put_without_journal(path, before); },
+       .change =
+           [&] {
+             (void)test::end_code([&] {
+               OpenedLibrary opened = open_library_as_data(path);
+               Container lib(std::move(opened.file), opened.look.image_size);
+               lib.read_or_end_run();
+               lib.set_description(2, "changed");
+               lib.remove_entry(1);
+               lib.write_or_end_run();
+             });
+           },
+       .reopen =
+           [&] {
+             fault::reset();
+             EXPECT_GE(open_as_data(), 1);
+             return test::read_bytes(path);
+           }},
+      "record write of a library opened as data");
 }
 
 class FollowedLibrary : public ::testing::Test {
