@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds the fuzz preset, then runs each fuzz target from a
-# small seed corpus, one and a half times the given number of seconds
-# (default 20) in all: a fifth of that number each (4 s by default) for the
+# small seed corpus, a quarter more than the given number of seconds
+# (default 20) in all: a sixth of that number each (3 s by default) for the
 # key decoder, UTF-8 and layout targets, a library's record, the journal
-# and a file opened as a library with -f, the rest for the viewer. Exits
+# and a file opened as a library with -f, the rest for the viewer (7 s).
+# Each target also takes about a second to start and end: the stage, its
+# build from nothing included, stays under a minute on two cores. Exits
 # non-zero on a build failure or a finding; findings stay in
 # build/fuzz/findings/.
 set -euo pipefail
 total="${1:-20}"
-share=$((total >= 5 ? total / 5 : 1))
-overall=$((total * 3 / 2))
+share=$((total >= 6 ? total / 6 : 1))
+overall=$((total * 5 / 4))
 seconds=$((overall > 6 * share ? overall - 6 * share : 1))
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
