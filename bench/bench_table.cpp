@@ -77,7 +77,8 @@ struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
   std::string cat, cp, truth, less, grep, sh, term;
-  std::string floor;  // reexec_floor, built beside this benchmark
+  std::string env, sync;  // env(1) to run Zelmor unsynced; sync(1) for the synced anchors
+  std::string floor;      // reexec_floor, built beside this benchmark
 };
 
 struct TextSet {
@@ -268,11 +269,34 @@ Row make_row(const std::string& work, const std::string& anchor, const Samples& 
              goal, milliseconds, samples.peak_kb};
 }
 
+// Zelmor as it runs by default, synced to the disk, or with ZELMOR_SYNC=0.
+enum class Syncing { kDefault, kOff };
+
+// Zelmor's command line, run unsynced through env(1) when asked.
+Command zelmor_command(const Setup& setup, std::vector<std::string> argv, const std::string& where,
+                       Syncing syncing) {
+  if (syncing == Syncing::kOff) argv.insert(argv.begin(), {setup.env, "ZELMOR_SYNC=0"});
+  return Command{std::move(argv), where};
+}
+
+// The anchor's command, and for a synced row `sync -f TARGET` after it: the
+// two times added.
+Outcome anchor_run(const Setup& setup, const Command& anchor, const std::string& synced_target,
+                   Syncing syncing) {
+  Outcome outcome = bench::run(anchor);
+  if (syncing == Syncing::kDefault && outcome.status == 0) {
+    const Outcome synced = bench::run(Command{{setup.sync, "-f", synced_target}, g_work});
+    outcome.seconds += synced.seconds;
+    outcome.status = synced.status;
+  }
+  return outcome;
+}
+
 Row import_row(const Setup& setup, const std::string& work, const std::string& anchor,
-               const TextSet& set) {
+               const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "lib", theirs = g_work / "cat-copy";
   const int64_t full = static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes;
-  const Command zelmor{{ours, set.pattern}, g_work};
+  const Command zelmor = zelmor_command(setup, {ours, set.pattern}, g_work, syncing);
   Command cat{{setup.cat}, g_work};
   cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
   cat.output = theirs;
@@ -286,17 +310,17 @@ Row import_row(const Setup& setup, const std::string& work, const std::string& a
       },
       [&] {
         fresh_copy(setup.empty, theirs);
-        return expect_status(bench::run(cat), 0, "cat");
+        return expect_status(anchor_run(setup, cat, theirs, syncing), 0, "cat");
       });
   fs::remove(ours);
   fs::remove(theirs);
-  return make_row(work, anchor, samples, {false, 0.8}, false);
+  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 0.8 : 1.0}, false);
 }
 
 Row export_row(const Setup& setup, const std::string& work, const std::string& anchor,
-               const TextSet& set) {
+               const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "export-zelmor", theirs = g_work / "export-cp";
-  Command zelmor{{set.library, "export"}, ours};
+  Command zelmor = zelmor_command(setup, {set.library, "export"}, ours, syncing);
   zelmor.feed = "y";
   Command cp{{setup.cp}, g_work};
   cp.argv.insert(cp.argv.end(), set.files.begin(), set.files.end());
@@ -311,13 +335,13 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
       },
       [&] {
         empty_directory(theirs);
-        const Outcome outcome = expect_status(bench::run(cp), 0, "cp");
+        const Outcome outcome = expect_status(anchor_run(setup, cp, theirs, syncing), 0, "cp");
         expect_contents(theirs, set, "cp");
         return outcome;
       });
   fs::remove_all(ours);
   fs::remove_all(theirs);
-  return make_row(work, anchor, samples, {false, 1.1}, false);
+  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 1.1 : 1.0}, false);
 }
 
 // The start-up beside this image's bare re-execution (reexec_floor copying
@@ -814,6 +838,8 @@ int main(int argc, char** argv) {
   setup.less = on_path("less");
   setup.grep = on_path("grep");
   setup.sh = on_path("sh");
+  setup.env = on_path("env");
+  setup.sync = on_path("sync");
   setup.term = pick_term();
   setup.floor = fs::read_symlink("/proc/self/exe").parent_path() / "reexec_floor";
   if (access(setup.floor.c_str(), X_OK) != 0) fail("no reexec_floor beside this benchmark");
@@ -840,17 +866,39 @@ int main(int argc, char** argv) {
     rows.push_back(measure());
   };
   step("import of many", [&] {
-    return import_row(setup, "import 99 files of 1 MB",
-                      "`cat` of the same >> a copy of the container", many);
+    return import_row(setup, "import 99 files of 1 MB, synced (the default)",
+                      "`cat` of the same >> a copy of the container, then `sync -f`", many,
+                      Syncing::kDefault);
   });
-  step("import of one",
-       [&] { return import_row(setup, "import one 200 MB file", "`cat big >> copy`", one); });
+  step("import of one", [&] {
+    return import_row(setup, "import one 200 MB file, synced", "`cat big >> copy; sync -f copy`",
+                      one, Syncing::kDefault);
+  });
+  step("import of many unsynced", [&] {
+    return import_row(setup, "import 99 files of 1 MB, `ZELMOR_SYNC=0`",
+                      "`cat` of the same >> a copy of the container", many, Syncing::kOff);
+  });
+  step("import of one unsynced", [&] {
+    return import_row(setup, "import one 200 MB file, `ZELMOR_SYNC=0`", "`cat big >> copy`", one,
+                      Syncing::kOff);
+  });
   step("export of many", [&] {
-    return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`)",
-                      "`cp` of the same into an empty directory", many);
+    return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`), synced",
+                      "`cp` of the same into an empty directory, then `sync -f`", many,
+                      Syncing::kDefault);
   });
-  step("export of one",
-       [&] { return export_row(setup, "export one 200 MB file", "`cp big dir/`", one); });
+  step("export of one", [&] {
+    return export_row(setup, "export one 200 MB file, synced", "`cp big dir/; sync -f dir`", one,
+                      Syncing::kDefault);
+  });
+  step("export of many unsynced", [&] {
+    return export_row(setup, "export 99 files of 1 MB, `ZELMOR_SYNC=0`",
+                      "`cp` of the same into an empty directory", many, Syncing::kOff);
+  });
+  step("export of one unsynced", [&] {
+    return export_row(setup, "export one 200 MB file, `ZELMOR_SYNC=0`", "`cp big dir/`", one,
+                      Syncing::kOff);
+  });
   const auto steps = [&](const char* what, const std::function<std::vector<Row>()>& measure) {
     if (!wanted(what)) return;
     std::fprintf(stderr, "%s\n", what);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/disk_sync.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/host_file.h"
 #include "platform/files/rebuilt_file.h"
@@ -62,7 +63,13 @@ void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_do
           FailureReason{out.failed_path(), err});
 }
 
-void hold_own_rebuild_or_end_run(Container& container, FileLock& lock) {
+void finish_rebuild_or_end_run(Container& container, RebuiltFile& out, FileLock& lock,
+                               std::string_view not_done) {
+  const bool synced = disk_sync::wanted();
+  rebuilt_or_end_run(out, out.finish(synced), not_done);
+  rebuilt_or_end_run(out, out.replace_target(synced), not_done);
+  // The held file is the old library now: hold the new one and lock it, as
+  // the runs waiting on the old one will once this lock is let go.
   lock.release();
   container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
   container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
@@ -94,9 +101,7 @@ void compact_or_end_run(Container& container) {
   for (const TextMove& move : plan.moves) require(out.copy(move.from, move.to, move.size));
   const RecordBytes bytes = encode_record(plan.entries.record());
   require(out.write_at(container.image_size(), bytes.data(), bytes.size()));
-  require(out.finish());
-  require(out.replace_target());
-  hold_own_rebuild_or_end_run(container, lock);
+  finish_rebuild_or_end_run(container, out, lock, "not compacted");
 }
 
 }  // namespace zelmor

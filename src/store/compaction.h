@@ -42,10 +42,12 @@ void remove_left_compactions(const std::string& container_host_path);
 // import's, anything else as a write error.
 void lock_for_rebuild_or_end_run(Container& container, FileLock& lock);
 void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_done);
-// After this run renamed its rebuild over the library under the writers'
-// `lock`: the new file held, locked and read, as the runs waiting on the
-// old one will once the lock is let go.
-void hold_own_rebuild_or_end_run(Container& container, FileLock& lock);
+// The new file `out`, written whole, given the library's owner and mode,
+// synced (unless ZELMOR_SYNC=0) and renamed over the library under the
+// writers' `lock`; then the new file held, locked and read, as the runs
+// waiting on the old one will once the lock is let go.
+void finish_rebuild_or_end_run(Container& container, RebuiltFile& out, FileLock& lock,
+                               std::string_view not_done);
 
 // Ends the run with kReadOnlyLibrary before touching anything when this
 // user cannot write the library; with kReadError, before anything is made,

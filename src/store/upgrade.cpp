@@ -63,9 +63,7 @@ void upgrade_or_end_run(Container& container, const ProgramImage& program, Notic
   require(out.begin(target, compaction_prefix_for(target), container.held_path()));
   require(out.copy_from(program.file.reopen_path(), 0, 0, program.size));
   require(out.copy(container.image_size(), program.size, behind_image));
-  require(out.finish());
-  require(out.replace_target());
-  hold_own_rebuild_or_end_run(container, lock);
+  finish_rebuild_or_end_run(container, out, lock, "not upgraded");
 }
 
 }  // namespace zelmor

@@ -1,5 +1,5 @@
 // A file rebuilt beside itself: a new file is written next to the target,
-// from pieces of the target and new bytes, synced, given the target's mode
+// from pieces of the target and new bytes, synced (unless told not to), given the target's mode
 // and owner, and then renamed over the target in one step. Until that
 // rename the target is untouched; after it, the target's name holds the
 // new file whole, and runs that had the old one open go on reading it.
@@ -11,9 +11,9 @@
 // an exception. An owner that cannot be kept, or a directory this user may
 // not write, is refused before anything is written. Every step asks the
 // fault seam first (fault::Op::kHostCreate, kHostOpen, kKernelCopy,
-// kHostWrite, kSync, kRename), so tests reach each failure and count each crash point.
-// Bytes come from the target itself, or from one other file named for a
-// copy (copy_from), opened read-only for that copy alone.
+// kHostWrite, kSync, kRename, kSyncDirectory), so tests reach each failure and count each crash
+// point. Bytes come from the target itself, or from one other file named
+// for a copy (copy_from), opened read-only for that copy alone.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +44,13 @@ class RebuiltFile {
   // target's own.
   [[nodiscard]] int copy_from(const std::string& source, int64_t from, int64_t to, int64_t count);
   [[nodiscard]] int write_at(int64_t position, const uint8_t* data, size_t count);
-  // The target's owner and mode on the new file, then the new file synced.
-  [[nodiscard]] int finish();
-  // Renames the new file over the target and syncs the directory. After a
-  // failure of the directory sync the target is already replaced.
-  [[nodiscard]] int replace_target();
+  // The target's owner and mode on the new file, then (`synced`) the new
+  // file synced, so the rename never names a file the disk does not hold.
+  [[nodiscard]] int finish(bool synced);
+  // Renames the new file over the target and (`synced`) syncs the
+  // directory. After a failure of the directory sync the target is already
+  // replaced.
+  [[nodiscard]] int replace_target(bool synced);
 
   const std::string& failed_path() const { return failed_; }
   // The failure was that the target's owner or group cannot be kept.
