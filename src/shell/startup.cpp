@@ -7,7 +7,11 @@
 // --wait's bound ends the wait (standard input may be data).
 #include "shell/startup.h"
 
+#include <memory>
+#include <optional>
+
 #include "platform/console/shown_text.h"
+#include "platform/console/wait_notice.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
@@ -20,6 +24,19 @@ LockWait run_lock_wait(RunState& run, WaitBound bound) {
   if (run.console) return lock_wait_at_console(*run.console, bound);
   return lock_wait_told_by(
       [&run](std::string_view line) { run.err.say(shown_text(line, ShownCharset::kUtf8)); }, bound);
+}
+
+// A long step says what it does where a wait would: on the screen's bottom
+// row while it lasts, or as a line on standard error.
+StepNotice run_step_notice(RunState& run) {
+  if (run.console) {
+    auto notice = std::make_shared<std::optional<WaitNotice>>();
+    Console& console = *run.console;
+    return {[notice, &console](std::string_view line) { notice->emplace(console).show(line); },
+            [notice] { notice->reset(); }};
+  }
+  return {[&run](std::string_view line) { run.err.say(shown_text(line, ShownCharset::kUtf8)); },
+          {}};
 }
 
 // The library the run works on, bound: FILE of -f FILE, held already, or
@@ -56,6 +73,8 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   Container& container = bind_library(run, inputs);
   run.buffer.allocate();
   container.set_lock_wait(run_lock_wait(run, inputs.request.wait_bound));
+  container.set_step_notice(run_step_notice(run));
+  container.set_copy_buffer(run.buffer);
   if (!container.opened_as_data()) check_running_image_or_end_run(container, inputs);
   container.read_or_end_run();
   if (run.request.no_parameters && container.count() == 0) run.pending = ExitCode::kNoFiles;

@@ -37,21 +37,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/files/checksum.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/held_file.h"
 #include "store/container_journal.h"
+#include "store/copy_buffer.h"
 #include "store/entry_list.h"
 #include "store/entry_span.h"
 #include "store/exit_code.h"
+#include "store/library_layout.h"
 #include "store/record.h"
 
 namespace zelmor {
+
+// What a long step says: `begin` with one line before it, `end` after it
+// (either may be empty).
+struct StepNotice {
+  std::function<void(std::string_view line)> begin;
+  std::function<void()> end;
+};
 
 class LibraryReader {
  public:
@@ -73,9 +86,14 @@ class LibraryReader {
   int64_t image_size() const { return image_size_; }
   // Opened as data (`-f FILE`) rather than as the running program's own file.
   bool opened_as_data() const { return as_data_; }
+  // The file's size, taken with the record.
   int64_t size() const { return container_size_; }
-  // Where this library's texts may lie: behind the record, up to size().
-  TextArea text_area() const { return TextArea::of_container(image_size_, container_size_); }
+  // Where this library's texts may lie, and the end their positions count
+  // from (see library_layout.h).
+  TextArea text_area() const { return layout_.area; }
+  // The header, the extension and what follows from them, as last read or
+  // written.
+  const LibraryLayout& layout() const { return layout_; }
   // The held file's identity (device, inode, owner); zero before read_or_end_run().
   const FileIdentity& identity() const { return held_.identity(); }
 
@@ -108,6 +126,18 @@ class LibraryReader {
   // user can end the wait, and its bound (--wait=SECONDS). Without one a
   // lock waits, silent, until it comes.
   void set_lock_wait(LockWait wait) { lock_wait_ = std::move(wait); }
+  // What a long step of the run (computing the checksums of a library an
+  // earlier version made) says while it lasts; without one it says nothing.
+  void set_step_notice(StepNotice notice) { step_notice_ = std::move(notice); }
+  // The run's copy buffer, for reading stored bytes; without one the reader
+  // allocates its own when it first reads.
+  void set_copy_buffer(CopyBuffer& buffer) { buffer_ = &buffer; }
+
+  // XXH3-128 of the `size` stored bytes at `start`, read through the held
+  // file (never through a source that may have changed); none when they
+  // cannot all be read, and then `why` (when given) says why.
+  std::optional<Checksum128> checksum_of_stored(int64_t start, int64_t size,
+                                                FailureReason* why = nullptr);
 
   // A path that opens the held file again (through /proc/self/fd), for a
   // caller that reads it outside DosFile; valid while the file is held.
@@ -152,6 +182,10 @@ class LibraryReader {
   // Holds the container when it is not held yet. Ends the run on failure.
   void hold_or_end_run();
   void read_record_bytes();
+  // `count` bytes at `position` of the open `file` as this run sees the
+  // library (through a journal it reads through); fewer at the end.
+  std::vector<uint8_t> read_at(DosFile& file, int64_t position, size_t count) const;
+  CopyBuffer& copy_buffer();
   // A library at the path that may stand for the held one: see lock_or_end_run().
   // `check_image`: the file must hold this program's image; a rebuild this
   // run made needs no such check. A library opened as data is always
@@ -165,7 +199,12 @@ class LibraryReader {
   int64_t container_size_ = 0;    // taken with the record, under its lock
   EntryList entries_;             // this run's entries; changed by Container's operations
   RecordBytes record_on_disk_{};  // the record as this run last read or wrote it
-  bool writable_ = true;          // decided by read_or_end_run()
+  EntryList entries_on_disk_;     // the entries as this run last read or wrote them
+  LibraryLayout layout_;
+  StepNotice step_notice_;
+  CopyBuffer* buffer_ = nullptr;
+  CopyBuffer own_buffer_;
+  bool writable_ = true;  // decided by read_or_end_run()
   FailureReason read_only_reason_;
   // The container's file as the host names it, looked up once through the
   // DOS view.

@@ -11,6 +11,7 @@
 #include "platform/files/rebuilt_file.h"
 #include "store/compaction.h"
 #include "store/exit_code.h"
+#include "store/library_layout.h"
 
 namespace zelmor {
 namespace {
@@ -40,15 +41,22 @@ bool carries_program(const Container& container, const ProgramImage& program) {
 
 }  // namespace
 
-int library_format(const LibraryReader&) {
-  return 1;
+uint32_t library_format(const LibraryReader& library) {
+  const LibraryLayout& layout = library.layout();
+  uint32_t format = kNewestLibraryFormat;
+  if (layout.header.status == HeaderStatus::kNewer)
+    format = std::max(format, layout.header.version);
+  if (layout.extension_status == ExtensionStatus::kNewer) {
+    format = std::max(format, layout.extension_version);
+  }
+  return format;
 }
 
 void upgrade_or_end_run(Container& container, const ProgramImage& program, Notices& notices) {
   FileLock lock;
   lock_for_rebuild_or_end_run(container, lock);
   const std::string& target = container.host_path();
-  if (const int format = library_format(container); format > kNewestLibraryFormat) {
+  if (const uint32_t format = library_format(container); format > kNewestLibraryFormat) {
     end_the_run(code_value(ExitCode::kWriteError), target + ": made by a newer Zelmor (format " +
                                                        std::to_string(format) + "); not upgraded");
   }

@@ -12,19 +12,26 @@
 // upgrading an x86-64 library makes an arm64 one.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "store/blank_container.h"
 #include "store/container.h"
+#include "store/library_extension.h"
+#include "store/library_header.h"
 #include "store/notices.h"
 
 namespace zelmor {
 
-// The newest library format this program writes. A library of a newer
-// format is not upgraded: a program that cannot read its new parts would
-// copy them as they are behind a program that may not keep them true.
-inline constexpr int kNewestLibraryFormat = 1;
-// The format a library is written in: 1, the record alone, for every
-// library until one carries a part that names a later format.
-int library_format(const LibraryReader& library);
+// The newest library format this program writes: its header's and its
+// extension's. A library of a newer format is not upgraded: a program that
+// cannot read its new parts would copy them as they are behind a program
+// that may not keep them true.
+inline constexpr uint32_t kNewestLibraryFormat = std::max(kHeaderVersion, kExtensionVersion);
+// The format a library is written in: the later of its header's and its
+// extension's versions where one is later than this program's, else this
+// program's (a library without them included).
+uint32_t library_format(const LibraryReader& library);
 
 // Ends the run with kReadOnlyLibrary before touching anything when this
 // user cannot write the library; with kWriteError when its format is newer

@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/checksum.h"
 #include "platform/files/file_lock.h"
 #include "platform/process/fault.h"
+#include "store/compaction.h"
 #include "store/library_file.h"
 #include "support/container_builder.h"
 #include "support/crash_points.h"
@@ -110,6 +112,49 @@ TEST_F(Upgrade, TheSameProgramLeavesTheLibraryAlone) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(static_cast<uint64_t>(st.st_ino), first.inode) << "not written anew";
+}
+
+// A library this version wrote (a compaction gives it a header and an
+// extension) keeps them byte for byte, and they are in force after: their
+// sizes and places count from the record, not from the image's size.
+TEST_F(Upgrade, TheHeaderAndTheExtensionComeAlongAndHold) {
+  ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
+  ASSERT_TRUE(lib->layout().header_in_force);
+  before = test::read_bytes(path);
+  const EntryList entries = lib->entries();
+  ASSERT_TRUE(entries[1].checksum.has_value());
+  Notices notices;
+  ASSERT_FALSE(test::end_code([&] { upgrade_or_end_run(*lib, image(), notices); }));
+  EXPECT_EQ(test::read_bytes(path), upgraded());
+  bind();
+  EXPECT_TRUE(lib->layout().header_in_force);
+  EXPECT_EQ(lib->layout().extension_status, ExtensionStatus::kValid);
+  EXPECT_EQ(lib->entries(), entries) << "checksums, real names, reading states too";
+}
+
+// A header of a later format than this program's: the library is read as
+// an earlier version reads it, and not upgraded.
+TEST_F(Upgrade, ALibraryOfANewerFormatIsRefused) {
+  ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
+  Bytes bytes = test::read_bytes(path);
+  const size_t header = old_image.size() + kRecordSize;
+  bytes[header + 8] = 7;  // the format version
+  const uint64_t sum = checksum64(std::span<const uint8_t>(bytes).subspan(header, 56));
+  for (int i = 0; i < 8; ++i) bytes[header + 56 + i] = static_cast<uint8_t>(sum >> (8 * i));
+  test::write_bytes(path, bytes);
+  bind();
+  EXPECT_EQ(library_format(*lib), 7u);
+  Notices notices;
+  std::string reason;
+  try {
+    upgrade_or_end_run(*lib, image(), notices);
+    ADD_FAILURE() << "upgraded";
+  } catch (const RunEnded& ended) {
+    reason = ended.reason;
+  }
+  EXPECT_EQ(reason, lib->host_path() + ": made by a newer Zelmor (format 7); not upgraded");
+  EXPECT_EQ(test::read_bytes(path), bytes);
+  EXPECT_EQ(files_beside(), 0);
 }
 
 TEST_F(Upgrade, ALibraryTheUserMayNotWriteIsRefusedBeforeAnything) {
