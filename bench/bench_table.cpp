@@ -41,6 +41,8 @@
 #include "process_runner.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
+#include "store/library_extension.h"
+#include "store/library_header.h"
 #include "store/record.h"
 #include "text/container_text_source.h"
 #include "viewer/display_file.h"
@@ -205,6 +207,14 @@ std::pair<size_t, int64_t> contents(const fs::path& dir) {
   return found;
 }
 
+// The size of the empty library once `set` is stored in it: the first
+// import writes the header and the extension ahead of the texts.
+int64_t filled_size(const Setup& setup, const TextSet& set) {
+  return static_cast<int64_t>(fs::file_size(setup.empty) + zelmor::kHeaderSize +
+                              zelmor::kExtensionSize) +
+         set.bytes;
+}
+
 Outcome expect_status(Outcome outcome, int status, const std::string& what) {
   if (outcome.status != status) {
     fail(what + " ended with status " + std::to_string(outcome.status) + ", not " +
@@ -295,7 +305,7 @@ Outcome anchor_run(const Setup& setup, const Command& anchor, const std::string&
 Row import_row(const Setup& setup, const std::string& work, const std::string& anchor,
                const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "lib", theirs = g_work / "cat-copy";
-  const int64_t full = static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes;
+  const int64_t full = filled_size(setup, set);
   const Command zelmor = zelmor_command(setup, {ours, set.pattern}, g_work, syncing);
   Command cat{{setup.cat}, g_work};
   cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
@@ -809,8 +819,7 @@ void fill_library(const Setup& setup, TextSet& set, const std::string& name) {
   set.library = g_work / name;
   fresh_copy(setup.empty, set.library);
   expect_status(bench::run({{set.library, set.pattern}, g_work}), 0, "the import");
-  expect_size(set.library, static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes,
-              "the import");
+  expect_size(set.library, filled_size(setup, set), "the import");
 }
 
 void print_heading(const Setup& setup) {
