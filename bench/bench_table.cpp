@@ -1,9 +1,10 @@
 // The program's speed in one table, every row beside a plain system command
 // doing the same work on the same data (its anchor): the import and the
 // export of 99 files of 1 MB and of one file of 200 MB beside cat and cp,
-// the start-up of an empty library beside /bin/true, and the catalogue's
-// first screen beside the first screen of less, both on an 80x25
-// pseudo-terminal. Every run is a separate process of the real container,
+// the start-up of an empty library beside /bin/true (and opened as data
+// with -f beside its own start-up), the catalogue's first screen beside the
+// first screen of less, both on an 80x25 pseudo-terminal, and --upgrade of
+// a 1.5 GB library beside cp and sync. Every run is a separate process of the real container,
 // and each Zelmor run is followed by its anchor's, so a change in the
 // machine's load falls on both sides; one untimed round of each row warms
 // the page cache. The figures are medians; the resets between runs (fresh
@@ -26,7 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,8 @@
 #include "process_runner.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
+#include "store/library_extension.h"
+#include "store/library_header.h"
 #include "store/record.h"
 #include "text/container_text_source.h"
 #include "viewer/display_file.h"
@@ -73,7 +78,7 @@ struct Settings {
 struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
-  std::string cat, cp, truth, less, grep, term;
+  std::string cat, cp, truth, less, grep, sh, term;
   std::string env, sync;  // env(1) to run Zelmor unsynced; sync(1) for the synced anchors
   std::string floor;      // reexec_floor, built beside this benchmark
 };
@@ -202,6 +207,14 @@ std::pair<size_t, int64_t> contents(const fs::path& dir) {
   return found;
 }
 
+// The size of the empty library once `set` is stored in it: the first
+// import writes the header and the extension ahead of the texts.
+int64_t filled_size(const Setup& setup, const TextSet& set) {
+  return static_cast<int64_t>(fs::file_size(setup.empty) + zelmor::kHeaderSize +
+                              zelmor::kExtensionSize) +
+         set.bytes;
+}
+
 Outcome expect_status(Outcome outcome, int status, const std::string& what) {
   if (outcome.status != status) {
     fail(what + " ended with status " + std::to_string(outcome.status) + ", not " +
@@ -292,7 +305,7 @@ Outcome anchor_run(const Setup& setup, const Command& anchor, const std::string&
 Row import_row(const Setup& setup, const std::string& work, const std::string& anchor,
                const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "lib", theirs = g_work / "cat-copy";
-  const int64_t full = static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes;
+  const int64_t full = filled_size(setup, set);
   const Command zelmor = zelmor_command(setup, {ours, set.pattern}, g_work, syncing);
   Command cat{{setup.cat}, g_work};
   cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
@@ -376,6 +389,93 @@ std::vector<Row> startup_rows(const Setup& setup, const std::string& library, lo
                    bare_start, {true, 0, true}, true),
           make_row("start-up, empty library, stdin at end of input",
                    "the bare re-execution of this image", start, {true, 0.0005}, true)};
+}
+
+// The start-up of the empty library opened as data (`zelmor -f lib`) beside
+// the library's own start-up: the running zelmor is an installed one, a
+// file without a write bit, which reads FILE in place with no
+// re-execution. Both end at the "No Files" screen with status 3.
+Row as_data_startup_row(const Setup& setup, const std::string& library) {
+  const fs::path installed = g_work / "installed-zelmor";
+  fs::copy_file(setup.settings.container, installed, fs::copy_options::overwrite_existing);
+  fs::permissions(installed, fs::perms(0555));
+  const Command as_data{{installed, "-f", library}, g_work};
+  const Command own{{library}, g_work};
+  const auto ours = [&] { return expect_status(bench::run(as_data), 3, "the -f start-up"); };
+  const auto anchor = [&] { return expect_status(bench::run(own), 3, "the start-up"); };
+  ours();
+  anchor();
+  Samples samples;
+  for (int i = 0; i < setup.settings.startup_runs; ++i) {
+    const Outcome mine = ours();
+    samples.ours.push_back(mine.seconds);
+    samples.peak_kb = std::max(samples.peak_kb, mine.peak_kb);
+    samples.anchor.push_back(anchor().seconds);
+  }
+  return make_row("start-up, empty library opened as data (`zelmor -f lib`)",
+                  "the library's own start-up", samples, {false, 1.0}, true);
+}
+
+// A copy of the container whose image differs from its own in one byte of
+// its program note (the last of its version): a program an upgrade can
+// change a library to and back from.
+std::string make_other_program(const std::string& container) {
+  std::ifstream in(container, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string note = std::string("Zelmor\0\0", 8) + ZELMOR_VERSION + std::string(1, '\0');
+  const size_t at = bytes.find(note);
+  if (at == std::string::npos) fail("no program note in " + container);
+  char& last = bytes[at + note.size() - 2];
+  last = last == '9' ? '8' : '9';
+  const fs::path other = g_work / "other-zelmor";
+  std::ofstream out(other, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) fail("cannot write " + other.string());
+  fs::permissions(other, fs::perms(0755));
+  return other;
+}
+
+void fill_library(const Setup& setup, TextSet& set, const std::string& name);
+
+// `zelmor -f lib --upgrade` of a 1.5 GB library (six texts of 256 MB), each
+// run giving it the program it does not carry (this one, or one that
+// differs in a byte of its note), beside `cp` of the library and `sync -f`
+// of the copy: both write the whole file anew and put it on the disk, and
+// both give up the blocks of the file they replace (the library the upgrade
+// renamed its new file over; the copy the last round made, which cp
+// empties).
+Row upgrade_row(const Setup& setup) {
+  TextSet big = make_texts("upgrade", 6, 256 * kMB);
+  fill_library(setup, big, "lib-big");
+  for (const std::string& file : big.files) fs::remove(file);
+  const int64_t size = static_cast<int64_t>(fs::file_size(big.library));
+  const std::string programs[2] = {make_other_program(setup.settings.container),
+                                   fs::canonical(setup.settings.container)};
+  const fs::path copy = g_work / "lib-big-copy";
+  const Command cp{{setup.sh, "-c", "cp lib-big lib-big-copy && sync -f lib-big-copy"}, g_work};
+  int runs = 0;
+  const Samples samples = interleaved(
+      setup.settings.runs,
+      [&] {
+        sync();
+        const std::string& program = programs[runs++ % 2];
+        const Outcome outcome = expect_status(
+            bench::run({{program, "-f", big.library, "--upgrade"}, g_work}), 0, "--upgrade");
+        expect_size(big.library, size, "the upgrade");
+        return outcome;
+      },
+      [&] {
+        sync();
+        const Outcome outcome = expect_status(bench::run(cp), 0, "cp && sync -f");
+        expect_size(copy, size, "cp");
+        return outcome;
+      });
+  fs::remove(big.library);
+  fs::remove(copy);
+  return make_row("`zelmor -f lib --upgrade`, a 1.5 GB library",
+                  "`cp lib copy && sync -f copy` (over the last copy)", samples, {false, 1.1},
+                  false);
 }
 
 // The reader on the stored 200 MB text, in this process on a console that
@@ -719,8 +819,7 @@ void fill_library(const Setup& setup, TextSet& set, const std::string& name) {
   set.library = g_work / name;
   fresh_copy(setup.empty, set.library);
   expect_status(bench::run({{set.library, set.pattern}, g_work}), 0, "the import");
-  expect_size(set.library, static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes,
-              "the import");
+  expect_size(set.library, filled_size(setup, set), "the import");
 }
 
 void print_heading(const Setup& setup) {
@@ -747,6 +846,7 @@ int main(int argc, char** argv) {
   setup.truth = on_path("true");
   setup.less = on_path("less");
   setup.grep = on_path("grep");
+  setup.sh = on_path("sh");
   setup.env = on_path("env");
   setup.sync = on_path("sync");
   setup.term = pick_term();
@@ -814,6 +914,7 @@ int main(int argc, char** argv) {
     for (Row& row : measure()) rows.push_back(std::move(row));
   };
   steps("start-up", [&] { return startup_rows(setup, empty_library, floor_kb); });
+  step("start-up opened as data", [&] { return as_data_startup_row(setup, empty_library); });
   step("catalogue", [&] { return catalogue_row(setup, many, "one/big.txt"); });
   steps("PgDn and PgUp", [&] { return key_rows(setup, keys); });
   step("library search", [&] { return library_search_row(setup, many); });
@@ -821,6 +922,7 @@ int main(int argc, char** argv) {
   step("catalogue search again", [&] { return catalogue_search_row(setup, many, 2); });
   step("End", [&] { return reader_row(setup, one, true); });
   step("marked page", [&] { return reader_row(setup, one, false); });
+  step("upgrade", [&] { return upgrade_row(setup); });
 
   print_heading(setup);
   print_table(rows);

@@ -3,7 +3,9 @@
 #include "catalogue/catalogue_page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue_hints.h"
@@ -24,6 +26,7 @@ namespace {
 
 namespace layout = catalogue_layout;
 
+constexpr const char* kMakersName = "Zelmor " ZELMOR_VERSION;
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
 
 const Entry& entry_on_line(const Container& container, const CatalogueState& state, int line) {
@@ -35,11 +38,25 @@ std::string usage_line(std::string label, const std::string& action) {
   return label + action;
 }
 
-void draw_banner_and_usage(Console& console) {
+// Row 2 of a library opened as data: whose texts these are, in the cells
+// its name shows as (one line of visible characters), cut with an
+// ellipsis at the screen's edge.
+void draw_library_name(Console& console, std::string_view name) {
+  const std::vector<screen_cell_record> cells = name_field_cells(
+      std::string(kMakersName) + " - " + std::string(name), kScreenColumns, console.TextAttr());
+  // The maker's part is plain ASCII: the name alone is made visible.
+  std::copy(cells.begin(), cells.end(), console.total_screen()[layout::kMakerRow - 1].begin());
+}
+
+void draw_banner_and_usage(Console& console, const CatalogueState& state) {
   console.GotoXY(1, layout::kTitleRow);
   console.Write("Zelmor Viewer");
   console.GotoXY(1, layout::kMakerRow);
-  console.Write(kMakersNotice);
+  if (state.library_name.empty()) {
+    console.Write(kMakersNotice);
+  } else {
+    draw_library_name(console, state.library_name);
+  }
   console.Window(layout::kUsageColumn, layout::kUsageRow, kScreenColumns, kScreenRows);
   console.WriteLn("Run from DOS:");
   console.WriteLn(usage_line("Program [no paramaters]", "read   files"));
@@ -184,7 +201,7 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   console.Window(1, 1, kScreenColumns, kScreenRows);
   use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
-  draw_banner_and_usage(console);
+  draw_banner_and_usage(console, state);
   if (container.count() == 0) {
     no_files_notice(console);
     return;

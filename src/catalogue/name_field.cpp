@@ -1,61 +1,53 @@
-// Characters are laid out one at a time; the cut keeps room for the "…" a
-// name too long ends with, so a wide character never straddles the field's end.
+// The cells come from the text layer's model of a shown cell, as a stored
+// text's do; the cut keeps room for the "…" a name too long ends with, so a
+// wide character never straddles the field's end.
 #include "catalogue/name_field.h"
 
+#include <optional>
+#include <span>
 #include <string>
 
-#include "platform/console/cell_width.h"
 #include "platform/console/cp437.h"
 #include "platform/console/shown_text.h"
-#include "platform/console/unicode.h"
+#include "text/shown_cells.h"
 
 namespace zelmor {
 namespace {
 
-constexpr char32_t kEllipsis = 0x2026;
+constexpr char32_t kCutMark = 0x2026;  // …
 
-screen_cell_record cell_of(char32_t ch, uint8_t width, uint8_t attr) {
-  if (ch < 0x80) return screen_cell_record{static_cast<uint8_t>(ch), attr};
-  return screen_cell_record{cp437::from_unicode_or_question(ch), attr, ch, width};
-}
-
-std::u32string characters_of(std::string_view utf8) {
-  std::u32string out;
-  while (!utf8.empty()) {
-    const cp437::Utf8Char next = cp437::decode_utf8(utf8);
-    const bool ok = next.status == cp437::Utf8Char::Status::kOk;
-    out += ok ? next.ch : char32_t{0xFFFD};
-    utf8.remove_prefix(ok ? next.length : 1);
+std::vector<ShownCell> glyphs_of(const std::string& utf8, int& cells_needed) {
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+  std::vector<ShownCell> glyphs;
+  cells_needed = 0;
+  CellReader reader(bytes, TextEncoding::kUtf8);
+  while (const std::optional<ShownCell> cell = reader.next()) {
+    if (cell->role != CharRole::kGlyph) continue;
+    glyphs.push_back(*cell);
+    cells_needed += cell->width;
   }
-  return out;
-}
-
-int cells_needed(std::u32string_view characters) {
-  int cells = 0;
-  for (const char32_t ch : characters) cells += cell_width(ch);
-  return cells;
+  return glyphs;
 }
 
 }  // namespace
 
 std::vector<screen_cell_record> name_field_cells(std::string_view name, int width, uint8_t attr) {
-  std::vector<screen_cell_record> cells;
-  const std::u32string characters = characters_of(shown_text(name, ShownCharset::kUtf8));
-  const bool cut = cells_needed(characters) > width;
-  const int room = cut ? width - 1 : width;
-  for (const char32_t ch : characters) {
-    const uint8_t w = cell_width(ch);
-    if (w == 0) {
-      if (!cells.empty() && unicode::is_mark(ch)) {
-        add_mark(cells.back().span == 0 ? cells[cells.size() - 2] : cells.back(), ch);
-      }
-      continue;
+  int needed = 0;
+  std::vector<ShownCell> glyphs = glyphs_of(shown_text(name, ShownCharset::kUtf8), needed);
+  if (needed > width) {
+    while (!glyphs.empty() && needed > width - 1) {
+      needed -= glyphs.back().width;
+      glyphs.pop_back();
     }
-    if (static_cast<int>(cells.size()) + w > room) break;
-    cells.push_back(cell_of(ch, w, attr));
-    if (w == 2) cells.push_back(screen_cell_record{' ', attr, 0, 0});
+    glyphs.push_back(ShownCell{.code = kCutMark, .role = CharRole::kGlyph, .width = 1});
   }
-  if (cut) cells.push_back(cell_of(kEllipsis, 1, attr));
+  std::vector<screen_cell_record> cells;
+  for (const ShownCell& glyph : glyphs) {
+    cells.push_back(screen_cell_record{cp437::from_unicode_or_question(glyph.code), attr,
+                                       glyph.code < 0x80 ? 0 : glyph.code, glyph.width});
+    cells.back().marks = glyph.marks;
+    if (glyph.width == 2) cells.push_back(screen_cell_record{' ', attr, 0, 0});
+  }
   cells.resize(static_cast<size_t>(width), screen_cell_record{' ', attr});
   return cells;
 }

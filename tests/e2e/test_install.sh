@@ -65,7 +65,7 @@ complete_words() {  # complete_words WORD...: what the completion offers for the
   bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _zelmor; printf "%s " "${COMPREPLY[@]}"' \
     sh "$completion" "$@"
 }
-expect_eq "completion of --cat" "$(cd "$work" && complete_words ./mylib --cat '')" "A.TXT B.TXT "
+expect_eq "completion of --cat" "$(cd "$work" && complete_words ./mylib --cat '')" "A.TXT a.txt B.TXT b.txt "
 expect_eq "completion of export names" "$(cd "$work" && complete_words ./mylib export -n B)" "B.TXT "
 expect_eq "completion of an option" "$(cd "$work" && complete_words ./mylib --ca)" "--cat "
 expect_eq "completion of export options" "$(cd "$work" && complete_words ./mylib export --no)" "--no-clobber "
