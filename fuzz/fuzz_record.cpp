@@ -119,7 +119,7 @@ std::vector<uint8_t> contents(const fs::path& path) {
 }
 
 // One line of visible characters: no control but its line end (and the tab
-// layout's four separators), no DEL, no C1 control in UTF-8.
+// layout's six separators), no DEL, no C1 control in UTF-8.
 void check_line(const std::string& line, int tabs) {
   require(!line.empty() && line.back() == '\n');
   int seen = 0;
@@ -248,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   buffer.allocate();
   for (int k = 1; k <= library.count(); ++k) {
     check_line(list_line(k, library.entry(k), ListLayout::kColumns), 0);
-    check_line(list_line(k, library.entry(k), ListLayout::kTabs), 4);
+    check_line(list_line(k, library.entry(k), ListLayout::kTabs), 6);
     check_cat(library, k, file, buffer);
     if (k <= 4) check_export(library, k, file);
   }

@@ -30,6 +30,8 @@ e2e_init() {
   fi
   E2E_ZELMOR=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
   E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-e2e-XXXXXX")
+  # The reading state of libraries a run cannot write stays in the script's own directory.
+  export XDG_STATE_HOME="$E2E_WORK/state"
   trap e2e_cleanup EXIT
   trap 'exit 130' INT TERM
 }
