@@ -39,6 +39,18 @@ std::string prompt_text(const Entry& entry) {
   return text.empty() ? shown_name(entry.name.str()) : text;
 }
 
+// Row 25 shows code page 437: a refusal quoting the name typed, back in it.
+std::string as_cp437(std::string_view utf8) {
+  std::string out;
+  while (!utf8.empty()) {
+    const cp437::Utf8Char next = cp437::decode_utf8(utf8);
+    const bool ok = next.status == cp437::Utf8Char::Status::kOk;
+    out += static_cast<char>(ok ? cp437::from_unicode_or_question(next.ch) : '?');
+    utf8.remove_prefix(ok ? next.length : 1);
+  }
+  return out;
+}
+
 std::string as_utf8(std::string_view cp437_text) {
   std::string out;
   for (const char c : cp437_text)
@@ -84,7 +96,7 @@ void rename_selected(Console& console, Container& container, CatalogueState& sta
   if (!typed || *typed == shown) return;
   const NewName name = check_new_name(container.entries(), k, as_utf8(*typed));
   if (!name.accepted()) {
-    state.notice = name.refusal;
+    state.notice = as_cp437(name.refusal);
     return;
   }
   if (names_as_now(container.entry(k), name)) return;
