@@ -79,7 +79,9 @@ expect_eq "both texts" "$(cat "$lib/two/out/NOTES.TXT" "$lib/two/out/NOTES~2.TXT
 
 # Another user reads the library: F3 and a page further, then leave. The
 # run ends with 0, the library is as it was, the state is in their home.
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
+chmod 0755 "$E2E_WORK"
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1 &&
+  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$E2E_WORK"; then
   e2e_share_container
   reader="$E2E_WORK/reader"
   mkdir -p "$reader/home"
@@ -102,7 +104,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
   esac
   expect_eq "its modes" "$(stat -c '%a' "$(dirname "$state")" "$state" | tr '\n' ' ')" "700 600 "
 else
-  echo "skip: the other user's reading state needs root and setpriv"
+  echo "skip: the other user's reading state needs root, setpriv and a TMPDIR they can enter"
 fi
 
 e2e_finish
