@@ -27,10 +27,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "big_text_view.h"
+#include "others_cpu.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/catalogue_state.h"
 #include "platform/console/backend_headless.h"
@@ -64,16 +66,25 @@ fs::path g_work;  // removed on every way out
 struct Settings {
   int runs = 9;
   int startup_runs = 200;
+  int large_runs = 5;  // for the rows of texts of 1000 MB and more
+  int largest_mb = 1500;  // the scaling rows' sizes go up to this
+  double contested = 0.10;  // a row measured while others used more is measured again
   std::string directory;
   std::string container = ZELMOR_CONTAINER;
   std::string only;  // when set, only the steps whose names hold it run
 };
 
+// The sizes of the scaling rows, in MB: a cost that grows faster than the
+// text shows as a ratio that grows from row to row.
+constexpr int kScalingMB[] = {1, 100, 1500};
+// How often a contested step is measured at most.
+constexpr int kTries = 3;
+
 // The data and the programs every row uses.
 struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
-  std::string cat, cp, truth, less, grep, term;
+  std::string cat, cp, truth, less, grep, ls, mv, sync, term;
   std::string floor;  // reexec_floor, built beside this benchmark
 };
 
@@ -101,6 +112,8 @@ struct Row {
   Goal goal;
   bool milliseconds;
   long peak_kb;
+  double others = 0;  // the share of the machine's CPU other processes used meanwhile
+  int tries = 1;      // how often the row was measured (the quietest try is shown)
 };
 
 std::string on_path(const std::string& name) {
@@ -242,6 +255,16 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Fewer runs for the largest texts, whose rows take seconds a run.
+int runs_for(const Setup& setup, const TextSet& set) {
+  return set.bytes >= 1000 * kMB ? setup.settings.large_runs : setup.settings.runs;
+}
+
+// "1 MB", "1500 MB": the size of a scaling row's text.
+std::string size_name(const TextSet& set) {
+  return std::to_string(set.bytes / kMB) + " MB";
+}
+
 // One untimed round, then `runs` rounds of Zelmor followed by its anchor.
 Samples interleaved(int runs, const std::function<Outcome()>& ours,
                     const std::function<Outcome()>& anchor) {
@@ -274,7 +297,7 @@ Row import_row(const Setup& setup, const std::string& work, const std::string& a
   cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
   cat.output = theirs;
   const Samples samples = interleaved(
-      setup.settings.runs,
+      runs_for(setup, set),
       [&] {
         fresh_copy(setup.empty, ours);
         const Outcome outcome = expect_status(bench::run(zelmor), 0, "the import");
@@ -299,7 +322,7 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
   cp.argv.insert(cp.argv.end(), set.files.begin(), set.files.end());
   cp.argv.push_back(theirs);
   const Samples samples = interleaved(
-      setup.settings.runs,
+      runs_for(setup, set),
       [&] {
         empty_directory(ours);
         const Outcome outcome = expect_status(bench::run(zelmor), 0, "the export");
@@ -317,41 +340,56 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
   return make_row(work, anchor, samples, {false, 1.1}, false);
 }
 
-// The start-up beside this image's bare re-execution (reexec_floor copying
-// the container's own image into a memfd and executing it, which answers
-// --version and ends), and that floor beside /bin/true: three runs a round,
-// in turn. Also returns, through `floor_kb`, the peak memory /bin/true shows
+// The start-up of an empty library (its "No Files" screen, from a private
+// copy of the image) beside two floors: a tiny static program that
+// re-executes itself (`reexec_floor`), the least a run from a copy can
+// cost, and this image's own bare re-execution (`reexec_floor --image`,
+// which copies the container's image into a memfd and executes it as
+// `--version`); and the tiny floor beside /bin/true. Four runs a round, in
+// turn. Also returns, through `floor_kb`, the peak memory /bin/true shows
 // when measured the same way: the least any child can show.
 std::vector<Row> startup_rows(const Setup& setup, const std::string& library, long& floor_kb) {
   const Command zelmor{{library}, g_work};
-  const Command bare{{setup.floor, "--image", library}, g_work};
+  const Command image{{setup.floor, "--image", library}, g_work};
+  const Command tiny{{setup.floor}, g_work};
   const Command truth{{setup.truth}, g_work};
   // An empty library ends with status 3 after its "No Files" screen;
   // any other status means the run did not take that way.
   const auto ours = [&] { return expect_status(bench::run(zelmor), 3, "the start-up"); };
-  const auto floor = [&] { return expect_status(bench::run(bare), 0, "reexec_floor --image"); };
+  const auto image_floor = [&] {
+    return expect_status(bench::run(image), 0, "reexec_floor --image");
+  };
+  const auto tiny_floor = [&] { return expect_status(bench::run(tiny), 0, "reexec_floor"); };
   const auto anchor = [&] { return expect_status(bench::run(truth), 0, "/bin/true"); };
   ours();
-  floor();
+  image_floor();
+  tiny_floor();
   anchor();
-  Samples start, bare_start;
+  Samples start, start_tiny, image_start, tiny_start;
+  const auto keep = [](std::vector<double>& into, long& peak, const Outcome& outcome) {
+    into.push_back(outcome.seconds);
+    peak = std::max(peak, outcome.peak_kb);
+  };
   for (int i = 0; i < setup.settings.startup_runs; ++i) {
-    const Outcome mine = ours();
-    start.ours.push_back(mine.seconds);
-    start.peak_kb = std::max(start.peak_kb, mine.peak_kb);
-    const Outcome copy = floor();
-    start.anchor.push_back(copy.seconds);
-    bare_start.ours.push_back(copy.seconds);
-    bare_start.peak_kb = std::max(bare_start.peak_kb, copy.peak_kb);
-    const Outcome theirs = anchor();
-    bare_start.anchor.push_back(theirs.seconds);
-    bare_start.anchor_peak_kb = std::max(bare_start.anchor_peak_kb, theirs.peak_kb);
+    const Outcome mine = ours(), copy = image_floor(), bare = tiny_floor(), theirs = anchor();
+    keep(start.ours, start.peak_kb, mine);
+    keep(start_tiny.ours, start_tiny.peak_kb, mine);
+    keep(start.anchor, start.anchor_peak_kb, copy);
+    keep(image_start.ours, image_start.peak_kb, copy);
+    keep(start_tiny.anchor, start_tiny.anchor_peak_kb, bare);
+    keep(image_start.anchor, image_start.anchor_peak_kb, bare);
+    keep(tiny_start.ours, tiny_start.peak_kb, bare);
+    keep(tiny_start.anchor, tiny_start.anchor_peak_kb, theirs);
   }
-  floor_kb = bare_start.anchor_peak_kb;
-  return {make_row("bare re-execution of this image (`reexec_floor --image lib`)", "`/bin/true`",
-                   bare_start, {true, 0, true}, true),
-          make_row("start-up, empty library, stdin at end of input",
-                   "the bare re-execution of this image", start, {true, 0.0005}, true)};
+  floor_kb = tiny_start.anchor_peak_kb;
+  return {make_row("a tiny static program re-executing itself (`reexec_floor`)", "`/bin/true`",
+                   tiny_start, {true, 0, true}, true),
+          make_row("bare re-execution of this image (`reexec_floor --image lib`)",
+                   "the tiny program's re-execution", image_start, {true, 0, true}, true),
+          make_row("start-up, empty library (its screen, from a copy), stdin at end",
+                   "the tiny program's re-execution", start_tiny, {true, 0.0005}, true),
+          make_row("the same start-up", "the bare re-execution of this image", start,
+                   {true, 0.0005}, true)};
 }
 
 // The reader on the stored 200 MB text, in this process on a console that
@@ -416,7 +454,7 @@ Row reader_row(const Setup& setup, const TextSet& set, bool end_key) {
               : std::vector<std::string>{setup.less, "-PsLESS-AT.", "+43979g", set.files[0]};
   const std::string marker = end_key ? "LESS-END" : "LESS-AT";
   const Samples samples = interleaved(
-      setup.settings.runs,
+      runs_for(setup, set),
       [&] {
         return Outcome{
             end_key ? view_seconds(text, 1, true, 0) : view_seconds(text, 2000, false, -1), 0, 0};
@@ -426,9 +464,9 @@ Row reader_row(const Setup& setup, const TextSet& set, bool end_key) {
         if (outcome.seconds < 0) fail("less never showed " + marker);
         return outcome;
       });
-  return end_key ? make_row("End on a 200 MB text (the reader's engine, no terminal)",
+  return end_key ? make_row("End on a " + size_name(set) + " text (the reader's engine, no terminal)",
                             "`less +G` to its end prompt, 80x25", samples, {false, 0.1}, true)
-                 : make_row("marked page 2000 of the 200 MB text, opened (engine)",
+                 : make_row("marked page 2000 of the " + size_name(set) + " text, opened (engine)",
                             "`less +43979g` (the same line)", samples, {false, 0.2}, true);
 }
 
@@ -586,6 +624,96 @@ Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& lon
                   "`less` first screen of the 200 MB text", samples, {false, 1.0}, true);
 }
 
+// `--cat` of the one stored text to /dev/null beside `cat` of its file.
+Row cat_row(const Setup& setup, const TextSet& set) {
+  const Command zelmor{{set.library, "--cat", "BIG.TXT"}, g_work};
+  const Command cat{{setup.cat, set.files[0]}, g_work};
+  const Samples samples = interleaved(
+      runs_for(setup, set), [&] { return expect_status(bench::run(zelmor), 0, "--cat"); },
+      [&] { return expect_status(bench::run(cat), 0, "cat"); });
+  return make_row("`--cat` of one " + size_name(set) + " text > /dev/null", "`cat` of its file",
+                  samples, {false, 1.0}, set.bytes < 100 * kMB);
+}
+
+// `--grep` of a word the one stored text does not hold, beside `grep -i`
+// of its file, both in the C.UTF-8 locale.
+Row grep_text_row(const Setup& setup, const TextSet& set) {
+  const Command zelmor{{set.library, "--grep", kAbsentWord}, g_work};
+  const Command grep{{setup.grep, "-i", kAbsentWord, set.files[0]}, g_work};
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const Samples samples = interleaved(
+      runs_for(setup, set), [&] { return expect_status(bench::run(zelmor), 1, "--grep"); },
+      [&] { return expect_status(bench::run(grep), 1, "grep -i"); });
+  unsetenv("LC_ALL");
+  return make_row("`--grep needle` in one " + size_name(set) + " text",
+                  "`LC_ALL=C.UTF-8 grep -i needle` of its file", samples, {false, 1.0},
+                  set.bytes < 100 * kMB);
+}
+
+// `--list` of the 99 texts beside `ls -l` of their directory, and beside the
+// floor of a program that re-executes itself: a short run that only reads.
+std::vector<Row> list_rows(const Setup& setup, const TextSet& set) {
+  const Command zelmor{{set.library, "--list"}, g_work};
+  const Command ls{{setup.ls, "-l", fs::path(set.files[0]).parent_path()}, g_work};
+  const Command bare{{setup.floor}, g_work};
+  const auto ours = [&] { return expect_status(bench::run(zelmor), 0, "--list"); };
+  const Samples beside_ls = interleaved(
+      setup.settings.startup_runs, ours, [&] { return expect_status(bench::run(ls), 0, "ls -l"); });
+  const Samples beside_floor = interleaved(setup.settings.startup_runs, ours, [&] {
+    return expect_status(bench::run(bare), 0, "reexec_floor");
+  });
+  return {make_row("`--list` of " + std::to_string(set.files.size()) + " texts > /dev/null",
+                   "`ls -l` of their directory", beside_ls, {false, 1.0}, true),
+          make_row("start-up of a short read-only run (`--list`, the same)",
+                   "a tiny static program re-executing itself (`reexec_floor`)", beside_floor,
+                   {true, 0.0005}, true)};
+}
+
+// Compaction of a library of 50 texts of 20 MB with every other one removed,
+// beside what the same result costs with plain commands: `cp` of a file
+// holding exactly the compacted library's bytes to a new name, `sync -f` of
+// it, and `mv` of it over the old library (whose blocks the rename frees,
+// as the compaction's does). The three run one after the other and are
+// timed together. The old library is a fresh copy before every run.
+Row compact_row(const Setup& setup, const TextSet& set) {
+  const fs::path holes = g_work / "lib-holes", target = g_work / "lib-compact",
+                 anchor_target = g_work / "lib-anchor", compacted = g_work / "lib-compacted",
+                 anchor_new = g_work / "anchor.new";
+  fresh_copy(set.library, holes);
+  Command remove{{holes, "--remove"}, g_work};
+  for (size_t i = 1; i < set.files.size(); i += 2) {
+    remove.argv.push_back(fs::path(set.files[i]).filename().string());
+  }
+  expect_status(bench::run(remove), 0, "--remove");
+  fresh_copy(holes, compacted);
+  expect_status(bench::run({{compacted, "--compact"}, g_work}), 0, "--compact");
+  const int64_t live = static_cast<int64_t>(fs::file_size(compacted));
+  const Command zelmor{{target, "--compact"}, g_work};
+  const Command cp{{setup.cp, compacted, anchor_new}, g_work};
+  const Command sync_file{{setup.sync, "-f", anchor_new}, g_work};
+  const Command mv{{setup.mv, anchor_new, anchor_target}, g_work};
+  const Samples samples = interleaved(
+      setup.settings.large_runs,
+      [&] {
+        fresh_copy(holes, target);
+        const Outcome outcome = expect_status(bench::run(zelmor), 0, "--compact");
+        expect_size(target, live, "--compact");
+        return outcome;
+      },
+      [&] {
+        fresh_copy(holes, anchor_target);
+        Outcome sum = expect_status(bench::run(cp), 0, "cp");
+        sum.seconds += expect_status(bench::run(sync_file), 0, "sync -f").seconds;
+        sum.seconds += expect_status(bench::run(mv), 0, "mv").seconds;
+        return sum;
+      });
+  for (const fs::path& file : {holes, target, anchor_target, compacted}) fs::remove(file);
+  return make_row("`--compact`, 50 texts of 20 MB, every other one removed",
+                  "`cp` of the same " + std::to_string(live / kMB) +
+                      " MB + `sync -f` + `mv` over the old file",
+                  samples, {false, 1.1}, false);
+}
+
 std::string format_time(double seconds, bool milliseconds) {
   char text[32];
   if (milliseconds) {
@@ -594,6 +722,14 @@ std::string format_time(double seconds, bool milliseconds) {
     std::snprintf(text, sizeof text, "%.3f s", seconds);
   }
   return text;
+}
+
+// The share of the machine's CPU the other processes used while the row
+// was measured, and how often it was measured to find that quiet a try.
+std::string others_cell(const Row& row) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1f%%", row.others * 100);
+  return row.tries > 1 ? std::string(text) + " (" + std::to_string(row.tries) + " tries)" : text;
 }
 
 std::vector<std::string> cells(const Row& row) {
@@ -622,12 +758,14 @@ std::vector<std::string> cells(const Row& row) {
           row.goal.none ? "-"
           : met         ? "yes"
                         : "no",
-          row.peak_kb > 0 ? std::to_string(row.peak_kb) + " KB" : "(in this process)"};
+          row.peak_kb > 0 ? std::to_string(row.peak_kb) + " KB" : "(in this process)",
+          others_cell(row)};
 }
 
 void print_table(const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> lines{
-      {"work", "Zelmor", "anchor", "ratio", "goal", "met?", "Zelmor peak memory"}};
+      {"work", "Zelmor", "anchor", "ratio", "goal", "met?", "Zelmor peak memory",
+       "others' CPU"}};
   for (const Row& row : rows) lines.push_back(cells(row));
   std::vector<size_t> widths(lines[0].size(), 3);
   for (const auto& line : lines) {
@@ -648,13 +786,22 @@ void print_table(const std::vector<Row>& rows) {
 
 Settings parse(int argc, char** argv) {
   Settings settings;
-  for (int option; (option = getopt(argc, argv, "n:s:d:z:o:")) != -1;) {
+  for (int option; (option = getopt(argc, argv, "n:s:l:m:c:d:z:o:")) != -1;) {
     switch (option) {
       case 'n':
         settings.runs = std::max(1, std::atoi(optarg));
         break;
       case 's':
         settings.startup_runs = std::max(1, std::atoi(optarg));
+        break;
+      case 'l':
+        settings.large_runs = std::max(1, std::atoi(optarg));
+        break;
+      case 'm':
+        settings.largest_mb = std::atoi(optarg);
+        break;
+      case 'c':
+        settings.contested = std::atof(optarg) / 100;
         break;
       case 'd':
         settings.directory = optarg;
@@ -667,8 +814,8 @@ Settings parse(int argc, char** argv) {
         break;
       default:
         std::fprintf(stderr,
-                     "usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] "
-                     "[-z CONTAINER] [-o STEP]\n");
+                     "usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-l LARGE_RUNS] "
+                     "[-m LARGEST_MB] [-c PERCENT] [-d DIRECTORY] [-z CONTAINER] [-o STEP]\n");
         std::exit(2);
     }
   }
@@ -699,15 +846,140 @@ void fill_library(const Setup& setup, TextSet& set, const std::string& name) {
               "the import");
 }
 
-void print_heading(const Setup& setup) {
+void print_heading(const Setup& setup, double others) {
   utsname system{};
   uname(&system);
   std::printf(
       "Zelmor beside plain commands on the same data, each Zelmor run followed by its anchor's;\n"
-      "medians of %d runs (start-up: %d). %ld cores, Linux %s, work directory on %s.\n"
-      "The catalogue and less run on a pseudo-terminal of 80x25 (TERM=%s), not through tmux.\n\n",
-      setup.settings.runs, setup.settings.startup_runs, sysconf(_SC_NPROCESSORS_ONLN),
-      system.release, file_system(g_work).c_str(), setup.term.c_str());
+      "medians of %d runs (start-up: %d; texts of 1000 MB and more: %d). %ld cores, Linux %s,\n"
+      "work directory on %s. The catalogue and less run on a pseudo-terminal of 80x25\n"
+      "(TERM=%s), not through tmux. Others' CPU: the share of all cores' time that other\n"
+      "processes used while the row was measured (%.1f%% over the whole run); a row above\n"
+      "%.0f%% was measured again, up to %d times, and its quietest try is shown.\n\n",
+      setup.settings.runs, setup.settings.startup_runs, setup.settings.large_runs,
+      sysconf(_SC_NPROCESSORS_ONLN), system.release, file_system(g_work).c_str(),
+      setup.term.c_str(), others * 100, setup.settings.contested * 100, kTries);
+}
+
+// One step of the table: its name (as printed on standard error, and
+// matched by -o) and the rows it measures. A new row is one more step.
+struct Step {
+  std::string name;
+  std::function<std::vector<Row>()> measure;
+};
+
+// The data sets, each written the first time a step asks for it.
+class Data {
+ public:
+  explicit Data(const Setup& setup) : setup_(setup) {}
+  TextSet& many() { return made(many_, "many", 99, kMB, "lib-many"); }
+  TextSet& one() { return made(one_, "one", 1, 200 * kMB, "lib-one"); }
+  TextSet& scaled(int mb) {
+    return made(scaled_[mb], "scale" + std::to_string(mb), 1, mb * kMB,
+                "lib-scale" + std::to_string(mb));
+  }
+  TextSet& holes() { return made(holes_, "holes", 50, 20 * kMB, "lib-fifty"); }
+  TextSet& keys() {
+    if (keys_.files.empty()) {
+      keys_ = make_varied_text("keys", 20000);
+      fill_library(setup_, keys_, "lib-keys");
+    }
+    return keys_;
+  }
+
+ private:
+  TextSet& made(TextSet& set, const std::string& directory, int count, int64_t bytes,
+                const std::string& library) {
+    if (set.files.empty()) {
+      std::fprintf(stderr, "  writing %s\n", directory.c_str());
+      set = make_texts(directory, count, bytes);
+      fill_library(setup_, set, library);
+    }
+    return set;
+  }
+
+  const Setup& setup_;
+  TextSet many_, one_, holes_, keys_;
+  std::map<int, TextSet> scaled_;
+};
+
+std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& empty_library,
+                             long& floor_kb) {
+  const auto one_row = [](std::function<Row()> measure) {
+    return [measure] { return std::vector<Row>{measure()}; };
+  };
+  std::vector<Step> plan{
+      {"import of many", one_row([&] {
+         return import_row(setup, "import 99 files of 1 MB",
+                           "`cat` of the same >> a copy of the container", data.many());
+       })},
+      {"export of many", one_row([&] {
+         return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`)",
+                           "`cp` of the same into an empty directory", data.many());
+       })},
+      {"start-up", [&] { return startup_rows(setup, empty_library, floor_kb); }},
+      {"--list", [&] { return list_rows(setup, data.many()); }},
+      {"catalogue", one_row([&] {
+         // Its anchor is less on the 200 MB text.
+         const std::string long_text = fs::relative(data.one().files[0], g_work);
+         return catalogue_row(setup, data.many(), long_text);
+       })},
+      {"PgDn and PgUp", [&] { return key_rows(setup, data.keys()); }},
+      {"library search", one_row([&] { return library_search_row(setup, data.many()); })},
+      {"catalogue search", one_row([&] { return catalogue_search_row(setup, data.many(), 1); })},
+      {"catalogue search again",
+       one_row([&] { return catalogue_search_row(setup, data.many(), 2); })},
+      {"End", one_row([&] { return reader_row(setup, data.one(), true); })},
+      {"marked page", one_row([&] { return reader_row(setup, data.one(), false); })},
+      {"--compact", one_row([&] { return compact_row(setup, data.holes()); })},
+  };
+  // The scaling rows: each kind of work at every size, so that a cost
+  // growing faster than the text shows from one row to the next.
+  for (const int mb : kScalingMB) {
+    if (mb > setup.settings.largest_mb) continue;
+    const std::string size = " of " + std::to_string(mb) + " MB";
+    plan.push_back({"import" + size, one_row([&, mb] {
+                      return import_row(setup, "import one " + std::to_string(mb) + " MB file",
+                                        "`cat big >> copy`", data.scaled(mb));
+                    })});
+    plan.push_back({"export" + size, one_row([&, mb] {
+                      return export_row(setup, "export one " + std::to_string(mb) + " MB file",
+                                        "`cp big dir/`", data.scaled(mb));
+                    })});
+    plan.push_back({"--cat" + size, one_row([&, mb] { return cat_row(setup, data.scaled(mb)); })});
+    plan.push_back(
+        {"--grep" + size, one_row([&, mb] { return grep_text_row(setup, data.scaled(mb)); })});
+    plan.push_back(
+        {"End" + size, one_row([&, mb] { return reader_row(setup, data.scaled(mb), true); })});
+  }
+  return plan;
+}
+
+// Measures a step, again while others used more of the machine than the
+// settings allow; the quietest try's rows, marked with its share.
+std::vector<Row> measure_quietly(const Setup& setup, const Step& step) {
+  std::vector<Row> quietest;
+  double least = 2;
+  int tries = 0;
+  while (tries < kTries) {
+    ++tries;
+    bench::OthersCpu others;
+    others.start();
+    std::vector<Row> rows = step.measure();
+    const double share = others.share();
+    if (share < least) {
+      least = share;
+      quietest = std::move(rows);
+    }
+    if (share <= setup.settings.contested) break;
+    std::fprintf(stderr, "  others used %.1f%% of the CPU meanwhile: measured again\n",
+                 share * 100);
+  }
+  for (Row& row : quietest) {
+    row.others = least;
+    row.tries = tries;
+  }
+  return quietest;
 }
 
 }  // namespace
@@ -723,58 +995,31 @@ int main(int argc, char** argv) {
   setup.truth = on_path("true");
   setup.less = on_path("less");
   setup.grep = on_path("grep");
+  setup.ls = on_path("ls");
+  setup.mv = on_path("mv");
+  setup.sync = on_path("sync");
   setup.term = pick_term();
   setup.floor = fs::read_symlink("/proc/self/exe").parent_path() / "reexec_floor";
   if (access(setup.floor.c_str(), X_OK) != 0) fail("no reexec_floor beside this benchmark");
 
-  std::fprintf(stderr, "writing the texts and the libraries in %s\n", g_work.c_str());
+  std::fprintf(stderr, "writing the texts and the libraries in %s as the steps need them\n",
+               g_work.c_str());
+  bench::OthersCpu whole_run;
+  whole_run.start();
   setup.empty = make_empty_library(setup.settings);
   const std::string empty_library = g_work / "lib-empty";
   fresh_copy(setup.empty, empty_library);
-  TextSet many = make_texts("many", 99, kMB);
-  TextSet one = make_texts("one", 1, 200 * kMB);
-  fill_library(setup, many, "lib-many");
-  fill_library(setup, one, "lib-one");
-  TextSet keys = make_varied_text("keys", 20000);
-  fill_library(setup, keys, "lib-keys");
+  Data data(setup);
 
   std::vector<Row> rows;
   long floor_kb = 0;
-  const auto wanted = [&](const char* what) {
-    return std::string(what).find(setup.settings.only) != std::string::npos;
-  };
-  const auto step = [&](const char* what, const std::function<Row()>& measure) {
-    if (!wanted(what)) return;
-    std::fprintf(stderr, "%s\n", what);
-    rows.push_back(measure());
-  };
-  step("import of many", [&] {
-    return import_row(setup, "import 99 files of 1 MB",
-                      "`cat` of the same >> a copy of the container", many);
-  });
-  step("import of one",
-       [&] { return import_row(setup, "import one 200 MB file", "`cat big >> copy`", one); });
-  step("export of many", [&] {
-    return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`)",
-                      "`cp` of the same into an empty directory", many);
-  });
-  step("export of one",
-       [&] { return export_row(setup, "export one 200 MB file", "`cp big dir/`", one); });
-  const auto steps = [&](const char* what, const std::function<std::vector<Row>()>& measure) {
-    if (!wanted(what)) return;
-    std::fprintf(stderr, "%s\n", what);
-    for (Row& row : measure()) rows.push_back(std::move(row));
-  };
-  steps("start-up", [&] { return startup_rows(setup, empty_library, floor_kb); });
-  step("catalogue", [&] { return catalogue_row(setup, many, "one/big.txt"); });
-  steps("PgDn and PgUp", [&] { return key_rows(setup, keys); });
-  step("library search", [&] { return library_search_row(setup, many); });
-  step("catalogue search", [&] { return catalogue_search_row(setup, many, 1); });
-  step("catalogue search again", [&] { return catalogue_search_row(setup, many, 2); });
-  step("End", [&] { return reader_row(setup, one, true); });
-  step("marked page", [&] { return reader_row(setup, one, false); });
+  for (const Step& step : plan_steps(setup, data, empty_library, floor_kb)) {
+    if (step.name.find(setup.settings.only) == std::string::npos) continue;
+    std::fprintf(stderr, "%s\n", step.name.c_str());
+    for (Row& row : measure_quietly(setup, step)) rows.push_back(std::move(row));
+  }
 
-  print_heading(setup);
+  print_heading(setup, whole_run.share());
   print_table(rows);
   std::printf(
       "\nPeak memory: the largest ru_maxrss of Zelmor's runs in the row, both images of its\n"
