@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "big_text_view.h"
-#include "others_cpu.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/catalogue_state.h"
+#include "others_cpu.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
@@ -66,8 +66,8 @@ fs::path g_work;  // removed on every way out
 struct Settings {
   int runs = 9;
   int startup_runs = 200;
-  int large_runs = 5;  // for the rows of texts of 1000 MB and more
-  int largest_mb = 1500;  // the scaling rows' sizes go up to this
+  int large_runs = 5;       // for the rows of texts of 1000 MB and more
+  int largest_mb = 1500;    // the scaling rows' sizes go up to this
   double contested = 0.10;  // a row measured while others used more is measured again
   std::string directory;
   std::string container = ZELMOR_CONTAINER;
@@ -464,10 +464,11 @@ Row reader_row(const Setup& setup, const TextSet& set, bool end_key) {
         if (outcome.seconds < 0) fail("less never showed " + marker);
         return outcome;
       });
-  return end_key ? make_row("End on a " + size_name(set) + " text (the reader's engine, no terminal)",
-                            "`less +G` to its end prompt, 80x25", samples, {false, 0.1}, true)
-                 : make_row("marked page 2000 of the " + size_name(set) + " text, opened (engine)",
-                            "`less +43979g` (the same line)", samples, {false, 0.2}, true);
+  return end_key
+             ? make_row("End on a " + size_name(set) + " text (the reader's engine, no terminal)",
+                        "`less +G` to its end prompt, 80x25", samples, {false, 0.1}, true)
+             : make_row("marked page 2000 of the " + size_name(set) + " text, opened (engine)",
+                        "`less +43979g` (the same line)", samples, {false, 0.2}, true);
 }
 
 // A word no text holds, so both read every byte and print nothing; both
@@ -657,8 +658,8 @@ std::vector<Row> list_rows(const Setup& setup, const TextSet& set) {
   const Command ls{{setup.ls, "-l", fs::path(set.files[0]).parent_path()}, g_work};
   const Command bare{{setup.floor}, g_work};
   const auto ours = [&] { return expect_status(bench::run(zelmor), 0, "--list"); };
-  const Samples beside_ls = interleaved(
-      setup.settings.startup_runs, ours, [&] { return expect_status(bench::run(ls), 0, "ls -l"); });
+  const Samples beside_ls = interleaved(setup.settings.startup_runs, ours,
+                                        [&] { return expect_status(bench::run(ls), 0, "ls -l"); });
   const Samples beside_floor = interleaved(setup.settings.startup_runs, ours, [&] {
     return expect_status(bench::run(bare), 0, "reexec_floor");
   });
@@ -708,10 +709,10 @@ Row compact_row(const Setup& setup, const TextSet& set) {
         return sum;
       });
   for (const fs::path& file : {holes, target, anchor_target, compacted}) fs::remove(file);
-  return make_row("`--compact`, 50 texts of 20 MB, every other one removed",
-                  "`cp` of the same " + std::to_string(live / kMB) +
-                      " MB + `sync -f` + `mv` over the old file",
-                  samples, {false, 1.1}, false);
+  return make_row(
+      "`--compact`, 50 texts of 20 MB, every other one removed",
+      "`cp` of the same " + std::to_string(live / kMB) + " MB + `sync -f` + `mv` over the old file",
+      samples, {false, 1.1}, false);
 }
 
 std::string format_time(double seconds, bool milliseconds) {
@@ -764,8 +765,7 @@ std::vector<std::string> cells(const Row& row) {
 
 void print_table(const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> lines{
-      {"work", "Zelmor", "anchor", "ratio", "goal", "met?", "Zelmor peak memory",
-       "others' CPU"}};
+      {"work", "Zelmor", "anchor", "ratio", "goal", "met?", "Zelmor peak memory", "others' CPU"}};
   for (const Row& row : rows) lines.push_back(cells(row));
   std::vector<size_t> widths(lines[0].size(), 3);
   for (const auto& line : lines) {
