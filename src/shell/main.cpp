@@ -1,13 +1,12 @@
 // The program entry: the command line is read here, once, into the request
 // every later step works from, and the request's row says how the run goes.
 // A mode that does not use the library (--help, --version, a usage error)
-// answers at once without touching the container; every other run first
-// re-executes from a private copy of the image, so that the container is
-// never held busy by a run that may last (the modes that only read it,
-// --list, --cat and --grep, included: see docs/ARCHITECTURE.md,
-// "Start-up"). A mode without a screen then runs and says its lines as they
-// come; the rest run on the terminal and print the exit report once it is
-// restored.
+// answers at once without touching the container. A short run that only
+// reads it runs in place; every other run first re-executes from a private
+// copy of the image, so that the container is never held busy by a run that
+// may last (see docs/ARCHITECTURE.md, "Start-up"). A mode without a screen
+// then runs and says its lines as they come; the rest run on the terminal
+// and print the exit report once it is restored.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +37,27 @@ bool in_place_asked() {
 #endif
 }
 
+// A run that only reads the library, shows no screen and writes where no
+// reader can hold it back (--list's few lines anywhere; --cat and --grep
+// into a file or /dev/null) keeps the container busy only for as long as
+// it reads, which a writer waits out. It starts in place, and housekeeping
+// moves it to a copy when it finds it may last after all.
+bool short_read_only(const zelmor::Request& request) {
+  const zelmor::CommandRow& row = *request.row;
+  if (row.library != zelmor::LibraryUse::kReads || row.setting != zelmor::Setting::kLines) {
+    return false;
+  }
+  return row.mode == zelmor::Mode::kList || zelmor::standard_output_never_waits();
+}
+
 zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Request& request) {
   zelmor::ProgramInputs inputs;
   inputs.request = request;
   if (request.row->library == zelmor::LibraryUse::kNone) return inputs;
-  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv, in_place_asked());
+  const bool held_in_place = in_place_asked();
+  inputs.short_in_place = !held_in_place && short_read_only(request);
+  const zelmor::ContainerLaunch launch =
+      zelmor::prepare_container(argc, argv, held_in_place || inputs.short_in_place);
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;
   inputs.started = launch.started;

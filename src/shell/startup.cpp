@@ -10,10 +10,23 @@
 #include "platform/console/shown_text.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
+#include "shell/command_table.h"
 #include "store/lock_wait_at_console.h"
 
 namespace zelmor {
 namespace {
+
+// The texts a short run in place may read before a writer's wait for the
+// busy container (2 s) could run out: well under a second even from a disk.
+constexpr int64_t kInPlaceTextBytes = 64ll << 20;
+
+// A recovery writes the container, which a run in place cannot; a search
+// or a print of large texts may last. Either way the run goes on from a
+// private copy, as every run that may last does.
+bool may_last(const Container& container, const Request& request) {
+  if (request.row->mode == Mode::kList) return false;
+  return container.entries().bytes_in_use(container.text_area()) > kInPlaceTextBytes;
+}
 
 LockWait run_lock_wait(RunState& run, WaitBound bound) {
   if (run.console) return lock_wait_at_console(*run.console, bound);
@@ -40,7 +53,9 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
+  if (inputs.short_in_place && container.journal_may_stand()) move_to_private_copy();
   container.read_or_end_run();
+  if (inputs.short_in_place && may_last(container, run.request)) move_to_private_copy();
   if (run.request.no_parameters && container.count() == 0) run.pending = ExitCode::kNoFiles;
 }
 

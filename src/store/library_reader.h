@@ -123,6 +123,9 @@ class LibraryReader {
   // True when an interrupted change could not be rolled back and the
   // container is read as it was before it: such a run never changes it.
   bool reading_through_journal() const { return journal_.reading_through(); }
+  // Whether read_or_end_run() may find a journal to recover (one look at
+  // the directory).
+  bool journal_may_stand() { return journal_.may_be_pending(); }
   // Lines for standard error once the terminal is given back.
   Notices& notices() { return journal_.notices(); }
 

@@ -127,6 +127,27 @@ void exec_file_copy(int image_fd, int64_t size, char** argv) {
   unlink(path.c_str());
 }
 
+// What a run left in place needs to move to a copy later.
+struct InPlaceRun {
+  char** argv = nullptr;
+  ContainerLaunch launch;
+};
+InPlaceRun g_in_place;
+
+// Hands the container over to a copy of the image open at `image_fd` and
+// starts it; returns only when neither a memory nor a file copy could be
+// started, the hand-over taken back.
+void reexecute_from_copy(int image_fd, const ContainerLaunch& launch, char** argv) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  setenv(kContainerVar, launch.container_path.c_str(), 1);
+  if (launch.started) setenv(kContainerIdVar, identity_text(*launch.started).c_str(), 1);
+  exec_memory_copy(image_fd, launch.image_size, argv);
+  exec_file_copy(image_fd, launch.image_size, argv);
+  unsetenv(kContainerVar);
+  unsetenv(kContainerIdVar);
+}
+
 // Reads an environment variable and removes it; empty when unset.
 std::string take_variable(const char* name) {
   const char* value = std::getenv(name);
@@ -273,25 +294,35 @@ ContainerLaunch prepare_container(int argc, char** argv, bool in_place) {
         FileIdentity{static_cast<uint64_t>(started.st_dev), static_cast<uint64_t>(started.st_ino),
                      static_cast<uint32_t>(started.st_uid)};
   }
-  if (in_place || !worth_reexecuting(image_fd, launch)) {
+  const bool worth = worth_reexecuting(image_fd, launch);
+  if (in_place || !worth) {
     close(image_fd);
+    if (worth) g_in_place = {argv, launch};
     return launch;
   }
-
-  std::fflush(stdout);
-  std::fflush(stderr);
-  setenv(kContainerVar, launch.container_path.c_str(), 1);
-  if (launch.started) setenv(kContainerIdVar, identity_text(*launch.started).c_str(), 1);
-  exec_memory_copy(image_fd, launch.image_size, argv);
-  exec_file_copy(image_fd, launch.image_size, argv);
-  // Neither copy could be started: run in place. Writes to the container
-  // then fail while the system holds the running file busy; an emulator
-  // started by hand (qemu-aarch64-static ./lib, without binfmt_misc) only
-  // reads it, and they succeed.
-  unsetenv(kContainerVar);
-  unsetenv(kContainerIdVar);
+  // Should neither copy start, the run goes on in place. Writes to the
+  // container then fail while the system holds the running file busy; an
+  // emulator started by hand (qemu-aarch64-static ./lib, without
+  // binfmt_misc) only reads it, and they succeed.
+  reexecute_from_copy(image_fd, launch, argv);
   close(image_fd);
   return launch;
+}
+
+void move_to_private_copy() {
+  if (g_in_place.argv == nullptr) return;
+  const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  if (image_fd < 0) return;
+  reexecute_from_copy(image_fd, g_in_place.launch, g_in_place.argv);
+  close(image_fd);
+}
+
+bool standard_output_never_waits() {
+  struct stat st {};
+  if (fstat(STDOUT_FILENO, &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  struct stat null {};
+  return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
 }
 
 }  // namespace zelmor

@@ -31,10 +31,23 @@ struct ContainerLaunch {
 
 // Called first thing in main. Either re-executes the program (and does not
 // return) or returns the container's path and the image size. `in_place`
-// (only a test build can ask for it: ZELMOR_NO_REEXEC, see main.cpp) runs
-// the image where it was started, which keeps the container busy: no run
-// can write it until this one ends.
+// runs the image where it was started, which keeps the container busy: no
+// run can write it until this one ends. The shell asks for it only for a
+// short run that only reads (see docs/ARCHITECTURE.md, "Start-up"), and a
+// test build for any run (ZELMOR_NO_REEXEC, see main.cpp).
 ContainerLaunch prepare_container(int argc, char** argv, bool in_place = false);
+
+// A run that prepare_container left in place and that finds it may last
+// after all (a journal to recover, texts too large to read at once)
+// re-executes from a private copy here, as every other run does at its
+// start, with the same arguments: it does not return. Where no copy can be
+// started it returns, and the run goes on in place. Nothing may have been
+// written to the outputs yet: the copy runs the request again from the start.
+void move_to_private_copy();
+
+// True when standard output is a regular file or /dev/null: no reader on
+// the other side can hold a run's writes back.
+bool standard_output_never_waits();
 
 // Size of the ELF image at path, from its headers (the section header table
 // ends the file as the linker writes it); -1 when it is not a 64-bit ELF.

@@ -30,6 +30,15 @@ bool input_ready() {
 
 }  // namespace
 
+// The terminal given back as at the end of a run, the process stopped, and
+// the screen drawn whole once it is continued.
+void CursesTerminal::suspend() {
+  endwin();
+  signals::stop_until_continued();
+  redraw_all_ = true;
+  present(last_given(), cursor_);
+}
+
 // While the notice shows, only the keys that leave reach the program.
 void CursesTerminal::drop_keys_while_too_small() {
   if (!too_small()) return;
@@ -46,6 +55,7 @@ int CursesTerminal::read(wint_t& ch, bool wait) {
     int status = get_wch(&ch);
     if (status != ERR) return status;
     signals::check();
+    if (signals::take_terminal_stop()) suspend();
     if (!input_ready()) continue;
     const int handed = hand_over_input();
     if (handed < 0) return ERR;         // the terminal is gone

@@ -10,6 +10,7 @@
 #include "platform/console/curses/curses_backend.h"
 #include "platform/console/curses/curses_terminal.h"
 #include "platform/console/shown_text.h"
+#include "platform/process/signals.h"
 
 namespace zelmor {
 namespace {
@@ -21,6 +22,8 @@ struct Opening {
 
 // `type` null: the type TERM names.
 Opening open_curses(const char* type) {
+  // Before the library starts, so that it leaves the stop signal to us.
+  signals::note_terminal_stops();
   SCREEN* screen = newterm(type, stdout, stdin);
   if (screen == nullptr) return {};
   // Without cursor addressing there is no full screen to draw.

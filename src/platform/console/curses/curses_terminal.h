@@ -67,6 +67,8 @@ class CursesTerminal : public Terminal {
   void drop_keys_while_too_small();
   int read(wint_t& ch, bool wait);
   int hand_over_input();
+  // Gives the terminal back and stops until continued (kill -TSTP).
+  void suspend();
   // Turns what the library read into keys, appended to `ahead_`.
   void take(int status, wint_t ch);
   void after_escape();
