@@ -50,14 +50,28 @@ bool short_read_only(const zelmor::Request& request) {
   return row.mode == zelmor::Mode::kList || zelmor::standard_output_never_waits();
 }
 
+// The catalogue on the full screen draws its first screen in place and
+// moves to its copy before it reads the first key, the one wait that may
+// last: until then it only reads, as a short run does.
+bool first_screen_in_place(const zelmor::Request& request) {
+  return request.row->mode == zelmor::Mode::kCatalogue && zelmor::full_screen_possible();
+}
+
+zelmor::StartPlace start_place(const zelmor::Request& request) {
+  if (in_place_asked()) return zelmor::StartPlace::kInPlace;
+  if (short_read_only(request) || first_screen_in_place(request)) {
+    return zelmor::StartPlace::kInPlaceUntilItLasts;
+  }
+  return zelmor::StartPlace::kCopy;
+}
+
 zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Request& request) {
   zelmor::ProgramInputs inputs;
   inputs.request = request;
   if (request.row->library == zelmor::LibraryUse::kNone) return inputs;
-  const bool held_in_place = in_place_asked();
-  inputs.short_in_place = !held_in_place && short_read_only(request);
-  const zelmor::ContainerLaunch launch =
-      zelmor::prepare_container(argc, argv, held_in_place || inputs.short_in_place);
+  const zelmor::StartPlace place = start_place(request);
+  inputs.in_place_until_it_lasts = place == zelmor::StartPlace::kInPlaceUntilItLasts;
+  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv, place);
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;
   inputs.started = launch.started;
@@ -92,6 +106,9 @@ int main(int argc, char** argv) {
   int lines_lost = 0;
   {
     const auto terminal = terminal_for(request);
+    if (inputs.in_place_until_it_lasts) {
+      terminal->before_first_input([] { zelmor::move_to_private_copy(); });
+    }
     outcome = zelmor::run_program(inputs, *terminal);
     terminal->restore();
     lines_lost = terminal->output_error();

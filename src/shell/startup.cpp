@@ -20,11 +20,12 @@ namespace {
 // busy container (2 s) could run out: well under a second even from a disk.
 constexpr int64_t kInPlaceTextBytes = 64ll << 20;
 
-// A recovery writes the container, which a run in place cannot; a search
-// or a print of large texts may last. Either way the run goes on from a
-// private copy, as every run that may last does.
+// A search or a print of large texts may last; it goes on from a private
+// copy, as every run that may last does. A listing reads no text, and the
+// full screen moves before its first key.
 bool may_last(const Container& container, const Request& request) {
-  if (request.row->mode == Mode::kList) return false;
+  const Mode mode = request.row->mode;
+  if (mode != Mode::kCat && mode != Mode::kGrep) return false;
   return container.entries().bytes_in_use(container.text_area()) > kInPlaceTextBytes;
 }
 
@@ -46,16 +47,19 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   run.buffer.allocate();
   Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
   container.set_lock_wait(run_lock_wait(run, inputs.request.wait_bound));
-  // A file one may start but not read has no image size to go by.
-  if (inputs.image_size <= 0 ||
-      (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size))) {
+  // A file one may start but not read has no image size to go by. A run in
+  // place holds the very file it executes (the reader checks the file it
+  // holds is the one started): its own image.
+  const bool own_image = inputs.in_place_until_it_lasts && inputs.started;
+  if (inputs.image_size <= 0 || (inputs.verify_image && !own_image &&
+                                 !holds_program_image(container.path(), inputs.image_size))) {
     const FailureReason why = unreadable_container(container.path());
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
-  if (inputs.short_in_place && container.journal_may_stand()) move_to_private_copy();
+  if (inputs.in_place_until_it_lasts) container.run_in_place_until(move_to_private_copy);
   container.read_or_end_run();
-  if (inputs.short_in_place && may_last(container, run.request)) move_to_private_copy();
+  if (inputs.in_place_until_it_lasts && may_last(container, run.request)) move_to_private_copy();
   if (run.request.no_parameters && container.count() == 0) run.pending = ExitCode::kNoFiles;
 }
 

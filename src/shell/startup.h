@@ -24,9 +24,10 @@ struct ProgramInputs {
   int64_t image_size = 0;               // size of the program image
   bool verify_image = true;             // check that exe_path holds this program
   std::optional<FileIdentity> started;  // the file the user started, when known
-  // A short run that only reads, started in place: it moves to a private
-  // copy of the image when it finds it may last (housekeeping).
-  bool short_in_place = false;
+  // Started in place (a short run that only reads, the full screen's first
+  // screen): it moves to a private copy of the image when it finds it may
+  // last (housekeeping; the full screen before its first key).
+  bool in_place_until_it_lasts = false;
 };
 
 // Everything one run owns, whatever its mode. Only the shell holds it

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -123,9 +124,15 @@ class LibraryReader {
   // True when an interrupted change could not be rolled back and the
   // container is read as it was before it: such a run never changes it.
   bool reading_through_journal() const { return journal_.reading_through(); }
-  // Whether read_or_end_run() may find a journal to recover (one look at
-  // the directory).
-  bool journal_may_stand() { return journal_.may_be_pending(); }
+  // For a run executing the container itself until it moves to a private
+  // copy, which it does before it writes anything: read_or_end_run() calls
+  // `move_to_copy` where a journal may have to be recovered (a recovery
+  // writes the container); and the system's "in use" answer to a write is
+  // the run's own doing, so whether the library is writable is judged as
+  // the copy will find it.
+  void run_in_place_until(std::function<void()> move_to_copy) {
+    move_to_copy_ = std::move(move_to_copy);
+  }
   // Lines for standard error once the terminal is given back.
   Notices& notices() { return journal_.notices(); }
 
@@ -150,10 +157,11 @@ class LibraryReader {
   int64_t image_size_ = 0;  // size of the program image = record position
   std::optional<FileIdentity> started_;
   LockWait lock_wait_;
-  int64_t container_size_ = 0;    // taken with the record, under its lock
-  EntryList entries_;             // this run's entries; changed by Container's operations
-  RecordBytes record_on_disk_{};  // the record as this run last read or wrote it
-  bool writable_ = true;          // decided by read_or_end_run()
+  int64_t container_size_ = 0;          // taken with the record, under its lock
+  EntryList entries_;                   // this run's entries; changed by Container's operations
+  RecordBytes record_on_disk_{};        // the record as this run last read or wrote it
+  bool writable_ = true;                // decided by read_or_end_run()
+  std::function<void()> move_to_copy_;  // see run_in_place_until()
   FailureReason read_only_reason_;
   // The container's file as the host names it, looked up once through the
   // DOS view.

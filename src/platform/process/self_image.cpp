@@ -265,7 +265,7 @@ FailureReason unreadable_container(const std::string& path) {
   return {};
 }
 
-ContainerLaunch prepare_container(int argc, char** argv, bool in_place) {
+ContainerLaunch prepare_container(int argc, char** argv, StartPlace place) {
   (void)argc;
   ContainerLaunch launch;
   // Both variables are consumed whatever they say, so nothing started from
@@ -295,9 +295,9 @@ ContainerLaunch prepare_container(int argc, char** argv, bool in_place) {
                      static_cast<uint32_t>(started.st_uid)};
   }
   const bool worth = worth_reexecuting(image_fd, launch);
-  if (in_place || !worth) {
+  if (place != StartPlace::kCopy || !worth) {
     close(image_fd);
-    if (worth) g_in_place = {argv, launch};
+    if (worth && place == StartPlace::kInPlaceUntilItLasts) g_in_place = {argv, launch};
     return launch;
   }
   // Should neither copy start, the run goes on in place. Writes to the

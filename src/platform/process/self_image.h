@@ -29,20 +29,31 @@ struct ContainerLaunch {
   std::optional<FileIdentity> started;
 };
 
-// Called first thing in main. Either re-executes the program (and does not
-// return) or returns the container's path and the image size. `in_place`
-// runs the image where it was started, which keeps the container busy: no
-// run can write it until this one ends. The shell asks for it only for a
-// short run that only reads (see docs/ARCHITECTURE.md, "Start-up"), and a
-// test build for any run (ZELMOR_NO_REEXEC, see main.cpp).
-ContainerLaunch prepare_container(int argc, char** argv, bool in_place = false);
+// Where a run executes while it works on its library.
+enum class StartPlace : uint8_t {
+  // A private copy of the image, started at once: the container is never
+  // held busy (every run that may last, and every run that writes).
+  kCopy,
+  // The image where it was started, until the run finds it may last and
+  // calls move_to_private_copy(): a short run that only reads, the full
+  // screen's first screen (see docs/ARCHITECTURE.md, "Start-up").
+  kInPlaceUntilItLasts,
+  // The image where it was started, for the whole run: no run can write
+  // the container until this one ends. Only a test build asks for it
+  // (ZELMOR_NO_REEXEC, see main.cpp).
+  kInPlace,
+};
 
-// A run that prepare_container left in place and that finds it may last
-// after all (a journal to recover, texts too large to read at once)
-// re-executes from a private copy here, as every other run does at its
-// start, with the same arguments: it does not return. Where no copy can be
-// started it returns, and the run goes on in place. Nothing may have been
-// written to the outputs yet: the copy runs the request again from the start.
+// Called first thing in main. Either re-executes the program (and does not
+// return) or returns the container's path and the image size.
+ContainerLaunch prepare_container(int argc, char** argv, StartPlace place = StartPlace::kCopy);
+
+// A run that prepare_container left in place until it lasts re-executes
+// here from a private copy, as every other run does at its start, with the
+// same arguments: it does not return. Where no copy can be started it
+// returns, and the run goes on in place; for any other run it does
+// nothing. Nothing may have been written to standard output yet: the copy
+// runs the request again from its start.
 void move_to_private_copy();
 
 // True when standard output is a regular file or /dev/null: no reader on

@@ -18,7 +18,7 @@
 namespace zelmor::signals {
 namespace {
 
-volatile sig_atomic_t noted = 0;  // the signal's number; 0 when none is pending
+volatile sig_atomic_t noted = 0;       // the signal's number; 0 when none is pending
 volatile sig_atomic_t stop_noted = 0;  // a terminal stop signal not yet acted on
 int acted_on = 0;
 int holds = 0;

@@ -45,7 +45,19 @@ void CursesTerminal::drop_keys_while_too_small() {
   std::erase_if(ahead_, [](keys::KeyEvent k) { return k != keys::kEscape && k != keys::kCtrlC; });
 }
 
+// The terminal's modes as the run found them, so that a run taking the
+// terminal over finds the ones to give back at its end; the screen stays as
+// drawn. Should the step return, this run goes on.
+void CursesTerminal::run_before_first_input() {
+  const std::function<void()> step = std::move(before_input_);
+  before_input_ = nullptr;
+  reset_shell_mode();
+  step();
+  reset_prog_mode();
+}
+
 int CursesTerminal::read(wint_t& ch, bool wait) {
+  if (before_input_) run_before_first_input();
   nodelay(stdscr, TRUE);
   if (!wait) return get_wch(&ch);
   for (;;) {

@@ -9,6 +9,7 @@
 
 #include "platform/console/ascii_glyphs.h"
 #include "platform/console/cp437.h"
+#include "platform/console/curses/curses_first_leave.h"
 #include "platform/console/curses/curses_keys.h"
 #include "platform/console/curses/curses_palette.h"
 #include "platform/console/size_notice.h"
@@ -55,6 +56,9 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   intrflush(stdscr, FALSE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(keys::kEscapeDelayMs);
   curses_keys::define_fallbacks();
+  // Before the colours start: leaving with them started would clear the
+  // bottom row.
+  curses_first_leave::leave_unseen();
   palette_ = curses_palette::choose_and_define();
   for (int attribute = 0; attribute < 256; ++attribute) {
     const CellStyle style = cell_style(static_cast<uint8_t>(attribute), palette_);
@@ -62,12 +66,6 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
     style_bits_[static_cast<size_t>(attribute)] =
         curses_palette::attributes_of(style) | COLOR_PAIR(style.pair);
   }
-  // Until the screen has once been left and resumed, the library takes
-  // itself to be used by a low-level program and writes its buffer out at
-  // every cursor move: about 40 writes a page. Leaving and resuming here,
-  // before anything is drawn, makes every refresh one write.
-  endwin();
-  refresh();
 }
 
 void CursesTerminal::restore() {

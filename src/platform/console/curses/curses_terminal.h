@@ -15,6 +15,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ class CursesTerminal : public Terminal {
     if (keeping_lines_) kept_lines_ += '\n';
   }
   void restore() override;
+  void before_first_input(std::function<void()> step) override { before_input_ = std::move(step); }
   // A line for standard error once the screen is given back.
   void say_when_restored(std::string line) { restored_note_ = std::move(line); }
 
@@ -66,6 +68,7 @@ class CursesTerminal : public Terminal {
   // Input (curses_input.cpp).
   void drop_keys_while_too_small();
   int read(wint_t& ch, bool wait);
+  void run_before_first_input();
   int hand_over_input();
   // Gives the terminal back and stops until continued (kill -TSTP).
   void suspend();
@@ -94,8 +97,9 @@ class CursesTerminal : public Terminal {
   bool bottom_row_notice_ = false;
   CursorState cursor_{};
   bool redraw_all_ = true;
-  int cursor_visibility_ = -1;        // as last set; -1 before the first present
-  std::deque<keys::KeyEvent> ahead_;  // keys read while looking ahead
+  int cursor_visibility_ = -1;          // as last set; -1 before the first present
+  std::deque<keys::KeyEvent> ahead_;    // keys read while looking ahead
+  std::function<void()> before_input_;  // see Terminal::before_first_input
   std::string restored_note_;
   bool keeping_lines_ = false;
   std::string kept_lines_;  // UTF-8 (or ASCII), written to standard output once restored
