@@ -310,7 +310,7 @@ Row import_row(const Setup& setup, const std::string& work, const std::string& a
       });
   fs::remove(ours);
   fs::remove(theirs);
-  return make_row(work, anchor, samples, {false, 0.8}, false);
+  return make_row(work, anchor, samples, {false, 0.8}, set.bytes < 10 * kMB);
 }
 
 Row export_row(const Setup& setup, const std::string& work, const std::string& anchor,
@@ -337,7 +337,7 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
       });
   fs::remove_all(ours);
   fs::remove_all(theirs);
-  return make_row(work, anchor, samples, {false, 1.1}, false);
+  return make_row(work, anchor, samples, {false, 1.1}, set.bytes < 10 * kMB);
 }
 
 // The start-up of an empty library (its "No Files" screen, from a private
