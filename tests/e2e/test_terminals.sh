@@ -67,6 +67,18 @@ for env in TERM=dumb "-u TERM"; do
   tmx kill-session -t dumb
 done
 
+# --- The terminal's modes come back as they were, also from the copy the
+# catalogue moves to before its first key.
+start modes "$lib" sh -c 'stty -a >modes-before; ./zelmor; stty -a >modes-after'
+wait_for_cell modes 30 15 "GUIDE.TXT"
+keys modes Down Enter
+wait_for modes "Line 1 of the guide"
+keys modes Escape
+wait_for_cell modes 30 15 "GUIDE.TXT"
+keys modes Escape
+expect_eq "modes: status" "$(status_of modes)" "0"
+expect_eq "the terminal's modes after a run" "$(cat "$lib/modes-after")" "$(cat "$lib/modes-before")"
+
 # --- Stopped and continued (kill -TSTP: the keys are raw, so no key stops it).
 # state PID: the process's state letter (T: stopped).
 state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }

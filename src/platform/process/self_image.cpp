@@ -31,6 +31,7 @@ namespace {
 constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
 constexpr const char* kContainerIdVar = "ZELMOR_CONTAINER_ID";
 constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
+constexpr const char* kTerminalModesVar = "ZELMOR_TERMINAL_MODES";
 constexpr const char* kSelfExe = "/proc/self/exe";
 constexpr const char* kMemfdName = "zelmor";
 constexpr const char* kCopyPrefix = "zelmor-image-";
@@ -131,8 +132,10 @@ void exec_file_copy(int image_fd, int64_t size, char** argv) {
 struct InPlaceRun {
   char** argv = nullptr;
   ContainerLaunch launch;
+  std::string terminal_modes;  // carried to the copy
 };
 InPlaceRun g_in_place;
+std::string g_carried_modes;  // in a copy: what the run it moved from carried
 
 // Hands the container over to a copy of the image open at `image_fd` and
 // starts it; returns only when neither a memory nor a file copy could be
@@ -268,16 +271,18 @@ FailureReason unreadable_container(const std::string& path) {
 ContainerLaunch prepare_container(int argc, char** argv, StartPlace place) {
   (void)argc;
   ContainerLaunch launch;
-  // Both variables are consumed whatever they say, so nothing started from
+  // Every variable is consumed whatever it says, so nothing started from
   // here inherits a hand-over meant for this run alone.
   const std::string told = take_variable(kContainerVar);
   const std::string told_id = take_variable(kContainerIdVar);
   const std::string copy = take_variable(kImageCopyVar);
-  // Without either variable there is no hand-over to check and no copy to
+  const std::string modes = take_variable(kTerminalModesVar);
+  // Without these there is no hand-over to check and no copy to
   // remove: a run a user started goes straight on.
   const Origin origin = told.empty() && copy.empty() ? Origin::kStarted : running_origin(copy);
   if (origin == Origin::kFileCopy) unlink(copy.c_str());
   if (origin != Origin::kStarted && !told.empty() && told.front() == '/') {
+    g_carried_modes = modes;
     launch.container_path = told;
     launch.image_size = running_image_size();
     launch.started = parse_identity(told_id);
@@ -297,7 +302,7 @@ ContainerLaunch prepare_container(int argc, char** argv, StartPlace place) {
   const bool worth = worth_reexecuting(image_fd, launch);
   if (place != StartPlace::kCopy || !worth) {
     close(image_fd);
-    if (worth && place == StartPlace::kInPlaceUntilItLasts) g_in_place = {argv, launch};
+    if (worth && place == StartPlace::kInPlaceUntilItLasts) g_in_place = {argv, launch, {}};
     return launch;
   }
   // Should neither copy start, the run goes on in place. Writes to the
@@ -313,8 +318,20 @@ void move_to_private_copy() {
   if (g_in_place.argv == nullptr) return;
   const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
   if (image_fd < 0) return;
+  if (!g_in_place.terminal_modes.empty()) {
+    setenv(kTerminalModesVar, g_in_place.terminal_modes.c_str(), 1);
+  }
   reexecute_from_copy(image_fd, g_in_place.launch, g_in_place.argv);
+  unsetenv(kTerminalModesVar);
   close(image_fd);
+}
+
+void carry_terminal_modes(std::string modes) {
+  g_in_place.terminal_modes = std::move(modes);
+}
+
+const std::string& carried_terminal_modes() {
+  return g_carried_modes;
 }
 
 bool standard_output_never_waits() {

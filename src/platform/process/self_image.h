@@ -56,6 +56,16 @@ ContainerLaunch prepare_container(int argc, char** argv, StartPlace place = Star
 // runs the request again from its start.
 void move_to_private_copy();
 
+// The terminal's modes as the run found them (opaque text, see
+// curses_terminal_modes.h), carried to the private copy by the next
+// move_to_private_copy, so that the copy gives them back at its end while
+// the terminal stays as the moving run set it (its keys raw throughout).
+// Empty: none carried.
+void carry_terminal_modes(std::string modes);
+// In a private copy, the modes the run it moved from carried; empty in
+// any other run (the variable is anyone's to set).
+const std::string& carried_terminal_modes();
+
 // True when standard output is a regular file or /dev/null: no reader on
 // the other side can hold a run's writes back.
 bool standard_output_never_waits();

@@ -11,6 +11,7 @@
 #include "platform/console/curses/curses_keys.h"
 #include "platform/console/curses/curses_terminal.h"
 #include "platform/console/key_decoder.h"
+#include "platform/process/self_image.h"
 #include "platform/process/signals.h"
 
 namespace zelmor {
@@ -45,15 +46,15 @@ void CursesTerminal::drop_keys_while_too_small() {
   std::erase_if(ahead_, [](keys::KeyEvent k) { return k != keys::kEscape && k != keys::kCtrlC; });
 }
 
-// The terminal's modes as the run found them, so that a run taking the
-// terminal over finds the ones to give back at its end; the screen stays as
-// drawn. Should the step return, this run goes on.
+// A run taking the terminal over is handed the modes this run found, to
+// give back at its end; the terminal keeps this run's modes and the screen
+// stays as drawn. Should the step return, this run goes on.
 void CursesTerminal::run_before_first_input() {
   const std::function<void()> step = std::move(before_input_);
   before_input_ = nullptr;
-  reset_shell_mode();
+  carry_terminal_modes(found_modes_);
   step();
-  reset_prog_mode();
+  carry_terminal_modes({});
 }
 
 int CursesTerminal::read(wint_t& ch, bool wait) {

@@ -45,7 +45,8 @@ void CursesTerminal::cells_out(std::string_view cp437_bytes) {
   }
 }
 
-CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
+CursesTerminal::CursesTerminal(SCREEN* screen, std::string found_modes)
+    : screen_(screen), found_modes_(std::move(found_modes)) {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   raw();
   noecho();

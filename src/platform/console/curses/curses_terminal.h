@@ -27,7 +27,9 @@ namespace zelmor {
 
 class CursesTerminal : public Terminal {
  public:
-  explicit CursesTerminal(SCREEN* screen);
+  // `found_modes`: the terminal's modes before the library started
+  // (curses_terminal_modes' text), handed on should the run move.
+  CursesTerminal(SCREEN* screen, std::string found_modes);
   ~CursesTerminal() override { restore(); }
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -100,6 +102,7 @@ class CursesTerminal : public Terminal {
   int cursor_visibility_ = -1;          // as last set; -1 before the first present
   std::deque<keys::KeyEvent> ahead_;    // keys read while looking ahead
   std::function<void()> before_input_;  // see Terminal::before_first_input
+  std::string found_modes_;
   std::string restored_note_;
   bool keeping_lines_ = false;
   std::string kept_lines_;  // UTF-8 (or ASCII), written to standard output once restored
