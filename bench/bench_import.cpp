@@ -7,7 +7,8 @@
 // Then the rollback journal's cost: the import of 99 files of 1 MB run in
 // this process three ways, side by side: without a journal (its creation
 // refused through the fault seam, as in a directory that cannot hold one),
-// with the journal, and with the journal and every sync (ZELMOR_SYNC=1).
+// with the journal (ZELMOR_SYNC=0), and with the journal and every sync (the
+// default).
 // Usage: bench_import [CONTAINER] [DIRECTORY] [RUNS]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -146,9 +147,9 @@ double import_in_process(const std::string& container, const std::string& dir,
   std::system(("cp '" + container + "' '" + copy + "'").c_str());
   sync();
   if (journaling == Journaling::kJournalAndSync) {
-    setenv("ZELMOR_SYNC", "1", 1);
+    unsetenv("ZELMOR_SYNC");  // synced, as by default
   } else {
-    unsetenv("ZELMOR_SYNC");
+    setenv("ZELMOR_SYNC", "0", 1);
   }
   zelmor::fault::reset();
   if (journaling == Journaling::kNone) {

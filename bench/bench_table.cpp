@@ -84,8 +84,9 @@ constexpr int kTries = 3;
 struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
-  std::string cat, cp, truth, less, grep, ls, mv, sync, term;
-  std::string floor;  // reexec_floor, built beside this benchmark
+  std::string cat, cp, truth, less, grep, ls, mv, term;
+  std::string env, sync;  // env(1) to run Zelmor unsynced; sync(1) for the synced anchors
+  std::string floor;      // reexec_floor, built beside this benchmark
 };
 
 struct TextSet {
@@ -288,11 +289,34 @@ Row make_row(const std::string& work, const std::string& anchor, const Samples& 
              goal, milliseconds, samples.peak_kb};
 }
 
+// Zelmor as it runs by default, synced to the disk, or with ZELMOR_SYNC=0.
+enum class Syncing { kDefault, kOff };
+
+// Zelmor's command line, run unsynced through env(1) when asked.
+Command zelmor_command(const Setup& setup, std::vector<std::string> argv, const std::string& where,
+                       Syncing syncing) {
+  if (syncing == Syncing::kOff) argv.insert(argv.begin(), {setup.env, "ZELMOR_SYNC=0"});
+  return Command{std::move(argv), where};
+}
+
+// The anchor's command, and for a synced row `sync -f TARGET` after it: the
+// two times added.
+Outcome anchor_run(const Setup& setup, const Command& anchor, const std::string& synced_target,
+                   Syncing syncing) {
+  Outcome outcome = bench::run(anchor);
+  if (syncing == Syncing::kDefault && outcome.status == 0) {
+    const Outcome synced = bench::run(Command{{setup.sync, "-f", synced_target}, g_work});
+    outcome.seconds += synced.seconds;
+    outcome.status = synced.status;
+  }
+  return outcome;
+}
+
 Row import_row(const Setup& setup, const std::string& work, const std::string& anchor,
-               const TextSet& set) {
+               const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "lib", theirs = g_work / "cat-copy";
   const int64_t full = static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes;
-  const Command zelmor{{ours, set.pattern}, g_work};
+  const Command zelmor = zelmor_command(setup, {ours, set.pattern}, g_work, syncing);
   Command cat{{setup.cat}, g_work};
   cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
   cat.output = theirs;
@@ -306,17 +330,18 @@ Row import_row(const Setup& setup, const std::string& work, const std::string& a
       },
       [&] {
         fresh_copy(setup.empty, theirs);
-        return expect_status(bench::run(cat), 0, "cat");
+        return expect_status(anchor_run(setup, cat, theirs, syncing), 0, "cat");
       });
   fs::remove(ours);
   fs::remove(theirs);
-  return make_row(work, anchor, samples, {false, 0.8}, set.bytes < 10 * kMB);
+  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 0.8 : 1.0},
+                  set.bytes < 10 * kMB);
 }
 
 Row export_row(const Setup& setup, const std::string& work, const std::string& anchor,
-               const TextSet& set) {
+               const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "export-zelmor", theirs = g_work / "export-cp";
-  Command zelmor{{set.library, "export"}, ours};
+  Command zelmor = zelmor_command(setup, {set.library, "export"}, ours, syncing);
   zelmor.feed = "y";
   Command cp{{setup.cp}, g_work};
   cp.argv.insert(cp.argv.end(), set.files.begin(), set.files.end());
@@ -331,13 +356,14 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
       },
       [&] {
         empty_directory(theirs);
-        const Outcome outcome = expect_status(bench::run(cp), 0, "cp");
+        const Outcome outcome = expect_status(anchor_run(setup, cp, theirs, syncing), 0, "cp");
         expect_contents(theirs, set, "cp");
         return outcome;
       });
   fs::remove_all(ours);
   fs::remove_all(theirs);
-  return make_row(work, anchor, samples, {false, 1.1}, set.bytes < 10 * kMB);
+  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 1.1 : 1.0},
+                  set.bytes < 10 * kMB);
 }
 
 // The start-up of an empty library (its "No Files" screen, from a private
@@ -910,12 +936,23 @@ std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& 
   };
   std::vector<Step> plan{
       {"import of many", one_row([&] {
-         return import_row(setup, "import 99 files of 1 MB",
-                           "`cat` of the same >> a copy of the container", data.many());
+         return import_row(setup, "import 99 files of 1 MB, synced (the default)",
+                           "`cat` of the same >> a copy of the container, then `sync -f`",
+                           data.many(), Syncing::kDefault);
+       })},
+      {"import of many unsynced", one_row([&] {
+         return import_row(setup, "import 99 files of 1 MB, `ZELMOR_SYNC=0`",
+                           "`cat` of the same >> a copy of the container", data.many(),
+                           Syncing::kOff);
        })},
       {"export of many", one_row([&] {
-         return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`)",
-                           "`cp` of the same into an empty directory", data.many());
+         return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`), synced",
+                           "`cp` of the same into an empty directory, then `sync -f`", data.many(),
+                           Syncing::kDefault);
+       })},
+      {"export of many unsynced", one_row([&] {
+         return export_row(setup, "export 99 files of 1 MB, `ZELMOR_SYNC=0`",
+                           "`cp` of the same into an empty directory", data.many(), Syncing::kOff);
        })},
       {"start-up", [&] { return startup_rows(setup, empty_library, floor_kb); }},
       {"--list", [&] { return list_rows(setup, data.many()); }},
@@ -938,13 +975,24 @@ std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& 
   for (const int mb : kScalingMB) {
     if (mb > setup.settings.largest_mb) continue;
     const std::string size = " of " + std::to_string(mb) + " MB";
-    plan.push_back({"import" + size, one_row([&, mb] {
-                      return import_row(setup, "import one " + std::to_string(mb) + " MB file",
-                                        "`cat big >> copy`", data.scaled(mb));
+    const std::string file = std::to_string(mb) + " MB file";
+    plan.push_back({"import" + size, one_row([&, mb, file] {
+                      return import_row(setup, "import one " + file + ", synced",
+                                        "`cat big >> copy; sync -f copy`", data.scaled(mb),
+                                        Syncing::kDefault);
                     })});
-    plan.push_back({"export" + size, one_row([&, mb] {
-                      return export_row(setup, "export one " + std::to_string(mb) + " MB file",
-                                        "`cp big dir/`", data.scaled(mb));
+    plan.push_back({"import" + size + " unsynced", one_row([&, mb, file] {
+                      return import_row(setup, "import one " + file + ", `ZELMOR_SYNC=0`",
+                                        "`cat big >> copy`", data.scaled(mb), Syncing::kOff);
+                    })});
+    plan.push_back({"export" + size, one_row([&, mb, file] {
+                      return export_row(setup, "export one " + file + ", synced",
+                                        "`cp big dir/; sync -f dir`", data.scaled(mb),
+                                        Syncing::kDefault);
+                    })});
+    plan.push_back({"export" + size + " unsynced", one_row([&, mb, file] {
+                      return export_row(setup, "export one " + file + ", `ZELMOR_SYNC=0`",
+                                        "`cp big dir/`", data.scaled(mb), Syncing::kOff);
                     })});
     plan.push_back({"--cat" + size, one_row([&, mb] { return cat_row(setup, data.scaled(mb)); })});
     plan.push_back(
@@ -997,6 +1045,7 @@ int main(int argc, char** argv) {
   setup.grep = on_path("grep");
   setup.ls = on_path("ls");
   setup.mv = on_path("mv");
+  setup.env = on_path("env");
   setup.sync = on_path("sync");
   setup.term = pick_term();
   setup.floor = fs::read_symlink("/proc/self/exe").parent_path() / "reexec_floor";

@@ -109,9 +109,9 @@ bool meets_the_rules(const std::vector<uint8_t>& bytes, const host::FileFacts& j
   const uint64_t announced = present ? get64(bytes, 5940) : 0;
   if (announced == 0) return false;
   if (record_hash(container.record) == announced) return true;
-  // The announced write cut short by a kill: the old record from a file page
-  // boundary (every 4096 bytes of the file) inside the record on.
-  for (int64_t at = 4096 - image % 4096; at < static_cast<int64_t>(kRecordSize); at += 4096) {
+  // The announced write cut short by a kill or a power cut: the old record
+  // from a sector boundary (every 512 bytes of the file) inside the record on.
+  for (int64_t at = 512 - image % 512; at < static_cast<int64_t>(kRecordSize); at += 512) {
     if (std::memcmp(bytes.data() + record_at + at, container.record.data() + at,
                     kRecordSize - static_cast<size_t>(at)) == 0) {
       return true;

@@ -112,9 +112,10 @@ Every variable Zelmor reads, and those the terminal library (ncurses) reads
 for it.
 .TP
 .B ZELMOR_SYNC
-Set to 1, every change reaches the disk in order (the journal before the
-library, the library before the journal is removed), so a power cut leaves
-the library as it was before or after the change. Slower; off by default.
+Set to 0, changes are not synced to the disk: faster, and unsafe on power
+loss. By default (and set to 1) every change reaches the disk in order (the
+journal before the library, the library before the journal is removed), so
+a power cut leaves the library as it was before or after the change.
 .TP
 .B NO_COLOR
 Set to anything, the screens are shown without colours.

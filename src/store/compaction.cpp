@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/disk_sync.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/host_file.h"
 #include "platform/files/rebuilt_file.h"
@@ -80,8 +81,9 @@ void compact_or_end_run(Container& container) {
   for (const TextMove& move : plan.moves) require(out.copy(move.from, move.to, move.size));
   const RecordBytes bytes = encode_record(plan.entries.record());
   require(out.write_at(container.image_size(), bytes.data(), bytes.size()));
-  require(out.finish());
-  require(out.replace_target());
+  const bool synced = disk_sync::wanted();
+  require(out.finish(synced));
+  require(out.replace_target(synced));
   // The held file is the old library now: hold the new one and lock it, as
   // the runs waiting on the old one will once this lock is let go.
   lock.release();

@@ -4,6 +4,7 @@
 // different moments would misplace every entry once another run has appended.
 #include "store/container.h"
 
+#include "platform/files/disk_sync.h"
 #include "platform/files/io_result.h"
 #include "store/compaction.h"
 #include "store/exit_code.h"
@@ -28,19 +29,48 @@ void Container::reload_or_end_run() {
   LibraryReader::reload_or_end_run();
 }
 
+// The steps in the order a power cut needs, each on the disk before the
+// next relies on it: the journal (with its name), the journal's word on the
+// record to come, then the record, then the journal's removal. The texts
+// appended and the record are synced together, in one sync: until the
+// journal goes, any of them the disk lost is rolled back with the rest. The
+// container is open for writing for the record's write alone: while it is,
+// nobody can start the library.
 void Container::write_or_end_run() {
   hold_or_end_run();
-  ok_or_end_run(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
-  before_change_or_end_run();
-  journal_.before_record_write_or_end_run(encode_record(entries_.record()));
+  const RecordBytes record = encode_record(entries_.record());
+  static_cast<void>(journal_.before_change(container_size_, record_on_disk_,
+                                           ContainerJournal::Change::kRecordOnly, &record));
+  journal_.before_record_write_or_end_run(record);
+  if (const int16_t opened = open_file(OpenMode::kReadWrite)) {
+    const FailureReason why = file_.last_failure();
+    if (!appended_unsynced_) journal_.abandon_unwritten();
+    ok_or_end_run(opened, ExitCode::kReadError, why);
+  }
   write_open_record();
+  sync_or_end_run();
   journal_.after_record_write_or_end_run();
+}
+
+// Synced through the held descriptor, which is open for reading only: the
+// library stays startable while the disk catches up. Texts appended change
+// the file's size (fsync); a record alone is written in place (fdatasync).
+void Container::sync_or_end_run() {
+  if (!journal_.durable()) return;
+  const int fd = held_.descriptor();
+  if (const int err = appended_unsynced_ ? disk_sync::whole_file(fd) : disk_sync::file_data(fd)) {
+    notices().add("zelmor: " + journal_.journal_path() +
+                  ": kept: the next run rolls this change back");
+    end_run(ExitCode::kWriteError, FailureReason{host_path_, err});
+  }
+  appended_unsynced_ = false;
 }
 
 void Container::write_new_or_end_run() {
   hold_or_end_run();
   ok_or_end_run(open_file(OpenMode::kReadWrite), ExitCode::kReadError, file_.last_failure());
   write_open_record();
+  appended_unsynced_ = false;
 }
 
 void Container::before_change_or_end_run() {
@@ -76,6 +106,7 @@ void Container::write_changes_or_end_run(const Reorder& reorder) {
 void Container::note_appended(int64_t appended) {
   entries_.note_appended(appended);
   container_size_ += appended;
+  if (appended != 0) appended_unsynced_ = true;
 }
 
 }  // namespace zelmor

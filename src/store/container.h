@@ -97,8 +97,14 @@ class Container : public LibraryReader {
 
  private:
   void write_open_record();
+  // When this run syncs: the held file synced, or the run ends with
+  // kWriteError (the journal stays and rolls the change back).
+  void sync_or_end_run();
 
   DosFile file_;
+  // Texts appended since the last sync: they reach the disk, all at once,
+  // with the record that points at them.
+  bool appended_unsynced_ = false;
 };
 
 }  // namespace zelmor

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/disk_sync.h"
 #include "platform/files/failure_reason.h"
 #include "platform/files/host_file.h"
 #include "platform/files/write_access.h"
@@ -38,15 +39,10 @@ std::string foreign_because(int err, const host::FileFacts& facts,
 
 }  // namespace
 
-bool journal_sync_wanted() {
-  const char* value = std::getenv("ZELMOR_SYNC");
-  return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
 ContainerJournal::ContainerJournal(std::string container_host_path, int64_t image_size)
     : journal_(std::move(container_host_path)),
       image_size_(image_size),
-      durable_(journal_sync_wanted()) {}
+      durable_(disk_sync::wanted()) {}
 
 void ContainerJournal::say_once(const std::string& path, const std::string& text) {
   if (said_.insert(path).second) say(notices_, path, text);
@@ -64,6 +60,14 @@ ContainerState ContainerJournal::container_state() const {
   // is refused later with its own reason.
   if (record.size() == kRecordSize) std::copy(record.begin(), record.end(), state.record.begin());
   return state;
+}
+
+void ContainerJournal::say_unprotected_directories() {
+  for (const std::string& directory : disk_sync::take_unprotected_directories()) {
+    say(notices_, directory,
+        "its file system does not sync directories; changes there are not protected against "
+        "power loss");
+  }
 }
 
 void ContainerJournal::say_foreign(const std::vector<ForeignFile>& found) {
@@ -213,7 +217,8 @@ void ContainerJournal::read_through_or_end_run(int64_t& size, RecordBytes& recor
 
 std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
                                                              const RecordBytes& record,
-                                                             Change change) {
+                                                             Change change,
+                                                             const RecordBytes* announced) {
   if (begun_) return std::nullopt;
   if (view_) {
     end_the_run(code_value(ExitCode::kWriteError),
@@ -225,7 +230,9 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
   if (const int err = host::read_range(journal_.container(), 0, 0, ignored, facts)) {
     end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
   }
-  const JournalImage image{image_size_, size, record, facts.device, facts.inode, 0, false};
+  const uint64_t announced_hash = announced ? record_hash(*announced) : 0;
+  const JournalImage image{image_size_, size,           record, facts.device,
+                           facts.inode, announced_hash, false};
   const JournalBeginResult begun = journal_.begin(image, durable_);
   switch (begun.outcome) {
     case JournalBegin::kWritten:
@@ -266,31 +273,25 @@ void ContainerJournal::before_record_write_or_end_run(const RecordBytes& record)
 void ContainerJournal::after_record_write_or_end_run() {
   if (!begun_) return;
   begun_ = false;
-  int err = 0;
-
-  if (durable_) {
-    // The appended data and the record reach the disk before the journal
-    // that could undo them is gone.
-    host::HostFile container;
-    err = container.open_existing(journal_.container_file());
-    if (err == 0) err = container.sync();
-    const int closed = container.is_open() ? container.close() : 0;
-    if (err == 0) err = closed;
-    if (err != 0) {
-      say(notices_, journal_.path(), "kept: the next run rolls this change back");
-      end_run(ExitCode::kWriteError, FailureReason{journal_.container(), err});
-    }
-  }
   const std::string path = journal_.path();
-  if ((err = journal_.commit(false)) != 0) {
+  if (const int err = journal_.commit(false)) {
     say(notices_, path, "kept: the next run rolls this change back");
     end_run(ExitCode::kWriteError, FailureReason{path, err});
   }
   // The change is made; a removal that may not survive a power cut is only
-  // worth a word.
-  if (durable_ && (err = host::sync_directory(journal_.directory())) != 0) {
+  // worth a word (the next run would find the change undone, which the
+  // journal allows).
+  if (!durable_) return;
+  if (const int err = host::sync_directory(journal_.directory())) {
     say_error(notices_, journal_.directory(), err);
   }
+}
+
+void ContainerJournal::abandon_unwritten() {
+  if (!begun_) return;
+  begun_ = false;
+  // Left behind, it would only roll back what was never changed.
+  static_cast<void>(journal_.commit(false));
 }
 
 }  // namespace zelmor

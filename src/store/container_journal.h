@@ -17,8 +17,10 @@
 //
 // One journal covers every change from begin to commit: an import's appends
 // and its record write. Callers hold the writers' exclusive lock from begin
-// to commit. With ZELMOR_SYNC=1 in the environment every step is synced, so
-// the protection also holds across a power cut. Where no journal can be kept
+// to commit. Unless ZELMOR_SYNC=0 is in the environment (disk_sync) every
+// step is synced, so the protection also holds across a power cut: the
+// journal and its name reach the disk before the container is touched, and
+// the record the journal announces before that record is written. Where no journal can be kept
 // (a directory without write permission, a full disk), a change that only
 // rewrites the record goes on unprotected and says so once; it needs no new
 // room on the disk. A change that appends is told, so it can end with the
@@ -62,15 +64,27 @@ class ContainerJournal {
   // appending change that the disk has no room for even the journal, it
   // writes nothing and returns the reason instead: the caller owes its
   // record first.
+  // `announced`, when given, is the record the change is going to write: a
+  // change that only rewrites the record announces it at once, which spares
+  // it an announcement of its own.
   [[nodiscard]] std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
-                                                           Change change = Change::kRecordOnly);
+                                                           Change change = Change::kRecordOnly,
+                                                           const RecordBytes* announced = nullptr);
   // Before the record write: the journal learns which record is about to be
-  // written. Ends the run with kWriteError when it cannot.
+  // written (unless it was told at its begin). Ends the run with kWriteError
+  // when it cannot.
   void before_record_write_or_end_run(const RecordBytes& record);
-  // After the record write: the change is final. Ends the run with
-  // kWriteError when the journal cannot be removed (the next run then rolls
-  // the change back).
+  // After the record write, which the caller has synced: the change is
+  // final. Ends the run with kWriteError when the journal cannot be removed
+  // (the next run then rolls the change back).
   void after_record_write_or_end_run();
+  // A change begun that wrote nothing to the container after all: its
+  // journal, which describes the container exactly as it is, goes again.
+  void abandon_unwritten();
+  // Whether this run syncs its steps (disk_sync::wanted, taken at start).
+  bool durable() const { return durable_; }
+  // The journal this run has begun; empty when none stands.
+  const std::string& journal_path() const { return journal_.path(); }
 
   bool reading_through() const { return view_.has_value(); }
   // Why the interrupted change could not be rolled back (while reading
@@ -78,8 +92,12 @@ class ContainerJournal {
   // of the restore.
   const FailureReason& read_through_reason() const { return view_reason_; }
   // What the journal had to say: recoveries, journals left alone, changes
-  // that could not be protected.
-  Notices& notices() { return notices_; }
+  // that could not be protected (against a crash, or against a power cut
+  // where the file system would not sync a directory).
+  Notices& notices() {
+    say_unprotected_directories();
+    return notices_;
+  }
 
  private:
   // Why this run may not restore a journal: the container or the directory
@@ -88,6 +106,7 @@ class ContainerJournal {
   void restore(const JournalImage& image, const std::string& path);
   ContainerState container_state() const;
   void say_once(const std::string& path, const std::string& text);
+  void say_unprotected_directories();
   // A file under a journal's name that is none of this library's journals.
   struct ForeignFile {
     std::string path;
@@ -112,8 +131,5 @@ class ContainerJournal {
   FailureReason view_reason_;
   Notices notices_;
 };
-
-// Whether the journal's steps are synced to the disk (ZELMOR_SYNC=1).
-bool journal_sync_wanted();
 
 }  // namespace zelmor

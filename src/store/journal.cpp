@@ -81,17 +81,18 @@ bool fits(const JournalImage& image, const ContainerState& container) {
          image.old_size <= container.file.size;
 }
 
-// Pages of the file, as the kernel writes a buffer into it. A process killed
-// inside the write of the record stops between two of them: what it leaves
-// is the announced record up to a page start and the old record from there.
-// Pages are this size or a multiple of it, so every cut lies on one of these.
-constexpr int64_t kFilePage = 4096;
+// Sectors of the file: a process killed inside the write of the record stops
+// between two pages of it, as the kernel copies a buffer in page by page; a
+// power cut between two sectors, the disk's unit of writing. Either leaves
+// the announced record up to a sector start and the old record from there
+// (pages are a multiple of sectors, so every cut lies on one of these).
+constexpr int64_t kFileSector = 512;
 
-// The record on disk is the old record from a page start inside it on: the
-// record write the journal announced was cut short there.
+// The record on disk is the old record from a sector start inside it on:
+// the record write the journal announced was cut short there.
 bool cut_short(const JournalImage& image, const RecordBytes& on_disk) {
-  const int64_t first_cut = kFilePage - image.image_size % kFilePage;
-  for (int64_t cut = first_cut; cut < static_cast<int64_t>(kRecordSize); cut += kFilePage) {
+  const int64_t first_cut = kFileSector - image.image_size % kFileSector;
+  for (int64_t cut = first_cut; cut < static_cast<int64_t>(kRecordSize); cut += kFileSector) {
     if (std::equal(on_disk.begin() + cut, on_disk.end(), image.old_record.begin() + cut)) {
       return true;
     }
@@ -238,13 +239,15 @@ JournalBeginResult RollbackJournal::begin(const JournalImage& image, bool durabl
 
 int RollbackJournal::announce_record(const RecordBytes& record, bool durable) {
   if (!file_.is_open()) return EBADF;
+  const uint64_t hash = record_hash(record);
+  if (get64(written_, kNewRecordHashAt) == hash) return 0;  // announced at its begin
   // The checksum covers the announcement, so both are written together: 16
-  // bytes inside one block.
-  put64(&written_[kNewRecordHashAt], record_hash(record));
+  // bytes inside one disk sector.
+  put64(&written_[kNewRecordHashAt], hash);
   put64(&written_[kChecksumAt], fnv1a64(written_.data(), kChecksumAt));
   int err = file_.write_at(static_cast<int64_t>(kNewRecordHashAt), &written_[kNewRecordHashAt],
                            kJournalSize - kNewRecordHashAt);
-  if (err == 0 && durable) err = file_.sync();
+  if (err == 0 && durable) err = file_.sync_data();
   return err;
 }
 
@@ -289,10 +292,13 @@ int RollbackJournal::restore(const JournalImage& image, const std::string& journ
     if ((err = file.open_existing(container_file())) != 0) return err;
     err = file.truncate(image.old_size);
     if (err == 0) err = file.write_at(image.image_size, image.old_record.data(), kRecordSize);
-    if (err == 0 && durable) err = file.sync();
     const int closed = file.close();
     if (err == 0) err = closed;
   }
+  // Synced once closed for writing: open so, the library cannot be started.
+  // On the disk before the journal goes, or a power cut could leave the
+  // change half undone with nothing left to undo the rest.
+  if (err == 0 && durable) err = host::sync_file(container_file());
   if (err != 0) return err;
   if ((err = host::remove_file(journal_path)) != 0) return err;
   return durable ? host::sync_directory(directory_) : 0;

@@ -11,12 +11,15 @@
 // never go past that size.
 #include "transfer/export.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/console/keys.h"
 #include "platform/console/shown_text.h"
+#include "platform/files/disk_sync.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/file_space.h"
 #include "platform/files/io_result.h"
@@ -38,6 +41,23 @@ struct EntryExport {
   const ExportOptions& options;
   OutputNames& names;
   std::set<std::string>& written;  // output names this run has written
+  std::string& written_into;       // the directory files were committed into; empty: none yet
+};
+
+// The directory the export wrote into, synced once after its last file
+// (each file itself is synced before it takes its name): a power cut leaves
+// every file as it was or whole, and the names of a finished export all in
+// place. An export that ends early leaves its names to the system.
+class DirectorySync {
+ public:
+  void now_or_end_run() {
+    const std::string where = std::exchange(directory, {});
+    if (where.empty() || !disk_sync::wanted()) return;
+    if (const int err = disk_sync::directory(where)) {
+      end_run(ExitCode::kWriteError, FailureReason{where, err});
+    }
+  }
+  std::string directory;
 };
 
 // At most one key per entry: Escape or Ctrl-C ends the run with the pending
@@ -141,6 +161,7 @@ void export_entry_or_end_run(EntryExport& e) {
   e.names.use(out_name);
   DosFile outfile;
   ReplaceFile output(TemporaryKind::kExport);  // after outfile: removes the temporary first
+  output.leave_directory_sync_to_caller();
   // An entry named like the container would replace the running container
   // (one that is not on disk for writing is refused by Choose as read-only).
   int16_t ready = output.Choose(out_name);
@@ -181,6 +202,8 @@ void export_entry_or_end_run(EntryExport& e) {
     fail_output(output, outfile, ExitCode::kWriteError, outfile.last_failure());
   }
   ok_or_end_run(output.Commit(), ExitCode::kWriteError, output.failure());
+  const std::string& target = output.target_host();
+  e.written_into = target.substr(0, std::max<size_t>(target.rfind('/'), 1));
   // Two entries of one stored name: the later one replaced the earlier.
   if (!e.written.insert(out_name).second) {
     e.container.notices().add("zelmor: " + out_name + ": written twice; the later entry kept");
@@ -197,11 +220,13 @@ void export_entries(Console& console, Container& container, int16_t start_file, 
   bool opened_container = false;
   OutputNames names(container.entries());
   std::set<std::string> written;
+  DirectorySync written_into;
   for (int x = start_file; x <= end_file; ++x) {
-    EntryExport e{console, container, x, options, names, written};
+    EntryExport e{console, container, x, options, names, written, written_into.directory};
     export_entry_or_end_run(e);
     opened_container = true;
   }
+  written_into.now_or_end_run();
   // An entry kept on disk never opens the container.
   if (opened_container && container.file().is_open()) {
     ok_or_end_run(container.file().Close(), ExitCode::kWriteError, container.file().last_failure());

@@ -49,10 +49,7 @@ pid_t start(const std::string& lib, const std::string& args, const std::string& 
     dup2(null, 1);
     dup2(null, 2);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    if (sync)
-      setenv("ZELMOR_SYNC", "1", 1);
-    else
-      unsetenv("ZELMOR_SYNC");
+    setenv("ZELMOR_SYNC", sync ? "1" : "0", 1);
     execl(lib.c_str(), lib.c_str(), args.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

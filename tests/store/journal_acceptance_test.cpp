@@ -129,13 +129,13 @@ const Row kRows[] = {
     {"another record than the one announced",
      [](World& w) {
        w.container.record = record_with(3);
-       w.container.record[5000] = 3;  // past the page start: no write cut short
+       w.container.record[5899] = 3;  // in the last sector: no write cut short
        w.image.new_record_hash = record_hash(record_with(2));
      },
      "does not fit the library as it stands"},
     // The announced record differs from the old one before and after the
-    // page start at 4096 bytes into the record (the image is one page).
-    {"the announced record cut short where a page begins",
+    // sector start at 512 bytes into the record (the image is 8 sectors).
+    {"the announced record cut short where a sector begins",
      [](World& w) {
        RecordBytes announced = record_with(2);
        announced[5000] = 2;
@@ -145,13 +145,13 @@ const Row kRows[] = {
      ""},
     {"a record cut short but not announced", [](World& w) { w.container.record = record_with(2); },
      "does not fit the library as it stands"},
-    {"a record unlike the old one after the page start",
+    {"a record unlike the old one in its last sector",
      [](World& w) {
        RecordBytes announced = record_with(2);
        announced[5000] = 2;
        w.image.new_record_hash = record_hash(announced);
        w.container.record = record_with(2);
-       w.container.record[5000] = 3;
+       w.container.record[5899] = 3;
      },
      "does not fit the library as it stands"},
     {"another image size", [](World& w) { w.image.image_size = kImage + 1; },

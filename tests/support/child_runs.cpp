@@ -52,7 +52,7 @@ pid_t start_run(const std::string& lib, const std::vector<std::string>& args,
     dup2(to, 1);
     dup2(to, 2);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    unsetenv("ZELMOR_SYNC");
+    setenv("ZELMOR_SYNC", "0", 1);  // what these runs race over is not the disk
     std::vector<char*> argv{const_cast<char*>(lib.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

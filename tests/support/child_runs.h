@@ -14,7 +14,7 @@
 namespace zelmor::test {
 
 // Starts `lib ARGS...` in `directory`: no input, standard output and error
-// into `out`, and ZELMOR_SYNC unset.
+// into `out`, and unsynced (ZELMOR_SYNC=0).
 pid_t start_run(const std::string& lib, const std::vector<std::string>& args,
                 const std::string& directory, const std::string& out = "/dev/null");
 

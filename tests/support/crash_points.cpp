@@ -106,12 +106,8 @@ JournaledDeaths each_death(const JournaledChange& change, const Bytes& after,
 void expect_every_crash_point_leaves_before_or_after(const JournaledChange& change,
                                                      const std::string& label) {
   for (const bool synced : {false, true}) {
-    SCOPED_TRACE(synced ? "ZELMOR_SYNC=1" : "unsynced");
-    if (synced) {
-      setenv("ZELMOR_SYNC", "1", 1);
-    } else {
-      unsetenv("ZELMOR_SYNC");
-    }
+    SCOPED_TRACE(synced ? "ZELMOR_SYNC=1" : "ZELMOR_SYNC=0");
+    setenv("ZELMOR_SYNC", synced ? "1" : "0", 1);
     change.prepare();
     change.change();
     const Bytes after = read_bytes(change.path);

@@ -54,7 +54,7 @@ struct JournaledChange {
 };
 
 // The change made once whole (which gives the library after it), then
-// killed at each of its file operations in turn, unsynced and with
+// killed at each of its file operations in turn, with ZELMOR_SYNC=0 and
 // ZELMOR_SYNC=1. Expects, at every point: with no journal standing the
 // library is as before or as after; once reopened it is as before or after
 // and no journal stands; a second run changes it no more. Also expects the

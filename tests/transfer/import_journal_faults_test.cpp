@@ -34,10 +34,7 @@ class ImportJournalFaults : public ImportRun {
   // The container after an import of `params` that `arm` may make fail, and
   // after the next run has opened it.
   Bytes import_then_reopen(bool sync, const std::function<void()>& arm) {
-    if (sync)
-      setenv("ZELMOR_SYNC", "1", 1);
-    else
-      unsetenv("ZELMOR_SYNC");
+    setenv("ZELMOR_SYNC", sync ? "1" : "0", 1);
     make_container_with(earlier);
     bound.reset();
     arm();

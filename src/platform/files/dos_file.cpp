@@ -18,6 +18,7 @@
 #include "platform/files/dos_time.h"
 #include "platform/files/held_file.h"
 #include "platform/files/io_result.h"
+#include "platform/files/recorded_change.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
@@ -195,11 +196,14 @@ int16_t DosFile::Rewrite() {
       drop();
       return fail(io::from_errno(error, true), error, r.host);
     }
+    recorded::truncated(fd_, 0);
     return io::kOk;
   }
   if (r.kind != dospath::Kind::kMissing) return fail_unusable(r);
   // O_EXCL: a name that appeared since the lookup is not silently taken over.
-  return open_host(r.host, OpenMode::kReadWrite, O_CREAT | O_EXCL);
+  const int16_t code = open_host(r.host, OpenMode::kReadWrite, O_CREAT | O_EXCL);
+  if (code == io::kOk) recorded::created(fd_, r.host);
+  return code;
 }
 
 int16_t DosFile::CreateNew() {
@@ -215,6 +219,7 @@ int16_t DosFile::CreateNew() {
   }
   fd_ = fd;
   host_ = name_;
+  recorded::created(fd_, name_);
   return io::kOk;
 }
 
@@ -255,6 +260,7 @@ int16_t DosFile::BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* wri
   const uint32_t limit = fault::take_write_limit(count);
   if (injected) return fail(injected);
   int16_t code = io::kOk;
+  const int64_t at = recorded::position(fd_);
   while (done < limit) {
     const ssize_t n = ::write(fd_, buffer + done, limit - done);
     if (n < 0 && errno == EINTR) continue;
@@ -266,6 +272,7 @@ int16_t DosFile::BlockWrite(const uint8_t* buffer, uint32_t count, uint32_t* wri
     done += static_cast<uint32_t>(n);
   }
   if (written) *written = done;
+  recorded::wrote(fd_, at, buffer, done);
   if (code == io::kOk && done < count) code = fail(io::kDiskWriteError);
   return code;
 }
@@ -320,6 +327,7 @@ int16_t DosFile::Erase() {
     return fail(io::kAccessDenied, EACCES, r.host);
   }
   if (unlink(r.host.c_str()) != 0) return fail(io::from_errno(errno), errno, r.host);
+  recorded::unlinked(r.host);
   return io::kOk;
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/files/dos_file.h"
 #include "platform/files/io_result.h"
+#include "platform/files/recorded_change.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
@@ -76,10 +77,13 @@ ssize_t kernel_copy(Method method, int from, int to, int64_t count) {
   }
   const auto asked =
       static_cast<size_t>(fault::take_kernel_copy_limit(static_cast<uint64_t>(count)));
-  if (method == Method::kCopyFileRange) {
-    return ::copy_file_range(from, nullptr, to, nullptr, asked, 0);
-  }
-  return ::sendfile(to, from, nullptr, asked);
+  const int64_t from_at = recorded::position(from);
+  const int64_t to_at = recorded::position(to);
+  const ssize_t n = method == Method::kCopyFileRange
+                        ? ::copy_file_range(from, nullptr, to, nullptr, asked, 0)
+                        : ::sendfile(to, from, nullptr, asked);
+  if (n > 0) recorded::copied(from, from_at, to, to_at, n);
+  return n;
 }
 
 // What a stretch of the plain loop did: the bytes moved, then the errno of
@@ -117,10 +121,12 @@ LoopResult loop_copy(int from, int to, int64_t count, size_t block) {
     if (got == 0) return result;  // the end of the source
     ssize_t put = 0;
     while (put < got) {
+      const int64_t at = recorded::position(to);
       const ssize_t n = ::write(to, buffer + put, static_cast<size_t>(got - put));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return {result.bytes + put, errno, true, false};
       if (n == 0) return {result.bytes + put, 0, true, true};
+      recorded::wrote(to, at, buffer + put, static_cast<size_t>(n));
       put += n;
     }
     result.bytes += got;

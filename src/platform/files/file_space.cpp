@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/io_result.h"
+#include "platform/files/recorded_change.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
@@ -42,7 +43,9 @@ int allocate_behind(int fd, off_t end, off_t bytes) {
   do {
     rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, bytes);
   } while (rc != 0 && errno == EINTR);
-  return rc == 0 ? 0 : errno;
+  if (rc != 0) return errno;
+  recorded::reserved(fd, end, bytes);
+  return 0;
 }
 
 // Zeros written behind `end` and cut off again: the errno of the first
@@ -56,10 +59,12 @@ int write_and_cut(int fd, off_t end, off_t bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = errno;
     if (n == 0) err = ENOSPC;
+    if (n > 0) recorded::wrote(fd, end + done, zeros.data(), static_cast<size_t>(n));
     if (n > 0) done += n;
   }
   while (::ftruncate(fd, end) != 0 && errno == EINTR) {
   }
+  recorded::truncated(fd, end);
   return err;
 }
 
@@ -86,6 +91,7 @@ int16_t DosFile::GiveBackRoom() {
   while (::ftruncate(fd_, st.st_size) != 0) {
     if (errno != EINTR) return fail(io::from_errno(errno, true), errno, host_);
   }
+  recorded::truncated(fd_, st.st_size);
   return io::kOk;
 }
 
@@ -98,6 +104,7 @@ int16_t make_executable(DosFile& file) {
   ::umask(mask);
   const mode_t mode = (st.st_mode & 07777) | (0111 & ~mask);
   if (::fchmod(fd, mode) != 0) return io::from_errno(errno, true);
+  recorded::mode_changed(fd, mode);
   return io::kOk;
 }
 

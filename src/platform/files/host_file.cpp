@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/disk_sync.h"
+#include "platform/files/recorded_change.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
@@ -126,6 +128,7 @@ int HostFile::create_exclusive(const std::string& path, unsigned mode) {
     ::unlink(path.c_str());
     return err;
   }
+  recorded::created(fd_, path);
   return 0;
 }
 
@@ -147,30 +150,37 @@ int HostFile::open_existing(const std::string& path) {
 int HostFile::write_all(const uint8_t* data, size_t count) {
   if (const int err = before(fault::Op::kHostWrite)) return err;
   if (fd_ < 0) return EBADF;
-  return write_loop(fd_, data, count, -1);
+  const int64_t at = recorded::position(fd_);
+  const int err = write_loop(fd_, data, count, -1);
+  if (err == 0) recorded::wrote(fd_, at, data, count);
+  return err;
 }
 
 int HostFile::write_at(int64_t position, const uint8_t* data, size_t count) {
   if (const int err = before(fault::Op::kHostWrite)) return err;
   if (fd_ < 0) return EBADF;
   if (position < 0) return EINVAL;
-  return write_loop(fd_, data, count, position);
+  const int err = write_loop(fd_, data, count, position);
+  if (err == 0) recorded::wrote(fd_, position, data, count);
+  return err;
 }
 
 int HostFile::truncate(int64_t size) {
-  if (const int err = before(fault::Op::kTruncate)) return err;
-  if (fd_ < 0) return EBADF;
-  if (size < 0) return EINVAL;
-  while (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return errno;
+  if (fd_ < 0) {
+    if (const int err = before(fault::Op::kTruncate)) return err;
+    return EBADF;
   }
-  return 0;
+  return truncate_descriptor(fd_, size);
 }
 
 int HostFile::sync() {
-  if (const int err = before(fault::Op::kSync)) return err;
   if (fd_ < 0) return EBADF;
-  return ::fsync(fd_) == 0 ? 0 : errno;
+  return disk_sync::whole_file(fd_);
+}
+
+int HostFile::sync_data() {
+  if (fd_ < 0) return EBADF;
+  return disk_sync::file_data(fd_);
 }
 
 int HostFile::close() {
@@ -273,6 +283,7 @@ int truncate_descriptor(int fd, int64_t size) {
   while (ftruncate(fd, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) return errno;
   }
+  recorded::truncated(fd, size);
   return 0;
 }
 
@@ -293,29 +304,36 @@ bool is_unique_suffix(std::string_view text) {
          std::all_of(text.begin(), text.end(), unique_suffix_char);
 }
 
-int sync_directory(const std::string& directory) {
-  if (const int err = before(fault::Op::kSync)) return err;
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int err = ::fsync(fd) == 0 ? 0 : errno;
+int sync_file(const std::string& path) {
+  int fd = -1;
+  if (const int err = open_regular(path, O_RDONLY, 0, fd)) return err;
+  const int err = disk_sync::whole_file(fd);
   ::close(fd);
   return err;
 }
 
+int sync_directory(const std::string& directory) {
+  return disk_sync::directory(directory);
+}
+
 int rename_file(const std::string& from, const std::string& to) {
   if (const int err = before(fault::Op::kRename)) return err;
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the flag: a second link refuses an existing name
-  // just as well, and dropping the first name completes the move.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a second link refuses an existing name
+    // just as well, and dropping the first name completes the move.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+  }
+  recorded::renamed(from, to);
   return 0;
 }
 
 int remove_file(const std::string& path) {
   if (const int err = before(fault::Op::kUnlink)) return err;
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  if (::unlink(path.c_str()) != 0) return errno;
+  recorded::unlinked(path);
+  return 0;
 }
 
 int permission_bits(const std::string& path, unsigned& mode) {

@@ -5,7 +5,7 @@
 // "zelmor: PATH: strerror".
 //
 // As with DosFile, every call first lets a pending signal end the run, then
-// asks the fault seam (fault::Op::kHost*, kSync, kRename, kUnlink,
+// asks the fault seam (fault::Op::kHost*, kSync, kSyncDirectory, kRename, kUnlink,
 // kTruncate) whether it is to fail, and only then touches the disk. Transfers loop over partial
 // counts and EINTR. Only regular files are ever opened, and a journal file
 // never through a symbolic link.
@@ -40,8 +40,9 @@ class HostFile {
   [[nodiscard]] int write_all(const uint8_t* data, size_t count);  // at the current position
   [[nodiscard]] int write_at(int64_t position, const uint8_t* data, size_t count);
   [[nodiscard]] int truncate(int64_t size);
-  [[nodiscard]] int sync();   // data and size on the disk (fsync)
-  [[nodiscard]] int close();  // the descriptor is gone afterwards whatever the result
+  [[nodiscard]] int sync();       // data, size and mode on the disk (fsync)
+  [[nodiscard]] int sync_data();  // data and size on the disk (fdatasync)
+  [[nodiscard]] int close();      // the descriptor is gone afterwards whatever the result
   bool is_open() const { return fd_ >= 0; }
 
  private:
@@ -95,8 +96,12 @@ bool is_unique_suffix(std::string_view text);
 // (fewer when the file is shorter). ENOENT when there is no such file.
 [[nodiscard]] int read_small_file(const std::string& path, size_t limit,
                                   std::vector<uint8_t>& bytes);
+// Syncs the bytes and size of the regular file at `path` (fsync), through
+// a descriptor opened for reading only.
+[[nodiscard]] int sync_file(const std::string& path);
 // Syncs the directory's entries, so a rename or removal in it survives a
-// power cut.
+// power cut (disk_sync::directory: a file system that refuses is remembered,
+// not failed).
 [[nodiscard]] int sync_directory(const std::string& directory);
 // Moves `from` to `to` in one step, never replacing a file of that name
 // (EEXIST): an existing `to` is someone's and stays as it is.

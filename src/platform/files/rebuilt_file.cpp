@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/files/disk_sync.h"
 #include "platform/files/host_file.h"
+#include "platform/files/recorded_change.h"
 #include "platform/process/fault.h"
 #include "platform/process/signals.h"
 
@@ -31,7 +33,7 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool kernel_refuses(int err) {
+bool copy_range_refused(int err) {
   return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF;
 }
 
@@ -49,6 +51,7 @@ int loop_copy(int from, int to, int64_t at_from, int64_t at_to, int64_t count) {
           ::pwrite(to, buffer.get() + put, static_cast<size_t>(got - put), at_to + put);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n < 0 ? errno : ENOSPC;
+      recorded::wrote(to, at_to + put, buffer.get() + put, static_cast<size_t>(n));
       put += n;
     }
     at_from += got;
@@ -73,7 +76,7 @@ void RebuiltFile::discard() noexcept {
   if (from_ >= 0) ::close(from_);
   if (to_ >= 0) ::close(to_);
   from_ = to_ = -1;
-  if (!temp_.empty() && !replaced_) ::unlink(temp_.c_str());
+  if (!temp_.empty() && !replaced_ && ::unlink(temp_.c_str()) == 0) recorded::unlinked(temp_);
   temp_.clear();
 }
 
@@ -109,6 +112,7 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_prefix
   }
   if (to_ < 0) return fail(EEXIST, temp_path);
   temp_ = temp_path;
+  recorded::created(to_, temp_);
   return 0;
 }
 
@@ -135,12 +139,13 @@ int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
     const auto piece = static_cast<size_t>(next_piece(to, count));
     const ssize_t n = ::copy_file_range(from_, &in, to_, &out, piece, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && kernel_refuses(errno)) {
+    if (n < 0 && copy_range_refused(errno)) {
       const int err = loop_copy(from_, to_, from, to, count);
       return err ? fail(err, temp_) : 0;
     }
     if (n < 0) return fail(errno, temp_);
     if (n == 0) return fail(EIO, target_);  // the target ended before its record said
+    recorded::copied(from_, from, to_, to, n);
     from += n;
     to += n;
     count -= n;
@@ -157,10 +162,11 @@ int RebuiltFile::write_at(int64_t position, const uint8_t* data, size_t count) {
     if (n <= 0) return fail(n < 0 ? errno : ENOSPC, temp_);
     done += static_cast<size_t>(n);
   }
+  recorded::wrote(to_, position, data, count);
   return 0;
 }
 
-int RebuiltFile::finish() {
+int RebuiltFile::finish(bool synced) {
   if ((uid_ != geteuid() || gid_ != getegid()) && fchown(to_, uid_, gid_) != 0) {
     // A group this user is not in cannot be given; the owner was asked for
     // before anything was written.
@@ -168,22 +174,22 @@ int RebuiltFile::finish() {
     return fail(errno, target_);
   }
   if (fchmod(to_, mode_) != 0) return fail(errno, temp_);
-  if (const int err = before(fault::Op::kSync)) return fail(err, temp_);
-  if (::fsync(to_) != 0) return fail(errno, temp_);
+  recorded::mode_changed(to_, mode_);
+  if (!synced) return 0;
+  if (const int err = disk_sync::whole_file(to_)) return fail(err, temp_);
   return 0;
 }
 
-int RebuiltFile::replace_target() {
+int RebuiltFile::replace_target(bool synced) {
   if (const int err = before(fault::Op::kRename)) return fail(err, target_);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno, target_);
+  recorded::renamed(temp_, target_);
   replaced_ = true;
   discard();
+  if (!synced) return 0;
   const std::string directory = directory_of(target_);
-  const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return fail(errno, directory);
-  const int synced = ::fsync(dir) == 0 ? 0 : errno;
-  ::close(dir);
-  return synced ? fail(synced, directory) : 0;
+  if (const int err = disk_sync::directory(directory)) return fail(err, directory);
+  return 0;
 }
 
 // The name itself is held (O_PATH, no link followed, no read permission
@@ -201,7 +207,8 @@ int remove_left_rebuild(const std::string& temp_path) {
                    named.st_ino != held.st_ino)) {
     err = EAGAIN;  // it moved on meanwhile: not this run's to judge now
   }
-  if (err == 0 && ::unlink(temp_path.c_str()) != 0) err = errno;
+  if (err == 0) err = ::unlink(temp_path.c_str()) == 0 ? 0 : errno;
+  if (err == 0) recorded::unlinked(temp_path);
   ::close(fd);
   return err;
 }

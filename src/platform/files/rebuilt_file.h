@@ -1,5 +1,5 @@
 // A file rebuilt beside itself: a new file is written next to the target,
-// from pieces of the target and new bytes, synced, given the target's mode
+// from pieces of the target and new bytes, synced (unless told not to), given the target's mode
 // and owner, and then renamed over the target in one step. Until that
 // rename the target is untouched; after it, the target's name holds the
 // new file whole, and runs that had the old one open go on reading it.
@@ -11,7 +11,8 @@
 // an exception. An owner that cannot be kept, or a directory this user may
 // not write, is refused before anything is written. Every step asks the
 // fault seam first (fault::Op::kHostCreate, kHostOpen, kKernelCopy,
-// kHostWrite, kSync, kRename), so tests reach each failure and count each crash point.
+// kHostWrite, kSync, kRename, kSyncDirectory), so tests reach each failure and count each crash
+// point.
 #pragma once
 
 #include <cstdint>
@@ -38,11 +39,13 @@ class RebuiltFile {
   // Copies `count` bytes of the target from `from` to `to` in the new file.
   [[nodiscard]] int copy(int64_t from, int64_t to, int64_t count);
   [[nodiscard]] int write_at(int64_t position, const uint8_t* data, size_t count);
-  // The target's owner and mode on the new file, then the new file synced.
-  [[nodiscard]] int finish();
-  // Renames the new file over the target and syncs the directory. After a
-  // failure of the directory sync the target is already replaced.
-  [[nodiscard]] int replace_target();
+  // The target's owner and mode on the new file, then (`synced`) the new
+  // file synced, so the rename never names a file the disk does not hold.
+  [[nodiscard]] int finish(bool synced);
+  // Renames the new file over the target and (`synced`) syncs the
+  // directory. After a failure of the directory sync the target is already
+  // replaced.
+  [[nodiscard]] int replace_target(bool synced);
 
   const std::string& failed_path() const { return failed_; }
   // The failure was that the target's owner or group cannot be kept.

@@ -16,14 +16,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/files/directory_view.h"
+#include "platform/files/disk_sync.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/host_file.h"
 #include "platform/files/io_result.h"
+#include "platform/files/recorded_change.h"
 #include "platform/files/system.h"
 #include "platform/process/fault.h"
 
@@ -76,7 +79,10 @@ void remove_if_left(const std::string& name) {
                     names_open_file(name, fd);
   if (left && fault::take(fault::Op::kUnlink) == 0) {
     dospath::OwnChange change("");
-    if (::unlink(name.c_str()) == 0) change.removed(name);
+    if (::unlink(name.c_str()) == 0) {
+      change.removed(name);
+      recorded::unlinked(name);
+    }
   }
   ::close(fd);
 }
@@ -115,7 +121,10 @@ ReplaceFile::~ReplaceFile() {
 void ReplaceFile::remove_temp() noexcept {
   if (!temp_path_.empty() && fault::take(fault::Op::kUnlink) == 0 && temp_is_held()) {
     dospath::OwnChange change("");
-    if (::unlink(temp_path_.c_str()) == 0) change.removed(temp_name_);
+    if (::unlink(temp_path_.c_str()) == 0) {
+      change.removed(temp_name_);
+      recorded::unlinked(temp_path_);
+    }
   }
   temp_path_.clear();
   if (held_ >= 0) ::close(held_);
@@ -214,7 +223,9 @@ int16_t ReplaceFile::Commit() {
   if (target_exists_ && ::stat(host.c_str(), &st) == 0) {
     if (const int err = fault::take(fault::Op::kChangeMode)) return fail_commit(err);
     if (::fchmod(held_, st.st_mode & 0777) != 0) return fail_commit(errno);
+    recorded::mode_changed(held_, st.st_mode & 0777);
   }
+  if (const int err = sync_before_name()) return fail_commit(err);
   if (const int err = fault::take(fault::Op::kRename)) return fail_commit(err);
   if (!temp_is_held()) return fail_moved();
   dospath::OwnChange change("");
@@ -222,6 +233,7 @@ int16_t ReplaceFile::Commit() {
     // Gone in the instant since the look: moved, as above.
     return errno == ENOENT && !temp_is_held() ? fail_moved() : fail_commit(errno);
   }
+  recorded::renamed(temp_path_, host);
   change.removed(temp_name_);
   change.added(target_name_);
   // A swap in the instant between the look and the rename moved the other
@@ -234,6 +246,24 @@ int16_t ReplaceFile::Commit() {
     failure_ = moved_reason();
     return io::kAccessDenied;
   }
+  return sync_name();
+}
+
+// Synced before it takes the target's name, so the disk never holds that
+// name for bytes it has not got.
+int ReplaceFile::sync_before_name() const {
+  return disk_sync::wanted() ? disk_sync::whole_file(held_) : 0;
+}
+
+// The target's name made to last: its directory synced.
+int16_t ReplaceFile::sync_name() {
+  if (!disk_sync::wanted() || !sync_directory_) return io::kOk;
+  const std::string directory =
+      target_host_.substr(0, std::max<size_t>(target_host_.rfind('/'), 1));
+  if (const int err = disk_sync::directory(directory)) {
+    failure_ = {directory, err};
+    return io::from_errno(err, true);
+  }
   return io::kOk;
 }
 
@@ -245,6 +275,7 @@ int16_t ReplaceFile::link_new() {
   const std::string open_file = "/proc/self/fd/" + std::to_string(held_);
   if (::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, target_host_.c_str(), AT_SYMLINK_FOLLOW) ==
       0) {
+    recorded::linked(held_, target_host_);
     return 0;
   }
   const int err = errno;
@@ -252,6 +283,7 @@ int16_t ReplaceFile::link_new() {
   struct stat st {};
   if (::lstat(target_host_.c_str(), &st) == 0) return EEXIST;
   if (::rename(temp_path_.c_str(), target_host_.c_str()) != 0) return errno;
+  recorded::renamed(temp_path_, target_host_);
   dospath::OwnChange("").removed(temp_name_);
   temp_path_.clear();
   return 0;
@@ -262,13 +294,14 @@ int16_t ReplaceFile::CommitNew() {
     failure_ = {target_host_, io::to_errno(io::kFileNotOpen)};
     return io::kFileNotOpen;
   }
+  if (const int err = sync_before_name()) return fail_commit(err);
   if (const int err = fault::take(fault::Op::kLink)) return fail_commit(err);
   if (!temp_is_held()) return fail_moved();
   dospath::OwnChange change("");
   if (const int err = link_new()) return fail_commit(err);
   change.added(target_name_);
   remove_temp();
-  return io::kOk;
+  return sync_name();
 }
 
 void ReplaceFile::Discard(DosFile& file) {

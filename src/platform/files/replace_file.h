@@ -27,7 +27,10 @@
 // rename never changes a file through a link. The link of CommitNew is
 // made from the descriptor itself, whatever its name says by then. Each of
 // those calls passes the fault seam (kCreate, kChangeMode, kRename,
-// kLink, kUnlink), so a test can race a link in at each of them. The
+// kLink, kUnlink), so a test can race a link in at each of them. Unless
+// syncing is off (disk_sync), the temporary is synced before it takes the
+// target's name and the directory after it, so a power cut leaves the
+// target absent, as it was, or whole. The
 // temporary is removed by Discard, by a failed Commit, or by the destructor,
 // whichever comes first; removal never throws, so it is safe while the run
 // is ending by an exception.
@@ -86,6 +89,11 @@ class ReplaceFile {
   // Closes `file` and removes the temporary file; results are not looked at.
   void Discard(DosFile& file);
 
+  // For a caller that commits several files into one directory and syncs
+  // it once after the last (a rename the disk lost leaves the target as it
+  // was, which is allowed): Commit then leaves the directory unsynced.
+  void leave_directory_sync_to_caller() { sync_directory_ = false; }
+
   bool active() const { return !temp_path_.empty(); }
   const std::string& temp_path() const { return temp_path_; }
 
@@ -96,6 +104,8 @@ class ReplaceFile {
   [[nodiscard]] int16_t fail_moved();
   FailureReason moved_reason() const;
   [[nodiscard]] int16_t link_new();
+  [[nodiscard]] int sync_before_name() const;
+  [[nodiscard]] int16_t sync_name();
   void remove_temp() noexcept;
 
   TemporaryKind kind_;
@@ -105,6 +115,7 @@ class ReplaceFile {
   std::string temp_path_;  // host path; empty when there is none
   std::string temp_name_;  // its name in the current directory
   int held_ = -1;          // the temporary's own descriptor, holding its lock
+  bool sync_directory_ = true;
   FailureReason failure_;
 };
 

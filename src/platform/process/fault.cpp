@@ -40,6 +40,7 @@ struct Action {
 std::array<std::vector<Action>, kOps> actions;
 int operations = 0;
 int die_at = 0;
+std::function<void(const Recorded&)> the_recorder;
 
 uint64_t take_limit(std::vector<ShortWrite>& list, uint64_t count) {
   uint64_t limit = count;
@@ -91,6 +92,7 @@ int operations_seen() {
 }
 
 void reset() {
+  the_recorder = nullptr;
   crash_at.fill(0);
   for (auto& list : actions) list.clear();
   operations = 0;
@@ -134,6 +136,18 @@ uint32_t take_write_limit(uint32_t count) {
 
 uint64_t take_kernel_copy_limit(uint64_t count) {
   return take_limit(short_kernel_copies, count);
+}
+
+void set_recorder(std::function<void(const Recorded&)> recorder) {
+  the_recorder = std::move(recorder);
+}
+
+bool recording() {
+  return static_cast<bool>(the_recorder);
+}
+
+void record(const Recorded& done) {
+  if (the_recorder) the_recorder(done);
 }
 
 }  // namespace zelmor::fault
