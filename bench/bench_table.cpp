@@ -84,7 +84,7 @@ constexpr int kTries = 3;
 struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
-  std::string cat, cp, truth, less, grep, ls, mv, term;
+  std::string cat, cp, truth, less, grep, ls, mv, tmux, term;
   std::string env, sync;  // env(1) to run Zelmor unsynced; sync(1) for the synced anchors
   std::string floor;      // reexec_floor, built beside this benchmark
 };
@@ -651,6 +651,44 @@ Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& lon
                   "`less` first screen of the 200 MB text", samples, {false, 1.0}, true);
 }
 
+// The same first screens through tmux: a tmux server of the benchmark's own
+// (started once, with less's settings removed from its environment), and
+// for each run a tmux client on a new 80x26 pseudo-terminal that opens a
+// session of 80x25 (a status row below) running the program, timed from
+// the client's start until its output holds the marker; then the client is
+// killed and the session ended, untimed. tmux's own drawing is in both.
+Row catalogue_tmux_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
+  const std::string socket = "zelmor-bench-" + std::to_string(getpid());
+  const std::vector<std::string> tmux = {setup.tmux, "-L", socket, "-f", "/dev/null"};
+  const auto tmux_command = [&](std::vector<std::string> words) {
+    std::vector<std::string> argv = {setup.env, "-u", "LESS", "-u", "LESSOPEN", "-u", "LESSCLOSE"};
+    argv.insert(argv.end(), tmux.begin(), tmux.end());
+    argv.insert(argv.end(), words.begin(), words.end());
+    return Command{argv, g_work};
+  };
+  expect_status(bench::run(tmux_command({"new-session", "-d", "-s", "keep", "sleep", "3600"})), 0,
+                "tmux new-session");
+  int sessions = 0;
+  const auto shown = [&](const std::vector<std::string>& argv, const std::string& marker) {
+    const std::string name = "run" + std::to_string(++sessions);
+    std::vector<std::string> words = {"new-session", "-s", name};
+    words.insert(words.end(), argv.begin(), argv.end());
+    const Outcome outcome = bench::run_until_shown(tmux_command(words), marker, setup.term, 26, 80);
+    bench::run(tmux_command({"kill-session", "-t", name}));
+    if (outcome.seconds < 0) fail(argv[0] + " never showed \"" + marker + "\" through tmux");
+    return outcome;
+  };
+  const Samples samples = interleaved(
+      setup.settings.runs, [&] { return shown({set.library}, kCatalogueMarker); },
+      [&] {
+        return shown({setup.less, long_text}, long_text);
+      });
+  bench::run(tmux_command({"kill-server"}));
+  return make_row(
+      "catalogue first screen through tmux, 80x25, " + std::to_string(set.files.size()) + " texts",
+      "`less` first screen of the 200 MB text, through tmux", samples, {false, 1.0}, true);
+}
+
 // `--cat` of the one stored text to /dev/null beside `cat` of its file.
 Row cat_row(const Setup& setup, const TextSet& set) {
   const Command zelmor{{set.library, "--cat", "BIG.TXT"}, g_work};
@@ -961,6 +999,10 @@ std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& 
          const std::string long_text = fs::relative(data.one().files[0], g_work);
          return catalogue_row(setup, data.many(), long_text);
        })},
+      {"catalogue through tmux", one_row([&] {
+         const std::string long_text = fs::relative(data.one().files[0], g_work);
+         return catalogue_tmux_row(setup, data.many(), long_text);
+       })},
       {"PgDn and PgUp", [&] { return key_rows(setup, data.keys()); }},
       {"library search", one_row([&] { return library_search_row(setup, data.many()); })},
       {"catalogue search", one_row([&] { return catalogue_search_row(setup, data.many(), 1); })},
@@ -1047,6 +1089,7 @@ int main(int argc, char** argv) {
   setup.mv = on_path("mv");
   setup.env = on_path("env");
   setup.sync = on_path("sync");
+  setup.tmux = on_path("tmux");
   setup.term = pick_term();
   setup.floor = fs::read_symlink("/proc/self/exe").parent_path() / "reexec_floor";
   if (access(setup.floor.c_str(), X_OK) != 0) fail("no reexec_floor beside this benchmark");

@@ -60,13 +60,20 @@ CursesTerminal::CursesTerminal(SCREEN* screen, std::string found_modes)
   // Before the colours start: leaving with them started would clear the
   // bottom row.
   curses_first_leave::leave_unseen();
-  palette_ = curses_palette::choose_and_define();
+  palette_ = curses_palette::choose();
   for (int attribute = 0; attribute < 256; ++attribute) {
     const CellStyle style = cell_style(static_cast<uint8_t>(attribute), palette_);
     styles_[static_cast<size_t>(attribute)] = style;
     style_bits_[static_cast<size_t>(attribute)] =
         curses_palette::attributes_of(style) | COLOR_PAIR(style.pair);
   }
+}
+
+void CursesTerminal::define_pair_of(const CellStyle& style) {
+  const auto pair = static_cast<size_t>(style.pair);
+  if (pair >= pairs_defined_.size() || pairs_defined_[pair]) return;
+  curses_palette::define_pair(style.pair, palette_);
+  pairs_defined_[pair] = true;
 }
 
 void CursesTerminal::restore() {

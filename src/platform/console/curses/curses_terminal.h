@@ -58,8 +58,9 @@ class CursesTerminal : public Terminal {
   // The screen of the last present as the console gave it.
   ScreenType last_given() const;
   // Drawing (curses_drawing.cpp).
+  void define_pair_of(const CellStyle& style);
   void draw_cell(int row, int column, const ScreenRow& cells);
-  std::optional<chtype> plain_cell(const ScreenRow& cells, int column) const;
+  std::optional<chtype> plain_cell(const ScreenRow& cells, int column);
   void draw_row(int row, bool whole);
   void draw();
   void set_cursor_visibility(int visibility);
@@ -87,6 +88,8 @@ class CursesTerminal : public Terminal {
   // colour pair as the library's bits: looked up for every cell drawn.
   std::array<CellStyle, 256> styles_{};
   std::array<chtype, 256> style_bits_{};
+  // The colour pairs defined so far (curses_palette::define_pair).
+  std::array<bool, 256> pairs_defined_{};
   // Two screens in turn, as the terminal's rows show them (row 25 may stand
   // in for row 24): the one shown, and the other, into which a present
   // copies the console's screen and which it then takes as the one shown.
