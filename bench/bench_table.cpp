@@ -11,12 +11,19 @@
 // Each run's outcome is checked (exit status, bytes stored or written), so
 // a fast failure never passes for a fast run.
 //
-// Usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] [-z CONTAINER] [-o STEP]
-//   RUNS per row (default 9); START_UP_RUNS for the start-up (default 200);
-//   the data go into a new directory under DIRECTORY (default $TMPDIR or
-//   /tmp), removed at the end; CONTAINER is the program measured (default:
-//   this build's), whose `template` makes the empty library; STEP: only the
-//   rows of the steps whose names hold it (as printed on standard error).
+// Usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-l LARGE_RUNS] [-m LARGEST_MB]
+//                    [-c PERCENT] [-d DIRECTORY] [-z CONTAINER] [-o STEP [-e]]
+//   RUNS per row (default 9); START_UP_RUNS for the start-up and --list
+//   (default 200); LARGE_RUNS for the rows of texts of 1000 MB and more and
+//   the compaction (default 5); the scaling rows go up to LARGEST_MB
+//   (default 1500: 1, 100 and 1500 MB; -m 100 leaves the largest out); a
+//   step measured while other processes used more than PERCENT of the
+//   machine's CPU (default 10) is measured again, up to three times; the
+//   data go into a new directory under DIRECTORY (default $TMPDIR or /tmp),
+//   removed at the end; CONTAINER is the program measured (default: this
+//   build's), whose `template` makes the empty library; STEP: only the rows
+//   of the steps whose names hold it (as printed on standard error), with
+//   -e only the step of that very name.
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -71,7 +78,8 @@ struct Settings {
   double contested = 0.10;  // a row measured while others used more is measured again
   std::string directory;
   std::string container = ZELMOR_CONTAINER;
-  std::string only;  // when set, only the steps whose names hold it run
+  std::string only;    // when set, only the steps whose names hold it run
+  bool exact = false;  // only the step named `only`
 };
 
 // The sizes of the scaling rows, in MB: a cost that grows faster than the
@@ -850,7 +858,7 @@ void print_table(const std::vector<Row>& rows) {
 
 Settings parse(int argc, char** argv) {
   Settings settings;
-  for (int option; (option = getopt(argc, argv, "n:s:l:m:c:d:z:o:")) != -1;) {
+  for (int option; (option = getopt(argc, argv, "n:s:l:m:c:d:z:o:e")) != -1;) {
     switch (option) {
       case 'n':
         settings.runs = std::max(1, std::atoi(optarg));
@@ -876,10 +884,13 @@ Settings parse(int argc, char** argv) {
       case 'o':
         settings.only = optarg;
         break;
+      case 'e':
+        settings.exact = true;
+        break;
       default:
         std::fprintf(stderr,
                      "usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-l LARGE_RUNS] "
-                     "[-m LARGEST_MB] [-c PERCENT] [-d DIRECTORY] [-z CONTAINER] [-o STEP]\n");
+                     "[-m LARGEST_MB] [-c PERCENT] [-d DIRECTORY] [-z CONTAINER] [-o STEP [-e]]\n");
         std::exit(2);
     }
   }
@@ -1106,7 +1117,10 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   long floor_kb = 0;
   for (const Step& step : plan_steps(setup, data, empty_library, floor_kb)) {
-    if (step.name.find(setup.settings.only) == std::string::npos) continue;
+    const bool wanted = setup.settings.exact
+                            ? step.name == setup.settings.only
+                            : step.name.find(setup.settings.only) != std::string::npos;
+    if (!wanted) continue;
     std::fprintf(stderr, "%s\n", step.name.c_str());
     for (Row& row : measure_quietly(setup, step)) rows.push_back(std::move(row));
   }
