@@ -141,7 +141,7 @@ bool disjoint(const EntrySpan& a, const EntrySpan& b) {
 }
 
 void check_plan(const EntryList& entries, TextArea area) {
-  const CompactionPlan plan = plan_compaction(entries, area);
+  const CompactionPlan plan = plan_compaction(entries, area, area.first);
   bool layable = true;
   for (int a = 1; a <= entries.count(); ++a) {
     const EntrySpan first = entry_span(entries[a], area);

@@ -7,7 +7,11 @@
 // --wait's bound ends the wait (standard input may be data).
 #include "shell/startup.h"
 
+#include <memory>
+#include <optional>
+
 #include "platform/console/shown_text.h"
+#include "platform/console/wait_notice.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
 #include "shell/command_table.h"
@@ -16,16 +20,16 @@
 namespace zelmor {
 namespace {
 
-// The texts a short run in place may read before a writer's wait for the
-// busy container (2 s) could run out: well under a second even from a disk.
-constexpr int64_t kInPlaceTextBytes = 64ll << 20;
+// The texts a short run in place may read while a writer waits for the
+// busy container (2 s): 1.3 s even read cold from a disk of 100 MB/s.
+constexpr int64_t kInPlaceTextBytes = 128ll << 20;
 
-// A search or a print of large texts may last; it goes on from a private
-// copy, as every run that may last does. A listing reads no text, and the
-// full screen moves before its first key.
+// A run that reads large texts (a print, a search) may last; it goes on
+// from a private copy, as every run that may last does. A listing reads no
+// text, and the full screen moves before its first key.
 bool may_last(const Container& container, const Request& request) {
   const Mode mode = request.row->mode;
-  if (mode != Mode::kCat && mode != Mode::kGrep) return false;
+  if (mode == Mode::kList || mode == Mode::kCatalogue) return false;
   return container.entries().bytes_in_use(container.text_area()) > kInPlaceTextBytes;
 }
 
@@ -33,6 +37,19 @@ LockWait run_lock_wait(RunState& run, WaitBound bound) {
   if (run.console) return lock_wait_at_console(*run.console, bound);
   return lock_wait_told_by(
       [&run](std::string_view line) { run.err.say(shown_text(line, ShownCharset::kUtf8)); }, bound);
+}
+
+// A long step says what it does where a wait would: on the screen's bottom
+// row while it lasts, or as a line on standard error.
+StepNotice run_step_notice(RunState& run) {
+  if (run.console) {
+    auto notice = std::make_shared<std::optional<WaitNotice>>();
+    Console& console = *run.console;
+    return {[notice, &console](std::string_view line) { notice->emplace(console).show(line); },
+            [notice] { notice->reset(); }};
+  }
+  return {[&run](std::string_view line) { run.err.say(shown_text(line, ShownCharset::kUtf8)); },
+          {}};
 }
 
 }  // namespace
@@ -47,6 +64,8 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   run.buffer.allocate();
   Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
   container.set_lock_wait(run_lock_wait(run, inputs.request.wait_bound));
+  container.set_step_notice(run_step_notice(run));
+  container.set_copy_buffer(run.buffer);
   // A file one may start but not read has no image size to go by. A run in
   // place holds the very file it executes (the reader checks the file it
   // holds is the one started): its own image.

@@ -14,6 +14,9 @@
 #include "platform/files/host_file.h"
 #include "platform/files/rebuilt_file.h"
 #include "store/exit_code.h"
+#include "store/library_extension.h"
+#include "store/library_header.h"
+#include "store/library_layout.h"
 #include "store/text_layout.h"
 
 namespace zelmor {
@@ -50,6 +53,23 @@ void remove_left_compactions(const std::string& container_host_path) {
   }
 }
 
+namespace {
+
+// The record, the header and the extension of the rebuilt library, which
+// lie ahead of its texts.
+std::vector<BytesAt> rebuilt_front(int64_t image_size, const CompactionPlan& plan) {
+  const RecordBytes record = encode_record(plan.entries.record());
+  const uint64_t hash = record_hash64(record);
+  const int64_t extension_at = behind_header(image_size);
+  const HeaderBytes header = encode_header(
+      {plan.new_size, extension_at, static_cast<int64_t>(kExtensionSize), hash}, image_size);
+  return {{image_size, {record.begin(), record.end()}},
+          {header_position(image_size), {header.begin(), header.end()}},
+          {extension_at, encode_extension(plan.entries, plan.new_size, hash, image_size)}};
+}
+
+}  // namespace
+
 void compact_or_end_run(Container& container) {
   if (!container.writable()) {
     end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
@@ -59,10 +79,15 @@ void compact_or_end_run(Container& container) {
   container.reload_or_end_run();
   const std::string& target = container.host_path();
   // Checked before anything is made: a damaged record leaves no trace.
-  const CompactionPlan plan = plan_compaction(container.entries(), container.text_area());
-  if (!plan.refusal.empty()) {
-    end_the_run(code_value(ExitCode::kReadError), target + ": " + plan.refusal + "; not compacted");
+  const int64_t texts_from =
+      behind_header(container.image_size()) + static_cast<int64_t>(kExtensionSize);
+  if (const std::string refusal = layout_problem(container.entries(), container.text_area());
+      !refusal.empty()) {
+    end_the_run(code_value(ExitCode::kReadError), target + ": " + refusal + "; not compacted");
   }
+  container.complete_checksums_or_end_run();
+  const CompactionPlan plan =
+      plan_compaction(container.entries(), container.text_area(), texts_from);
 
   RebuiltFile out;
   const auto require = [&out](int err) {
@@ -79,8 +104,9 @@ void compact_or_end_run(Container& container) {
   require(out.begin(target, compaction_prefix_for(target), container.held_path()));
   require(out.copy(0, 0, container.image_size()));
   for (const TextMove& move : plan.moves) require(out.copy(move.from, move.to, move.size));
-  const RecordBytes bytes = encode_record(plan.entries.record());
-  require(out.write_at(container.image_size(), bytes.data(), bytes.size()));
+  for (const BytesAt& part : rebuilt_front(container.image_size(), plan)) {
+    require(out.write_at(part.position, part.bytes.data(), part.bytes.size()));
+  }
   const bool synced = disk_sync::wanted();
   require(out.finish(synced));
   require(out.replace_target(synced));

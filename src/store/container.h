@@ -18,9 +18,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/dos_file.h"
 #include "platform/files/file_lock.h"
+#include "store/library_header.h"
+#include "store/library_layout.h"
 #include "store/library_reader.h"
 #include "store/record.h"
 #include "store/record_merge.h"
@@ -55,6 +58,10 @@ class Container : public LibraryReader {
   void set_description(int k, std::string_view text) { entries_.set_description(k, text); }
   void set_view_state(int k, const ViewState& view) { entries_.set_view_state(k, view); }
   void sort_entries(const EntryOrder& before) { entries_.sort(before); }
+  // The fields the library's extension keeps: written with the record.
+  void set_real_name(int k, std::string_view name) { entries_.set_real_name(k, name); }
+  void set_checksum(int k, const std::optional<Checksum128>& sum) { entries_.set_checksum(k, sum); }
+  void set_reading_state(int k, const ReadingState& state) { entries_.set_reading_state(k, state); }
 
   // Reads the record and the size again, without taking a lock, as
   // LibraryReader::reload_or_end_run does, for a writer that holds the container's
@@ -63,10 +70,14 @@ class Container : public LibraryReader {
   // kReadError on failure.
   void reload_or_end_run();
 
-  // Writes the whole in-memory record at image_size() and leaves
-  // the file closed; the journal begun for this change (or begun here) is
-  // then removed. Ends the run with kReadError (cannot open),
-  // kExeDamaged (disk full) or kWriteError (any other failure).
+  // Writes the whole in-memory record at image_size(), and with it the
+  // header and the extension (in place where they stand; a library without
+  // a header gets its extension appended anew where it does not end the
+  // file), and leaves the file closed; the journal begun for this change
+  // (or begun here) is then removed. The entries whose checksum is not
+  // known yet (texts an earlier version stored) are read for it first, and
+  // the step notice says so. Ends the run with kReadError (cannot open or
+  // read), kExeDamaged (disk full) or kWriteError (any other failure).
   void write_or_end_run();
 
   // The catalogue's write of what this run changed. Under the container's
@@ -79,24 +90,51 @@ class Container : public LibraryReader {
   // changes then stay in memory only).
   void write_changes_or_end_run(const Reorder& reorder = {});
 
-  // The record write of a container this run has just made: nobody relies
-  // on its record yet, so there is nothing to roll back to.
-  void write_new_or_end_run();
-
   // Before the first change in place: the rollback journal of the container
   // as it was last read, under the exclusive lock the caller holds.
   void before_change_or_end_run();
   // The same before the first append, except that a disk without room for
   // even the journal is the caller's to report: the reason is returned and
-  // nothing is written.
+  // nothing is written. The library is then made ready for bytes at its
+  // end: an empty one gets its header and extension ahead of every text; in
+  // one whose header is in force, bytes found behind the recorded size
+  // become free space (every offset grows by them) and bytes missing from a
+  // file cut short are added as zeros, so positions stay where they were.
   [[nodiscard]] std::optional<FailureReason> before_append();
+
+  // Reads every sound text whose checksum is not known yet (stored by an
+  // earlier version) and keeps its checksum, saying so through the step
+  // notice first. Ends the run with kReadError when a text cannot be read.
+  void complete_checksums_or_end_run();
 
   // `appended` bytes were added behind the stored texts: every entry in use
   // now lies that much further from the end, and the container is larger.
   void note_appended(int64_t appended);
 
  private:
-  void write_open_record();
+  std::vector<JournalRegion> regions_on_disk();
+  // Writes the planned bytes into the open container, each in one piece.
+  void write_open_or_end_run(const std::vector<BytesAt>& writes);
+  // What a change writes: the extension (none when it cannot go anywhere),
+  // the header of a library that has one, and the record, in that order.
+  struct LibraryWrites {
+    RecordBytes record{};
+    std::vector<BytesAt> writes;
+    std::optional<LibraryHeader> header;
+    int64_t extension_at = 0;
+    bool with_extension = false;
+  };
+  // The extension is rewritten where it stands (else appended anew).
+  bool extension_in_place() const;
+  // Whether it is appended anew; room for it is reserved in the open file.
+  bool append_extension();
+  LibraryWrites plan_writes(bool append);
+  // The journal of a change that writes in place only, begun with what it
+  // announces; the plan it announced.
+  LibraryWrites begin_announced_or_end_run();
+  void write_library_or_end_run(const LibraryWrites& plan);
+  void start_library_or_end_run();
+  void bring_to_library_end_or_end_run();
   // When this run syncs: the held file synced, or the run ends with
   // kWriteError (the journal stays and rolls the change back).
   void sync_or_end_run();

@@ -59,6 +59,12 @@ ContainerState ContainerJournal::container_state() const {
   // A container too short to hold a record matches no journal; reading it
   // is refused later with its own reason.
   if (record.size() == kRecordSize) std::copy(record.begin(), record.end(), state.record.begin());
+  state.read_at = [file = journal_.container_file()](int64_t position, size_t count) {
+    std::vector<uint8_t> bytes;
+    host::FileFacts ignored;
+    if (host::read_range(file, position, count, bytes, ignored) != 0) bytes.clear();
+    return bytes;
+  };
   return state;
 }
 
@@ -140,7 +146,7 @@ void ContainerJournal::recover_from(const std::vector<JournalFile>& files,
   for (const JournalFile& file : files) {
     std::vector<uint8_t> bytes;
     host::FileFacts facts;
-    const int err = host::read_own_file(file.path, kJournalSize + 1, bytes, facts);
+    const int err = host::read_own_file(file.path, kLargestJournal + 1, bytes, facts);
     if (err == ENOENT) continue;  // its writer committed while this run waited for the lock
     // Whose it is shows without reading it: a stranger's file this run may
     // not read is foreign, not unreadable.
@@ -215,10 +221,23 @@ void ContainerJournal::read_through_or_end_run(int64_t& size, RecordBytes& recor
   record = view_->record;
 }
 
-std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
-                                                             const RecordBytes& record,
-                                                             Change change,
-                                                             const RecordBytes* announced) {
+void ContainerJournal::read_through(int64_t position, std::vector<uint8_t>& bytes) const {
+  if (!view_) return;
+  const int64_t end = position + static_cast<int64_t>(bytes.size());
+  for (const JournalRegion& r : view_->regions) {
+    const int64_t r_end = r.position + static_cast<int64_t>(r.old_bytes.size());
+    for (int64_t at = std::max(position, r.position); at < std::min(end, r_end); ++at) {
+      bytes[static_cast<size_t>(at - position)] = r.old_bytes[static_cast<size_t>(at - r.position)];
+    }
+  }
+  // The size before the change cuts off what the change appended.
+  if (end > view_->size)
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(view_->size - position, 0)));
+}
+
+std::optional<FailureReason> ContainerJournal::before_change(
+    int64_t size, const RecordBytes& record, const std::vector<JournalRegion>& regions,
+    Change change, const RecordBytes* announced) {
   if (begun_) return std::nullopt;
   if (view_) {
     end_the_run(code_value(ExitCode::kWriteError),
@@ -230,13 +249,19 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
   if (const int err = host::read_range(journal_.container(), 0, 0, ignored, facts)) {
     end_run(ExitCode::kReadError, FailureReason{journal_.container(), err});
   }
-  const uint64_t announced_hash = announced ? record_hash(*announced) : 0;
-  const JournalImage image{image_size_, size,           record, facts.device,
-                           facts.inode, announced_hash, false};
+  JournalImage image;
+  image.image_size = image_size_;
+  image.old_size = size;
+  image.old_record = record;
+  image.device = facts.device;
+  image.inode = facts.inode;
+  image.regions = regions;
+  if (announced) image.new_record = *announced;
   const JournalBeginResult begun = journal_.begin(image, durable_);
   switch (begun.outcome) {
     case JournalBegin::kWritten:
       begun_ = true;
+      journaled_ = regions;
       return std::nullopt;
     case JournalBegin::kNotProtected:
       if (!unprotected_said_) {
@@ -262,9 +287,10 @@ std::optional<FailureReason> ContainerJournal::before_change(int64_t size,
   end_run(ExitCode::kWriteError, FailureReason{begun.where, begun.error});
 }
 
-void ContainerJournal::before_record_write_or_end_run(const RecordBytes& record) {
+void ContainerJournal::before_writes_in_place_or_end_run(
+    const RecordBytes& record, const std::vector<std::vector<uint8_t>>& region_bytes) {
   if (!begun_) return;
-  if (const int err = journal_.announce_record(record, durable_)) {
+  if (const int err = journal_.announce(record, region_bytes, durable_)) {
     say(notices_, journal_.path(), "kept: the next run rolls this change back");
     end_run(ExitCode::kWriteError, FailureReason{journal_.path(), err});
   }
@@ -273,6 +299,7 @@ void ContainerJournal::before_record_write_or_end_run(const RecordBytes& record)
 void ContainerJournal::after_record_write_or_end_run() {
   if (!begun_) return;
   begun_ = false;
+  journaled_.clear();
   const std::string path = journal_.path();
   if (const int err = journal_.commit(false)) {
     say(notices_, path, "kept: the next run rolls this change back");
@@ -290,6 +317,7 @@ void ContainerJournal::after_record_write_or_end_run() {
 void ContainerJournal::abandon_unwritten() {
   if (!begun_) return;
   begun_ = false;
+  journaled_.clear();
   // Left behind, it would only roll back what was never changed.
   static_cast<void>(journal_.commit(false));
 }

@@ -56,25 +56,35 @@ class ContainerJournal {
   // The size and record a reader is to use in place of those on disk, when
   // an interrupted change could not be rolled back by this run.
   void read_through_or_end_run(int64_t& size, RecordBytes& record) const;
+  // The same view's bytes of the header and the extension: `bytes`, read at
+  // `position`, with what the journal says stood there before.
+  void read_through(int64_t position, std::vector<uint8_t>& bytes) const;
 
   enum class Change { kRecordOnly, kAppending };
   // Before the first change in place: journals the container as it is now
-  // (`size`, `record` as on disk). Ends the run with kWriteError when this
-  // run reads through a journal or a journal cannot be written. For an
-  // appending change that the disk has no room for even the journal, it
-  // writes nothing and returns the reason instead: the caller owes its
+  // (`size`, `record` as on disk, and the other bytes the change may
+  // rewrite in place, `regions`' old bytes). Ends the run with kWriteError
+  // when this run reads through a journal or a journal cannot be written.
+  // For an appending change that the disk has no room for even the journal,
+  // it writes nothing and returns the reason instead: the caller owes its
   // record first.
-  // `announced`, when given, is the record the change is going to write: a
-  // change that only rewrites the record announces it at once, which spares
-  // it an announcement of its own.
-  [[nodiscard]] std::optional<FailureReason> before_change(int64_t size, const RecordBytes& record,
-                                                           Change change = Change::kRecordOnly,
-                                                           const RecordBytes* announced = nullptr);
-  // Before the record write: the journal learns which record is about to be
-  // written (unless it was told at its begin). Ends the run with kWriteError
-  // when it cannot.
-  void before_record_write_or_end_run(const RecordBytes& record);
-  // After the record write, which the caller has synced: the change is
+  // `announced`, when given, is the record the change is going to write
+  // (and `regions`' new bytes are filled): a change that writes in place
+  // only announces them at once, which spares it an announcement of its own.
+  [[nodiscard]] std::optional<FailureReason> before_change(
+      int64_t size, const RecordBytes& record, const std::vector<JournalRegion>& regions = {},
+      Change change = Change::kRecordOnly, const RecordBytes* announced = nullptr);
+  // Whether this run's change has its journal standing.
+  bool change_begun() const { return begun_; }
+  // The regions the journal begun holds besides the record (none when no
+  // journal stands): the writes in place must announce each.
+  const std::vector<JournalRegion>& journaled_regions() const { return journaled_; }
+  // Before the writes in place: the journal learns the record about to be
+  // written and the new bytes of each journaled region. Ends the run with
+  // kWriteError when it cannot.
+  void before_writes_in_place_or_end_run(const RecordBytes& record,
+                                         const std::vector<std::vector<uint8_t>>& region_bytes);
+  // After the writes in place, which the caller has synced: the change is
   // final. Ends the run with kWriteError when the journal cannot be removed
   // (the next run then rolls the change back).
   void after_record_write_or_end_run();
@@ -125,6 +135,7 @@ class ContainerJournal {
   int64_t image_size_;
   bool durable_;
   bool begun_ = false;
+  std::vector<JournalRegion> journaled_;  // the regions of the journal begun
   bool unprotected_said_ = false;
   std::set<std::string> said_;  // journal files named already
   std::optional<ContainerView> view_;

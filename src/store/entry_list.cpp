@@ -42,6 +42,20 @@ void EntryList::set_view_state(int k, const ViewState& view) {
   if (k >= 1 && k <= count_) record_[k].view = view;
 }
 
+void EntryList::set_real_name(int k, std::string_view real_name) {
+  if (k >= 1 && k <= count_) {
+    record_[k].real_name = std::string(real_name.substr(0, kRealNameLength));
+  }
+}
+
+void EntryList::set_checksum(int k, const std::optional<Checksum128>& checksum) {
+  if (k >= 1 && k <= count_) record_[k].checksum = checksum;
+}
+
+void EntryList::set_reading_state(int k, const ReadingState& reading) {
+  if (k >= 1 && k <= count_) record_[k].reading = reading;
+}
+
 void EntryList::sort(const EntryOrder& before) {
   std::stable_sort(record_.begin(), record_.begin() + count_, before);
 }
@@ -73,7 +87,9 @@ int64_t EntryList::bytes_in_use(TextArea area) const {
 }
 
 int64_t EntryList::free_bytes(TextArea area) const {
-  return std::max<int64_t>(area.size() - bytes_in_use(area), 0);
+  // Bytes a cut took away are nobody's to give back.
+  const int64_t there = std::min(area.end, area.present) - area.first;
+  return std::max<int64_t>(there - area.reserved - bytes_in_use(area), 0);
 }
 
 }  // namespace zelmor

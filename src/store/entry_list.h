@@ -43,6 +43,10 @@ class EntryList {
   void rename(int k, std::string_view padded_name);
   void set_description(int k, std::string_view description);
   void set_view_state(int k, const ViewState& view);
+  // The fields the library's extension keeps (see Entry).
+  void set_real_name(int k, std::string_view real_name);
+  void set_checksum(int k, const std::optional<Checksum128>& checksum);
+  void set_reading_state(int k, const ReadingState& reading);
   // A stable sort of the entries in use.
   void sort(const EntryOrder& before);
   // `appended` bytes were added behind the stored texts: every entry in use
@@ -55,8 +59,9 @@ class EntryList {
   // Whether every entry in use still lies within kLargestOffset of the end
   // once `appended` more bytes follow them.
   bool offsets_fit_after(int64_t appended) const;
-  // The bytes the sound entries in use hold, and the rest of `area`: what a
-  // compaction gives back. A damaged entry holds nothing that can be told.
+  // The bytes the sound entries in use hold, and the rest of `area` that the
+  // file holds: what a compaction gives back. A damaged entry holds nothing
+  // that can be told.
   int64_t bytes_in_use(TextArea area) const;
   int64_t free_bytes(TextArea area) const;
 

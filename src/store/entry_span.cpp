@@ -1,5 +1,6 @@
 // The checks come in the order a reader would trip over them: a size that
-// cannot be, a position that cannot be, then a position outside the texts.
+// cannot be, a position that cannot be, a position outside the texts, then
+// bytes the file no longer holds.
 #include "store/entry_span.h"
 
 #include "platform/files/io_result.h"
@@ -20,6 +21,8 @@ EntrySpan entry_span(const Entry& entry, TextArea area) {
     span.damage = EntryDamage::kStartsBeforeTexts;
   } else if (span.end() > area.end) {
     span.damage = EntryDamage::kEndsPastTexts;
+  } else if (span.end() > area.present) {
+    span.damage = EntryDamage::kCutShort;
   }
   return span;
 }

@@ -15,34 +15,29 @@
 // for. Journals of the earlier format (.NAME.zelmor-journal, and
 // .NAME.zelmor-journal-new while written) are still found.
 //
-// Format, 5956 bytes, integers little-endian:
+// Format 3, integers little-endian (docs/FORMAT.md has the byte table):
 //
-//   offset  size  field
-//        0     8  magic "ZELMORJ2"
-//        8     8  image size, int64 (where the record lies)
-//       16     8  old container size, int64
-//       24     8  the container's device number, uint64
-//       32     8  the container's inode number, uint64
-//       40  5900  the old directory record, as it was on disk
-//     5940     8  FNV-1a 64 of the record the change is about to write, or 0
-//     5948     8  FNV-1a 64 of bytes 0..5947, uint64
+//   magic "ZELMORJ3", image size, old container size, device, inode,
+//   the count of regions, then each region's position and length (the
+//   record first, then the header and the extension where they stand),
+//   then each region's bytes before the change, then XXH3-64 of all that.
+//   Once the change announces what it writes in place: each region's new
+//   bytes, then XXH3-64 of the whole file.
 //
-// The earlier format (magic "ZELMORJ1", 5932 bytes) holds image size, old
-// size and old record at 8, 16 and 24 and the checksum at 5924.
+// Because both the old and the new bytes of every region are in it, a
+// write cut short anywhere (a kill inside write(), a power cut between two
+// sectors) is recognised exactly: every 512-byte sector of a region is
+// either as before or as announced.
 //
-// A journal is trusted only when judge_journal says so: the file is the
-// container owner's, the running user's or (group library) the group's,
-// regular, with one link, writable by nobody else, intact, and it names this
-// container (device, inode, and a record on disk that is either the old one
-// or the one announced at 5940). Anything else is foreign: never trusted,
-// never removed, never in the way of a change.
+// Earlier formats are still read: "ZELMORJ2" (5956 bytes: the old record
+// and an FNV-1a hash of the record announced) and "ZELMORJ1" (5932 bytes,
+// no container identity, no announcement).
 //
-// Invariants: restoring is idempotent, so a run that dies while restoring
-// leaves the same journal for the next one. Callers hold the writers'
-// exclusive lock for every step that writes or removes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,30 +46,59 @@
 
 namespace zelmor {
 
-constexpr size_t kJournalSize = 8 + 8 + 8 + 8 + 8 + kRecordSize + 8 + 8;
-constexpr size_t kOldJournalSize = 8 + 8 + 8 + kRecordSize + 8;
+// The sizes of the two earlier formats.
+constexpr size_t kJournal2Size = 8 + 8 + 8 + 8 + 8 + kRecordSize + 8 + 8;
+constexpr size_t kJournal1Size = 8 + 8 + 8 + kRecordSize + 8;
+// No journal this version writes is larger; a file that is, is none.
+constexpr size_t kLargestJournal = size_t{1} << 20;
+// The most regions a journal holds.
+constexpr size_t kMostJournalRegions = 16;
 
-// What a journal says: the container before the change.
+enum class JournalFormat : uint8_t { k1 = 1, k2 = 2, k3 = 3 };
+
+// Bytes a change rewrites in place besides the record: as they were before
+// the change, and, once it announces them, as it writes them (as long).
+struct JournalRegion {
+  int64_t position = 0;
+  std::vector<uint8_t> old_bytes;
+  std::vector<uint8_t> new_bytes;  // empty until announced
+  bool operator==(const JournalRegion&) const = default;
+};
+
+// What a journal says: the container before the change, and what the change
+// writes in place.
 struct JournalImage {
   int64_t image_size = 0;
   int64_t old_size = 0;
   RecordBytes old_record{};
-  uint64_t device = 0;  // the container's identity (0, 0 in a journal of the earlier format)
+  uint64_t device = 0;  // the container's identity (0, 0 in format 1)
   uint64_t inode = 0;
-  uint64_t new_record_hash = 0;  // the record the change is writing; 0 until announced
-  bool old_format = false;
+  JournalFormat format = JournalFormat::k3;
+  // Format 3: the header's and the extension's bytes, in file order behind
+  // the record; and, once announced, the record the change writes.
+  std::vector<JournalRegion> regions;
+  std::optional<RecordBytes> new_record;
+  // Format 2's announcement: an FNV-1a hash of the record written; 0 before.
+  uint64_t new_record_hash = 0;
+  bool announced() const { return new_record.has_value() || new_record_hash != 0; }
   bool operator==(const JournalImage&) const = default;
 };
 
+// Format 3's bytes, announced when the image is.
 std::vector<uint8_t> encode_journal(const JournalImage& image);
+// Format 2's hash of a record (FNV-1a 64).
 uint64_t record_hash(const RecordBytes& record);
 
 // The container as a journal is judged against: its file (owner, group,
-// mode, identity, size) and the record on disk now.
+// mode, identity, size), the record on disk now, and (for format 3's other
+// regions) a way to read its bytes.
 struct ContainerState {
   host::FileFacts file;
   int64_t image_size = 0;
   RecordBytes record{};
+  // `count` bytes at `position` (fewer at the end); none given: regions
+  // besides the record are taken as unreadable.
+  std::function<std::vector<uint8_t>(int64_t position, size_t count)> read_at;
 };
 
 struct JournalVerdict {
@@ -117,6 +141,7 @@ struct JournalFile {
 struct ContainerView {
   int64_t size = 0;
   RecordBytes record{};
+  std::vector<JournalRegion> regions;  // the bytes read there are their old ones
 };
 
 class RollbackJournal {
@@ -139,11 +164,16 @@ class RollbackJournal {
 
   // Writes the journal of `image` under a new temporary name and renames it
   // to a new final name; with `durable` it is synced before the rename and
-  // the directory after it.
+  // the directory after it. An image announced already is written so: the
+  // change needs no announcement of its own.
   [[nodiscard]] JournalBeginResult begin(const JournalImage& image, bool durable);
-  // Announces the record the change is about to write, so a run that dies
-  // after writing it is still recognised as this journal's change.
-  [[nodiscard]] int announce_record(const RecordBytes& record, bool durable);
+  // Announces what the change is about to write in place: the record, and
+  // the new bytes of each region begun with (as long as the old ones), so a
+  // run that dies at any instant of those writes is recognised exactly.
+  // Nothing is written when the journal was begun with this announcement;
+  // EINVAL for another one.
+  [[nodiscard]] int announce(const RecordBytes& record,
+                             const std::vector<std::vector<uint8_t>>& region_bytes, bool durable);
   // Removes the journal: the change is final. With `durable` the caller has
   // synced the container first, and the directory is synced after.
   [[nodiscard]] int commit(bool durable);
@@ -164,8 +194,8 @@ class RollbackJournal {
   std::string directory_;
   std::string name_;  // the container's file name
   std::string path_;
-  host::HostFile file_;           // the journal begun, open until the commit
-  std::vector<uint8_t> written_;  // its bytes as on disk
+  host::HostFile file_;  // the journal begun, open until the commit
+  JournalImage begun_;   // what it says
 };
 
 ContainerView view_before_change(const JournalImage& image);

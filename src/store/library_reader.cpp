@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "platform/files/io_result.h"
@@ -94,12 +95,62 @@ void LibraryReader::read_record_bytes() {
                 host_path_ + ": too short to hold a library record");
   }
   ok_or_end_run(io_result, ExitCode::kReadError, why);
-  ok_or_end_run(file.Close(), ExitCode::kReadError, why);
   journal_.read_through_or_end_run(size, bytes);
+  EntryList entries(decode_record(bytes));
+  const LibraryLayout layout =
+      read_layout([&](int64_t position, size_t count) { return read_at(file, position, count); },
+                  image_size_, size, bytes, entries);
+  ok_or_end_run(file.Close(), ExitCode::kReadError, why);
+  if (layout.extension_status == ExtensionStatus::kValid) {
+    apply_extension(layout.extension, entries);
+  }
 
   container_size_ = size;
   record_on_disk_ = bytes;
-  entries_ = EntryList(decode_record(bytes));
+  layout_ = layout;
+  entries_ = entries;
+  entries_on_disk_ = entries;
+}
+
+std::vector<uint8_t> LibraryReader::read_at(DosFile& file, int64_t position, size_t count) const {
+  std::vector<uint8_t> bytes(count);
+  uint32_t got = 0;
+  if (position < 0 || count > UINT32_MAX || file.Seek(position) != io::kOk ||
+      file.BlockRead(bytes.data(), static_cast<uint32_t>(count), got) != io::kOk) {
+    return {};
+  }
+  bytes.resize(got);
+  journal_.read_through(position, bytes);
+  return bytes;
+}
+
+CopyBuffer& LibraryReader::copy_buffer() {
+  if (buffer_ != nullptr) return *buffer_;
+  if (!own_buffer_.allocated()) own_buffer_.allocate();
+  return own_buffer_;
+}
+
+std::optional<Checksum128> LibraryReader::checksum_of_stored(int64_t start, int64_t size,
+                                                             FailureReason* why) {
+  CopyBuffer& buffer = copy_buffer();
+  ChecksumStream sum;
+  DosFile file;
+  const auto failed = [&file, why](int16_t) -> std::optional<Checksum128> {
+    if (why != nullptr) *why = file.last_failure();
+    if (file.is_open()) file.CloseGivenUp();
+    return std::nullopt;
+  };
+  if (size == 0) return sum.result();
+  if (const int16_t code = open_held(file, OpenMode::kRead)) return failed(code);
+  if (const int16_t code = file.Seek(start)) return failed(code);
+  for (int64_t left = size; left > 0;) {
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(kBlockSize, left));
+    if (const int16_t code = file.BlockRead(buffer.data(), want)) return failed(code);
+    sum.add({buffer.data(), want});
+    left -= want;
+  }
+  file.CloseUnwritten();
+  return sum.result();
 }
 
 void LibraryReader::read_or_end_run() {

@@ -34,19 +34,31 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/files/checksum.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/held_file.h"
 #include "store/container_journal.h"
+#include "store/copy_buffer.h"
 #include "store/entry_list.h"
 #include "store/entry_span.h"
 #include "store/exit_code.h"
+#include "store/library_layout.h"
 #include "store/record.h"
 
 namespace zelmor {
+
+// What a long step says: `begin` with one line before it, `end` after it
+// (either may be empty).
+struct StepNotice {
+  std::function<void(std::string_view line)> begin;
+  std::function<void()> end;
+};
 
 class LibraryReader {
  public:
@@ -62,9 +74,14 @@ class LibraryReader {
   // The container's file as the host names it.
   const std::string& host_path() const { return host_path_; }
   int64_t image_size() const { return image_size_; }
+  // The file's size, taken with the record.
   int64_t size() const { return container_size_; }
-  // Where this library's texts may lie: behind the record, up to size().
-  TextArea text_area() const { return TextArea::of_container(image_size_, container_size_); }
+  // Where this library's texts may lie, and the end their positions count
+  // from (see library_layout.h).
+  TextArea text_area() const { return layout_.area; }
+  // The header, the extension and what follows from them, as last read or
+  // written.
+  const LibraryLayout& layout() const { return layout_; }
   // The held file's identity (device, inode, owner); zero before read_or_end_run().
   const FileIdentity& identity() const { return held_.identity(); }
 
@@ -97,6 +114,18 @@ class LibraryReader {
   // user can end the wait, and its bound (--wait=SECONDS). Without one a
   // lock waits, silent, until it comes.
   void set_lock_wait(LockWait wait) { lock_wait_ = std::move(wait); }
+  // What a long step of the run (computing the checksums of a library an
+  // earlier version made) says while it lasts; without one it says nothing.
+  void set_step_notice(StepNotice notice) { step_notice_ = std::move(notice); }
+  // The run's copy buffer, for reading stored bytes; without one the reader
+  // allocates its own when it first reads.
+  void set_copy_buffer(CopyBuffer& buffer) { buffer_ = &buffer; }
+
+  // XXH3-128 of the `size` stored bytes at `start`, read through the held
+  // file (never through a source that may have changed); none when they
+  // cannot all be read, and then `why` (when given) says why.
+  std::optional<Checksum128> checksum_of_stored(int64_t start, int64_t size,
+                                                FailureReason* why = nullptr);
 
   // A path that opens the held file again (through /proc/self/fd), for a
   // caller that reads it outside DosFile; valid while the file is held.
@@ -148,6 +177,10 @@ class LibraryReader {
   // Holds the container when it is not held yet. Ends the run on failure.
   void hold_or_end_run();
   void read_record_bytes();
+  // `count` bytes at `position` of the open `file` as this run sees the
+  // library (through a journal it reads through); fewer at the end.
+  std::vector<uint8_t> read_at(DosFile& file, int64_t position, size_t count) const;
+  CopyBuffer& copy_buffer();
   // A library at the path that may stand for the held one: see lock_or_end_run().
   // `check_image`: the file must hold this program's image; a rebuild this
   // run made needs no such check.
@@ -157,9 +190,14 @@ class LibraryReader {
   int64_t image_size_ = 0;  // size of the program image = record position
   std::optional<FileIdentity> started_;
   LockWait lock_wait_;
-  int64_t container_size_ = 0;          // taken with the record, under its lock
-  EntryList entries_;                   // this run's entries; changed by Container's operations
-  RecordBytes record_on_disk_{};        // the record as this run last read or wrote it
+  int64_t container_size_ = 0;    // taken with the record, under its lock
+  EntryList entries_;             // this run's entries; changed by Container's operations
+  RecordBytes record_on_disk_{};  // the record as this run last read or wrote it
+  EntryList entries_on_disk_;     // the entries as this run last read or wrote them
+  LibraryLayout layout_;
+  StepNotice step_notice_;
+  CopyBuffer* buffer_ = nullptr;
+  CopyBuffer own_buffer_;
   bool writable_ = true;                // decided by read_or_end_run()
   std::function<void()> move_to_copy_;  // see run_in_place_until()
   FailureReason read_only_reason_;

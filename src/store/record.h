@@ -20,7 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 
+#include "platform/files/checksum.h"
 #include "store/short_string.h"
 
 namespace zelmor {
@@ -56,8 +59,24 @@ struct ViewState {
   bool operator==(const ViewState&) const = default;
 };
 
+// The encoding a user chose for a text with F3; none while the reader's
+// own guess stands. The values are those the library's extension stores.
+enum class ChosenEncoding : uint8_t { kNone = 0, kUtf8 = 1, kCp437 = 2, kLatin1 = 3 };
+
+// Where the reader last left a text, and in which encoding.
+struct ReadingState {
+  int64_t offset = 0;  // byte offset into the text
+  ChosenEncoding encoding = ChosenEncoding::kNone;
+  bool operator==(const ReadingState&) const = default;
+};
+
+// The longest real name: a file name of the host, in bytes.
+constexpr size_t kRealNameLength = 255;
+
 // One entry in memory. The string fields are kept whole, bytes beyond the
 // length included, so an entry copied or moved carries exactly its own bytes.
+// The last three fields live in the library's extension, not in the record
+// (library_extension.h): the record's codec neither writes nor reads them.
 struct Entry {
   ShortString<kNameLength> name;
   int32_t size = 0;
@@ -65,6 +84,13 @@ struct Entry {
   ShortString<kDescriptionLength> description;
   ViewState view;
   int32_t time = 0;  // DOS packed date and time
+  // The source's own file name, its bytes as the host gave them (at most
+  // kRealNameLength); empty when unknown.
+  std::string real_name;
+  // XXH3-128 of the stored bytes; none when unknown (a text stored by an
+  // earlier version and not yet checked).
+  std::optional<Checksum128> checksum;
+  ReadingState reading;
   bool operator==(const Entry&) const = default;
 };
 

@@ -37,6 +37,8 @@ void take_edits(EntryList& to, int k, const Entry& before, const Entry& mine) {
     view.background_colour = mine.view.background_colour;
   }
   if (mine.view.marked_page != before.view.marked_page) view.marked_page = mine.view.marked_page;
+  if (mine.reading != before.reading) edited.reading = mine.reading;
+  if (mine.real_name != before.real_name) edited.real_name = mine.real_name;
   to.replace(k, edited);
 }
 

@@ -3,7 +3,8 @@
 // the same three is the n-th again: every sort is stable, so entries alike
 // never change their order). What this run changed is what differs between
 // the record as it last read or wrote it and the record in its memory:
-// descriptions, colours and marked pages, entry by entry and field by field.
+// descriptions, colours, marked pages, reading states and real names, entry
+// by entry and field by field.
 // The current record keeps everything else; a changed entry that is no
 // longer there is skipped. A change to the list itself (a sort, a removal,
 // a renaming) is made again on the current record before the edits are

@@ -42,13 +42,13 @@ std::string layout_problem(const EntryList& entries, TextArea area) {
   return problem;
 }
 
-CompactionPlan plan_compaction(const EntryList& entries, TextArea area) {
+CompactionPlan plan_compaction(const EntryList& entries, TextArea area, int64_t texts_from) {
   CompactionPlan plan;
   plan.refusal = layout_problem(entries, area);
   if (!plan.refusal.empty()) return plan;
   plan.entries = entries;
-  plan.new_size = area.first + entries.bytes_in_use(area);
-  int64_t at = area.first;
+  plan.new_size = texts_from + entries.bytes_in_use(area);
+  int64_t at = texts_from;
   for (int k = 1; k <= entries.count(); ++k) {
     const EntrySpan span = entry_span(entries[k], area);
     plan.moves.push_back({span.start, at, span.size});

@@ -29,8 +29,9 @@ struct TextMove {
 };
 
 // A compaction's new file: the same image and record behind it, with the
-// texts in record order right behind the record and every offset
-// recomputed; the entries keep their places and all their other fields.
+// texts in record order from `texts_from` on (behind the header and the
+// extension a rebuild writes there) and every offset recomputed; the
+// entries keep their places and all their other fields.
 struct CompactionPlan {
   std::string refusal;  // layout_problem's answer; the rest is empty when it is not
   EntryList entries;
@@ -38,6 +39,6 @@ struct CompactionPlan {
   int64_t new_size = 0;
 };
 
-CompactionPlan plan_compaction(const EntryList& entries, TextArea area);
+CompactionPlan plan_compaction(const EntryList& entries, TextArea area, int64_t texts_from);
 
 }  // namespace zelmor

@@ -148,23 +148,32 @@ std::optional<int64_t> copy(ImportWalk& walk, DosFile& text_file, int64_t end, i
   copy_failed(walk, text_file, copied.bytes, code, true, container.last_failure());
 }
 
+// The entry keeps what the extension holds of its text: the source's own
+// name and the checksum of the bytes as stored. A replaced text is read
+// from its start again; the encoding chosen for it stays.
 void enter(ImportWalk& walk, const std::string& found_name, const std::string& host_name,
-           int64_t stored, int32_t time, int replaced) {
+           int64_t stored, int32_t time, int replaced, const Checksum128& checksum) {
   Container& container = walk.container;
   container.note_appended(stored);
-  if (replaced != 0) {
-    container.replace_entry(
-        replaced, replacement(container.entry(replaced), stored, time, found_name, host_name));
-    walk.replaced_any = true;
-    return;
-  }
   Entry entry;
-  entry.name.assign(padded_name(found_name));
-  entry.size = static_cast<int32_t>(stored);
-  entry.offset = static_cast<int32_t>(stored);
-  entry.time = time;
-  longname::describe(entry, host_name);
-  container.append_entry(entry);
+  if (replaced != 0) {
+    entry = replacement(container.entry(replaced), stored, time, found_name, host_name);
+  } else {
+    entry.name.assign(padded_name(found_name));
+    entry.size = static_cast<int32_t>(stored);
+    entry.offset = static_cast<int32_t>(stored);
+    entry.time = time;
+    longname::describe(entry, host_name);
+  }
+  entry.real_name = host_name.empty() ? found_name : host_name;
+  entry.checksum = checksum;
+  entry.reading.offset = 0;
+  if (replaced != 0) {
+    container.replace_entry(replaced, entry);
+    walk.replaced_any = true;
+  } else {
+    container.append_entry(entry);
+  }
 }
 
 // The entry the file is to replace; 0 to add it; -1 to leave it (--update,
@@ -289,7 +298,13 @@ void import_entry(ImportWalk& walk, const FoundSource& source) {
     copy_failed(walk, text_file, stored, ExitCode::kInternalFile, false,
                 walk.container.file().last_failure());
   }
-  enter(walk, found_name, source.host_name, stored, facts->time, replaced);
+  // Read back from the library, where the kernel copied the bytes: the
+  // checksum is of what is stored, whatever the source holds by now.
+  FailureReason unreadable;
+  const std::optional<Checksum128> checksum =
+      walk.container.checksum_of_stored(end, stored, &unreadable);
+  if (!checksum) copy_failed(walk, text_file, stored, ExitCode::kReadError, false, unreadable);
+  enter(walk, found_name, source.host_name, stored, facts->time, replaced, *checksum);
 }
 
 }  // namespace zelmor

@@ -105,7 +105,7 @@ TEST(CatalogueSort, WritesTheNewOrderAtOnce) {
   EXPECT_EQ(names_on_disk(f, 3),
             (std::vector<std::string>{test::padded_name("F01.TXT"), test::padded_name("F02.TXT"),
                                       test::padded_name("F03.TXT")}));
-  EXPECT_EQ(f.record_on_disk(), f.container->entries().record());
+  EXPECT_EQ(encode_record(f.record_on_disk()), encode_record(f.container->entries().record()));
   EXPECT_EQ(f.ended_with, 0);
 }
 

@@ -31,8 +31,15 @@ void CatalogueFixture::store(const std::vector<Entry>& entries,
         sample_text(static_cast<size_t>(std::max(e.stored_bytes.value_or(e.size), 0)),
                     static_cast<uint32_t>(i + 1));
     data.insert(data.end(), bytes.begin(), bytes.end());
-    stored.push_back({padded_name(e.name), bytes, e.time, e.description, e.text_colour,
-                      e.background_colour, e.marked_page, e.size, e.offset});
+    StoredEntry entry = stored_entry(padded_name(e.name), bytes);
+    entry.time = e.time;
+    entry.description = e.description;
+    entry.text_colour = e.text_colour;
+    entry.background_colour = e.background_colour;
+    entry.marked_page = e.marked_page;
+    entry.size = e.size;
+    entry.offset = e.offset;
+    stored.push_back(entry);
   }
   write_bytes(dir.file("LIB.EXE"), build_container(fake_image(image_size), stored).bytes);
 

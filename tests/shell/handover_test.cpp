@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/process.h"
+#include "support/container_builder.h"
 #include "support/test_support.h"
 
 namespace zelmor {
@@ -47,7 +48,9 @@ class Handover : public ::testing::Test {
   // The container at `path` is `container` with file.txt imported behind it.
   bool holds_the_import(const std::string& path) {
     const Bytes now = test::read_bytes(path);
-    return now.size() == container.size() + text.size() &&
+    // The empty container's first import puts the header and the extension
+    // ahead of the text.
+    return now.size() == container.size() + test::kLibraryFront + text.size() &&
            std::equal(text.begin(), text.end(), now.end() - static_cast<ptrdiff_t>(text.size()));
   }
 };

@@ -129,7 +129,8 @@ TEST(Signals, AnImportToldToStopKeepsItsTextsAndSaysItWasStopped) {
     EXPECT_TRUE(stopped.seen.ends_with("Zelmor\n")) << sig << ": " << stopped.seen;
     ASSERT_TRUE(WIFEXITED(stopped.status)) << sig;
     EXPECT_EQ(WEXITSTATUS(stopped.status), 128 + sig) << sig;
-    EXPECT_EQ(test::read_bytes(dir.file("lib")).size(), before.size() + 3000) << sig;
+    EXPECT_EQ(test::read_bytes(dir.file("lib")).size(), before.size() + test::kLibraryFront + 3000)
+        << sig;
   }
 }
 

@@ -46,7 +46,7 @@ class Tending : public ::testing::Test {
   }
 
   void store(const std::vector<test::StoredEntry>& stored) {
-    test::write_bytes(lib, test::build_container(image, stored).bytes);
+    test::write_bytes(lib, test::build_library(image, stored).bytes);
     chmod(lib.c_str(), 0755);
   }
 
@@ -190,7 +190,7 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   EXPECT_EQ(compacted.status, 0) << compacted.err;
   EXPECT_EQ(compacted.err, "");
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(lib)),
-            static_cast<int64_t>(image.size() + kRecordSize + 9021));
+            static_cast<int64_t>(image.size() + kRecordSize + test::kLibraryFront + 9021));
   EXPECT_NE(run("--list").out.find("3 texts, 9021 bytes in use, 0 bytes free"), std::string::npos);
   for (const int i : {1, 3, 5}) {
     EXPECT_EQ(run("--cat T" + std::to_string(i) + ".TXT").out, text(entries[i - 1].data)) << i;
@@ -205,7 +205,7 @@ TEST_F(Tending, RemoveThenCompactGivesEveryRemainingTextBack) {
   EXPECT_FALSE(compaction_file_left());
   EXPECT_EQ(run("--compact").status, 0) << "a compact library compacts again to itself";
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(lib)),
-            static_cast<int64_t>(image.size() + kRecordSize + 9021));
+            static_cast<int64_t>(image.size() + kRecordSize + test::kLibraryFront + 9021));
 }
 
 // Two entries on the same bytes (a record made by hand or damaged) would be

@@ -48,7 +48,7 @@ class Compaction : public ::testing::Test {
       entries.back().text_colour = static_cast<uint8_t>(i);
       entries.back().marked_page = static_cast<uint16_t>(40000 + i);
     }
-    test::write_bytes(path, test::build_container(image, entries).bytes);
+    test::write_bytes(path, test::build_library(image, entries).bytes);
     chmod(path.c_str(), 0751);
     bind();
     lib->remove_entry(3);
@@ -77,8 +77,8 @@ TEST_F(Compaction, KeepsTheLiveTextsInRecordOrderAndEveryFieldButTheOffsets) {
   const file_record_type before = lib->entries().record();
   ASSERT_FALSE(test::end_code([&] { compact_or_end_run(*lib); }));
   bind();
-  EXPECT_EQ(lib->size(),
-            static_cast<int64_t>(image.size() + kRecordSize + texts[0].size() + texts[3].size()));
+  EXPECT_EQ(lib->size(), static_cast<int64_t>(image.size() + kRecordSize + test::kLibraryFront +
+                                              texts[0].size() + texts[3].size()));
   const Bytes bytes = test::read_bytes(path);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin()));
   for (const auto& [k, text] : {std::pair{1, texts[0]}, std::pair{2, texts[3]}}) {

@@ -41,8 +41,8 @@ class ContainerJournaling : public ::testing::Test {
   const Bytes first = test::sample_text(300, 1);
   const Bytes second = test::sample_text(5000, 2);
   const Bytes original =
-      test::build_container(test::fake_image(kImage), {test::stored_entry("A.TXT       ", first),
-                                                       test::stored_entry("B.TXT       ", second)})
+      test::build_library(test::fake_image(kImage), {test::stored_entry("A.TXT       ", first),
+                                                     test::stored_entry("B.TXT       ", second)})
           .bytes;
 
   void SetUp() override {
@@ -52,8 +52,18 @@ class ContainerJournaling : public ::testing::Test {
   void TearDown() override { fault::reset(); }
 
   JournalImage before_image() const {
-    JournalImage image{static_cast<int64_t>(kImage), static_cast<int64_t>(original.size()), {}};
+    JournalImage image;
+    image.image_size = static_cast<int64_t>(kImage);
+    image.old_size = static_cast<int64_t>(original.size());
     std::copy_n(original.begin() + kImage, kRecordSize, image.old_record.begin());
+    // The header and the extension behind the record, which a change
+    // rewrites in place.
+    const auto front = original.begin() + kImage + kRecordSize;
+    image.regions = {
+        {static_cast<int64_t>(kImage + kRecordSize), Bytes(front, front + kHeaderSize), {}},
+        {static_cast<int64_t>(kImage + kRecordSize + kHeaderSize),
+         Bytes(front + kHeaderSize, front + test::kLibraryFront),
+         {}}};
     struct stat st {};
     stat(path.c_str(), &st);
     image.device = st.st_dev;
@@ -88,7 +98,11 @@ class ContainerJournaling : public ::testing::Test {
       record[3].size = 7000;
       record[3].offset = 7000;
       const RecordBytes encoded = encode_record(record);
-      EXPECT_EQ(journal.announce_record(encoded, false), 0);
+      // The header and the extension are announced as they stand (this
+      // run wrote only the record).
+      std::vector<Bytes> unchanged;
+      for (const JournalRegion& r : before_image().regions) unchanged.push_back(r.old_bytes);
+      EXPECT_EQ(journal.announce(encoded, unchanged, false), 0);
       std::copy(encoded.begin(), encoded.end(), changed.begin() + kImage);
     }
     test::write_bytes(path, changed);
@@ -249,12 +263,61 @@ TEST_F(ContainerJournaling, ManyForeignFilesAreNamedInOneLine) {
   EXPECT_EQ(test::read_bytes(victim), test::text_bytes("precious"));
 }
 
+// The writes in place cut short by a kill or a power cut: each sector of
+// the record, the header and the extension as before or as announced, in
+// any mix. The journal holds both, so the next run knows it for its change
+// and rolls it back; a sector that is neither is not its change.
+TEST_F(ContainerJournaling, WritesInPlaceCutShortAtAnySectorAreRolledBack) {
+  const JournalImage image = before_image();
+  Bytes changed = original;
+  const auto flip = [&changed](size_t from, size_t to) {
+    for (size_t at = from; at < to; at += 97) changed[at] ^= 0x5A;
+  };
+  const size_t header_at = kImage + kRecordSize, extension_at = header_at + kHeaderSize;
+  flip(kImage, header_at);
+  flip(header_at, extension_at);
+  flip(extension_at, extension_at + kExtensionSize);
+  RecordBytes new_record{};
+  std::copy_n(changed.begin() + kImage, kRecordSize, new_record.begin());
+  const std::vector<Bytes> new_regions = {
+      Bytes(changed.begin() + header_at, changed.begin() + extension_at),
+      Bytes(changed.begin() + extension_at, changed.begin() + extension_at + kExtensionSize)};
+  const struct {
+    const char* what;
+    std::vector<std::pair<size_t, size_t>> new_ranges;  // file positions holding new bytes
+    bool rolled_back;
+  } rows[] = {
+      // Sectors are 512 bytes of the file; the record starts at 2000.
+      {"the record cut at a sector", {{kImage, 2048}}, true},
+      {"the record whole, the extension cut", {{kImage, 24 * 512}}, true},
+      {"sectors out of order", {{4 * 512, 6 * 512}, {30 * 512, 32 * 512}}, true},
+      {"a sector torn inside", {{kImage, 2200}}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::write_bytes(path, original);
+    RollbackJournal journal(path);
+    ASSERT_EQ(journal.begin(image, false).outcome, JournalBegin::kWritten);
+    ASSERT_EQ(journal.announce(new_record, new_regions, false), 0);
+    Bytes torn = original;
+    for (const auto& [from, to] : row.new_ranges) {
+      std::copy(changed.begin() + from, changed.begin() + to, torn.begin() + from);
+    }
+    test::write_bytes(path, torn);
+    Container lib(path, kImage);
+    lib.read_or_end_run();
+    EXPECT_EQ(test::read_bytes(path), row.rolled_back ? original : torn);
+    EXPECT_EQ(journals().empty(), row.rolled_back);
+    for (const std::string& left : journals()) fs::remove(left);
+  }
+}
+
 TEST_F(ContainerJournaling, AJournalOfTheEarlierFormatIsStillRestored) {
   const Bytes changed = interrupted_import(false);
   fs::remove(journal_file);
   // The earlier format under its fixed name, as a run before this version left it.
   const JournalImage image = before_image();
-  Bytes old(kOldJournalSize);
+  Bytes old(kJournal1Size);
   const auto put = [&](size_t at, uint64_t v) {
     for (size_t i = 0; i < 8; ++i) old[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };

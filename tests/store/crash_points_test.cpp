@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/process/fault.h"
@@ -66,14 +67,82 @@ class StoreCrashPoints : public ::testing::Test {
   }
 };
 
+// A library an earlier version made: its first change reads every text for
+// its checksum (a step with crash points of its own inside) and appends the
+// extension behind the texts.
 TEST_F(StoreCrashPoints, ARecordWriteKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
+  // The step's notice leaves a mark in the directory, and its end another,
+  // so the parent sees which deaths came inside it.
+  const std::string begun = dir.file("step-begun"), ended = dir.file("step-ended");
+  const auto marked_change = [&] {
+    Container lib(path, kImage);
+    lib.set_step_notice(
+        {[&](std::string_view) { write_bytes(begun, {}); }, [&] { write_bytes(ended, {}); }});
+    lib.read_or_end_run();
+    lib.set_description(1, "first note");
+    lib.write_or_end_run();
+  };
+  int inside_the_step = 0;
+  expect_every_crash_point_leaves_before_or_after({.path = path,
+                                                   .before = before,
+                                                   .prepare =
+                                                       [&] {
+                                                         fresh();
+                                                         std::remove(begun.c_str());
+                                                         std::remove(ended.c_str());
+                                                       },
+                                                   .change = [&] { end_code(marked_change); },
+                                                   .reopen = [&] { return reopened(); },
+                                                   .check =
+                                                       [&](bool) {
+                                                         inside_the_step += fs::exists(begun) &&
+                                                                            !fs::exists(ended);
+                                                         std::remove(begun.c_str());
+                                                         std::remove(ended.c_str());
+                                                       }},
+                                                  "first change of an earlier library");
+  EXPECT_GT(inside_the_step, 0) << "no crash point inside the checksums' step";
   expect_every_crash_point_leaves_before_or_after(
       {.path = path,
        .before = before,
        .prepare = [&] { fresh(); },
        .change = [&] { end_code([&] { change(path); }); },
        .reopen = [&] { return reopened(); }},
-      "record write");
+      "record write of an earlier library");
+}
+
+// This version's library: the record, the header and the extension are
+// rewritten in place under one journal.
+TEST_F(StoreCrashPoints, AWriteInPlaceKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
+  const Bytes library =
+      build_library(fake_image(kImage), {stored_entry("A.TXT       ", sample_text(300, 1)),
+                                         stored_entry("B.TXT       ", sample_text(5000, 2))})
+          .bytes;
+  expect_every_crash_point_leaves_before_or_after(
+      {.path = path,
+       .before = library,
+       .prepare = [&] { put_without_journal(path, library); },
+       .change =
+           [&] {
+             end_code([&] {
+               Container lib(path, kImage);
+               lib.read_or_end_run();
+               lib.set_reading_state(2, {4000, ChosenEncoding::kUtf8});
+               lib.set_real_name(1, "Première.txt");
+               lib.set_description(1, "first note");
+               lib.write_changes_or_end_run();
+             });
+           },
+       .reopen = [&] { return reopened(); },
+       .check =
+           [&](bool as_before) {
+             Container lib(path, kImage);
+             lib.read_or_end_run();
+             EXPECT_TRUE(lib.layout().header_in_force);
+             EXPECT_EQ(lib.entry(1).real_name, as_before ? "" : "Première.txt");
+             EXPECT_EQ(lib.entry(2).reading.offset, as_before ? 0 : 4000);
+           }},
+      "write in place");
 }
 
 // The template is copied through the copy buffer in several blocks. A

@@ -34,8 +34,9 @@ class Syncing : public ::testing::Test {
     fresh();
   }
   void fresh() {
-    write_bytes(path, build_container(fake_image(kSyncImage),
-                                      {stored_entry(padded_name("A.TXT"), sample_text(300, 1))})
+    // A library as this version writes it: its change is all in place.
+    write_bytes(path, build_library(fake_image(kSyncImage),
+                                    {stored_entry(padded_name("A.TXT"), sample_text(300, 1))})
                           .bytes);
   }
   void TearDown() override {
@@ -76,7 +77,8 @@ TEST_F(Syncing, IsOnUnlessTurnedOffByZeroAndARecordChangeTakesFourSyncs) {
     fresh();
     EXPECT_EQ(disk_sync::wanted(), value == nullptr || *value == '1');
     EXPECT_TRUE(describe_once().empty());
-    // The journal, its name, the record, the journal's removal.
+    // The journal (announcing the writes in place at once), its name, the
+    // writes in place, the journal's removal.
     EXPECT_EQ(syncs(), disk_sync::wanted() ? 4u : 0u);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,18 @@ RecordBytes record_with(uint8_t mark) {
   return record;
 }
 
+// The header's place behind the record, as the journal holds it besides
+// the record: 64 bytes, all `mark`.
+constexpr int64_t kHeaderAt = kImage + 5900;
+Bytes header_with(uint8_t mark) {
+  return Bytes(64, mark);
+}
+
 // The world of one row: a container, a journal file beside it, its bytes,
 // and who runs.
 struct World {
   ContainerState container;
+  Bytes header_on_disk = header_with(1);
   host::FileFacts journal;
   JournalImage image;
   unsigned running = kOwner;
@@ -39,24 +48,78 @@ struct World {
     container.file = {7, 4242, 1, kOwner, kGroup, 0700, true, false, kImage + 5900 + 300};
     container.image_size = kImage;
     container.record = record_with(1);
-    journal = {7, 99, 1, kOwner, kGroup, 0600, true, false, static_cast<int64_t>(kJournalSize)};
-    image = {kImage, kImage + 5900, record_with(1), 7, 4242, 0, false};
+    journal = {7, 99, 1, kOwner, kGroup, 0600, true, false, 6000};
+    image.image_size = kImage;
+    image.old_record = record_with(1);
+    image.device = 7;
+    image.inode = 4242;
+    image.old_size = kImage + 5900 + 64;
+    image.regions = {{kHeaderAt, header_with(1), {}}};
+  }
+  // The judgement reads the container's bytes through this: the header's
+  // place as it stands, nothing elsewhere.
+  ContainerState state() const {
+    ContainerState state = container;
+    state.read_at = [header = header_on_disk](int64_t position, size_t count) {
+      return position == kHeaderAt && count == header.size() ? header : Bytes{};
+    };
+    return state;
+  }
+  // The change announces `record` and `header` as what it writes.
+  void announce(const RecordBytes& record, const Bytes& header) {
+    image.new_record = record;
+    image.regions[0].new_bytes = header;
   }
 };
 
-// The earlier format, as runs before this one wrote it.
-Bytes old_format(const JournalImage& image) {
-  Bytes bytes(kOldJournalSize);
-  const auto put = [&](size_t at, uint64_t v) {
-    for (size_t i = 0; i < 8; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  std::copy_n("ZELMORJ1", 8, bytes.begin());
-  put(8, static_cast<uint64_t>(image.image_size));
-  put(16, static_cast<uint64_t>(image.old_size));
-  std::copy(image.old_record.begin(), image.old_record.end(), bytes.begin() + 24);
+// `record` with its sectors (512 bytes from the record's start, which lies
+// on a sector boundary) taken from `other` where `from_other` says.
+RecordBytes sectors_mixed(RecordBytes record, const RecordBytes& other,
+                          const std::vector<int>& from_other) {
+  for (const int sector : from_other) {
+    const size_t from = static_cast<size_t>(sector) * 512;
+    std::copy(other.begin() + from, other.begin() + std::min(from + 512, kRecordSize),
+              record.begin() + from);
+  }
+  return record;
+}
+
+// A record differing from record_with(1) in every sector.
+RecordBytes in_every_sector(uint8_t mark) {
+  RecordBytes record = record_with(mark);
+  for (size_t at = 0; at < kRecordSize; at += 512) record[at + 7] = mark;
+  return record;
+}
+
+void put64(Bytes& bytes, size_t at, uint64_t v) {
+  for (size_t i = 0; i < 8; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint64_t fnv1a64(const Bytes& bytes, size_t n) {
   uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < 5924; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-  put(5924, hash);
+  for (size_t i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  return hash;
+}
+
+// The earlier formats, as runs before this one wrote them (docs/FORMAT.md).
+Bytes format1(const JournalImage& image) {
+  Bytes bytes(kJournal1Size);
+  std::copy_n("ZELMORJ1", 8, bytes.begin());
+  put64(bytes, 8, static_cast<uint64_t>(image.image_size));
+  put64(bytes, 16, static_cast<uint64_t>(image.old_size));
+  std::copy(image.old_record.begin(), image.old_record.end(), bytes.begin() + 24);
+  put64(bytes, 5924, fnv1a64(bytes, 5924));
+  return bytes;
+}
+Bytes format2(const JournalImage& image, const std::optional<RecordBytes>& announced) {
+  Bytes bytes(kJournal2Size);
+  std::copy_n("ZELMORJ2", 8, bytes.begin());
+  put64(bytes, 8, static_cast<uint64_t>(image.image_size));
+  put64(bytes, 16, static_cast<uint64_t>(image.old_size));
+  put64(bytes, 24, image.device);
+  put64(bytes, 32, image.inode);
+  std::copy(image.old_record.begin(), image.old_record.end(), bytes.begin() + 40);
+  if (announced) put64(bytes, 5940, record_hash(*announced));
+  put64(bytes, 5948, fnv1a64(bytes, 5948));
   return bytes;
 }
 
@@ -120,41 +183,70 @@ const Row kRows[] = {
     {"another inode", [](World& w) { w.image.inode = 4243; }, "written for another file"},
     {"a record on disk it does not expect", [](World& w) { w.container.record = record_with(2); },
      "does not fit the library as it stands"},
-    {"the record its change announced",
+    {"a header on disk it does not expect", [](World& w) { w.header_on_disk = header_with(2); },
+     "does not fit the library as it stands"},
+    {"what its change announced",
      [](World& w) {
        w.container.record = record_with(2);
-       w.image.new_record_hash = record_hash(record_with(2));
+       w.header_on_disk = header_with(2);
+       w.announce(record_with(2), header_with(2));
+     },
+     ""},
+    {"the new record and the old header, announced",
+     [](World& w) {
+       w.container.record = record_with(2);
+       w.announce(record_with(2), header_with(2));
      },
      ""},
     {"another record than the one announced",
      [](World& w) {
        w.container.record = record_with(3);
-       w.container.record[5899] = 3;  // in the last sector: no write cut short
-       w.image.new_record_hash = record_hash(record_with(2));
+       w.announce(record_with(2), header_with(2));
      },
      "does not fit the library as it stands"},
-    // The announced record differs from the old one before and after the
-    // sector start at 512 bytes into the record (the image is 8 sectors).
-    {"the announced record cut short where a sector begins",
+    {"the announced record cut short at a sector",
      [](World& w) {
-       RecordBytes announced = record_with(2);
-       announced[5000] = 2;
-       w.image.new_record_hash = record_hash(announced);
-       w.container.record = record_with(2);  // its first page only
+       w.container.record = sectors_mixed(record_with(1), in_every_sector(2), {0, 1, 2});
+       w.announce(in_every_sector(2), header_with(2));
      },
      ""},
-    {"a record cut short but not announced", [](World& w) { w.container.record = record_with(2); },
-     "does not fit the library as it stands"},
-    {"a record unlike the old one in its last sector",
+    {"sectors old and new in any order, as a power cut leaves them",
      [](World& w) {
-       RecordBytes announced = record_with(2);
-       announced[5000] = 2;
-       w.image.new_record_hash = record_hash(announced);
-       w.container.record = record_with(2);
-       w.container.record[5899] = 3;
+       w.container.record = sectors_mixed(record_with(1), in_every_sector(2), {1, 4, 5, 11});
+       w.announce(in_every_sector(2), header_with(2));
+     },
+     ""},
+    {"a sector half old, half new",
+     [](World& w) {
+       RecordBytes torn = sectors_mixed(record_with(1), in_every_sector(2), {0, 1});
+       torn[1024 + 7] = 2;  // the third sector has its first half new
+       RecordBytes announced = in_every_sector(2);
+       announced[1024 + 300] = 2;
+       w.container.record = torn;
+       w.announce(announced, header_with(2));
      },
      "does not fit the library as it stands"},
-    {"another image size", [](World& w) { w.image.image_size = kImage + 1; },
+    {"the record cut short but nothing announced",
+     [](World& w) { w.container.record = sectors_mixed(record_with(1), in_every_sector(2), {0}); },
+     "does not fit the library as it stands"},
+    {"an announcement cut short: the writes in place had not begun",
+     [](World& w) {
+       w.announce(record_with(2), header_with(2));
+       w.bytes = [](const World& w2) {
+         Bytes b = encode_journal(w2.image);
+         b.resize(b.size() - 100);
+         return b;
+       };
+     },
+     ""},
+    {"a header region of the journal outside the container as it was",
+     [](World& w) { w.image.old_size = kImage + 5900 + 63; },
+     "does not fit the library as it stands"},
+    {"another image size",
+     [](World& w) {
+       w.image.image_size = kImage + 1;
+       w.image.regions.clear();
+     },
      "does not fit the library as it stands"},
     {"an old size beyond the container", [](World& w) { w.image.old_size += 301; },
      "does not fit the library as it stands"},
@@ -179,20 +271,51 @@ const Row kRows[] = {
      },
      "damaged"},
     {"empty", [](World& w) { w.bytes = [](const World&) { return Bytes{}; }; }, "damaged"},
-    {"the earlier format, the owner's",
-     [](World& w) { w.bytes = [](const World& w2) { return old_format(w2.image); }; }, ""},
-    {"the earlier format, a stranger's",
+    {"format 1, the owner's",
+     [](World& w) { w.bytes = [](const World& w2) { return format1(w2.image); }; }, ""},
+    {"format 1, a stranger's",
      [](World& w) {
-       w.bytes = [](const World& w2) { return old_format(w2.image); };
+       w.bytes = [](const World& w2) { return format1(w2.image); };
        w.journal.uid = kStranger, w.journal.gid = kOtherGroup;
      },
      "owned by another user"},
-    {"the earlier format, writable by others",
+    {"format 1, writable by others",
      [](World& w) {
-       w.bytes = [](const World& w2) { return old_format(w2.image); };
+       w.bytes = [](const World& w2) { return format1(w2.image); };
        w.journal.mode = 0666;
      },
      "writable by others"},
+    {"format 2, the record it announced",
+     [](World& w) {
+       w.container.record = record_with(2);
+       w.bytes = [](const World& w2) { return format2(w2.image, record_with(2)); };
+     },
+     ""},
+    {"format 2, a record not announced",
+     [](World& w) {
+       w.container.record = record_with(2);
+       w.bytes = [](const World& w2) { return format2(w2.image, std::nullopt); };
+     },
+     "does not fit the library as it stands"},
+    // Format 2 knows only a hash of the new record: a write cut short is
+    // recognised by the old record from a sector start on.
+    {"format 2, the announced record cut short where a sector begins",
+     [](World& w) {
+       RecordBytes announced = record_with(2);
+       announced[5000] = 2;
+       w.container.record = record_with(2);
+       w.bytes = [announced](const World& w2) { return format2(w2.image, announced); };
+     },
+     ""},
+    {"format 2, a record unlike the old one in its last sector",
+     [](World& w) {
+       RecordBytes announced = record_with(2);
+       announced[5000] = 2;
+       w.container.record = record_with(2);
+       w.container.record[5899] = 3;
+       w.bytes = [announced](const World& w2) { return format2(w2.image, announced); };
+     },
+     "does not fit the library as it stands"},
 };
 
 TEST(JournalAcceptance, EachRuleDecidesItsRow) {
@@ -201,7 +324,7 @@ TEST(JournalAcceptance, EachRuleDecidesItsRow) {
     World world;
     row.make(world);
     const JournalVerdict verdict =
-        judge_journal(world.journal, world.bytes(world), world.container, world.running);
+        judge_journal(world.journal, world.bytes(world), world.state(), world.running);
     EXPECT_EQ(verdict.why, row.why);
     EXPECT_EQ(verdict.trusted, std::string(row.why).empty());
     if (verdict.trusted) {

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/files/checksum.h"
 #include "platform/files/host_file.h"
 #include "platform/process/fault.h"
 #include "support/test_support.h"
@@ -28,6 +30,14 @@ namespace fs = std::filesystem;
 using test::Bytes;
 
 constexpr int64_t kImage = 3000;
+
+// The journal of an empty container: a blank record, nothing behind it.
+JournalImage empty_container_image() {
+  JournalImage image;
+  image.image_size = kImage;
+  image.old_size = kImage + 5900;
+  return image;
+}
 
 file_record_type two_entries() {
   file_record_type record = blank_record();
@@ -70,7 +80,9 @@ class Journal : public ::testing::Test {
   void TearDown() override { fault::reset(); }
 
   JournalImage before() const {
-    JournalImage image{kImage, static_cast<int64_t>(original.size()), {}};
+    JournalImage image;
+    image.image_size = kImage;
+    image.old_size = static_cast<int64_t>(original.size());
     std::copy_n(original.begin() + kImage, kRecordSize, image.old_record.begin());
     struct stat st {};
     stat(path.c_str(), &st);
@@ -86,7 +98,7 @@ class Journal : public ::testing::Test {
     if (f.committed.size() != 1) return {};
     std::vector<uint8_t> bytes;
     host::FileFacts facts;
-    EXPECT_EQ(host::read_own_file(f.committed[0], kJournalSize + 1, bytes, facts), 0);
+    EXPECT_EQ(host::read_own_file(f.committed[0], kLargestJournal + 1, bytes, facts), 0);
     ContainerState state;
     state.image_size = kImage;
     std::vector<uint8_t> record;
@@ -173,39 +185,66 @@ TEST_F(Journal, FilesOfSomebodyElseAtAnyNameAreNeitherTouchedNorInTheWay) {
   EXPECT_TRUE(fs::is_symlink(dir.file(".lib.zelmor-journal-new")));
 }
 
-TEST_F(Journal, FormatIsLittleEndianWithMagicIdentityAndChecksum) {
+// Format 3 as docs/FORMAT.md lays it out, with one region besides the
+// record (64 bytes behind it, where a header stands).
+TEST_F(Journal, FormatIsLittleEndianWithMagicIdentityRegionsAndChecksums) {
   JournalImage image = before();
   image.device = 0x0102030405060708ull;
   image.inode = 0x1112131415161718ull;
+  const Bytes header_before(64, 0xA1), header_after(64, 0xB2);
+  image.regions = {{kImage + 5900, header_before, {}}};
+  const auto get64 = [](const Bytes& b, size_t at) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[at + i]) << (8 * i);
+    return v;
+  };
   const Bytes bytes = encode_journal(image);
-  ASSERT_EQ(bytes.size(), 5956u);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "ZELMORJ2");
-  EXPECT_EQ(bytes[8], kImage & 0xFF);
-  EXPECT_EQ(bytes[9], kImage >> 8);
-  EXPECT_EQ(bytes[16], original.size() & 0xFF);
-  EXPECT_EQ(bytes[24], 0x08);
-  EXPECT_EQ(bytes[31], 0x01);
-  EXPECT_EQ(bytes[32], 0x18);
+  ASSERT_EQ(bytes.size(), 48u + 2 * 16 + 5900 + 64 + 8);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "ZELMORJ3");
+  EXPECT_EQ(get64(bytes, 8), static_cast<uint64_t>(kImage));
+  EXPECT_EQ(get64(bytes, 16), original.size());
+  EXPECT_EQ(get64(bytes, 24), 0x0102030405060708ull);
+  EXPECT_EQ(get64(bytes, 32), 0x1112131415161718ull);
+  EXPECT_EQ(get64(bytes, 40), 2u);
+  EXPECT_EQ(get64(bytes, 48), static_cast<uint64_t>(kImage));
+  EXPECT_EQ(get64(bytes, 56), 5900u);
+  EXPECT_EQ(get64(bytes, 64), static_cast<uint64_t>(kImage + 5900));
+  EXPECT_EQ(get64(bytes, 72), 64u);
   EXPECT_TRUE(
-      std::equal(bytes.begin() + 40, bytes.begin() + 40 + kRecordSize, original.begin() + kImage));
-  for (size_t i = 5940; i < 5948; ++i) EXPECT_EQ(bytes[i], 0) << "no record announced yet";
-  // FNV-1a 64 of everything before it.
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < 5948; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(bytes[5948 + i], (hash >> (8 * i)) & 0xFF) << i;
+      std::equal(bytes.begin() + 80, bytes.begin() + 80 + kRecordSize, original.begin() + kImage));
+  EXPECT_TRUE(std::equal(header_before.begin(), header_before.end(), bytes.begin() + 5980));
+  // XXH3-64 of everything before it.
+  EXPECT_EQ(get64(bytes, 6044), checksum64(std::span(bytes).first(6044)));
+
+  // Announced: the new bytes of every region behind, then the checksum of
+  // the whole file.
+  RecordBytes next{};
+  next[0] = 9;
+  image.new_record = next;
+  image.regions[0].new_bytes = header_after;
+  const Bytes announced = encode_journal(image);
+  ASSERT_EQ(announced.size(), bytes.size() + 5900 + 64 + 8);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), announced.begin()));
+  EXPECT_EQ(announced[6052], 9);
+  EXPECT_TRUE(
+      std::equal(header_after.begin(), header_after.end(), announced.begin() + 6052 + 5900));
+  EXPECT_EQ(get64(announced, announced.size() - 8),
+            checksum64(std::span(announced).first(announced.size() - 8)));
 }
 
 TEST_F(Journal, AnAnnouncedRecordIsTheOtherOneItExpectsToFind) {
   ASSERT_EQ(journal.begin(before(), true).outcome, JournalBegin::kWritten);
+  const Bytes begun = test::read_bytes(journal.path());
   const RecordBytes before_write = change_container();  // the appends and the record
   EXPECT_FALSE(judged().trusted) << "a record nobody announced";
-  EXPECT_EQ(journal.announce_record(before_write, true), 0);
+  EXPECT_EQ(journal.announce(before_write, {}, true), 0);
   const Bytes announced = test::read_bytes(journal.path());
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (uint8_t b : before_write) hash = (hash ^ b) * 0x100000001b3ull;
-  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(announced[5940 + i], (hash >> (8 * i)) & 0xFF) << i;
+  EXPECT_TRUE(std::equal(begun.begin(), begun.end(), announced.begin())) << "only appended to";
+  EXPECT_TRUE(
+      std::equal(before_write.begin(), before_write.end(), announced.begin() + begun.size()));
   const JournalVerdict verdict = judged();
   ASSERT_TRUE(verdict.trusted) << verdict.why;
+  EXPECT_EQ(verdict.image.new_record, before_write);
   EXPECT_EQ(journal.restore(verdict.image, journal.path(), false), 0);
   EXPECT_EQ(test::read_bytes(path), original);
 }
@@ -234,7 +273,7 @@ TEST_F(Journal, RestoreBringsBackTheExactContainer) {
     RollbackJournal writer{path};
     ASSERT_EQ(writer.begin(before(), durable).outcome, JournalBegin::kWritten);
     const RecordBytes written = change_container();
-    ASSERT_EQ(writer.announce_record(written, durable), 0);
+    ASSERT_EQ(writer.announce(written, {}, durable), 0);
     ASSERT_NE(test::read_bytes(path), original);
     const JournalVerdict verdict = judged();
     ASSERT_TRUE(verdict.trusted) << verdict.why;
@@ -334,7 +373,7 @@ TEST_F(Journal, FailedRestoreKeepsTheJournalForTheNextRun) {
       RollbackJournal writer{path};
       ASSERT_EQ(writer.begin(before(), true).outcome, JournalBegin::kWritten);
       const std::string written = writer.path();
-      ASSERT_EQ(writer.announce_record(change_container(), true), 0);
+      ASSERT_EQ(writer.announce(change_container(), {}, true), 0);
       fault::reset();
       fault::fail_nth(step.op, n, EIO);
       const int err = journal.restore(before(), written, true);
@@ -366,7 +405,7 @@ TEST(JournalProtection, DirectoryThatCannotTakeAFileIsNotProtected) {
   test::write_bytes(path, test::make_container(test::fake_image(kImage), blank_record()));
   ASSERT_TRUE(tmpfs.make_read_only());
   RollbackJournal journal(path);
-  const JournalBeginResult begun = journal.begin({kImage, kImage + 5900, {}}, true);
+  const JournalBeginResult begun = journal.begin(empty_container_image(), true);
   EXPECT_EQ(begun.outcome, JournalBegin::kNotProtected);
   EXPECT_EQ(begun.error, EROFS);
   EXPECT_TRUE(found_beside(journal).committed.empty());
@@ -379,7 +418,7 @@ TEST(JournalProtection, AFullDiskIsToldApartFromAFailure) {
   test::write_bytes(path, test::make_container(test::fake_image(kImage), blank_record()));
   test::fill_up(tmpfs.path());
   RollbackJournal journal(path);
-  const JournalBeginResult begun = journal.begin({kImage, kImage + 5900, {}}, true);
+  const JournalBeginResult begun = journal.begin(empty_container_image(), true);
   EXPECT_EQ(begun.outcome, JournalBegin::kNoRoom);
   EXPECT_EQ(begun.error, ENOSPC);
   const Found f = found_beside(journal);
@@ -402,7 +441,7 @@ TEST(JournalProtection, DirectoryWithoutWritePermissionIsNotProtected) {
       GTEST_SKIP() << "this user may write a read-only directory";
     }
   }
-  const JournalBeginResult begun = RollbackJournal(path).begin({kImage, kImage + 5900, {}}, true);
+  const JournalBeginResult begun = RollbackJournal(path).begin(empty_container_image(), true);
   fs::permissions(sub, fs::perms(0755));
   EXPECT_EQ(begun.outcome, JournalBegin::kNotProtected);
   EXPECT_EQ(begun.error, EACCES);

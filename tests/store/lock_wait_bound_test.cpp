@@ -87,12 +87,11 @@ TEST_F(LockWaitBound, RecoveryWhileAnotherRunReadsWaitsByThePolicyToo) {
   RecordBytes record{};
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(image.size()), kRecordSize,
               record.begin());
-  ASSERT_EQ(
-      RollbackJournal(path)
-          .begin({static_cast<int64_t>(image.size()), static_cast<int64_t>(bytes.size()), record},
-                 false)
-          .outcome,
-      JournalBegin::kWritten);
+  JournalImage journaled;
+  journaled.image_size = static_cast<int64_t>(image.size());
+  journaled.old_size = static_cast<int64_t>(bytes.size());
+  journaled.old_record = record;
+  ASSERT_EQ(RollbackJournal(path).begin(journaled, false).outcome, JournalBegin::kWritten);
   another_run_locks(LOCK_SH);
   LibraryReader reader(path, static_cast<int64_t>(image.size()));
   reader.set_lock_wait(policy(milliseconds(0)));

@@ -17,6 +17,7 @@
 
 #include "platform/process/self_image.h"
 #include "store/container.h"
+#include "store/library_extension.h"
 #include "support/container_builder.h"
 #include "support/ends_run.h"
 #include "support/test_support.h"
@@ -131,7 +132,9 @@ TEST_F(MovedLibrary, ALibraryOfThisProgramAndOwnerRenamedOverThePathIsFollowed) 
   EXPECT_EQ(now[1].name.str(), "A.TXT       ");
   EXPECT_EQ(now[1].description.str(), "changed by this run");
   EXPECT_EQ(lib->count(), 1);
-  EXPECT_EQ(lib->entry_span(1).start, static_cast<int64_t>(test::read_bytes(path).size()) - 1);
+  // Its one text, now followed by the extension the write appended.
+  EXPECT_EQ(lib->entry_span(1).start, static_cast<int64_t>(test::read_bytes(path).size()) - 1 -
+                                          static_cast<int64_t>(kExtensionSize));
 }
 
 }  // namespace

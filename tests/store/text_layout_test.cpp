@@ -90,7 +90,7 @@ TEST(CompactionPlan, TheTextsFollowTheRecordInRecordOrderWithOffsetsFromTheNewEn
   // bytes come first in the file.
   EntryList entries = entries_of({entry_at(7500, 300), entry_at(7000, 100), entry_at(7900, 0)});
   entries.set_description(2, "kept");
-  const CompactionPlan plan = plan_compaction(entries, kArea);
+  const CompactionPlan plan = plan_compaction(entries, kArea, kArea.first);
   ASSERT_EQ(plan.refusal, "");
   EXPECT_EQ(plan.new_size, 6900 + 400);
   ASSERT_EQ(plan.moves.size(), 3u);
@@ -112,7 +112,7 @@ TEST(CompactionPlan, TheTextsFollowTheRecordInRecordOrderWithOffsetsFromTheNewEn
 
 TEST(CompactionPlan, ARefusedRecordPlansNothing) {
   const CompactionPlan plan =
-      plan_compaction(entries_of({entry_at(6900, 100), entry_at(6950, 100)}), kArea);
+      plan_compaction(entries_of({entry_at(6900, 100), entry_at(6950, 100)}), kArea, kArea.first);
   EXPECT_EQ(plan.refusal, "entries 1 and 2 overlap");
   EXPECT_TRUE(plan.moves.empty());
   EXPECT_EQ(plan.new_size, 0);

@@ -33,10 +33,24 @@ class ImportCrashPoints : public ImportRun {
       put(lower, f.bytes);
     }
   }
-  void fresh() {
-    make_container_with(earlier);
+  void fresh(const Bytes& before) {
+    write_bytes(container, before);
     for (const JournalFile& f : journal_files(container)) fs::remove(f.path);
     bound.reset();
+  }
+
+  void expect_before_or_after(const std::vector<StoredFile>& stored, const Bytes& before,
+                              const std::string& label) {
+    std::vector<StoredFile> all = stored;
+    all.insert(all.end(), taken.begin(), taken.end());
+    expect_every_crash_point_leaves_before_or_after(
+        {.path = container,
+         .before = before,
+         .prepare = [&] { fresh(before); },
+         .change = [&] { import({"*.txt"}); },
+         .reopen = [&] { return reopened(); },
+         .check = [&](bool as_before) { expect_entries(as_before ? stored : all); }},
+        label);
   }
 
   // The next ordinary run opens the container (and recovers it).
@@ -50,16 +64,22 @@ class ImportCrashPoints : public ImportRun {
 };
 
 TEST_F(ImportCrashPoints, AnImportKilledAtAnyFileOperationLeavesTheLibraryAsBeforeOrAfter) {
-  std::vector<StoredFile> all = earlier;
-  all.insert(all.end(), taken.begin(), taken.end());
-  expect_every_crash_point_leaves_before_or_after(
-      {.path = container,
-       .before = library(image, earlier),
-       .prepare = [&] { fresh(); },
-       .change = [&] { import({"*.txt"}); },
-       .reopen = [&] { return reopened(); },
-       .check = [&](bool as_before) { expect_entries(as_before ? earlier : all); }},
-      "import");
+  expect_before_or_after(earlier, library(image, earlier), "import");
+}
+
+// The first import of an empty library writes the header and the extension
+// ahead of its texts.
+TEST_F(ImportCrashPoints, AFirstImportKilledAtAnyFileOperationLeavesTheLibraryEmptyOrFilled) {
+  expect_before_or_after({}, library(image, {}), "first import");
+}
+
+// A library an earlier version made: the import appends the extension
+// behind the texts it stores.
+TEST_F(ImportCrashPoints, AnImportIntoAnEarlierLibraryKilledAnywhereLeavesItAsBeforeOrAfter) {
+  std::vector<StoredEntry> entries;
+  for (const StoredFile& f : earlier) entries.push_back(stored_entry(padded_name(f.name), f.bytes));
+  expect_before_or_after(earlier, build_container(image, entries).bytes,
+                         "import into an earlier library");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(ImportOnTmpfs, FilesInTurnGiveTheSameLayoutAsOnTheOrdinaryDisk) {
   EXPECT_EQ(r[1].offset, static_cast<int32_t>(e.size() + a.size()));
   EXPECT_EQ(r[2].offset, static_cast<int32_t>(a.size()));
   EXPECT_EQ(r[3].offset, 0);
-  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size());
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kLibraryFront + e.size() + a.size());
 }
 
 TEST_F(ImportOnTmpfs, NoRoomOnAFullDiskEndsTheRunAfterTheEarlierFiles) {

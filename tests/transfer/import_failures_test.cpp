@@ -19,16 +19,19 @@ using fault::Op;
 // E is stored before the run; A (one block) goes in, then B (three blocks)
 // fails. Operations of the run, in order, as the seam counts them (the copy
 // asks for a read and a write per block of 60000 bytes; each source is
-// opened once):
-//   Open:  1 record reload; A 2 source, 3 container; B 4 source, 5 container;
-//          6 record write
+// opened once; the checksum is read back from the library a block at a
+// time):
+//   Open:  1 record reload; A 2 source, 3 journal's regions, 4 container,
+//          5 read back; B 6 source, 7 container, 8 read back; 9 record write
 //   Size:  1 reload; A 2 source, 3 container; B 4 source, 5 container
-//   Seek:  1 reload; A 2; B 3
+//   Seek:  1-3 reload (record, header, extension); A 4-5 regions,
+//          6 container, 7 read back; B 8 container, 9 read back
 //   Reserve: A 1; B 2
-//   Read:  1 reload; A 2; B 3-5
-//   Write: A 1 copy; B 2-4 copy; 5 record
-//   Close: 1 reload; A 2 source, 3 container; B 4 source, 5 container;
-//          6 record
+//   Read:  1-3 reload; A 4-5 regions, 6 copy, 7 read back; B 8-10 copy,
+//          11-13 read back
+//   Write: A 1 copy; B 2-4 copy; 5 extension, 6 header, 7 record
+//   Close: 1 reload; A 2 regions, 3 source, 4 container, 5 read back;
+//          B 6 source, 7 container, 8 read back; 9 record
 struct FailureRow {
   const char* what;
   Op op;
@@ -44,22 +47,23 @@ const int64_t kA = 1000;
 const int64_t kB = 2 * kBlockSize + 500;
 
 const FailureRow kRows[] = {
-    {"source cannot be opened", Op::kOpen, 4, io::kAccessDenied, 0, 1, 0, false},
+    {"source cannot be opened", Op::kOpen, 6, io::kAccessDenied, 0, 1, 0, false},
     {"source size cannot be taken", Op::kSize, 4, io::kDiskReadError, 0, 1, 0, false},
     {"source time cannot be read", Op::kGetTime, 2, io::kInvalidHandle, 0, 1, 0, false},
-    {"container cannot be opened", Op::kOpen, 5, io::kAccessDenied, 0, 1, 0, false},
+    {"container cannot be opened", Op::kOpen, 7, io::kAccessDenied, 0, 1, 0, false},
     {"container size cannot be taken", Op::kSize, 5, io::kDiskReadError, 0, 1, 0, false},
-    {"container cannot be positioned", Op::kSeek, 3, io::kSeekError, 0, 1, 0, false},
+    {"container cannot be positioned", Op::kSeek, 8, io::kSeekError, 0, 1, 0, false},
     {"no room for the file", Op::kReserve, 2, ENOSPC, 0, 205, 0, false},
     {"no room within the quota", Op::kReserve, 2, EDQUOT, 0, 205, 0, false},
     {"room cannot be reserved otherwise", Op::kReserve, 2, EIO, 0, 2, 0, false},
-    {"first source read fails", Op::kRead, 3, io::kDiskReadError, 0, 90, 0, true},
-    {"later source read fails", Op::kRead, 5, io::kDiskReadError, 0, 90, 2 * kBlockSize, true},
+    {"first source read fails", Op::kRead, 8, io::kDiskReadError, 0, 90, 0, true},
+    {"later source read fails", Op::kRead, 10, io::kDiskReadError, 0, 90, 2 * kBlockSize, true},
     {"container write fails", Op::kWrite, 3, io::kWriteProtected, 0, 90, kBlockSize, true},
     {"disk fills before a block", Op::kWrite, 3, io::kDiskWriteError, 0, 5, kBlockSize, true},
     {"write stops short mid-file", Op::kWrite, 3, 0, 1234, 5, kBlockSize + 1234, true},
-    {"source cannot be closed after the copy", Op::kClose, 4, io::kInvalidHandle, 0, 1, kB, true},
-    {"container cannot be closed", Op::kClose, 5, io::kInvalidHandle, 0, 90, kB, true},
+    {"source cannot be closed after the copy", Op::kClose, 6, io::kInvalidHandle, 0, 1, kB, true},
+    {"container cannot be closed", Op::kClose, 7, io::kInvalidHandle, 0, 90, kB, true},
+    {"the stored bytes cannot be read back", Op::kRead, 12, io::kDiskReadError, 0, 1, kB, true},
 };
 
 class ImportFailure : public ImportRun, public ::testing::WithParamInterface<FailureRow> {};
@@ -82,7 +86,7 @@ TEST_P(ImportFailure, RecordListsTheFilesBeforeTheFailure) {
   const file_record_type r = record();
   EXPECT_EQ(r[1].offset, 700 + kA + row.appended);
   EXPECT_EQ(r[2].offset, kA + row.appended);
-  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + 700 + kA + row.appended);
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kLibraryFront + 700 + kA + row.appended);
   EXPECT_EQ(printed("Importing src/B.TXT"), row.importing_line);
   EXPECT_FALSE(printed("Press any key to continue..."));
 }
@@ -119,7 +123,9 @@ TEST_F(ImportRun, AReadOnlySourceIsStored) {
 // The record is written before the key wait, so its failure comes first.
 TEST_F(ImportRun, TheFinalRecordWriteReportsAFullDisk) {
   put("a.txt", text_bytes("abc"));
-  fault::fail_nth(Op::kWrite, 2, io::kDiskWriteError);  // copy, record
+  // The empty library's header and extension, the copy, then the final
+  // write's extension, header and record.
+  fault::fail_nth(Op::kWrite, 5, io::kDiskWriteError);
   EXPECT_EQ(import({"a.txt"}), 5);
   EXPECT_FALSE(printed("Press any key to continue..."));
 }
@@ -134,7 +140,7 @@ TEST_F(ImportRun, AFileOfTwoGigabytesIsRefusedAfterTheFilesBeforeIt) {
 
   EXPECT_EQ(import({"src/*.txt"}), 90);
   expect_entries({{"A.TXT", a}});
-  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kA);
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kLibraryFront + kA);
   EXPECT_TRUE(printed("Too large for the container: src/BIG.TXT"));
   EXPECT_FALSE(printed("Importing src/BIG.TXT"));
   EXPECT_EQ(

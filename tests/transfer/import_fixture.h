@@ -37,7 +37,8 @@ struct StoredFile {
 
 // A container image followed by a record listing `files` in order (the
 // first imported first), with the data behind it laid out as the import
-// would have appended it.
+// would have appended it: with no files the blank container, else a library
+// as this version writes it (header and extension ahead of the texts).
 inline Bytes library(const Bytes& image, const std::vector<StoredFile>& files) {
   std::vector<StoredEntry> entries;
   for (const StoredFile& f : files) {
@@ -47,7 +48,8 @@ inline Bytes library(const Bytes& image, const std::vector<StoredFile>& files) {
     e.time = 0x12345678;
     entries.push_back(e);
   }
-  return build_container(image, entries).bytes;
+  if (entries.empty()) return build_container(image, entries).bytes;
+  return build_library(image, entries).bytes;
 }
 
 class ImportRun : public ::testing::Test {

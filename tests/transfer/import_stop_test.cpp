@@ -93,7 +93,8 @@ TEST_F(ImportStop, SigtermStoresTheFileInHandNamesTheRestAndEndsWithTheSignal) {
   EXPECT_FALSE(end->has_value()) << "as the signal says, not with a code of its own";
   EXPECT_EQ(signals::stop_signal(), SIGTERM);
   expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
-  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size() + b.size());
+  EXPECT_EQ(bytes().size(),
+            image.size() + kRecordSize + kLibraryFront + e.size() + a.size() + b.size());
   EXPECT_FALSE(shown("Importing src/C.TXT"));
   EXPECT_FALSE(shown("Press any key to continue..."));
   const std::vector<std::string> notices = the_container().notices().take();
@@ -116,7 +117,7 @@ TEST_F(ImportStop, AStopBetweenBlocksDropsTheFileBeingCopied) {
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(signals::stop_signal(), SIGHUP);
   expect_entries({{"E.TXT", e}, {"A.TXT", a}});
-  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size())
+  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + kLibraryFront + e.size() + a.size())
       << "the dropped file's bytes are given back";
   EXPECT_EQ(the_container().notices().take(),
             (std::vector<std::string>{not_stored("src/B.TXT"), not_stored("src/C.TXT")}));

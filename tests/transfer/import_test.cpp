@@ -30,7 +30,8 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
 
   expect_entries({{"E.TXT", e}, {"A.TXT", a}, {"B.TXT", b}});
   const file_record_type r = record();
-  EXPECT_EQ(bytes().size(), image.size() + kRecordSize + e.size() + a.size() + b.size());
+  EXPECT_EQ(bytes().size(),
+            image.size() + kRecordSize + kLibraryFront + e.size() + a.size() + b.size());
   EXPECT_EQ(r[1].offset, 700 + 1000 + 300);
   EXPECT_EQ(r[2].offset, 1000 + 300);
   EXPECT_EQ(r[3].offset, 300);
@@ -45,6 +46,32 @@ TEST_F(Import, FilesInTurnAreAppendedWithOffsetsFromTheEnd) {
   EXPECT_EQ(lines()[0], "Importing src/A.TXT");
   EXPECT_EQ(lines()[1], "Importing src/B.TXT");
   EXPECT_EQ(lines()[2], "Press any key to continue...");
+}
+
+// The first import of an empty library puts the header and the extension
+// ahead of every text; each text keeps its source's own name and the
+// checksum of the bytes as stored.
+TEST_F(Import, TheFirstImportPutsHeaderAndExtensionAheadAndKeepsNamesAndChecksums) {
+  const Bytes a = sample_text(1000, 2), b = sample_text(300, 3);
+  put("src/Отчёт за 2024 год.txt", a);
+  put("src/readme.txt", b);
+  const int64_t blank = static_cast<int64_t>(bytes().size());
+
+  EXPECT_EQ(import({"src/*.txt"}), 0);
+  EXPECT_EQ(static_cast<int64_t>(bytes().size()),
+            blank + static_cast<int64_t>(kLibraryFront + a.size() + b.size()));
+  const Bytes all = bytes();
+  EXPECT_EQ(std::string(all.begin() + blank, all.begin() + blank + 8), "ZELMORHD");
+  Container lib(container, static_cast<int64_t>(image.size()));
+  lib.read_or_end_run();
+  EXPECT_TRUE(lib.layout().header_in_force);
+  ASSERT_EQ(lib.count(), 2);
+  for (int k = 1; k <= 2; ++k) {
+    const bool readme = lib.entry(k).real_name == "readme.txt";
+    EXPECT_TRUE(readme || lib.entry(k).real_name == "Отчёт за 2024 год.txt");
+    EXPECT_EQ(lib.entry(k).checksum, checksum128(readme ? b : a));
+    EXPECT_EQ(stored(k), readme ? b : a);
+  }
 }
 
 TEST_F(Import, NamesArePaddedToTwelveCharacters) {
