@@ -47,6 +47,7 @@
 #include "process_runner.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
+#include "store/library_reader.h"
 #include "store/record.h"
 #include "text/container_text_source.h"
 #include "viewer/display_file.h"
@@ -231,6 +232,23 @@ Outcome expect_status(Outcome outcome, int status, const std::string& what) {
   return outcome;
 }
 
+// The library at `file` holds exactly the texts of `set`, read as any run
+// reads it: their number, and their bytes together (what the library keeps
+// about them besides, behind the texts, is the library's own business).
+void expect_stored(const Setup& setup, const fs::path& file, const TextSet& set,
+                   const std::string& what) {
+  const int64_t image_size = static_cast<int64_t>(fs::file_size(setup.empty)) - zelmor::kRecordSize;
+  zelmor::LibraryReader library(file, image_size);
+  library.read_or_end_run();
+  int64_t bytes = 0;
+  for (int k = 1; k <= library.count(); ++k) bytes += library.entry(k).size;
+  if (static_cast<size_t>(library.count()) != set.files.size() || bytes != set.bytes) {
+    fail(what + ": " + file.string() + " holds " + std::to_string(library.count()) + " texts of " +
+         std::to_string(bytes) + " bytes together, not " + std::to_string(set.files.size()) +
+         " of " + std::to_string(set.bytes));
+  }
+}
+
 void expect_size(const fs::path& file, int64_t bytes, const std::string& what) {
   if (static_cast<int64_t>(fs::file_size(file)) != bytes) {
     fail(what + ": " + file.string() + " holds " + std::to_string(fs::file_size(file)) +
@@ -323,7 +341,6 @@ Outcome anchor_run(const Setup& setup, const Command& anchor, const std::string&
 Row import_row(const Setup& setup, const std::string& work, const std::string& anchor,
                const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "lib", theirs = g_work / "cat-copy";
-  const int64_t full = static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes;
   const Command zelmor = zelmor_command(setup, {ours, set.pattern}, g_work, syncing);
   Command cat{{setup.cat}, g_work};
   cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
@@ -333,7 +350,7 @@ Row import_row(const Setup& setup, const std::string& work, const std::string& a
       [&] {
         fresh_copy(setup.empty, ours);
         const Outcome outcome = expect_status(bench::run(zelmor), 0, "the import");
-        expect_size(ours, full, "the import");
+        expect_stored(setup, ours, set, "the import");
         return outcome;
       },
       [&] {
@@ -917,8 +934,7 @@ void fill_library(const Setup& setup, TextSet& set, const std::string& name) {
   set.library = g_work / name;
   fresh_copy(setup.empty, set.library);
   expect_status(bench::run({{set.library, set.pattern}, g_work}), 0, "the import");
-  expect_size(set.library, static_cast<int64_t>(fs::file_size(setup.empty)) + set.bytes,
-              "the import");
+  expect_stored(setup, set.library, set, "the import");
 }
 
 void print_heading(const Setup& setup, double others) {
