@@ -33,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,7 +95,7 @@ constexpr int kTries = 3;
 struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
-  std::string cat, cp, truth, less, grep, ls, mv, tmux, term;
+  std::string cat, cp, truth, less, grep, ls, mv, sh, tmux, term;
   std::string env, sync;  // env(1) to run Zelmor unsynced; sync(1) for the synced anchors
   std::string floor;      // reexec_floor, built beside this benchmark
 };
@@ -441,6 +443,93 @@ std::vector<Row> startup_rows(const Setup& setup, const std::string& library, lo
                    "the tiny program's re-execution", start_tiny, {true, 0.0005}, true),
           make_row("the same start-up", "the bare re-execution of this image", start,
                    {true, 0.0005}, true)};
+}
+
+// The start-up of the empty library opened as data (`zelmor -f lib`) beside
+// the library's own start-up: the running zelmor is an installed one, a
+// file without a write bit, which reads FILE in place with no
+// re-execution. Both end at the "No Files" screen with status 3.
+Row as_data_startup_row(const Setup& setup, const std::string& library) {
+  const fs::path installed = g_work / "installed-zelmor";
+  fs::copy_file(setup.settings.container, installed, fs::copy_options::overwrite_existing);
+  fs::permissions(installed, fs::perms(0555));
+  const Command as_data{{installed, "-f", library}, g_work};
+  const Command own{{library}, g_work};
+  const auto ours = [&] { return expect_status(bench::run(as_data), 3, "the -f start-up"); };
+  const auto anchor = [&] { return expect_status(bench::run(own), 3, "the start-up"); };
+  ours();
+  anchor();
+  Samples samples;
+  for (int i = 0; i < setup.settings.startup_runs; ++i) {
+    const Outcome mine = ours();
+    samples.ours.push_back(mine.seconds);
+    samples.peak_kb = std::max(samples.peak_kb, mine.peak_kb);
+    samples.anchor.push_back(anchor().seconds);
+  }
+  return make_row("start-up, empty library opened as data (`zelmor -f lib`)",
+                  "the library's own start-up", samples, {false, 1.0}, true);
+}
+
+// A copy of the container whose image differs from its own in one byte of
+// its program note (the last of its version): a program an upgrade can
+// change a library to and back from.
+std::string make_other_program(const std::string& container) {
+  std::ifstream in(container, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string note = std::string("Zelmor\0\0", 8) + ZELMOR_VERSION + std::string(1, '\0');
+  const size_t at = bytes.find(note);
+  if (at == std::string::npos) fail("no program note in " + container);
+  char& last = bytes[at + note.size() - 2];
+  last = last == '9' ? '8' : '9';
+  const fs::path other = g_work / "other-zelmor";
+  std::ofstream out(other, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) fail("cannot write " + other.string());
+  fs::permissions(other, fs::perms(0755));
+  return other;
+}
+
+void fill_library(const Setup& setup, TextSet& set, const std::string& name);
+
+// `zelmor -f lib --upgrade` of a 1.5 GB library (six texts of 256 MB), each
+// run giving it the program it does not carry (this one, or one that
+// differs in a byte of its note), beside `cp` of the library and `sync -f`
+// of the copy: both write the whole file anew and put it on the disk, and
+// both give up the blocks of the file they replace (the library the upgrade
+// renamed its new file over; the copy the last round made, which cp
+// empties).
+Row upgrade_row(const Setup& setup) {
+  TextSet big = make_texts("upgrade", 6, 256 * kMB);
+  fill_library(setup, big, "lib-big");
+  for (const std::string& file : big.files) fs::remove(file);
+  const int64_t size = static_cast<int64_t>(fs::file_size(big.library));
+  const std::string programs[2] = {make_other_program(setup.settings.container),
+                                   fs::canonical(setup.settings.container)};
+  const fs::path copy = g_work / "lib-big-copy";
+  const Command cp{{setup.sh, "-c", "cp lib-big lib-big-copy && sync -f lib-big-copy"}, g_work};
+  int runs = 0;
+  const Samples samples = interleaved(
+      setup.settings.large_runs,
+      [&] {
+        sync();
+        const std::string& program = programs[runs++ % 2];
+        const Outcome outcome = expect_status(
+            bench::run({{program, "-f", big.library, "--upgrade"}, g_work}), 0, "--upgrade");
+        expect_size(big.library, size, "the upgrade");
+        return outcome;
+      },
+      [&] {
+        sync();
+        const Outcome outcome = expect_status(bench::run(cp), 0, "cp && sync -f");
+        expect_size(copy, size, "cp");
+        return outcome;
+      });
+  fs::remove(big.library);
+  fs::remove(copy);
+  return make_row("`zelmor -f lib --upgrade`, a 1.5 GB library",
+                  "`cp lib copy && sync -f copy` (over the last copy)", samples, {false, 1.1},
+                  false);
 }
 
 // The reader on the stored 200 MB text, in this process on a console that
@@ -1020,6 +1109,8 @@ std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& 
                            "`cp` of the same into an empty directory", data.many(), Syncing::kOff);
        })},
       {"start-up", [&] { return startup_rows(setup, empty_library, floor_kb); }},
+      {"start-up opened as data",
+       one_row([&] { return as_data_startup_row(setup, empty_library); })},
       {"--list", [&] { return list_rows(setup, data.many()); }},
       {"catalogue", one_row([&] {
          // Its anchor is less on the 200 MB text.
@@ -1038,6 +1129,7 @@ std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& 
       {"End", one_row([&] { return reader_row(setup, data.one(), true); })},
       {"marked page", one_row([&] { return reader_row(setup, data.one(), false); })},
       {"--compact", one_row([&] { return compact_row(setup, data.holes()); })},
+      {"upgrade", one_row([&] { return upgrade_row(setup); })},
   };
   // The scaling rows: each kind of work at every size, so that a cost
   // growing faster than the text shows from one row to the next.
@@ -1114,6 +1206,7 @@ int main(int argc, char** argv) {
   setup.grep = on_path("grep");
   setup.ls = on_path("ls");
   setup.mv = on_path("mv");
+  setup.sh = on_path("sh");
   setup.env = on_path("env");
   setup.sync = on_path("sync");
   setup.tmux = on_path("tmux");

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # Configures and builds the fuzz preset, then runs each fuzz target from a
-# small seed corpus: within the given number of seconds (default 20) a fifth
-# each for the key decoder, UTF-8 and layout targets, the rest for the
-# viewer; then a quarter of that number each (5 s by default) for a library's
-# record and for the journal. Exits non-zero on a build failure or a finding;
-# findings stay in build/fuzz/findings/.
+# small seed corpus, a quarter more than the given number of seconds
+# (default 20) in all: a sixth of that number each (3 s by default) for the
+# key decoder, UTF-8 and layout targets, a library's record, the journal
+# and a file opened as a library with -f, the rest for the viewer (7 s).
+# Each target also takes about a second to start and end: the stage, its
+# build from nothing included, stays under a minute on two cores. Exits
+# non-zero on a build failure or a finding; findings stay in
+# build/fuzz/findings/.
 set -euo pipefail
 total="${1:-20}"
-share=$((total >= 5 ? total / 5 : 1))
-seconds=$((total > 3 * share ? total - 3 * share : 1))
-store_share=$((total >= 4 ? total / 4 : 1))
+share=$((total >= 6 ? total / 6 : 1))
+overall=$((total * 5 / 4))
+seconds=$((overall > 6 * share ? overall - 6 * share : 1))
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 cmake --preset fuzz > /dev/null
 cmake --build build/fuzz --target fuzz_viewer fuzz_key_decoder fuzz_utf8 fuzz_layout fuzz_record \
-  fuzz_journal -j2
+  fuzz_journal fuzz_library -j2
 work="$(mktemp -d "${TMPDIR:-/tmp}/zelmor-fuzz-run-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-# The record target makes its library under $TMPDIR: inside the run's own
-# directory, removed with it.
+# The record and library targets make their libraries under $TMPDIR: inside
+# the run's own directory, removed with it.
 mkdir -p "$work/tmp"
 mkdir -p "$work/corpus"
 # Seeds: flags, marked page (2 bytes), filler lead, length (3 bytes), size
@@ -80,7 +83,15 @@ printf '\x07\x00\x01\x00\x00\x00\xa4\x01\x01\x02\x10\x00\x00\x00\x01\x08\x00\x00
 printf '\x2f\x00\x01\x00\x00\x00\xb4\x01\x01\x02\x10\x00\x00\x00\x01\x08\x00\x00\x02\x04\x00\x00\x05\x00\x00\x02\x80\x01\x00' \
   > "$work/journal/announced"
 for target in fuzz_record:record fuzz_journal:journal; do
-  TMPDIR="$work/tmp" build/fuzz/fuzz/"${target%%:*}" -max_total_time="$store_share" -max_len=512 \
+  TMPDIR="$work/tmp" build/fuzz/fuzz/"${target%%:*}" -max_total_time="$share" -max_len=512 \
     -timeout=10 -artifact_prefix="build/fuzz/findings/" -print_final_stats=1 "$work/${target#*:}" \
     2>&1 | tail -n 15
 done
+
+# Library seeds: the target writes them itself (ZELMOR_FUZZ_SEEDS): libraries
+# of three ELF forms with a program note, a record and texts, a program
+# without a record and a text. A library is a record's 5900 bytes and more.
+mkdir -p "$work/library"
+ZELMOR_FUZZ_SEEDS="$work/library" TMPDIR="$work/tmp" build/fuzz/fuzz/fuzz_library \
+  -max_total_time="$share" -max_len=8192 -timeout=10 -artifact_prefix="build/fuzz/findings/" \
+  -print_final_stats=1 "$work/library" 2>&1 | tail -n 15

@@ -2,15 +2,22 @@
 // palette's catalogue roles.
 #include "catalogue/catalogue_page.h"
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue_hints.h"
 #include "catalogue/catalogue_layout.h"
 #include "catalogue/sorting.h"
+#include "platform/console/cp437.h"
 #include "platform/console/key_help.h"
 #include "platform/console/palette.h"
+#include "platform/console/shown_text.h"
 #include "platform/files/dos_time.h"
+#include "text/shown_cells.h"
 
 #ifndef ZELMOR_VERSION
 #define ZELMOR_VERSION "unknown"
@@ -21,7 +28,9 @@ namespace {
 
 namespace layout = catalogue_layout;
 
+constexpr const char* kMakersName = "Zelmor " ZELMOR_VERSION;
 const char* const kMakersNotice = "Zelmor " ZELMOR_VERSION " - a self-contained text library";
+constexpr char32_t kEllipsis = 0x2026;
 
 const Entry& entry_on_line(const Container& container, const CatalogueState& state, int line) {
   return container.entry(state.top + line - 1);
@@ -32,11 +41,49 @@ std::string usage_line(std::string label, const std::string& action) {
   return label + action;
 }
 
-void draw_banner_and_usage(Console& console) {
+// Row 2 of a library opened as data: whose texts these are, in the cells
+// its name shows as (one line of visible characters), cut with an
+// ellipsis at the screen's edge.
+void draw_library_name(Console& console, std::string_view name) {
+  const std::string text = std::string(kMakersName) + " - " + shown_text(name, ShownCharset::kUtf8);
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  std::vector<ShownCell> cells;
+  int width = 0;
+  CellReader reader(bytes, TextEncoding::kUtf8);
+  while (const std::optional<ShownCell> cell = reader.next()) {
+    if (cell->role != CharRole::kGlyph) continue;
+    cells.push_back(*cell);
+    width += cell->width;
+  }
+  if (width > kScreenColumns) {
+    while (!cells.empty() && width > kScreenColumns - 1) {
+      width -= cells.back().width;
+      cells.pop_back();
+    }
+    cells.push_back(ShownCell{.code = kEllipsis, .role = CharRole::kGlyph, .width = 1});
+  }
+  ScreenRow& row = console.total_screen()[layout::kMakerRow - 1];
+  const uint8_t attribute = console.TextAttr();
+  size_t column = 0;
+  for (const ShownCell& cell : cells) {
+    screen_cell_record& at = row[column];
+    at = screen_cell_record{cp437::from_unicode_or_question(cell.code), attribute,
+                            cell.code < 0x80 ? 0 : cell.code, cell.width};
+    at.marks = cell.marks;
+    if (cell.width == 2) row[column + 1] = screen_cell_record{' ', attribute, 0, 0};
+    column += cell.width;
+  }
+}
+
+void draw_banner_and_usage(Console& console, const CatalogueState& state) {
   console.GotoXY(1, layout::kTitleRow);
   console.Write("Zelmor Viewer");
   console.GotoXY(1, layout::kMakerRow);
-  console.Write(kMakersNotice);
+  if (state.library_name.empty()) {
+    console.Write(kMakersNotice);
+  } else {
+    draw_library_name(console, state.library_name);
+  }
   console.Window(layout::kUsageColumn, layout::kUsageRow, kScreenColumns, kScreenRows);
   console.WriteLn("Run from DOS:");
   console.WriteLn(usage_line("Program [no paramaters]", "read   files"));
@@ -164,7 +211,7 @@ void draw_page(Console& console, const Container& container, const CatalogueStat
   console.Window(1, 1, kScreenColumns, kScreenRows);
   use_role(console, state.export_mode ? Role::kExportCatalogue : Role::kCatalogue);
   console.ClrScr();
-  draw_banner_and_usage(console);
+  draw_banner_and_usage(console, state);
   if (container.count() == 0) {
     no_files_notice(console);
     return;

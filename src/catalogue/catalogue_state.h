@@ -17,6 +17,9 @@ struct CatalogueState {
   bool export_mode = false;
   ExportOptions export_options;
   bool descriptions_editable = false;  // a run started without parameters
+  // The library's name as the user gave it, for row 2, when it was opened
+  // as data (-f FILE); empty for the running library's own catalogue.
+  std::string library_name;
   int16_t top = 1;
   int16_t highlighted_line = 1;
   int16_t lines_on_page = 0;

@@ -49,6 +49,7 @@ CatalogueLeave show_catalogue(Console& console, Container& container, CopyBuffer
   state.export_mode = request.export_mode;
   state.export_options = request.export_options;
   state.descriptions_editable = request.descriptions_editable;
+  state.library_name = request.library_name;
   if (state.export_mode && export_prompt(console, container, request)) {
     return {};
   }

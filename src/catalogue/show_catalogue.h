@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/console/console.h"
 #include "store/container.h"
@@ -31,6 +32,8 @@ struct CatalogueRequest {
   // catalogue is left, as after a yes.
   bool export_all = false;
   ClosingPause closing = ClosingPause::kKeyPrompt;  // after an export of every entry
+  // FILE of -f FILE as given, shown on row 2; empty for the running library.
+  std::string library_name;
 };
 
 // How the catalogue was left: the code the run ends with when leaving names

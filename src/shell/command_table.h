@@ -40,6 +40,7 @@ enum class Mode : uint8_t {
   kReplace,    // --replace PATTERN... (an import, run with the console)
   kUpdate,     // --update PATTERN... (the same, newer files only)
   kCompact,    // --compact
+  kUpgrade,    // --upgrade
   kHelp,       // -h, --help
   kVersion,    // --version
   kMisused,    // kMisuseRow: a parameter no row accepts, or wrong arguments
@@ -169,8 +170,11 @@ inline constexpr StatusRow kRenameStatuses[] = {
 inline constexpr StatusRow kCompactStatuses[] = {
     {kStatusDone, "compacted"},
 };
-// --remove, --rename and --compact store no files: code 8's own line says
-// what an import could not do.
+inline constexpr StatusRow kUpgradeStatuses[] = {
+    {kStatusDone, "upgraded, or it carried this program already"},
+};
+// --remove, --rename, --compact and --upgrade store no files: code 8's own
+// line says what an import could not do.
 inline constexpr CodeEnding kChangeEndings[] = {
     {ExitCode::kReadOnlyLibrary, code_value(ExitCode::kReadOnlyLibrary),
      "cannot change the library: library is read-only"},
@@ -200,7 +204,14 @@ inline constexpr OptionRow kExportOptions[] = {
 inline constexpr StatusRow kWaitStatuses[] = {
     {kStatusWaitTimedOut, "a wait longer than --wait=SECONDS allows"},
 };
+inline constexpr StatusRow kLibraryFileStatuses[] = {
+    {kStatusFailed, "FILE is no library (\"not a Zelmor library\") or cannot be opened"},
+};
 inline constexpr OptionRow kLeadingOptions[] = {
+    {"--library, -f", "FILE",
+     "before any of the above: work on the library FILE instead\n"
+     "of this one, read as data (its program is never run)", set_library_file,
+     kLibraryFileStatuses},
     {"--wait", "SECONDS",
      "before any of the above: wait at most SECONDS for another\n"
      "run of this library; the default waits until it is free", set_wait_bound, kWaitStatuses},
@@ -270,6 +281,12 @@ inline constexpr CommandRow kCommands[] = {
      .usage = "--compact", .summary = "give back the space removed and replaced texts held",
      .setting = Setting::kLines, .library = LibraryUse::kWrites, .run = run_compact,
      .statuses = kCompactStatuses, .endings = kChangeEndings},
+    {.mode = Mode::kUpgrade, .words = "--upgrade", .operands = {}, .arguments = "",
+     .usage = "--upgrade",
+     .summary = "with -f FILE: write FILE anew with this program, its\n"
+                "record and texts byte for byte",
+     .setting = Setting::kLines, .library = LibraryUse::kWrites, .run = run_upgrade,
+     .statuses = kUpgradeStatuses, .endings = kChangeEndings},
     {.mode = Mode::kHelp, .words = "-h, --help", .operands = {}, .arguments = "",
      .usage = "--help", .summary = "show this help",
      .setting = Setting::kLines, .library = LibraryUse::kNone, .run = run_help,

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/console/terminal.h"
 #include "platform/process/self_image.h"
@@ -20,6 +21,8 @@
 #include "shell/output_check.h"
 #include "shell/request.h"
 #include "shell/run.h"
+#include "shell/startup.h"
+#include "store/library_file.h"
 
 namespace {
 
@@ -59,6 +62,13 @@ bool first_screen_in_place(const zelmor::Request& request) {
 
 zelmor::StartPlace start_place(const zelmor::Request& request) {
   if (in_place_asked()) return zelmor::StartPlace::kInPlace;
+  // On a library opened as data the running program is only the reader:
+  // it runs from a private copy only when it is a library itself that its
+  // user may write, which a long run would otherwise hold busy.
+  if (!request.library_file.empty()) {
+    return zelmor::running_library_writable() ? zelmor::StartPlace::kCopy
+                                              : zelmor::StartPlace::kInPlace;
+  }
   if (short_read_only(request) || first_screen_in_place(request)) {
     return zelmor::StartPlace::kInPlaceUntilItLasts;
   }
@@ -75,7 +85,27 @@ zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Reques
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;
   inputs.started = launch.started;
+  if (!request.library_file.empty()) {
+    inputs.library_file =
+        std::make_shared<zelmor::OpenedLibrary>(zelmor::open_library_as_data(request.library_file));
+  }
   return inputs;
+}
+
+// Refused before the run, before any terminal is taken: FILE of -f FILE is
+// no library, or an import was given one to store. The line, on standard
+// error, and the status; none when the run goes on.
+std::optional<int> refusal_before_run(const zelmor::ProgramInputs& inputs) {
+  zelmor::OptionStderr err;
+  if (inputs.library_file && !inputs.library_file->refusal.empty()) {
+    err.say_shown(inputs.library_file->refusal);
+    return zelmor::kStatusFailed;
+  }
+  if (const auto line = zelmor::library_among_operands(inputs)) {
+    err.say_shown(*line);
+    return zelmor::kStatusMisused;
+  }
+  return std::nullopt;
 }
 
 // An export of named entries only writes its lines: kept in the terminal's
@@ -96,6 +126,7 @@ int main(int argc, char** argv) {
   const zelmor::Request request = zelmor::parse_request({argv + 1, argv + argc});
   const zelmor::CommandRow& row = *request.row;
   const zelmor::ProgramInputs inputs = program_inputs(argc, argv, request);
+  if (const std::optional<int> refused = refusal_before_run(inputs)) return *refused;
   // A change, and the screen, end in order when told to stop.
   if (row.library == zelmor::LibraryUse::kWrites || row.setting != zelmor::Setting::kLines) {
     zelmor::signals::install();

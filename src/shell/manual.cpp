@@ -7,6 +7,7 @@
 #include "shell/command_table.h"
 #include "shell/exit_report.h"
 #include "shell/key_names.h"
+#include "shell/modes.h"
 #include "shell/usage.h"
 
 namespace zelmor {
@@ -103,6 +104,27 @@ Entries are named by their stored name (letter case ignored), by their
 number in \fB\-\-list\fR, or by the long name the import kept in the
 description where the stored name is its alias.
 .PP
+\fB\-f\fR \fIFILE\fR (\fB\-\-library=\fR\fIFILE\fR), before the mode, makes every
+mode work on the library FILE instead of this one. FILE is read as data and
+its program is never run: a library received as mode 0644 opens as it is,
+and so does one built for another machine. Reading it needs read
+permission, changing it write permission; the catalogue names it on its
+second row. What is no library is refused before anything, status 1:
+\(dqzelmor: FILE: not a Zelmor library (\fIREASON\fR)\(dq. \fBtemplate\fR then
+writes an empty library of this program, and an import into FILE passes
+FILE over. This program runs from a private copy only when it is a library
+its user may write itself.
+.PP
+\fB\-f\fR \fIFILE\fR \fB\-\-upgrade\fR writes FILE anew with this program's
+image, its directory and everything behind it byte for byte, in a new file
+renamed over it as \fB\-\-compact\fR does, keeping its mode and owner; a
+library that carries this program already is left alone ("already this
+program", status 0). It is how a library moves to another machine.
+.PP
+A library given to an import is not stored: naming one ends the run with
+"zelmor: FILE: is a library; open it with zelmor \-f FILE", status 64; one a
+pattern finds is passed over with that line.
+.PP
 A library installed for everyone cannot be written by its users: run
 \fBzelmor template mylib && ./mylib *.txt\fR to start one of your own.
 )";
@@ -166,6 +188,10 @@ texts. \fBstrip\fR(1) destroys it.
 .I .LIBRARY.zelmor\-journal.XXXXXX
 Beside the library while a change is being made: the old size and
 directory. The next run after a crash puts them back.
+.TP
+.I .LIBRARY.zelmor\-compact.XXXXXX
+Beside the library while \fB\-\-compact\fR or \fB\-\-upgrade\fR writes it anew;
+one a crash left is removed by the next run that changes the library.
 .TP
 .I .LIBRARY.zelmor\-compact.XXXXXX
 Beside the library while \fB\-\-compact\fR writes its new file. One a killed
@@ -293,18 +319,31 @@ std::string bash_completion() {
       if (row.operands.kind == OperandKind::kEntry) add(entry_words, word, "|");
     }
   }
+  // The leading options as the loop below steps over them: those that take
+  // an argument, the one of them that names the library, and the rest.
   bool has_wait = false;
+  std::string with_argument, library_words, joined_words, library_joined, plain_words;
   for (const OptionRow& option : kLeadingOptions) {
     for (const std::string_view word : each_word(option.words)) {
       add(options, offered(word, option.argument), " ");
       has_wait = has_wait || word == "--wait";
+      if (*option.argument == '\0') {
+        add(plain_words, word, "|");
+        continue;
+      }
+      add(with_argument, word, "|");
+      const bool names_library = option.apply == set_library_file;
+      if (names_library) add(library_words, word, "|");
+      if (!word.starts_with("--")) continue;
+      add(joined_words, std::string(word) + "=*", "|");
+      if (names_library) add(library_joined, std::string(word) + "=*", "|");
     }
   }
   std::string export_options;
   for (const OptionRow& option : mode_row(Mode::kExport).options) {
     for (const std::string_view word : each_word(option.words)) add(export_options, word, " ");
   }
-  const std::string list = std::string(has_wait ? "--wait=0 " : "") + "--list=tsv";
+  const std::string wait = has_wait ? "--wait=0 " : "";
   return "# bash completion for zelmor; `complete -F _zelmor mylib` adds a library of your own.\n"
          "# Made from the command table at build time; do not edit.\n"
          "#\n"
@@ -313,30 +352,74 @@ std::string bash_completion() {
          "# handed back quoted (printf %q), never expanded as words; file names from\n"
          "# compgen are taken one a line, never split or matched as patterns.\n"
          "\n"
-         "# _zelmor_list LIBRARY: the library's entries, one line each (--list=tsv).\n"
+         "# _zelmor_list LIBRARY [AS_DATA]: the library's entries, one line each\n"
+         "# (--list=tsv). A library is a program: only one of the user's own, named\n"
+         "# as the command, is run to list itself. Any other, and any named by -f,\n"
+         "# is read as data by the installed zelmor (zelmor -f LIBRARY), never run.\n"
          "_zelmor_list() {\n"
-         "  local library=$1\n"
-         "  [[ $library == */* ]] || library=$(type -P -- \"$library\") || return 0\n"
-         "  # A library is a program: only one of the user's own is run to list itself.\n"
-         "  if [[ -f $library && -x $library && -O $library ]]; then\n"
-         "    \"$library\" " +
-         list +
-         " </dev/null 2>/dev/null\n"
+         "  local library=$1 as_data=$2 installed\n"
+         "  if [[ -z $as_data ]]; then\n"
+         "    [[ $library == */* ]] || library=$(type -P -- \"$library\") || return 0\n"
+         "    if [[ -f $library && -x $library && -O $library ]]; then\n"
+         "      \"$library\" " +
+         wait +
+         "--list=tsv </dev/null 2>/dev/null\n"
+         "      return\n"
+         "    fi\n"
          "  fi\n"
-         "  # Any other library is left unread: it can only be listed once the\n"
-         "  # installed zelmor can read a library as data.\n"
+         "  [[ -f $library ]] || return 0\n"
+         "  installed=$(type -P zelmor) || return 0\n"
+         "  \"$installed\" " +
+         wait +
+         "-f \"$library\" --list=tsv </dev/null 2>/dev/null\n"
          "}\n"
          "\n"
          "_zelmor() {\n"
-         "  local cur=${COMP_WORDS[COMP_CWORD]} i word=\n"
-         "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+         "  local cur=${COMP_WORDS[COMP_CWORD]} i=1 at word= library=${COMP_WORDS[0]} as_data=\n"
+         "  # The leading options (an argument after a space or an \"=\", which bash may\n"
+         "  # make a word of its own); the one that names a library read as data.\n"
+         "  while ((i < COMP_CWORD)); do\n"
+         "    case ${COMP_WORDS[i]} in\n"
+         "      " +
+         with_argument +
+         ")\n"
+         "        at=$((i + 1))\n"
+         "        [[ ${COMP_WORDS[at]} == = ]] && at=$((at + 1))\n"
+         "        if ((at >= COMP_CWORD)); then\n"
+         "          case ${COMP_WORDS[i]} in\n"
+         "            " +
+         library_words +
+         ") mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
+         "            *) COMPREPLY=() ;;\n"
+         "          esac\n"
+         "          return\n"
+         "        fi\n"
+         "        case ${COMP_WORDS[i]} in " +
+         library_words +
+         ") library=${COMP_WORDS[at]} as_data=1 ;; esac\n"
+         "        i=$((at + 1)) ;;\n"
+         "      " +
+         joined_words +
+         ")\n"
+         "        case ${COMP_WORDS[i]} in " +
+         library_joined +
+         ") library=${COMP_WORDS[i]#*=} as_data=1 ;; esac\n"
+         "        i=$((i + 1)) ;;\n"
+         "      " +
+         plain_words +
+         ") i=$((i + 1)) ;;\n"
+         "      *) break ;;\n"
+         "    esac\n"
+         "  done\n"
+         "  local first=$i\n"
+         "  for (( ; i < COMP_CWORD; i++)); do\n"
          "    case ${COMP_WORDS[i]} in\n"
          "      " +
          entry_words +
          ") word=${COMP_WORDS[i]}; break ;;\n"
          "    esac\n"
          "  done\n"
-         "  if [[ -z $word && $COMP_CWORD -eq 1 ]]; then\n"
+         "  if [[ -z $word && $COMP_CWORD -eq $first ]]; then\n"
          "    if [[ $cur == -* ]]; then\n"
          "      mapfile -t COMPREPLY < <(compgen -W '" +
          options +
@@ -360,14 +443,14 @@ std::string bash_completion() {
          "' -- \"$cur\")\n"
          "    return\n"
          "  fi\n"
-         "  local library=${COMP_WORDS[0]} line name\n"
+         "  local line name\n"
          "  [[ $library == \"~/\"* ]] && library=$HOME/${library#\"~/\"}\n"
          "  COMPREPLY=()\n"
          "  while IFS= read -r line; do\n"
          "    name=${line#*$'\\t'}\n"
          "    name=${name%%$'\\t'*}\n"
          "    [[ ${name:0:${#cur}} == \"$cur\" ]] && COMPREPLY+=(\"$(printf '%q' \"$name\")\")\n"
-         "  done < <(_zelmor_list \"$library\")\n"
+         "  done < <(_zelmor_list \"$library\" \"$as_data\")\n"
          "}\n"
          "complete -o default -F _zelmor zelmor\n";
 }

@@ -35,6 +35,7 @@ void run_grep(RunState& run);
 void run_remove(RunState& run);
 void run_rename(RunState& run);
 void run_compact(RunState& run);
+void run_upgrade(RunState& run);
 
 // The answers from the command line alone (answers.cpp).
 void run_help(RunState& run);
@@ -42,6 +43,7 @@ void run_version(RunState& run);
 void run_misuse(RunState& run);
 
 // The options (options.cpp).
+[[nodiscard]] bool set_library_file(Request& request, std::string_view file);
 [[nodiscard]] bool set_wait_bound(Request& request, std::string_view seconds);
 [[nodiscard]] bool set_long_names(Request& request, std::string_view);
 [[nodiscard]] bool set_no_clobber(Request& request, std::string_view);

@@ -8,6 +8,12 @@
 
 namespace zelmor {
 
+bool set_library_file(Request& request, std::string_view file) {
+  if (file.empty()) return false;
+  request.library_file = std::string(file);
+  return true;
+}
+
 // SECONDS: a whole or decimal number of seconds, at most a day.
 bool set_wait_bound(Request& request, std::string_view seconds) {
   double value = -1;

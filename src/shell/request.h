@@ -34,6 +34,9 @@ struct Request {
   // --no-pause: an import, or an export of every entry, ends without the key
   // prompt; the other modes never end with one.
   ClosingPause closing = ClosingPause::kKeyPrompt;
+  // -f FILE, --library=FILE: the library to work on, as the user named it,
+  // read as data; empty for the running library itself.
+  std::string library_file;
   // --wait=SECONDS: the longest wait for another run's lock, in every mode;
   // none waits until the lock comes.
   std::optional<std::chrono::milliseconds> wait_bound;

@@ -72,14 +72,16 @@ void run_catalogue(RunState& run) {
   // An installed library is blank and not the user's to write: point the
   // way rather than show an empty catalogue.
   const Container& container = *run.container;
-  if (run.request.no_parameters && container.count() == 0 && !container.writable()) {
+  if (run.request.no_parameters && container.count() == 0 && !container.writable() &&
+      !container.opened_as_data()) {
     run.guide = kFirstSteps;
     run.pending = ExitCode::kNoFiles;
     return;
   }
   show(run, {.export_mode = false,
              .descriptions_editable = run.request.no_parameters,
-             .export_options = {}});
+             .export_options = {},
+             .library_name = run.request.library_file});
 }
 
 void run_export(RunState& run) {
@@ -92,7 +94,8 @@ void run_export(RunState& run) {
              .descriptions_editable = false,
              .export_options = run.request.export_options,
              .export_all = run.request.export_all,
-             .closing = run.request.closing});
+             .closing = run.request.closing,
+             .library_name = run.request.library_file});
 }
 
 void run_import(RunState& run) {
@@ -109,7 +112,7 @@ void run_update(RunState& run) {
 
 void run_template(RunState& run) {
   const std::vector<std::string>& name = run.request.operands;
-  create_template_or_end_run(*run.container, run.buffer,
+  create_template_or_end_run(running_program(run), run.buffer,
                              name.empty() ? std::string(kTemplateName) : name.front());
 }
 

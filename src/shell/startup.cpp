@@ -12,6 +12,7 @@
 
 #include "platform/console/shown_text.h"
 #include "platform/console/wait_notice.h"
+#include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
 #include "shell/command_table.h"
@@ -52,23 +53,24 @@ StepNotice run_step_notice(RunState& run) {
           {}};
 }
 
-}  // namespace
-
-void housekeeping(RunState& run, const ProgramInputs& inputs) {
-  if (run.console) run.console->cursor(false);
-  run.pending = ExitCode::kNone;
-  run.request = inputs.request;
+// The library the run works on, bound: FILE of -f FILE, held already, or
+// the running container.
+Container& bind_library(RunState& run, const ProgramInputs& inputs) {
+  if (inputs.library_file) {
+    OpenedLibrary& opened = *inputs.library_file;
+    return run.container.emplace(std::move(opened.file), opened.look.image_size);
+  }
   // No container to read: the system did not say where this program is.
   if (inputs.exe_path.empty()) end_run(ExitCode::kReadError);
+  return run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
+}
 
-  run.buffer.allocate();
-  Container& container = run.container.emplace(inputs.exe_path, inputs.image_size, inputs.started);
-  container.set_lock_wait(run_lock_wait(run, inputs.request.wait_bound));
-  container.set_step_notice(run_step_notice(run));
-  container.set_copy_buffer(run.buffer);
-  // A file one may start but not read has no image size to go by. A run in
-  // place holds the very file it executes (the reader checks the file it
-  // holds is the one started): its own image.
+// The running container holds this program's image; a library opened as
+// data is never compared with it. A run in place holds the very file it
+// executes (the reader checks the file it holds is the one started): its
+// own image.
+void check_running_image_or_end_run(const Container& container, const ProgramInputs& inputs) {
+  // A file one may start but not read has no image size to go by.
   const bool own_image = inputs.in_place_until_it_lasts && inputs.started;
   if (inputs.image_size <= 0 || (inputs.verify_image && !own_image &&
                                  !holds_program_image(container.path(), inputs.image_size))) {
@@ -76,10 +78,55 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
   }
+}
+
+}  // namespace
+
+void housekeeping(RunState& run, const ProgramInputs& inputs) {
+  if (run.console) run.console->cursor(false);
+  run.pending = ExitCode::kNone;
+  run.request = inputs.request;
+
+  Container& container = bind_library(run, inputs);
+  run.buffer.allocate();
+  container.set_lock_wait(run_lock_wait(run, inputs.request.wait_bound));
+  container.set_step_notice(run_step_notice(run));
+  container.set_copy_buffer(run.buffer);
+  if (!container.opened_as_data()) check_running_image_or_end_run(container, inputs);
   if (inputs.in_place_until_it_lasts) container.run_in_place_until(move_to_private_copy);
   container.read_or_end_run();
   if (inputs.in_place_until_it_lasts && may_last(container, run.request)) move_to_private_copy();
   if (run.request.no_parameters && container.count() == 0) run.pending = ExitCode::kNoFiles;
+}
+
+ProgramImage running_program(RunState& run) {
+  const Container& container = *run.container;
+  if (!container.opened_as_data()) return {container.held(), container.image_size()};
+  if (!run.own_image.is_open()) {
+    if (const int err = run.own_image.open(kRunningImagePath)) {
+      end_run(ExitCode::kReadError, FailureReason{kRunningImagePath, err});
+    }
+  }
+  return {run.own_image, running_image_size()};
+}
+
+std::optional<std::string> library_among_operands(const ProgramInputs& inputs) {
+  const Request& request = inputs.request;
+  if (request.row->operands.kind != OperandKind::kPattern) return std::nullopt;
+  const std::optional<FileIdentity> own =
+      inputs.library_file ? std::optional(inputs.library_file->file.identity()) : inputs.started;
+  for (const std::string& operand : request.operands) {
+    if (operand.find_first_of("*?") != std::string::npos) continue;
+    const std::string host = DosFile(operand).host_path();
+    HeldFile file;
+    if (host.empty() || file.open(host) != 0) continue;
+    // The library itself is the import's to pass over, as it always has.
+    if (own && file.identity().same_file(*own)) continue;
+    if (look_at_library(file).is_library()) {
+      return operand + ": is a library; open it with zelmor -f " + operand;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelmor

@@ -6,15 +6,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/console/console.h"
 #include "shell/option_stderr.h"
 #include "shell/request.h"
+#include "store/blank_container.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/exit_code.h"
+#include "store/library_file.h"
 
 namespace zelmor {
 
@@ -28,6 +31,9 @@ struct ProgramInputs {
   // screen): it moves to a private copy of the image when it finds it may
   // last (housekeeping; the full screen before its first key).
   bool in_place_until_it_lasts = false;
+  // -f FILE: FILE, held and looked at before the run (open_library_as_data);
+  // the run works on it instead of on exe_path.
+  std::shared_ptr<OpenedLibrary> library_file;
 };
 
 // Everything one run owns, whatever its mode. Only the shell holds it
@@ -60,11 +66,25 @@ struct RunState {
   std::optional<int> status;
   // Text for standard output before the report (the first steps).
   std::string guide;
+  // The running program's own image, held once a mode copies it (see
+  // running_program).
+  HeldFile own_image;
 };
 
 // The start-up steps of a mode that uses the library. Ends the run on
 // failure (RunEnded); pends "no files found" for a run without parameters
 // on an empty container.
 void housekeeping(RunState& run, const ProgramInputs& inputs);
+
+// The program a template or an upgrade copies: the running library's own
+// image, or, on a library opened as data, the running program's (the file
+// it runs from), never the library's. Ends the run when it cannot be held.
+ProgramImage running_program(RunState& run);
+
+// The line a request is refused with before it runs ("FILE: is a library;
+// open it with zelmor -f FILE") when an operand of an import names, without
+// wildcards, a library other than the one the run works on; none when it
+// names none.
+std::optional<std::string> library_among_operands(const ProgramInputs& inputs);
 
 }  // namespace zelmor

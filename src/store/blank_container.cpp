@@ -29,8 +29,8 @@
 namespace zelmor {
 namespace {
 
-int64_t blank_container_size(const Container& container) {
-  return container.image_size() + static_cast<int64_t>(kRecordSize);
+int64_t blank_container_size(int64_t image_size) {
+  return image_size + static_cast<int64_t>(kRecordSize);
 }
 
 // The run ends with `code`; a failure of the temporary file is told as one
@@ -83,15 +83,17 @@ void create_outfile_or_end_run(ReplaceFile& output, DosFile& outfile, const std:
                          outfile.last_failure());
 }
 
-// Copies the image and record from the start of the running container; a
-// container that ends early is copied as far as it goes.
-void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, DosFile& outfile) {
-  int64_t remaining = blank_container_size(container);
+// Copies the image and record from the start of `source` (the running
+// container, or the running program's own image); a source that ends early
+// is copied as far as it goes.
+void copy_image(DosFile& source, int64_t image_size, CopyBuffer& buffer, ReplaceFile& output,
+                DosFile& outfile) {
+  int64_t remaining = blank_container_size(image_size);
   while (remaining > 0) {
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kBlockSize, remaining));
     uint32_t numread = 0;
-    if (container.file().BlockRead(buffer.data(), want, numread) != io::kOk) {
-      const FailureReason why = container.file().last_failure();
+    if (source.BlockRead(buffer.data(), want, numread) != io::kOk) {
+      const FailureReason why = source.last_failure();
       output.Discard(outfile);
       end_run(ExitCode::kReadError, why);
     }
@@ -104,9 +106,9 @@ void copy_image(Container& container, CopyBuffer& buffer, ReplaceFile& output, D
 
 // A new container's record is blank; it is written through the temporary
 // file's own descriptor.
-void write_blank_record(const Container& container, ReplaceFile& output, DosFile& outfile) {
-  template_ok_or_end_run(outfile.Seek(container.image_size()), output, outfile,
-                         ExitCode::kWriteError, outfile.last_failure());
+void write_blank_record(int64_t image_size, ReplaceFile& output, DosFile& outfile) {
+  template_ok_or_end_run(outfile.Seek(image_size), output, outfile, ExitCode::kWriteError,
+                         outfile.last_failure());
   const RecordBytes bytes = encode_record(blank_record());
   const int16_t io_result = outfile.BlockWrite(bytes.data(), kRecordSize);
   template_ok_or_end_run(
@@ -115,22 +117,20 @@ void write_blank_record(const Container& container, ReplaceFile& output, DosFile
       outfile.last_failure());
 }
 
-}  // namespace
-
-void create_template_or_end_run(Container& container, CopyBuffer& buffer, const std::string& name) {
-  ok_or_end_run(container.open_file(OpenMode::kRead), ExitCode::kReadError,
-                container.file().last_failure());
+// `source` is open for reading at the image's first byte.
+void write_template_or_end_run(DosFile& source, int64_t image_size, CopyBuffer& buffer,
+                               const std::string& name) {
   remove_left_temporaries();
   DosFile outfile;
   ReplaceFile output(TemporaryKind::kTemplate);  // after outfile: removes the temporary first
-  create_outfile_or_end_run(output, outfile, name, blank_container_size(container));
-  copy_image(container, buffer, output, outfile);
-  if (container.file().Close() != io::kOk) {
-    const FailureReason why = container.file().last_failure();
+  create_outfile_or_end_run(output, outfile, name, blank_container_size(image_size));
+  copy_image(source, image_size, buffer, output, outfile);
+  if (source.Close() != io::kOk) {
+    const FailureReason why = source.last_failure();
     output.Discard(outfile);
     end_run(ExitCode::kWriteError, why);
   }
-  write_blank_record(container, output, outfile);
+  write_blank_record(image_size, output, outfile);
   template_ok_or_end_run(outfile.Close(), output, outfile, ExitCode::kWriteError,
                          outfile.last_failure());
   // The commit runs before its failure is looked at (arguments have no order).
@@ -139,6 +139,22 @@ void create_template_or_end_run(Container& container, CopyBuffer& buffer, const 
       committed,
       output.commit_failure().error == EEXIST ? ExitCode::kTemplateExists : ExitCode::kWriteError,
       output.commit_failure());
+}
+
+}  // namespace
+
+void create_template_or_end_run(Container& container, CopyBuffer& buffer, const std::string& name) {
+  ok_or_end_run(container.open_file(OpenMode::kRead), ExitCode::kReadError,
+                container.file().last_failure());
+  write_template_or_end_run(container.file(), container.image_size(), buffer, name);
+}
+
+void create_template_or_end_run(const ProgramImage& image, CopyBuffer& buffer,
+                                const std::string& name) {
+  DosFile source;
+  ok_or_end_run(source.OpenHeld(image.file, OpenMode::kRead), ExitCode::kReadError,
+                source.last_failure());
+  write_template_or_end_run(source, image.size, buffer, name);
 }
 
 }  // namespace zelmor

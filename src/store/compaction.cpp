@@ -53,6 +53,40 @@ void remove_left_compactions(const std::string& container_host_path) {
   }
 }
 
+void lock_for_rebuild_or_end_run(Container& container, FileLock& lock) {
+  if (!container.writable()) {
+    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
+  }
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
+  container.reload_or_end_run();
+}
+
+void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_done) {
+  if (err == 0) return;
+  if (out.owner_refused()) {
+    end_the_run(
+        code_value(ExitCode::kWriteError),
+        out.failed_path() + ": its owner cannot be kept by this user; " + std::string(not_done));
+  }
+  // A full disk or quota ends as an import's does.
+  const bool no_room = err == ENOSPC || err == EDQUOT;
+  end_run(no_room ? ExitCode::kInsufficientDiskSpace : ExitCode::kWriteError,
+          FailureReason{out.failed_path(), err});
+}
+
+void finish_rebuild_or_end_run(Container& container, RebuiltFile& out, FileLock& lock,
+                               std::string_view not_done) {
+  const bool synced = disk_sync::wanted();
+  rebuilt_or_end_run(out, out.finish(synced), not_done);
+  rebuilt_or_end_run(out, out.replace_target(synced), not_done);
+  // The held file is the old library now: hold the new one and lock it, as
+  // the runs waiting on the old one will once this lock is let go.
+  lock.release();
+  container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
+  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
+  container.reload_or_end_run();
+}
+
 namespace {
 
 // The record, the header and the extension of the rebuilt library, which
@@ -71,12 +105,8 @@ std::vector<BytesAt> rebuilt_front(int64_t image_size, const CompactionPlan& pla
 }  // namespace
 
 void compact_or_end_run(Container& container) {
-  if (!container.writable()) {
-    end_run(container.refusal_code(ExitCode::kReadOnlyLibrary), container.read_only_reason());
-  }
   FileLock lock;
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
-  container.reload_or_end_run();
+  lock_for_rebuild_or_end_run(container, lock);
   const std::string& target = container.host_path();
   // Checked before anything is made: a damaged record leaves no trace.
   const int64_t texts_from =
@@ -90,32 +120,14 @@ void compact_or_end_run(Container& container) {
       plan_compaction(container.entries(), container.text_area(), texts_from);
 
   RebuiltFile out;
-  const auto require = [&out](int err) {
-    if (err == 0) return;
-    if (out.owner_refused()) {
-      end_the_run(code_value(ExitCode::kWriteError),
-                  out.failed_path() + ": its owner cannot be kept by this user; not compacted");
-    }
-    // A full disk or quota ends as an import's does.
-    const bool no_room = err == ENOSPC || err == EDQUOT;
-    end_run(no_room ? ExitCode::kInsufficientDiskSpace : ExitCode::kWriteError,
-            FailureReason{out.failed_path(), err});
-  };
+  const auto require = [&out](int err) { rebuilt_or_end_run(out, err, "not compacted"); };
   require(out.begin(target, compaction_prefix_for(target), container.held_path()));
   require(out.copy(0, 0, container.image_size()));
   for (const TextMove& move : plan.moves) require(out.copy(move.from, move.to, move.size));
   for (const BytesAt& part : rebuilt_front(container.image_size(), plan)) {
     require(out.write_at(part.position, part.bytes.data(), part.bytes.size()));
   }
-  const bool synced = disk_sync::wanted();
-  require(out.finish(synced));
-  require(out.replace_target(synced));
-  // The held file is the old library now: hold the new one and lock it, as
-  // the runs waiting on the old one will once this lock is let go.
-  lock.release();
-  container.hold_own_rebuild_or_end_run(ExitCode::kWriteError);
-  container.lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kWriteError);
-  container.reload_or_end_run();
+  finish_rebuild_or_end_run(container, out, lock, "not compacted");
 }
 
 }  // namespace zelmor

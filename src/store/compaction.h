@@ -14,14 +14,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/files/file_lock.h"
+#include "platform/files/rebuilt_file.h"
 #include "store/container.h"
 
 namespace zelmor {
 
 // ".NAME.zelmor-compact." beside a container file named NAME: the new file
 // is this followed by six random letters and digits, a fresh name each time,
-// so that no file someone put beside the library can stand in its way.
+// so that no file someone put beside the library can stand in its way. Every
+// rebuild of a library into a new file (a compaction, an upgrade) is made
+// so, and one clean-up finds what a killed one left.
 std::string compaction_prefix_for(const std::string& container_host_path);
 
 // Removes what killed compactions left beside the container: files of the
@@ -29,6 +34,20 @@ std::string compaction_prefix_for(const std::string& container_host_path);
 // versions used, on remove_left_rebuild's terms. Results are not looked
 // at: such a file is no part of the library.
 void remove_left_compactions(const std::string& container_host_path);
+
+// The steps every rebuild shares. First a library this user cannot write
+// is refused before anything (kReadOnlyLibrary), then the writers' `lock`
+// is taken and the library read again. A step's failure `err` (0: none) ends the
+// run: an owner this user cannot keep ("...; NOT_DONE"), a full disk as an
+// import's, anything else as a write error.
+void lock_for_rebuild_or_end_run(Container& container, FileLock& lock);
+void rebuilt_or_end_run(const RebuiltFile& out, int err, std::string_view not_done);
+// The new file `out`, written whole, given the library's owner and mode,
+// synced (unless ZELMOR_SYNC=0) and renamed over the library under the
+// writers' `lock`; then the new file held, locked and read, as the runs
+// waiting on the old one will once the lock is let go.
+void finish_rebuild_or_end_run(Container& container, RebuiltFile& out, FileLock& lock,
+                               std::string_view not_done);
 
 // Ends the run with kReadOnlyLibrary before touching anything when this
 // user cannot write the library; with kReadError, before anything is made,

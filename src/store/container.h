@@ -35,6 +35,9 @@ class Container : public LibraryReader {
   Container(std::string path, int64_t image_size,
             std::optional<FileIdentity> started = std::nullopt)
       : LibraryReader(path, image_size, started), file_(path) {}
+  // A library opened as data (see LibraryReader).
+  Container(HeldFile held, int64_t image_size)
+      : LibraryReader(std::move(held), image_size), file_(host_path_) {}
 
   // The container's file binding, for the modes that copy bytes in or out;
   // open it with open_file, never by name.

@@ -41,6 +41,9 @@ namespace zelmor {
 class ContainerJournal {
  public:
   ContainerJournal(std::string container_host_path, int64_t image_size);
+  // The record now lies at `image_size`: the library followed to a file
+  // with another program image (a library opened as data).
+  void set_image_size(int64_t image_size) { image_size_ = image_size; }
 
   // Whether a journal may stand beside the container: then the caller takes
   // the exclusive lock and calls recover_locked_or_end_run before reading.

@@ -121,7 +121,8 @@ DecodedExtension decode_extension(std::span<const uint8_t> bytes, int64_t image_
           checksum64(bytes.first(kExtensionHeadChecksumAt))) {
     return decoded;
   }
-  if (le::get32(b + kExtensionVersionAt) > kExtensionVersion) {
+  decoded.version = le::get32(b + kExtensionVersionAt);
+  if (decoded.version > kExtensionVersion) {
     decoded.status = ExtensionStatus::kNewer;
     return decoded;
   }

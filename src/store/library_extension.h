@@ -99,6 +99,7 @@ enum class ExtensionStatus : uint8_t {
 struct DecodedExtension {
   ExtensionStatus status = ExtensionStatus::kAbsent;
   LibraryExtension extension;  // when kValid
+  uint32_t version = 0;        // the format version, when kValid or kNewer
 };
 
 // The extension of the entries in use of `entries`, for a container of

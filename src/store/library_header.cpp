@@ -51,7 +51,8 @@ DecodedHeader decode_header(std::span<const uint8_t> bytes, int64_t image_size) 
   const uint8_t* b = bytes.data();
   if (le::get64(b + kHeaderChecksumAt) != checksum64(bytes.first(kHeaderChecksumAt)))
     return decoded;
-  if (le::get32(b + kHeaderVersionAt) > kHeaderVersion) {
+  decoded.version = le::get32(b + kHeaderVersionAt);
+  if (decoded.version > kHeaderVersion) {
     decoded.status = HeaderStatus::kNewer;
     return decoded;
   }

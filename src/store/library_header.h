@@ -56,6 +56,7 @@ enum class HeaderStatus : uint8_t {
 struct DecodedHeader {
   HeaderStatus status = HeaderStatus::kAbsent;
   LibraryHeader header;  // when kValid
+  uint32_t version = 0;  // the format version, when kValid or kNewer
 };
 
 // XXH3-64 of a record's bytes, as the header and the extension name it.

@@ -28,6 +28,7 @@ void read_extension_at(const ReadLibraryBytes& read, int64_t image_size, int64_t
       decode_extension(read(at, static_cast<size_t>(length)), image_size);
   layout.extension_status = decoded.status;
   layout.extension = decoded.extension;
+  layout.extension_version = decoded.version;
 }
 
 // The extension of a library without a header: the one whose trailer lies

@@ -40,6 +40,7 @@ struct LibraryLayout {
   DecodedHeader header;
   bool header_in_force = false;
   ExtensionStatus extension_status = ExtensionStatus::kAbsent;
+  uint32_t extension_version = 0;  // its format version, when kValid or kNewer
   // Where the extension lies (or, with a header, should lie); length 0 when
   // none was found.
   int64_t extension_at = 0;

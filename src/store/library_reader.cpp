@@ -11,6 +11,7 @@
 #include "platform/files/io_result.h"
 #include "platform/files/write_access.h"
 #include "platform/process/self_image.h"
+#include "store/library_file.h"
 
 namespace zelmor {
 namespace {
@@ -18,6 +19,11 @@ namespace {
 std::string host_path_or_name(const std::string& name) {
   const std::string host = DosFile(name).host_path();
   return host.empty() ? name : host;
+}
+
+std::string resolved_or_given(const HeldFile& file) {
+  const std::string resolved = file.resolved_path();
+  return resolved.empty() ? file.path() : resolved;
 }
 
 }  // namespace
@@ -29,6 +35,16 @@ LibraryReader::LibraryReader(std::string path, int64_t image_size,
       started_(started),
       host_path_(host_path_or_name(path_)),
       journal_(host_path_, image_size) {}
+
+LibraryReader::LibraryReader(HeldFile file, int64_t image_size)
+    : path_(resolved_or_given(file)),
+      image_size_(image_size),
+      host_path_(path_),
+      held_(std::move(file)),
+      journal_(host_path_, image_size),
+      as_data_(true) {
+  if (held_.is_open()) journal_.open_container_through(held_.reopen_path());
+}
 
 void LibraryReader::hold_or_end_run() {
   if (held_.is_open()) return;
@@ -45,14 +61,20 @@ void LibraryReader::hold_or_end_run() {
 bool LibraryReader::follow_replacement(bool check_image) {
   HeldFile replacement;
   if (replacement.open_no_follow(host_path_) != 0) return false;
-  const FileIdentity& now = replacement.identity();
-  if (now.device != held_.identity().device || now.owner != held_.identity().owner ||
-      (check_image && !holds_program_image(replacement.reopen_path(), image_size_))) {
+  const FileIdentity now = replacement.identity();
+  if (now.device != held_.identity().device || now.owner != held_.identity().owner) return false;
+  int64_t image_size = image_size_;
+  if (as_data_) {
+    const LibraryLook look = look_at_library(replacement);
+    if (!look.is_library()) return false;
+    image_size = look.image_size;
+  } else if (check_image && !holds_program_image(replacement.reopen_path(), image_size_)) {
     return false;
   }
-  held_.close();
-  if (held_.open(replacement.reopen_path()) != 0 || !held_.identity().same_file(now)) return false;
+  held_ = std::move(replacement);
   journal_.open_container_through(held_.reopen_path());
+  image_size_ = image_size;
+  journal_.set_image_size(image_size);
   started_ = now;
   return true;
 }

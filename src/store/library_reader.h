@@ -28,6 +28,12 @@
 // one and locks again; the caller then reads the record again, as it does
 // after any lock. Any other file at the path ends the run with a reason:
 // the library has moved, and nothing is read from or written to that file.
+//
+// A library opened as data (`-f FILE`, see library_file.h) carries some
+// program image, never compared with this one's: a file renamed over it
+// (a compaction, or an upgrade with another program) is followed when it
+// has the held file's owner and device and is a library itself, and its
+// image size, where its record lies, is read afresh from its own header.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +73,10 @@ class LibraryReader {
   // the path itself is to be believed (a container this run made).
   LibraryReader(std::string path, int64_t image_size,
                 std::optional<FileIdentity> started = std::nullopt);
+  // A library opened as data: `file` is held already and was looked at
+  // (open_library_as_data), `image_size` is what its header gave. Its path
+  // is the one the system keeps for the held file.
+  LibraryReader(HeldFile file, int64_t image_size);
   LibraryReader(const LibraryReader&) = delete;
   LibraryReader& operator=(const LibraryReader&) = delete;
 
@@ -74,6 +84,8 @@ class LibraryReader {
   // The container's file as the host names it.
   const std::string& host_path() const { return host_path_; }
   int64_t image_size() const { return image_size_; }
+  // Opened as data (`-f FILE`) rather than as the running program's own file.
+  bool opened_as_data() const { return as_data_; }
   // The file's size, taken with the record.
   int64_t size() const { return container_size_; }
   // Where this library's texts may lie, and the end their positions count
@@ -130,6 +142,8 @@ class LibraryReader {
   // A path that opens the held file again (through /proc/self/fd), for a
   // caller that reads it outside DosFile; valid while the file is held.
   std::string held_path() const { return held_.reopen_path(); }
+  // The held file itself, for a caller that copies its program image.
+  const HeldFile& held() const { return held_; }
   // Opens the held file again for `mode` (never by its path). The I/O
   // result; `file.last_failure()` says why it failed.
   [[nodiscard]] int16_t open_held(DosFile& file, OpenMode mode) const;
@@ -183,7 +197,8 @@ class LibraryReader {
   CopyBuffer& copy_buffer();
   // A library at the path that may stand for the held one: see lock_or_end_run().
   // `check_image`: the file must hold this program's image; a rebuild this
-  // run made needs no such check.
+  // run made needs no such check. A library opened as data is always
+  // looked at as a library, its image size read again.
   [[nodiscard]] bool follow_replacement(bool check_image = true);
 
   std::string path_;
@@ -206,6 +221,7 @@ class LibraryReader {
   std::string host_path_;
   HeldFile held_;
   ContainerJournal journal_;
+  bool as_data_ = false;
 };
 
 // The reason a moved library is refused with.

@@ -109,4 +109,16 @@ int16_t count_files(const file_record_type& record) {
   return kMaxFiles;
 }
 
+bool looks_like_record(const RecordBytes& bytes) {
+  const file_record_type record = decode_record(bytes);
+  for (const Entry& entry : record) {
+    const ViewState& view = entry.view;
+    if (view.text_colour > kLastTextColour || view.background_colour > kLastBackgroundColour ||
+        view.marked_page == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace zelmor

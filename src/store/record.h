@@ -51,6 +51,10 @@ class OneBased {
   std::array<T, N> items_{};
 };
 
+// The reader's colours: text 0..15, background 0..7.
+constexpr uint8_t kLastTextColour = 15;
+constexpr uint8_t kLastBackgroundColour = 7;
+
 // How the reader last left a text: what the reader changes of an entry.
 struct ViewState {
   uint8_t text_colour = 15;       // 0..15
@@ -107,5 +111,11 @@ file_record_type decode_record(const RecordBytes& bytes);
 file_record_type blank_record();
 // Entries in use: the index of the first empty name minus 1, or 100.
 int16_t count_files(const file_record_type& record);
+// Whether 5900 bytes behind a program image are a library's record: in
+// every one of the 100 slots, used or blank, the colours within their
+// ranges and a marked page of at least 1, as every writer of a record
+// leaves them. Zeros, or another program's bytes, are no record; a record
+// whose texts are damaged still is one.
+bool looks_like_record(const RecordBytes& bytes);
 
 }  // namespace zelmor

@@ -11,10 +11,12 @@
 
 #include "platform/console/keys.h"
 #include "platform/files/file_space.h"
+#include "platform/files/held_file.h"
 #include "platform/files/host_file.h"
 #include "platform/files/io_result.h"
 #include "store/copy_buffer.h"
 #include "store/disk_room.h"
+#include "store/library_file.h"
 #include "transfer/import_request.h"
 #include "transfer/import_walk.h"
 #include "transfer/long_name.h"
@@ -29,6 +31,7 @@ struct SourceFacts {
   int64_t size = 0;
   int32_t time = 0;
   bool size_untrue = false;  // its size reads 0, yet it yields bytes
+  bool library = false;      // a Zelmor library: to be opened with -f, not stored
 };
 
 // The source opened for reading, and its size and packed time, taken from
@@ -50,6 +53,8 @@ std::optional<SourceFacts> open_source(ImportWalk& walk, DosFile& text_file,
     text_file.CloseGivenUp();
     walk.fail_after_record(ExitCode::kReadError, why);
   }
+  facts.library =
+      look_at_library(descriptor_reader(text_file.native_handle()), facts.size).is_library();
   if (facts.size == 0) {
     uint8_t byte = 0;
     uint32_t got = 0;
@@ -259,6 +264,13 @@ void import_entry(ImportWalk& walk, const FoundSource& source) {
 
   const std::optional<SourceFacts> facts = open_source(walk, text_file, path, source.trust);
   if (!facts) return;
+  if (facts->library) {
+    text_file.CloseUnwritten();
+    // Named as the host names it: the name -f is to be given.
+    const std::string host_path = source.request_directory + source.host_name;
+    walk.notices.refused(host_path, "is a library; open it with zelmor -f " + host_path);
+    return;
+  }
   if (facts->size_untrue) {
     text_file.CloseUnwritten();
     walk.notices.refused(path, "its size reads 0 but it holds bytes; not stored");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The arm64 container under qemu-user, as someone on an arm64 machine would
-# meet it: start-up, an import, --list, --cat and the catalogue in tmux. It
-# is started in each of the two ways an x86-64 machine can start it:
+# meet it: start-up, an import, --list, --cat, the catalogue in tmux, and
+# the --upgrade round trip with the host's zelmor. It is started in each of
+# the two ways an x86-64 machine can start it:
 #
 #   binfmt  ./lib, the kernel handing the arm64 program to qemu through
 #           binfmt_misc. The re-execution must hand the library over to a
@@ -206,22 +207,69 @@ smoke() {
   upgrade_round_trip "$way" "$dir"
 }
 
-# ---------------------------------------------------------------------------
-# The --upgrade round trip between the two machines belongs here, once the
-# host's zelmor can write a library anew with its own program
-# (`zelmor -f LIB --upgrade`): for each way of starting, the arm64 library
-# upgraded by the host zelmor runs natively, upgraded back by the arm64
-# zelmor it runs under qemu again, and after each step every text (--cat),
-# the library's record and texts (library_data) and --check are the same
-# bytes as before. Until then it says that it was not run.
-# ---------------------------------------------------------------------------
+# The round trip between the two machines, on the library `smoke` filled:
+# the host's zelmor reads the arm64 library as data (-f), never running its
+# program; upgrades it to its own program, and it runs natively; the arm64
+# zelmor upgrades it back, and it runs under qemu again as this way started
+# it. After each step the image is the upgrading program's byte for byte,
+# everything behind it (record and texts) is as before, and every text
+# (--cat) and the list are the same bytes.
 upgrade_round_trip() {
-  local way=$1
-  if [ -z "$host_zelmor" ] || ! "$host_zelmor" --help | grep -q -- '--upgrade'; then
-    echo "[$way] not run: the --upgrade round trip (no host zelmor with --upgrade here)"
+  local way=$1 dir=$2
+  if [ -z "$host_zelmor" ]; then
+    echo "[$way] not run: the --upgrade round trip (no host container given)"
     return 0
   fi
-  fail "[$way] the --upgrade round trip is not written yet, though the host zelmor has --upgrade"
+  local arm64_image host_image before
+  arm64_image=$(($(stat -c %s "$arm64_zelmor") - kRecordSize))
+  host_image=$(($(stat -c %s "$host_zelmor") - kRecordSize))
+  before=$dir/round-trip.data
+  library_data "$dir/lib" "$arm64_zelmor" >"$before"
+  cp "$arm64_zelmor" "$dir/arm64-zelmor"
+
+  # same_texts STEP RUN...: --list and every text through RUN are those of
+  # the library as filled.
+  same_texts() {
+    local step=$1 name all=0
+    shift
+    (cd "$dir" && "$@" --list) 2>&1 | cmp -s - "$dir/list.out" || all=1
+    for name in alpha beta gamma; do
+      (cd "$dir" && "$@" --cat "${name^^}.TXT") | cmp -s - "$dir/$name.txt" || all=1
+    done
+    if [ "$all" -eq 0 ]; then
+      pass "[$way] $step: --list and every text the same bytes"
+    else
+      fail "[$way] $step: --list or a text differs"
+    fi
+  }
+  # carries STEP MACHINE CONTAINER IMAGE: the library holds CONTAINER's
+  # image and, behind it, what it held before.
+  carries() {
+    if cmp -s <(head -c "$4" "$dir/lib") <(head -c "$4" "$3") &&
+      cmp -s <(library_data "$dir/lib" "$3") "$before"; then
+      pass "[$way] $1: the $2 program, the record and texts as before"
+    else
+      fail "[$way] $1: the library is not the $2 program followed by what it held"
+    fi
+  }
+
+  same_texts "read as data by the host (-f)" "$host_zelmor" -f lib
+  (cd "$dir" && "$host_zelmor" -f lib --upgrade)
+  expect_eq "[$way] the host's --upgrade" "$?" "0"
+  carries "upgraded by the host" host "$host_zelmor" "$host_image"
+  same_texts "upgraded, run natively" ./lib
+  (cd "$dir" && TMPDIR="$dir/tmp" "${launch[@]}" ./arm64-zelmor -f lib --upgrade)
+  expect_eq "[$way] the arm64 zelmor's --upgrade" "$?" "0"
+  carries "upgraded back by the arm64 zelmor" arm64 "$arm64_zelmor" "$arm64_image"
+  same_texts "upgraded back, run as this way starts it" run
+  expect_eq "[$way] the arm64 zelmor on its own program" \
+    "$(cd "$dir" && TMPDIR="$dir/tmp" "${launch[@]}" ./arm64-zelmor -f lib --upgrade 2>&1)" \
+    "zelmor: $dir/lib: already this program"
+  if "$host_zelmor" --help | grep -q -- '--check'; then
+    expect_eq "[$way] --check, host and arm64" "$("$host_zelmor" -f "$dir/lib" --check 2>&1)" \
+      "$(cd "$dir" && "${launch[@]}" ./arm64-zelmor -f lib --check 2>&1)"
+  fi
+  expect_eq "[$way] nothing left beside the library" "$(ls -A "$dir" | grep -c '^\.' || true)" "0"
 }
 
 version=$("$arm64_zelmor" --version 2>/dev/null | sed -n 's/^Zelmor //p')

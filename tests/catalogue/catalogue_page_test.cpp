@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_fixture.h"
+#include "platform/console/cp437.h"
 #include "platform/console/keys.h"
 
 namespace zelmor {
@@ -175,6 +176,55 @@ TEST(CataloguePage, StoredControlsShowAsGlyphsInTheirFields) {
   EXPECT_EQ(f.row(14), file_row("       100", "00-00-1980", name, description));
   EXPECT_EQ(f.row(15), file_row("       200", "00-00-1980", "F02.TXT", "second"));
   EXPECT_EQ(f.row(16), pad(""));
+}
+
+// A row as the terminal shows it, in UTF-8: a cell's own character where it
+// holds one, else its code page 437 byte (plain ASCII here).
+std::string shown_row(const CatalogueFixture& f, int r) {
+  std::string text;
+  for (const screen_cell_record& cell : f.screen()[r - 1]) {
+    if (cell.span == 0) continue;
+    if (cell.unicode == 0) {
+      text += static_cast<char>(cell.cp437);
+    } else {
+      cp437::append_utf8(text, cell.unicode);
+    }
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A library opened as data names itself on row 2, in place of the maker's
+// notice: its name as the user gave it, one line of visible characters
+// (controls and direction overrides spelt out), cut with an ellipsis so
+// that it ends by column 80.
+TEST(CataloguePage, Row2NamesALibraryOpenedAsData) {
+  const std::string maker = "Zelmor " ZELMOR_VERSION " - ";
+  const std::string wide = "\xe6\xbc\xa2";  // 漢, two cells
+  std::string wide_name;
+  for (int i = 0; i < 40; ++i) wide_name += wide;
+  std::string wide_cut;
+  for (size_t i = 0; i < (kScreenColumns - 1 - maker.size()) / 2; ++i) wide_cut += wide;
+  struct Case {
+    std::string name;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"received.lib", maker + "received.lib"},
+      {"../got/\x1b]0;owned\x07\xe2\x80\xaelib", maker + "../got/^[]0;owned^G<U+202E>lib"},
+      {std::string(100, 'n'),
+       maker + std::string(kScreenColumns - 1 - maker.size(), 'n') + "\xe2\x80\xa6"},
+      {wide_name, maker + wide_cut + "\xe2\x80\xa6"},
+  };
+  for (const Case& c : cases) {
+    CatalogueFixture f;
+    f.store(twelve_files());
+    f.request.library_name = c.name;
+    f.run_catalogue();
+    EXPECT_EQ(shown_row(f, 2), c.row) << c.name;
+    EXPECT_EQ(f.row(1), pad("Zelmor Viewer"));
+    EXPECT_EQ(f.row(4), at(15, "Run from DOS:"));
+  }
 }
 
 TEST(CataloguePage, ElevenFilesMakeOnePage) {

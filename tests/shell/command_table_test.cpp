@@ -101,8 +101,16 @@ TEST(CommandTable, EveryOptionIsTakenInEachOfItsForms) {
   }
   for (const OptionRow& option : kLeadingOptions) {
     for (const std::string& word : words_of(option.words)) {
-      const std::string typed = *option.argument == '\0' ? word : word + "=1.5";
-      const Request request = parse_request({typed, "--cat", "A.TXT"});
+      std::vector<std::string> params{word};
+      if (*option.argument != '\0') {
+        if (word.starts_with("--")) {
+          params.back() += "=1.5";
+        } else {
+          params.push_back("1.5");
+        }
+      }
+      params.insert(params.end(), {"--cat", "A.TXT"});
+      const Request request = parse_request(params);
       EXPECT_EQ(request.mode(), Mode::kCat) << word;
       EXPECT_EQ(request.operands, std::vector<std::string>{"A.TXT"});
     }
@@ -121,6 +129,11 @@ TEST(CommandTable, WhatTheOptionsSet) {
   EXPECT_EQ(exported.into, "out");
   EXPECT_EQ(exported.operands, std::vector<std::string>{"1"});
   EXPECT_EQ(parse_request({"export", "--into", "a dir"}).into, "a dir");
+  EXPECT_EQ(parse_request({"-f", "got.lib", "--cat", "1"}).library_file, "got.lib");
+  EXPECT_EQ(parse_request({"--library=a b", "--wait=1"}).library_file, "a b");
+  EXPECT_TRUE(parse_request({"-f", "got.lib"}).no_parameters) << "its catalogue edits descriptions";
+  EXPECT_EQ(parse_request({"--library="}).mode(), Mode::kMisused) << "an empty FILE";
+  EXPECT_EQ(parse_request({"-f"}).mode(), Mode::kMisused) << "no FILE";
 }
 
 // --no-pause stands before the mode, with or beside --wait=; export --all
@@ -218,7 +231,7 @@ TEST(CommandTable, EveryModeHasARowThatRunsIt) {
   for (const Mode mode :
        {Mode::kCatalogue, Mode::kImport, Mode::kExport, Mode::kTemplate, Mode::kList, Mode::kCat,
         Mode::kGrep, Mode::kRemove, Mode::kRename, Mode::kReplace, Mode::kUpdate, Mode::kCompact,
-        Mode::kHelp, Mode::kVersion}) {
+        Mode::kUpgrade, Mode::kHelp, Mode::kVersion}) {
     EXPECT_EQ(mode_row(mode).mode, mode) << static_cast<int>(mode);
   }
   for (const CommandRow& row : kCommands) EXPECT_NE(row.run, nullptr) << row.words;
@@ -238,8 +251,10 @@ TEST(CommandTable, UsageLineNamesEveryModeAndOption) {
             "       zelmor --replace PATTERN...\n"
             "       zelmor --update PATTERN...\n"
             "       zelmor --compact\n"
+            "       zelmor --upgrade\n"
             "       zelmor --help\n"
             "       zelmor --version\n"
+            "       zelmor --library=FILE|-f FILE ...\n"
             "       zelmor --wait=SECONDS ...\n"
             "       zelmor --no-pause ...\n");
 }
@@ -288,11 +303,12 @@ TEST(CommandTable, HelpSaysWhichModesOnlyReadTheLibrary) {
   const std::string writes = rows_using_the_library(LibraryUse::kWrites);
   EXPECT_EQ(reads, "export, template, --list[=tsv], --cat, --grep");
   EXPECT_EQ(writes,
-            "(no parameters), PATTERN..., --remove, --rename, --replace, --update, --compact");
+            "(no parameters), PATTERN..., --remove, --rename, --replace, --update, --compact, "
+            "--upgrade");
   EXPECT_NE(help.find("Only read the library, so a read-only file will do: export, template,\n"
                       "  --list[=tsv], --cat, --grep.\n"
                       "Change it: (no parameters), PATTERN..., --remove, --rename, --replace,\n"
-                      "  --update, --compact.\n"),
+                      "  --update, --compact, --upgrade.\n"),
             std::string::npos)
       << help;
   EXPECT_EQ(help.find("Options only read"), std::string::npos);
@@ -476,12 +492,16 @@ TEST(Manual, CompletionOffersEveryOptionAndAsksTheLibraryForNames) {
       }
     }
   }
+  // The words offered where a mode may stand.
+  const size_t list_at = script.find("compgen -W '") + 12;
+  const std::string offered =
+      " " + script.substr(list_at, script.find('\'', list_at) - list_at) + " ";
   for (const OptionRow& option : kLeadingOptions) {
     for (const std::string& word : words_of(option.words)) {
-      // An option with an argument is offered with its "=".
-      const size_t at = script.find(" " + word);
-      ASSERT_NE(at, std::string::npos) << word;
-      EXPECT_EQ(script[at + 1 + word.size()] == '=', *option.argument != '\0') << word;
+      // A long option with an argument is offered with its "=".
+      const bool joined = *option.argument != '\0' && word.starts_with("--");
+      EXPECT_NE(offered.find(" " + word + (joined ? "= " : " ")), std::string::npos)
+          << word << " in" << offered;
     }
   }
   EXPECT_EQ(entry_words, "|export|--cat|--remove|--rename");

@@ -99,5 +99,53 @@ TEST_F(Completion, OnlyALibraryOfTheUsersOwnIsRun) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("RAN")));
 }
 
+// Completes the last of the words given as its parameters (the command's
+// words as bash splits them, "=" a word of its own); the installed zelmor
+// is the one in ./bin.
+constexpr const char* kCompleteWordsScript =
+    ". ./completion.bash\n"
+    "PATH=$PWD/bin:$PATH\n"
+    "COMP_WORDS=(\"$@\")\n"
+    "COMP_CWORD=$(($# - 1))\n"
+    "_zelmor\n"
+    "for reply in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$reply\"; done\n";
+
+// After -f FILE (in each of its forms) the names come from the installed
+// zelmor, which is asked to read FILE as data; FILE, a program like every
+// library, is never started, even a library of the user's own.
+TEST_F(Completion, AfterDashFTheInstalledZelmorReadsTheLibraryAsData) {
+  test::write_bytes(dir.file("complete-words.sh"), test::text_bytes(kCompleteWordsScript));
+  test::write_bytes(dir.file("got.lib"), test::text_bytes("#!/bin/sh\n"
+                                                          ": >RAN\n"
+                                                          "printf '1\\tOWN.TXT\\t0\\tx\\t\\n'\n"));
+  ASSERT_EQ(chmod(dir.file("got.lib").c_str(), 0755), 0);
+  std::filesystem::create_directory(dir.file("bin"));
+  test::write_bytes(dir.file("bin/zelmor"),
+                    test::text_bytes("#!/bin/sh\n"
+                                     "echo \"$*\" >>\"$PWD/ASKED\"\n"
+                                     "printf '1\\tGOT.TXT\\t0\\tx\\t\\n'\n"));
+  ASSERT_EQ(chmod(dir.file("bin/zelmor").c_str(), 0755), 0);
+  const char* const typed[] = {
+      "zelmor -f got.lib --cat ''",
+      "zelmor --library = got.lib --cat G",
+      "zelmor --library=got.lib --remove ''",
+      "zelmor --wait = 0 --no-pause -f got.lib export ''",
+  };
+  for (const char* words : typed) {
+    const test::ProcessResult result =
+        test::run_process("bash", std::string("complete-words.sh ") + words, dir.path());
+    EXPECT_EQ(result.out, "GOT.TXT\n") << words << "\n" << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RAN"))) << "the library was run";
+  const test::Bytes asked = test::read_bytes(dir.file("ASKED"));
+  std::string expected;
+  for (size_t i = 0; i < std::size(typed); ++i) expected += "--wait=0 -f got.lib --list=tsv\n";
+  EXPECT_EQ(std::string(asked.begin(), asked.end()), expected);
+  // FILE itself is completed as a file name.
+  const test::ProcessResult file =
+      test::run_process("bash", "complete-words.sh zelmor -f got.l", dir.path());
+  EXPECT_EQ(file.out, "got.lib\n");
+}
+
 }  // namespace
 }  // namespace zelmor

@@ -20,12 +20,14 @@
 
 #include "platform/console/backend_headless.h"
 #include "platform/console/console.h"
+#include "platform/files/held_file.h"
 #include "platform/process/fault.h"
 #include "store/blank_container.h"
 #include "store/compaction.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
 #include "store/notices.h"
+#include "store/upgrade.h"
 #include "support/container_builder.h"
 #include "support/crash_points.h"
 #include "support/ends_run.h"
@@ -133,6 +135,16 @@ const CutChangeRow kCutChanges[] = {
      [](Container& lib) { compact_or_end_run(lib); },
      {},
      [](Container& lib) { cut_import(lib, {"a.txt"}, ImportMode::kReplace); }},  // 700 bytes free
+    {"upgrade",
+     kCutFour,
+     {{"other-program", sample_text(kCutImage, 77)}},
+     [](Container& lib) {
+       HeldFile program;
+       ASSERT_EQ(program.open("other-program"), 0);
+       Notices said;
+       upgrade_or_end_run(lib, {program, static_cast<int64_t>(kCutImage)}, said);
+       EXPECT_TRUE(said.take().empty()) << "another program, of the same size";
+     }},
     {"template",
      kCutFour,
      {},

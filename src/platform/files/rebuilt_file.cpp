@@ -1,7 +1,11 @@
 // The copy stays inside the kernel (copy_file_range, which may share the
-// blocks where the file system can) and falls back to pread/pwrite where the
-// kernel refuses. Ownership is set before the mode, since changing the owner
-// clears the set-id bits.
+// blocks where the file system can) where both places lie on a block
+// boundary, and goes through a buffer (pread/pwrite) where they do not, or
+// where the kernel refuses: no file system shares blocks between places off
+// their boundaries, and there the kernel's own copy takes half as long again
+// as a buffer's (a library's texts follow its image, whose size is no
+// multiple of a block). Ownership is set before the mode, since changing
+// the owner clears the set-id bits.
 #include "platform/files/rebuilt_file.h"
 
 #include <fcntl.h>
@@ -21,6 +25,8 @@ namespace zelmor {
 namespace {
 
 constexpr size_t kLoopBlock = 1 << 20;
+// The block boundary places must lie on for a file system to share blocks.
+constexpr int64_t kShareableBoundary = 4096;
 constexpr int kNameTries = 100;
 
 int before(fault::Op op) {
@@ -37,9 +43,11 @@ bool copy_range_refused(int err) {
   return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF;
 }
 
+// Each block is one step of the copy for the fault seam.
 int loop_copy(int from, int to, int64_t at_from, int64_t at_to, int64_t count) {
   const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kLoopBlock);
   while (count > 0) {
+    if (const int err = before(fault::Op::kKernelCopy)) return err;
     const auto want = static_cast<size_t>(std::min<int64_t>(kLoopBlock, count));
     const ssize_t got = ::pread(from, buffer.get(), want, at_from);
     if (got < 0 && errno == EINTR) continue;
@@ -117,10 +125,11 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_prefix
 }
 
 // The page cache keeps a file's pages in large groups only where a write
-// starts on such a group's boundary: a copy into the new file that starts
-// elsewhere fills it page by page, about half again as slow (a compaction
-// of 500 MB of 20 MB texts behind a 2.9 MB image: 200 ms against 130 ms).
-// A copy's head therefore runs to the next boundary, the rest from there.
+// starts on such a group's boundary: a kernel copy into the new file that
+// starts elsewhere fills it page by page, about half again as slow (500 MB
+// in 20 MB copies starting 4 KiB into the new file: 195 ms, starting at
+// 64 KiB: 132 ms). A copy's head therefore runs to the next boundary, the
+// rest from there.
 namespace {
 
 constexpr int64_t kPageGroupBytes = 64 << 10;
@@ -132,25 +141,43 @@ int64_t next_piece(int64_t to, int64_t count) {
 
 }  // namespace
 
-int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
+int RebuiltFile::copy_between(int source, const std::string& source_path, int64_t from, int64_t to,
+                              int64_t count) {
+  if (from % kShareableBoundary != 0 || to % kShareableBoundary != 0) {
+    const int err = loop_copy(source, to_, from, to, count);
+    return err ? fail(err, temp_) : 0;
+  }
   while (count > 0) {
     if (const int err = before(fault::Op::kKernelCopy)) return fail(err, temp_);
     loff_t in = from, out = to;
     const auto piece = static_cast<size_t>(next_piece(to, count));
-    const ssize_t n = ::copy_file_range(from_, &in, to_, &out, piece, 0);
+    const ssize_t n = ::copy_file_range(source, &in, to_, &out, piece, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && copy_range_refused(errno)) {
-      const int err = loop_copy(from_, to_, from, to, count);
+      const int err = loop_copy(source, to_, from, to, count);
       return err ? fail(err, temp_) : 0;
     }
     if (n < 0) return fail(errno, temp_);
-    if (n == 0) return fail(EIO, target_);  // the target ended before its record said
-    recorded::copied(from_, from, to_, to, n);
+    if (n == 0) return fail(EIO, source_path);  // the source ended before its record said
+    recorded::copied(source, from, to_, to, n);
     from += n;
     to += n;
     count -= n;
   }
   return 0;
+}
+
+int RebuiltFile::copy(int64_t from, int64_t to, int64_t count) {
+  return copy_between(from_, target_, from, to, count);
+}
+
+int RebuiltFile::copy_from(const std::string& source, int64_t from, int64_t to, int64_t count) {
+  if (const int err = before(fault::Op::kHostOpen)) return fail(err, source);
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(errno, source);
+  const int err = copy_between(fd, source, from, to, count);
+  ::close(fd);
+  return err;
 }
 
 int RebuiltFile::write_at(int64_t position, const uint8_t* data, size_t count) {

@@ -12,7 +12,8 @@
 // not write, is refused before anything is written. Every step asks the
 // fault seam first (fault::Op::kHostCreate, kHostOpen, kKernelCopy,
 // kHostWrite, kSync, kRename, kSyncDirectory), so tests reach each failure and count each crash
-// point.
+// point. Bytes come from the target itself, or from one other file named
+// for a copy (copy_from), opened read-only for that copy alone.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,10 @@ class RebuiltFile {
   const std::string& temp_path() const { return temp_; }
   // Copies `count` bytes of the target from `from` to `to` in the new file.
   [[nodiscard]] int copy(int64_t from, int64_t to, int64_t count);
+  // The same from another file, `source` (a path that opens it, such as a
+  // held file's /proc/self/fd path): a program image put in place of the
+  // target's own.
+  [[nodiscard]] int copy_from(const std::string& source, int64_t from, int64_t to, int64_t count);
   [[nodiscard]] int write_at(int64_t position, const uint8_t* data, size_t count);
   // The target's owner and mode on the new file, then (`synced`) the new
   // file synced, so the rename never names a file the disk does not hold.
@@ -53,6 +58,8 @@ class RebuiltFile {
 
  private:
   [[nodiscard]] int fail(int err, const std::string& path);
+  [[nodiscard]] int copy_between(int source, const std::string& source_path, int64_t from,
+                                 int64_t to, int64_t count);
   void discard() noexcept;
 
   std::string target_;

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/process/elf_image.h"
+
 extern char** environ;
 // The linker's name for the ELF header at the start of the running image.
 extern "C" const Elf64_Ehdr __ehdr_start __attribute__((visibility("hidden")));
@@ -32,7 +34,7 @@ constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
 constexpr const char* kContainerIdVar = "ZELMOR_CONTAINER_ID";
 constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
 constexpr const char* kTerminalModesVar = "ZELMOR_TERMINAL_MODES";
-constexpr const char* kSelfExe = "/proc/self/exe";
+constexpr const char* kSelfExe = kRunningImagePath;
 constexpr const char* kMemfdName = "zelmor";
 constexpr const char* kCopyPrefix = "zelmor-image-";
 
@@ -48,31 +50,22 @@ std::string started_file_path() {
   return path;
 }
 
-// The image is this program's own, so its header is in the machine's byte
-// order; anything else is no image of ours.
-int64_t elf_size_of_header(const Elf64_Ehdr& header) {
-  constexpr unsigned char kNativeData =
-      std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-      header.e_ident[EI_DATA] != kNativeData)
-    return -1;
-  const uint64_t shoff = header.e_shoff;
-  const uint64_t size = shoff + uint64_t{header.e_shentsize} * header.e_shnum;
-  if (shoff == 0 || size > (1ull << 40)) return -1;
-  return static_cast<int64_t>(size);
+elf::ReadAt descriptor_reader(int fd) {
+  return [fd](uint64_t position, uint8_t* out, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+      const ssize_t n = pread(fd, out + done, count - done, static_cast<off_t>(position + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  };
 }
 
 int64_t elf_size_of_fd(int fd) {
-  Elf64_Ehdr header{};
-  if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
-  return elf_size_of_header(header);
-}
-
-// The running image's size from its own header, which the loader maps with
-// the first segment: no need to open the file again to read it.
-int64_t running_image_size() {
-  const int64_t size = elf_size_of_header(__ehdr_start);
-  return size > 0 ? size : elf_image_size(kSelfExe);
+  const elf::ImageExtent image = elf::image_extent(descriptor_reader(fd));
+  return image.problem == elf::ImageProblem::kNone ? image.size : -1;
 }
 
 // Copies the first n bytes of in_fd to out_fd.
@@ -237,6 +230,25 @@ int64_t elf_image_size(const std::string& path) {
   const int64_t size = elf_size_of_fd(fd);
   close(fd);
   return size;
+}
+
+// The running image's size from its own header, which the loader maps with
+// the first segment: no need to open the file again to read it.
+int64_t running_image_size() {
+  const auto* header = reinterpret_cast<const uint8_t*>(&__ehdr_start);
+  const elf::ImageExtent image = elf::image_extent_of_header({header, sizeof __ehdr_start});
+  return image.problem == elf::ImageProblem::kNone ? image.size : elf_image_size(kRunningImagePath);
+}
+
+bool running_library_writable() {
+  const std::string started = started_file_path();
+  struct stat st {};
+  if (started.empty() || stat(started.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A file without any write bit is read-only for everyone, as a library
+  // the program itself never writes; root passes the rest.
+  const bool write_bit = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  return write_bit && st.st_size > running_image_size() &&
+         faccessat(AT_FDCWD, started.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool holds_program_image(const std::string& path, int64_t image_size) {

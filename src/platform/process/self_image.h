@@ -39,8 +39,9 @@ enum class StartPlace : uint8_t {
   // screen's first screen (see docs/ARCHITECTURE.md, "Start-up").
   kInPlaceUntilItLasts,
   // The image where it was started, for the whole run: no run can write
-  // the container until this one ends. Only a test build asks for it
-  // (ZELMOR_NO_REEXEC, see main.cpp).
+  // the container until this one ends. A test build asks for it
+  // (ZELMOR_NO_REEXEC, see main.cpp); so does a run on a library opened as
+  // data whose program is no library its user may write.
   kInPlace,
 };
 
@@ -71,8 +72,20 @@ const std::string& carried_terminal_modes();
 bool standard_output_never_waits();
 
 // Size of the ELF image at path, from its headers (the section header table
-// ends the file as the linker writes it); -1 when it is not a 64-bit ELF.
+// ends the file as the linker writes it); -1 when it has none to go by.
 int64_t elf_image_size(const std::string& path);
+
+// The running program's own image, opened through this path: the file the
+// user started, the private copy it runs from, or what an emulator runs.
+inline constexpr const char* kRunningImagePath = "/proc/self/exe";
+// Its size, from the ELF header mapped with it.
+int64_t running_image_size();
+
+// True when the file the user started is a library (a record behind its
+// image) that this user may write (a write bit, and the system's leave):
+// then a run that works on another library still runs from a private copy,
+// so that a long run never holds this one busy.
+bool running_library_writable();
 
 // True when the file at path starts with this program's image.
 bool holds_program_image(const std::string& path, int64_t image_size);
