@@ -750,17 +750,26 @@ std::vector<Row> key_rows(const Setup& setup, const TextSet& keys) {
                    {false, 1.0}, true)};
 }
 
+// The catalogue's first screen and less's on `long_text`, in turn, each
+// timed by `shown` (the program's arguments, the marker that ends its run).
+using ShownTimer = std::function<Outcome(const std::vector<std::string>&, const std::string&)>;
+
+Samples first_screens(const Setup& setup, const TextSet& set, const std::string& long_text,
+                      const ShownTimer& shown) {
+  return interleaved(
+      setup.settings.runs, [&] { return shown({set.library}, kCatalogueMarker); },
+      [&] {
+        return shown({setup.less, long_text}, long_text);
+      });
+}
+
 Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
   const auto shown = [&](const std::vector<std::string>& argv, const std::string& marker) {
     const Outcome outcome = bench::run_until_shown({argv, g_work}, marker, setup.term, 25, 80);
     if (outcome.seconds < 0) fail(argv[0] + " never showed \"" + marker + "\"");
     return outcome;
   };
-  const Samples samples = interleaved(
-      setup.settings.runs, [&] { return shown({set.library}, kCatalogueMarker); },
-      [&] {
-        return shown({setup.less, long_text}, long_text);
-      });
+  const Samples samples = first_screens(setup, set, long_text, shown);
   return make_row("catalogue first screen, 80x25, " + std::to_string(set.files.size()) + " texts",
                   "`less` first screen of the 200 MB text", samples, {false, 1.0}, true);
 }
@@ -792,11 +801,7 @@ Row catalogue_tmux_row(const Setup& setup, const TextSet& set, const std::string
     if (outcome.seconds < 0) fail(argv[0] + " never showed \"" + marker + "\" through tmux");
     return outcome;
   };
-  const Samples samples = interleaved(
-      setup.settings.runs, [&] { return shown({set.library}, kCatalogueMarker); },
-      [&] {
-        return shown({setup.less, long_text}, long_text);
-      });
+  const Samples samples = first_screens(setup, set, long_text, shown);
   bench::run(tmux_command({"kill-server"}));
   return make_row(
       "catalogue first screen through tmux, 80x25, " + std::to_string(set.files.size()) + " texts",
@@ -1137,24 +1142,21 @@ std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& 
     if (mb > setup.settings.largest_mb) continue;
     const std::string size = " of " + std::to_string(mb) + " MB";
     const std::string file = std::to_string(mb) + " MB file";
-    plan.push_back({"import" + size, one_row([&, mb, file] {
-                      return import_row(setup, "import one " + file + ", synced",
-                                        "`cat big >> copy; sync -f copy`", data.scaled(mb),
-                                        Syncing::kDefault);
-                    })});
-    plan.push_back({"import" + size + " unsynced", one_row([&, mb, file] {
-                      return import_row(setup, "import one " + file + ", `ZELMOR_SYNC=0`",
-                                        "`cat big >> copy`", data.scaled(mb), Syncing::kOff);
-                    })});
-    plan.push_back({"export" + size, one_row([&, mb, file] {
-                      return export_row(setup, "export one " + file + ", synced",
-                                        "`cp big dir/; sync -f dir`", data.scaled(mb),
-                                        Syncing::kDefault);
-                    })});
-    plan.push_back({"export" + size + " unsynced", one_row([&, mb, file] {
-                      return export_row(setup, "export one " + file + ", `ZELMOR_SYNC=0`",
-                                        "`cp big dir/`", data.scaled(mb), Syncing::kOff);
-                    })});
+    for (const Syncing syncing : {Syncing::kDefault, Syncing::kOff}) {
+      const bool synced = syncing == Syncing::kDefault;
+      const std::string how = synced ? ", synced" : ", `ZELMOR_SYNC=0`";
+      const std::string step = synced ? "" : " unsynced";
+      const std::string cat = synced ? "`cat big >> copy; sync -f copy`" : "`cat big >> copy`";
+      const std::string cp = synced ? "`cp big dir/; sync -f dir`" : "`cp big dir/`";
+      plan.push_back({"import" + size + step, one_row([&, mb, file, how, cat, syncing] {
+                        return import_row(setup, "import one " + file + how, cat, data.scaled(mb),
+                                          syncing);
+                      })});
+      plan.push_back({"export" + size + step, one_row([&, mb, file, how, cp, syncing] {
+                        return export_row(setup, "export one " + file + how, cp, data.scaled(mb),
+                                          syncing);
+                      })});
+    }
     plan.push_back({"--cat" + size, one_row([&, mb] { return cat_row(setup, data.scaled(mb)); })});
     plan.push_back(
         {"--grep" + size, one_row([&, mb] { return grep_text_row(setup, data.scaled(mb)); })});
