@@ -37,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -677,6 +678,47 @@ Row catalogue_search_row(const Setup& setup, const TextSet& set, int repeats) {
                   true);
 }
 
+// A tmux server of the benchmark's own, for the rows measured through
+// tmux: started with a session that only waits (less's settings removed
+// from its environment, which its sessions take), ended with its sessions.
+class TmuxServer {
+ public:
+  // A socket of its own each time: a server told to end may still be
+  // going when the next one starts.
+  explicit TmuxServer(const Setup& setup)
+      : setup_(setup),
+        socket_("zelmor-bench-" + std::to_string(getpid()) + "-" + std::to_string(++servers_)) {
+    expect_status(bench::run(command({"new-session", "-d", "-s", "keep", "sleep", "3600"})), 0,
+                  "tmux new-session");
+  }
+  ~TmuxServer() { bench::run(command({"kill-server"})); }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  // tmux run with `words`.
+  Command command(const std::vector<std::string>& words) const {
+    std::vector<std::string> argv = {setup_.env, "-u",    "LESS",      "-u",
+                                     "LESSOPEN", "-u",    "LESSCLOSE", setup_.tmux,
+                                     "-L",       socket_, "-f",        "/dev/null"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return Command{argv, g_work};
+  }
+  // A client's command line that opens a new session running `argv`,
+  // named `name` (tmux names it when it is empty).
+  std::vector<std::string> client(const std::string& name,
+                                  const std::vector<std::string>& argv) const {
+    std::vector<std::string> words = {"new-session"};
+    if (!name.empty()) words.insert(words.end(), {"-s", name});
+    words.insert(words.end(), argv.begin(), argv.end());
+    return command(words).argv;
+  }
+
+ private:
+  static inline int servers_ = 0;
+  const Setup& setup_;
+  std::string socket_;
+};
+
 // One key at a time on an 80x25 pseudo-terminal: Zelmor's reader on the
 // keys text (opened from the catalogue with Enter) against less on the same
 // file. A first session of each learns how many bytes each key's refresh
@@ -688,6 +730,7 @@ struct KeyRun {
   std::string first_marker;  // the end of the first screen
   std::string open_keys;     // typed once that is shown: the screen whose keys are timed
   std::string forward, back;
+  int rows = 25;  // of the pseudo-terminal: 26 for a tmux client, its status row below
 };
 
 constexpr int kKeysEachWay = 20;
@@ -701,7 +744,8 @@ std::vector<std::string> key_sequence(const KeyRun& run) {
 // A session up to the screen whose keys are timed, the first screen's
 // output drained.
 std::unique_ptr<bench::PtySession> open_session(const Setup& setup, const KeyRun& run) {
-  auto session = std::make_unique<bench::PtySession>(Command{run.argv, g_work}, setup.term, 25, 80);
+  auto session =
+      std::make_unique<bench::PtySession>(Command{run.argv, g_work}, setup.term, run.rows, 80);
   if (!session->started() || !session->wait_for(run.first_marker)) {
     fail(run.argv[0] + " never showed \"" + run.first_marker + "\"");
   }
@@ -720,34 +764,55 @@ std::vector<size_t> learn_refresh_bytes(const Setup& setup, const KeyRun& run) {
   return bytes;
 }
 
-// Times every key of one session into `forward` and `back`.
+// Through tmux a key's refresh arrives in as many pieces as tmux drew it
+// in, which differ from session to session: a key is timed there to the
+// last byte before this much quiet.
+constexpr int kTmuxQuietMs = 20;
+
+// Times every key of one session into `forward` and `back`: on a
+// pseudo-terminal to the arrival of as many bytes as the first session
+// wrote for it (`bytes`), through tmux (`bytes` empty) to its quiet.
 void time_keys(const Setup& setup, const KeyRun& run, const std::vector<size_t>& bytes,
                std::vector<double>& forward, std::vector<double>& back) {
   const auto session = open_session(setup, run);
   const std::vector<std::string> keys = key_sequence(run);
   for (size_t i = 0; i < keys.size(); ++i) {
-    const double seconds = session->type_and_wait(keys[i], bytes[i]);
+    const double seconds = bytes.empty() ? session->type_and_time_to_quiet(keys[i], kTmuxQuietMs)
+                                         : session->type_and_wait(keys[i], bytes[i]);
     if (seconds < 0) fail(run.argv[0] + " did not write what its first session wrote");
     (i < kKeysEachWay ? forward : back).push_back(seconds);
   }
-  if (session->drain(50) != 0) fail(run.argv[0] + " wrote more than its first session wrote");
+  if (!bytes.empty() && session->drain(50) != 0) {
+    fail(run.argv[0] + " wrote more than its first session wrote");
+  }
 }
 
-std::vector<Row> key_rows(const Setup& setup, const TextSet& keys) {
-  const KeyRun zelmor{{keys.library}, kCatalogueMarker, "\r", "\033[6~", "\033[5~"};
+std::vector<Row> key_rows(const Setup& setup, const TextSet& keys, bool through_tmux) {
+  KeyRun zelmor{{keys.library}, kCatalogueMarker, "\r", "\033[6~", "\033[5~"};
   const std::string text = fs::relative(keys.files[0], g_work);
-  const KeyRun less{{setup.less, text}, text, "", "f", "b"};
-  const std::vector<size_t> zelmor_bytes = learn_refresh_bytes(setup, zelmor);
-  const std::vector<size_t> less_bytes = learn_refresh_bytes(setup, less);
+  KeyRun less{{setup.less, text}, text, "", "f", "b"};
+  std::optional<TmuxServer> tmux;
+  if (through_tmux) {
+    tmux.emplace(setup);
+    for (KeyRun* run : {&zelmor, &less}) {
+      run->argv = tmux->client("", run->argv);
+      run->rows = 26;
+    }
+  }
+  const std::vector<size_t> zelmor_bytes =
+      through_tmux ? std::vector<size_t>{} : learn_refresh_bytes(setup, zelmor);
+  const std::vector<size_t> less_bytes =
+      through_tmux ? std::vector<size_t>{} : learn_refresh_bytes(setup, less);
   Samples down, up;
   for (int i = 0; i < setup.settings.runs; ++i) {
     time_keys(setup, zelmor, zelmor_bytes, down.ours, up.ours);
     time_keys(setup, less, less_bytes, down.anchor, up.anchor);
   }
-  return {make_row("one PgDn in the reader, 80x25 pseudo-terminal", "`less` f (a screen forward)",
-                   down, {false, 1.0}, true),
-          make_row("one PgUp in the reader, 80x25 pseudo-terminal", "`less` b (a screen back)", up,
-                   {false, 1.0}, true)};
+  const std::string where = through_tmux ? ", through tmux" : ", 80x25 pseudo-terminal";
+  return {make_row("one PgDn in the reader" + where, "`less` f (a screen forward)", down,
+                   {false, 1.0}, true),
+          make_row("one PgUp in the reader" + where, "`less` b (a screen back)", up, {false, 1.0},
+                   true)};
 }
 
 // The catalogue's first screen and less's on `long_text`, in turn, each
@@ -774,35 +839,23 @@ Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& lon
                   "`less` first screen of the 200 MB text", samples, {false, 1.0}, true);
 }
 
-// The same first screens through tmux: a tmux server of the benchmark's own
-// (started once, with less's settings removed from its environment), and
-// for each run a tmux client on a new 80x26 pseudo-terminal that opens a
+// The same first screens through tmux: for each run a tmux client of the
+// benchmark's own server on a new 80x26 pseudo-terminal that opens a
 // session of 80x25 (a status row below) running the program, timed from
 // the client's start until its output holds the marker; then the client is
 // killed and the session ended, untimed. tmux's own drawing is in both.
 Row catalogue_tmux_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
-  const std::string socket = "zelmor-bench-" + std::to_string(getpid());
-  const std::vector<std::string> tmux = {setup.tmux, "-L", socket, "-f", "/dev/null"};
-  const auto tmux_command = [&](std::vector<std::string> words) {
-    std::vector<std::string> argv = {setup.env, "-u", "LESS", "-u", "LESSOPEN", "-u", "LESSCLOSE"};
-    argv.insert(argv.end(), tmux.begin(), tmux.end());
-    argv.insert(argv.end(), words.begin(), words.end());
-    return Command{argv, g_work};
-  };
-  expect_status(bench::run(tmux_command({"new-session", "-d", "-s", "keep", "sleep", "3600"})), 0,
-                "tmux new-session");
+  const TmuxServer tmux(setup);
   int sessions = 0;
   const auto shown = [&](const std::vector<std::string>& argv, const std::string& marker) {
     const std::string name = "run" + std::to_string(++sessions);
-    std::vector<std::string> words = {"new-session", "-s", name};
-    words.insert(words.end(), argv.begin(), argv.end());
-    const Outcome outcome = bench::run_until_shown(tmux_command(words), marker, setup.term, 26, 80);
-    bench::run(tmux_command({"kill-session", "-t", name}));
+    const Outcome outcome =
+        bench::run_until_shown({tmux.client(name, argv), g_work}, marker, setup.term, 26, 80);
+    bench::run(tmux.command({"kill-session", "-t", name}));
     if (outcome.seconds < 0) fail(argv[0] + " never showed \"" + marker + "\" through tmux");
     return outcome;
   };
   const Samples samples = first_screens(setup, set, long_text, shown);
-  bench::run(tmux_command({"kill-server"}));
   return make_row(
       "catalogue first screen through tmux, 80x25, " + std::to_string(set.files.size()) + " texts",
       "`less` first screen of the 200 MB text, through tmux", samples, {false, 1.0}, true);
@@ -1126,7 +1179,8 @@ std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& 
          const std::string long_text = fs::relative(data.one().files[0], g_work);
          return catalogue_tmux_row(setup, data.many(), long_text);
        })},
-      {"PgDn and PgUp", [&] { return key_rows(setup, data.keys()); }},
+      {"PgDn and PgUp", [&] { return key_rows(setup, data.keys(), false); }},
+      {"PgDn and PgUp through tmux", [&] { return key_rows(setup, data.keys(), true); }},
       {"library search", one_row([&] { return library_search_row(setup, data.many()); })},
       {"catalogue search", one_row([&] { return catalogue_search_row(setup, data.many(), 1); })},
       {"catalogue search again",
