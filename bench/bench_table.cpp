@@ -1,10 +1,9 @@
 // The program's speed in one table, every row beside a plain system command
 // doing the same work on the same data (its anchor): the import and the
 // export of 99 files of 1 MB and of one file of 200 MB beside cat and cp,
-// the start-up of an empty library beside /bin/true (and opened as data
-// with -f beside its own start-up), the catalogue's first screen beside the
-// first screen of less, both on an 80x25 pseudo-terminal, and --upgrade of
-// a 1.5 GB library beside cp and sync. Every run is a separate process of the real container,
+// the start-up of an empty library beside /bin/true, and the catalogue's
+// first screen beside the first screen of less, both on an 80x25
+// pseudo-terminal. Every run is a separate process of the real container,
 // and each Zelmor run is followed by its anchor's, so a change in the
 // machine's load falls on both sides; one untimed round of each row warms
 // the page cache. The figures are medians; the resets between runs (fresh
@@ -12,12 +11,19 @@
 // Each run's outcome is checked (exit status, bytes stored or written), so
 // a fast failure never passes for a fast run.
 //
-// Usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] [-z CONTAINER] [-o STEP]
-//   RUNS per row (default 9); START_UP_RUNS for the start-up (default 200);
-//   the data go into a new directory under DIRECTORY (default $TMPDIR or
-//   /tmp), removed at the end; CONTAINER is the program measured (default:
-//   this build's), whose `template` makes the empty library; STEP: only the
-//   rows of the steps whose names hold it (as printed on standard error).
+// Usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-l LARGE_RUNS] [-m LARGEST_MB]
+//                    [-c PERCENT] [-d DIRECTORY] [-z CONTAINER] [-o STEP [-e]]
+//   RUNS per row (default 9); START_UP_RUNS for the start-up and --list
+//   (default 200); LARGE_RUNS for the rows of texts of 1000 MB and more and
+//   the compaction (default 5); the scaling rows go up to LARGEST_MB
+//   (default 1500: 1, 100 and 1500 MB; -m 100 leaves the largest out); a
+//   step measured while other processes used more than PERCENT of the
+//   machine's CPU (default 10) is measured again, up to three times; the
+//   data go into a new directory under DIRECTORY (default $TMPDIR or /tmp),
+//   removed at the end; CONTAINER is the program measured (default: this
+//   build's), whose `template` makes the empty library; STEP: only the rows
+//   of the steps whose names hold it (as printed on standard error), with
+//   -e only the step of that very name.
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -30,19 +36,21 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "big_text_view.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/catalogue_state.h"
+#include "others_cpu.h"
 #include "platform/console/backend_headless.h"
 #include "platform/console/keys.h"
 #include "process_runner.h"
 #include "store/container.h"
 #include "store/copy_buffer.h"
-#include "store/library_extension.h"
-#include "store/library_header.h"
+#include "store/library_reader.h"
 #include "store/record.h"
 #include "text/container_text_source.h"
 #include "viewer/display_file.h"
@@ -69,16 +77,26 @@ fs::path g_work;  // removed on every way out
 struct Settings {
   int runs = 9;
   int startup_runs = 200;
+  int large_runs = 5;       // for the rows of texts of 1000 MB and more
+  int largest_mb = 1500;    // the scaling rows' sizes go up to this
+  double contested = 0.10;  // a row measured while others used more is measured again
   std::string directory;
   std::string container = ZELMOR_CONTAINER;
-  std::string only;  // when set, only the steps whose names hold it run
+  std::string only;    // when set, only the steps whose names hold it run
+  bool exact = false;  // only the step named `only`
 };
+
+// The sizes of the scaling rows, in MB: a cost that grows faster than the
+// text shows as a ratio that grows from row to row.
+constexpr int kScalingMB[] = {1, 100, 1500};
+// How often a contested step is measured at most.
+constexpr int kTries = 3;
 
 // The data and the programs every row uses.
 struct Setup {
   Settings settings;
   std::string empty;  // the empty library written by `zelmor template`
-  std::string cat, cp, truth, less, grep, sh, term;
+  std::string cat, cp, truth, less, grep, ls, mv, sh, tmux, term;
   std::string env, sync;  // env(1) to run Zelmor unsynced; sync(1) for the synced anchors
   std::string floor;      // reexec_floor, built beside this benchmark
 };
@@ -107,6 +125,8 @@ struct Row {
   Goal goal;
   bool milliseconds;
   long peak_kb;
+  double others = 0;  // the share of the machine's CPU other processes used meanwhile
+  int tries = 1;      // how often the row was measured (the quietest try is shown)
 };
 
 std::string on_path(const std::string& name) {
@@ -207,20 +227,29 @@ std::pair<size_t, int64_t> contents(const fs::path& dir) {
   return found;
 }
 
-// The size of the empty library once `set` is stored in it: the first
-// import writes the header and the extension ahead of the texts.
-int64_t filled_size(const Setup& setup, const TextSet& set) {
-  return static_cast<int64_t>(fs::file_size(setup.empty) + zelmor::kHeaderSize +
-                              zelmor::kExtensionSize) +
-         set.bytes;
-}
-
 Outcome expect_status(Outcome outcome, int status, const std::string& what) {
   if (outcome.status != status) {
     fail(what + " ended with status " + std::to_string(outcome.status) + ", not " +
          std::to_string(status));
   }
   return outcome;
+}
+
+// The library at `file` holds exactly the texts of `set`, read as any run
+// reads it: their number, and their bytes together (what the library keeps
+// about them besides, behind the texts, is the library's own business).
+void expect_stored(const Setup& setup, const fs::path& file, const TextSet& set,
+                   const std::string& what) {
+  const int64_t image_size = static_cast<int64_t>(fs::file_size(setup.empty)) - zelmor::kRecordSize;
+  zelmor::LibraryReader library(file, image_size);
+  library.read_or_end_run();
+  int64_t bytes = 0;
+  for (int k = 1; k <= library.count(); ++k) bytes += library.entry(k).size;
+  if (static_cast<size_t>(library.count()) != set.files.size() || bytes != set.bytes) {
+    fail(what + ": " + file.string() + " holds " + std::to_string(library.count()) + " texts of " +
+         std::to_string(bytes) + " bytes together, not " + std::to_string(set.files.size()) +
+         " of " + std::to_string(set.bytes));
+  }
 }
 
 void expect_size(const fs::path& file, int64_t bytes, const std::string& what) {
@@ -254,6 +283,16 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Fewer runs for the largest texts, whose rows take seconds a run.
+int runs_for(const Setup& setup, const TextSet& set) {
+  return set.bytes >= 1000 * kMB ? setup.settings.large_runs : setup.settings.runs;
+}
+
+// "1 MB", "1500 MB": the size of a scaling row's text.
+std::string size_name(const TextSet& set) {
+  return std::to_string(set.bytes / kMB) + " MB";
 }
 
 // One untimed round, then `runs` rounds of Zelmor followed by its anchor.
@@ -305,17 +344,16 @@ Outcome anchor_run(const Setup& setup, const Command& anchor, const std::string&
 Row import_row(const Setup& setup, const std::string& work, const std::string& anchor,
                const TextSet& set, Syncing syncing) {
   const fs::path ours = g_work / "lib", theirs = g_work / "cat-copy";
-  const int64_t full = filled_size(setup, set);
   const Command zelmor = zelmor_command(setup, {ours, set.pattern}, g_work, syncing);
   Command cat{{setup.cat}, g_work};
   cat.argv.insert(cat.argv.end(), set.files.begin(), set.files.end());
   cat.output = theirs;
   const Samples samples = interleaved(
-      setup.settings.runs,
+      runs_for(setup, set),
       [&] {
         fresh_copy(setup.empty, ours);
         const Outcome outcome = expect_status(bench::run(zelmor), 0, "the import");
-        expect_size(ours, full, "the import");
+        expect_stored(setup, ours, set, "the import");
         return outcome;
       },
       [&] {
@@ -324,7 +362,8 @@ Row import_row(const Setup& setup, const std::string& work, const std::string& a
       });
   fs::remove(ours);
   fs::remove(theirs);
-  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 0.8 : 1.0}, false);
+  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 0.8 : 1.0},
+                  set.bytes < 10 * kMB);
 }
 
 Row export_row(const Setup& setup, const std::string& work, const std::string& anchor,
@@ -336,7 +375,7 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
   cp.argv.insert(cp.argv.end(), set.files.begin(), set.files.end());
   cp.argv.push_back(theirs);
   const Samples samples = interleaved(
-      setup.settings.runs,
+      runs_for(setup, set),
       [&] {
         empty_directory(ours);
         const Outcome outcome = expect_status(bench::run(zelmor), 0, "the export");
@@ -351,44 +390,60 @@ Row export_row(const Setup& setup, const std::string& work, const std::string& a
       });
   fs::remove_all(ours);
   fs::remove_all(theirs);
-  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 1.1 : 1.0}, false);
+  return make_row(work, anchor, samples, {false, syncing == Syncing::kOff ? 1.1 : 1.0},
+                  set.bytes < 10 * kMB);
 }
 
-// The start-up beside this image's bare re-execution (reexec_floor copying
-// the container's own image into a memfd and executing it, which answers
-// --version and ends), and that floor beside /bin/true: three runs a round,
-// in turn. Also returns, through `floor_kb`, the peak memory /bin/true shows
+// The start-up of an empty library (its "No Files" screen, from a private
+// copy of the image) beside two floors: a tiny static program that
+// re-executes itself (`reexec_floor`), the least a run from a copy can
+// cost, and this image's own bare re-execution (`reexec_floor --image`,
+// which copies the container's image into a memfd and executes it as
+// `--version`); and the tiny floor beside /bin/true. Four runs a round, in
+// turn. Also returns, through `floor_kb`, the peak memory /bin/true shows
 // when measured the same way: the least any child can show.
 std::vector<Row> startup_rows(const Setup& setup, const std::string& library, long& floor_kb) {
   const Command zelmor{{library}, g_work};
-  const Command bare{{setup.floor, "--image", library}, g_work};
+  const Command image{{setup.floor, "--image", library}, g_work};
+  const Command tiny{{setup.floor}, g_work};
   const Command truth{{setup.truth}, g_work};
   // An empty library ends with status 3 after its "No Files" screen;
   // any other status means the run did not take that way.
   const auto ours = [&] { return expect_status(bench::run(zelmor), 3, "the start-up"); };
-  const auto floor = [&] { return expect_status(bench::run(bare), 0, "reexec_floor --image"); };
+  const auto image_floor = [&] {
+    return expect_status(bench::run(image), 0, "reexec_floor --image");
+  };
+  const auto tiny_floor = [&] { return expect_status(bench::run(tiny), 0, "reexec_floor"); };
   const auto anchor = [&] { return expect_status(bench::run(truth), 0, "/bin/true"); };
   ours();
-  floor();
+  image_floor();
+  tiny_floor();
   anchor();
-  Samples start, bare_start;
+  Samples start, start_tiny, image_start, tiny_start;
+  const auto keep = [](std::vector<double>& into, long& peak, const Outcome& outcome) {
+    into.push_back(outcome.seconds);
+    peak = std::max(peak, outcome.peak_kb);
+  };
   for (int i = 0; i < setup.settings.startup_runs; ++i) {
-    const Outcome mine = ours();
-    start.ours.push_back(mine.seconds);
-    start.peak_kb = std::max(start.peak_kb, mine.peak_kb);
-    const Outcome copy = floor();
-    start.anchor.push_back(copy.seconds);
-    bare_start.ours.push_back(copy.seconds);
-    bare_start.peak_kb = std::max(bare_start.peak_kb, copy.peak_kb);
-    const Outcome theirs = anchor();
-    bare_start.anchor.push_back(theirs.seconds);
-    bare_start.anchor_peak_kb = std::max(bare_start.anchor_peak_kb, theirs.peak_kb);
+    const Outcome mine = ours(), copy = image_floor(), bare = tiny_floor(), theirs = anchor();
+    keep(start.ours, start.peak_kb, mine);
+    keep(start_tiny.ours, start_tiny.peak_kb, mine);
+    keep(start.anchor, start.anchor_peak_kb, copy);
+    keep(image_start.ours, image_start.peak_kb, copy);
+    keep(start_tiny.anchor, start_tiny.anchor_peak_kb, bare);
+    keep(image_start.anchor, image_start.anchor_peak_kb, bare);
+    keep(tiny_start.ours, tiny_start.peak_kb, bare);
+    keep(tiny_start.anchor, tiny_start.anchor_peak_kb, theirs);
   }
-  floor_kb = bare_start.anchor_peak_kb;
-  return {make_row("bare re-execution of this image (`reexec_floor --image lib`)", "`/bin/true`",
-                   bare_start, {true, 0, true}, true),
-          make_row("start-up, empty library, stdin at end of input",
-                   "the bare re-execution of this image", start, {true, 0.0005}, true)};
+  floor_kb = tiny_start.anchor_peak_kb;
+  return {make_row("a tiny static program re-executing itself (`reexec_floor`)", "`/bin/true`",
+                   tiny_start, {true, 0, true}, true),
+          make_row("bare re-execution of this image (`reexec_floor --image lib`)",
+                   "the tiny program's re-execution", image_start, {true, 0, true}, true),
+          make_row("start-up, empty library (its screen, from a copy), stdin at end",
+                   "the tiny program's re-execution", start_tiny, {true, 0.0005}, true),
+          make_row("the same start-up", "the bare re-execution of this image", start,
+                   {true, 0.0005}, true)};
 }
 
 // The start-up of the empty library opened as data (`zelmor -f lib`) beside
@@ -456,7 +511,7 @@ Row upgrade_row(const Setup& setup) {
   const Command cp{{setup.sh, "-c", "cp lib-big lib-big-copy && sync -f lib-big-copy"}, g_work};
   int runs = 0;
   const Samples samples = interleaved(
-      setup.settings.runs,
+      setup.settings.large_runs,
       [&] {
         sync();
         const std::string& program = programs[runs++ % 2];
@@ -540,7 +595,7 @@ Row reader_row(const Setup& setup, const TextSet& set, bool end_key) {
               : std::vector<std::string>{setup.less, "-PsLESS-AT.", "+43979g", set.files[0]};
   const std::string marker = end_key ? "LESS-END" : "LESS-AT";
   const Samples samples = interleaved(
-      setup.settings.runs,
+      runs_for(setup, set),
       [&] {
         return Outcome{
             end_key ? view_seconds(text, 1, true, 0) : view_seconds(text, 2000, false, -1), 0, 0};
@@ -550,10 +605,11 @@ Row reader_row(const Setup& setup, const TextSet& set, bool end_key) {
         if (outcome.seconds < 0) fail("less never showed " + marker);
         return outcome;
       });
-  return end_key ? make_row("End on a 200 MB text (the reader's engine, no terminal)",
-                            "`less +G` to its end prompt, 80x25", samples, {false, 0.1}, true)
-                 : make_row("marked page 2000 of the 200 MB text, opened (engine)",
-                            "`less +43979g` (the same line)", samples, {false, 0.2}, true);
+  return end_key
+             ? make_row("End on a " + size_name(set) + " text (the reader's engine, no terminal)",
+                        "`less +G` to its end prompt, 80x25", samples, {false, 0.1}, true)
+             : make_row("marked page 2000 of the " + size_name(set) + " text, opened (engine)",
+                        "`less +43979g` (the same line)", samples, {false, 0.2}, true);
 }
 
 // A word no text holds, so both read every byte and print nothing; both
@@ -622,6 +678,47 @@ Row catalogue_search_row(const Setup& setup, const TextSet& set, int repeats) {
                   true);
 }
 
+// A tmux server of the benchmark's own, for the rows measured through
+// tmux: started with a session that only waits (less's settings removed
+// from its environment, which its sessions take), ended with its sessions.
+class TmuxServer {
+ public:
+  // A socket of its own each time: a server told to end may still be
+  // going when the next one starts.
+  explicit TmuxServer(const Setup& setup)
+      : setup_(setup),
+        socket_("zelmor-bench-" + std::to_string(getpid()) + "-" + std::to_string(++servers_)) {
+    expect_status(bench::run(command({"new-session", "-d", "-s", "keep", "sleep", "3600"})), 0,
+                  "tmux new-session");
+  }
+  ~TmuxServer() { bench::run(command({"kill-server"})); }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  // tmux run with `words`.
+  Command command(const std::vector<std::string>& words) const {
+    std::vector<std::string> argv = {setup_.env, "-u",    "LESS",      "-u",
+                                     "LESSOPEN", "-u",    "LESSCLOSE", setup_.tmux,
+                                     "-L",       socket_, "-f",        "/dev/null"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return Command{argv, g_work};
+  }
+  // A client's command line that opens a new session running `argv`,
+  // named `name` (tmux names it when it is empty).
+  std::vector<std::string> client(const std::string& name,
+                                  const std::vector<std::string>& argv) const {
+    std::vector<std::string> words = {"new-session"};
+    if (!name.empty()) words.insert(words.end(), {"-s", name});
+    words.insert(words.end(), argv.begin(), argv.end());
+    return command(words).argv;
+  }
+
+ private:
+  static inline int servers_ = 0;
+  const Setup& setup_;
+  std::string socket_;
+};
+
 // One key at a time on an 80x25 pseudo-terminal: Zelmor's reader on the
 // keys text (opened from the catalogue with Enter) against less on the same
 // file. A first session of each learns how many bytes each key's refresh
@@ -633,6 +730,7 @@ struct KeyRun {
   std::string first_marker;  // the end of the first screen
   std::string open_keys;     // typed once that is shown: the screen whose keys are timed
   std::string forward, back;
+  int rows = 25;  // of the pseudo-terminal: 26 for a tmux client, its status row below
 };
 
 constexpr int kKeysEachWay = 20;
@@ -646,7 +744,8 @@ std::vector<std::string> key_sequence(const KeyRun& run) {
 // A session up to the screen whose keys are timed, the first screen's
 // output drained.
 std::unique_ptr<bench::PtySession> open_session(const Setup& setup, const KeyRun& run) {
-  auto session = std::make_unique<bench::PtySession>(Command{run.argv, g_work}, setup.term, 25, 80);
+  auto session =
+      std::make_unique<bench::PtySession>(Command{run.argv, g_work}, setup.term, run.rows, 80);
   if (!session->started() || !session->wait_for(run.first_marker)) {
     fail(run.argv[0] + " never showed \"" + run.first_marker + "\"");
   }
@@ -665,34 +764,68 @@ std::vector<size_t> learn_refresh_bytes(const Setup& setup, const KeyRun& run) {
   return bytes;
 }
 
-// Times every key of one session into `forward` and `back`.
+// Through tmux a key's refresh arrives in as many pieces as tmux drew it
+// in, which differ from session to session: a key is timed there to the
+// last byte before this much quiet.
+constexpr int kTmuxQuietMs = 20;
+
+// Times every key of one session into `forward` and `back`: on a
+// pseudo-terminal to the arrival of as many bytes as the first session
+// wrote for it (`bytes`), through tmux (`bytes` empty) to its quiet.
 void time_keys(const Setup& setup, const KeyRun& run, const std::vector<size_t>& bytes,
                std::vector<double>& forward, std::vector<double>& back) {
   const auto session = open_session(setup, run);
   const std::vector<std::string> keys = key_sequence(run);
   for (size_t i = 0; i < keys.size(); ++i) {
-    const double seconds = session->type_and_wait(keys[i], bytes[i]);
+    const double seconds = bytes.empty() ? session->type_and_time_to_quiet(keys[i], kTmuxQuietMs)
+                                         : session->type_and_wait(keys[i], bytes[i]);
     if (seconds < 0) fail(run.argv[0] + " did not write what its first session wrote");
     (i < kKeysEachWay ? forward : back).push_back(seconds);
   }
-  if (session->drain(50) != 0) fail(run.argv[0] + " wrote more than its first session wrote");
+  if (!bytes.empty() && session->drain(50) != 0) {
+    fail(run.argv[0] + " wrote more than its first session wrote");
+  }
 }
 
-std::vector<Row> key_rows(const Setup& setup, const TextSet& keys) {
-  const KeyRun zelmor{{keys.library}, kCatalogueMarker, "\r", "\033[6~", "\033[5~"};
+std::vector<Row> key_rows(const Setup& setup, const TextSet& keys, bool through_tmux) {
+  KeyRun zelmor{{keys.library}, kCatalogueMarker, "\r", "\033[6~", "\033[5~"};
   const std::string text = fs::relative(keys.files[0], g_work);
-  const KeyRun less{{setup.less, text}, text, "", "f", "b"};
-  const std::vector<size_t> zelmor_bytes = learn_refresh_bytes(setup, zelmor);
-  const std::vector<size_t> less_bytes = learn_refresh_bytes(setup, less);
+  KeyRun less{{setup.less, text}, text, "", "f", "b"};
+  std::optional<TmuxServer> tmux;
+  if (through_tmux) {
+    tmux.emplace(setup);
+    for (KeyRun* run : {&zelmor, &less}) {
+      run->argv = tmux->client("", run->argv);
+      run->rows = 26;
+    }
+  }
+  const std::vector<size_t> zelmor_bytes =
+      through_tmux ? std::vector<size_t>{} : learn_refresh_bytes(setup, zelmor);
+  const std::vector<size_t> less_bytes =
+      through_tmux ? std::vector<size_t>{} : learn_refresh_bytes(setup, less);
   Samples down, up;
   for (int i = 0; i < setup.settings.runs; ++i) {
     time_keys(setup, zelmor, zelmor_bytes, down.ours, up.ours);
     time_keys(setup, less, less_bytes, down.anchor, up.anchor);
   }
-  return {make_row("one PgDn in the reader, 80x25 pseudo-terminal", "`less` f (a screen forward)",
-                   down, {false, 1.0}, true),
-          make_row("one PgUp in the reader, 80x25 pseudo-terminal", "`less` b (a screen back)", up,
-                   {false, 1.0}, true)};
+  const std::string where = through_tmux ? ", through tmux" : ", 80x25 pseudo-terminal";
+  return {make_row("one PgDn in the reader" + where, "`less` f (a screen forward)", down,
+                   {false, 1.0}, true),
+          make_row("one PgUp in the reader" + where, "`less` b (a screen back)", up, {false, 1.0},
+                   true)};
+}
+
+// The catalogue's first screen and less's on `long_text`, in turn, each
+// timed by `shown` (the program's arguments, the marker that ends its run).
+using ShownTimer = std::function<Outcome(const std::vector<std::string>&, const std::string&)>;
+
+Samples first_screens(const Setup& setup, const TextSet& set, const std::string& long_text,
+                      const ShownTimer& shown) {
+  return interleaved(
+      setup.settings.runs, [&] { return shown({set.library}, kCatalogueMarker); },
+      [&] {
+        return shown({setup.less, long_text}, long_text);
+      });
 }
 
 Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
@@ -701,13 +834,121 @@ Row catalogue_row(const Setup& setup, const TextSet& set, const std::string& lon
     if (outcome.seconds < 0) fail(argv[0] + " never showed \"" + marker + "\"");
     return outcome;
   };
-  const Samples samples = interleaved(
-      setup.settings.runs, [&] { return shown({set.library}, kCatalogueMarker); },
-      [&] {
-        return shown({setup.less, long_text}, long_text);
-      });
+  const Samples samples = first_screens(setup, set, long_text, shown);
   return make_row("catalogue first screen, 80x25, " + std::to_string(set.files.size()) + " texts",
                   "`less` first screen of the 200 MB text", samples, {false, 1.0}, true);
+}
+
+// The same first screens through tmux: for each run a tmux client of the
+// benchmark's own server on a new 80x26 pseudo-terminal that opens a
+// session of 80x25 (a status row below) running the program, timed from
+// the client's start until its output holds the marker; then the client is
+// killed and the session ended, untimed. tmux's own drawing is in both.
+Row catalogue_tmux_row(const Setup& setup, const TextSet& set, const std::string& long_text) {
+  const TmuxServer tmux(setup);
+  int sessions = 0;
+  const auto shown = [&](const std::vector<std::string>& argv, const std::string& marker) {
+    const std::string name = "run" + std::to_string(++sessions);
+    const Outcome outcome =
+        bench::run_until_shown({tmux.client(name, argv), g_work}, marker, setup.term, 26, 80);
+    bench::run(tmux.command({"kill-session", "-t", name}));
+    if (outcome.seconds < 0) fail(argv[0] + " never showed \"" + marker + "\" through tmux");
+    return outcome;
+  };
+  const Samples samples = first_screens(setup, set, long_text, shown);
+  return make_row(
+      "catalogue first screen through tmux, 80x25, " + std::to_string(set.files.size()) + " texts",
+      "`less` first screen of the 200 MB text, through tmux", samples, {false, 1.0}, true);
+}
+
+// `--cat` of the one stored text to /dev/null beside `cat` of its file.
+Row cat_row(const Setup& setup, const TextSet& set) {
+  const Command zelmor{{set.library, "--cat", "BIG.TXT"}, g_work};
+  const Command cat{{setup.cat, set.files[0]}, g_work};
+  const Samples samples = interleaved(
+      runs_for(setup, set), [&] { return expect_status(bench::run(zelmor), 0, "--cat"); },
+      [&] { return expect_status(bench::run(cat), 0, "cat"); });
+  return make_row("`--cat` of one " + size_name(set) + " text > /dev/null", "`cat` of its file",
+                  samples, {false, 1.0}, set.bytes < 100 * kMB);
+}
+
+// `--grep` of a word the one stored text does not hold, beside `grep -i`
+// of its file, both in the C.UTF-8 locale.
+Row grep_text_row(const Setup& setup, const TextSet& set) {
+  const Command zelmor{{set.library, "--grep", kAbsentWord}, g_work};
+  const Command grep{{setup.grep, "-i", kAbsentWord, set.files[0]}, g_work};
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const Samples samples = interleaved(
+      runs_for(setup, set), [&] { return expect_status(bench::run(zelmor), 1, "--grep"); },
+      [&] { return expect_status(bench::run(grep), 1, "grep -i"); });
+  unsetenv("LC_ALL");
+  return make_row("`--grep needle` in one " + size_name(set) + " text",
+                  "`LC_ALL=C.UTF-8 grep -i needle` of its file", samples, {false, 1.0},
+                  set.bytes < 100 * kMB);
+}
+
+// `--list` of the 99 texts beside `ls -l` of their directory, and beside the
+// floor of a program that re-executes itself: a short run that only reads.
+std::vector<Row> list_rows(const Setup& setup, const TextSet& set) {
+  const Command zelmor{{set.library, "--list"}, g_work};
+  const Command ls{{setup.ls, "-l", fs::path(set.files[0]).parent_path()}, g_work};
+  const Command bare{{setup.floor}, g_work};
+  const auto ours = [&] { return expect_status(bench::run(zelmor), 0, "--list"); };
+  const Samples beside_ls = interleaved(setup.settings.startup_runs, ours,
+                                        [&] { return expect_status(bench::run(ls), 0, "ls -l"); });
+  const Samples beside_floor = interleaved(setup.settings.startup_runs, ours, [&] {
+    return expect_status(bench::run(bare), 0, "reexec_floor");
+  });
+  return {make_row("`--list` of " + std::to_string(set.files.size()) + " texts > /dev/null",
+                   "`ls -l` of their directory", beside_ls, {false, 1.0}, true),
+          make_row("start-up of a short read-only run (`--list`, the same)",
+                   "a tiny static program re-executing itself (`reexec_floor`)", beside_floor,
+                   {true, 0.0005}, true)};
+}
+
+// Compaction of a library of 50 texts of 20 MB with every other one removed,
+// beside what the same result costs with plain commands: `cp` of a file
+// holding exactly the compacted library's bytes to a new name, `sync -f` of
+// it, and `mv` of it over the old library (whose blocks the rename frees,
+// as the compaction's does). The three run one after the other and are
+// timed together. The old library is a fresh copy before every run.
+Row compact_row(const Setup& setup, const TextSet& set) {
+  const fs::path holes = g_work / "lib-holes", target = g_work / "lib-compact",
+                 anchor_target = g_work / "lib-anchor", compacted = g_work / "lib-compacted",
+                 anchor_new = g_work / "anchor.new";
+  fresh_copy(set.library, holes);
+  Command remove{{holes, "--remove"}, g_work};
+  for (size_t i = 1; i < set.files.size(); i += 2) {
+    remove.argv.push_back(fs::path(set.files[i]).filename().string());
+  }
+  expect_status(bench::run(remove), 0, "--remove");
+  fresh_copy(holes, compacted);
+  expect_status(bench::run({{compacted, "--compact"}, g_work}), 0, "--compact");
+  const int64_t live = static_cast<int64_t>(fs::file_size(compacted));
+  const Command zelmor{{target, "--compact"}, g_work};
+  const Command cp{{setup.cp, compacted, anchor_new}, g_work};
+  const Command sync_file{{setup.sync, "-f", anchor_new}, g_work};
+  const Command mv{{setup.mv, anchor_new, anchor_target}, g_work};
+  const Samples samples = interleaved(
+      setup.settings.large_runs,
+      [&] {
+        fresh_copy(holes, target);
+        const Outcome outcome = expect_status(bench::run(zelmor), 0, "--compact");
+        expect_size(target, live, "--compact");
+        return outcome;
+      },
+      [&] {
+        fresh_copy(holes, anchor_target);
+        Outcome sum = expect_status(bench::run(cp), 0, "cp");
+        sum.seconds += expect_status(bench::run(sync_file), 0, "sync -f").seconds;
+        sum.seconds += expect_status(bench::run(mv), 0, "mv").seconds;
+        return sum;
+      });
+  for (const fs::path& file : {holes, target, anchor_target, compacted}) fs::remove(file);
+  return make_row(
+      "`--compact`, 50 texts of 20 MB, every other one removed",
+      "`cp` of the same " + std::to_string(live / kMB) + " MB + `sync -f` + `mv` over the old file",
+      samples, {false, 1.1}, false);
 }
 
 std::string format_time(double seconds, bool milliseconds) {
@@ -718,6 +959,14 @@ std::string format_time(double seconds, bool milliseconds) {
     std::snprintf(text, sizeof text, "%.3f s", seconds);
   }
   return text;
+}
+
+// The share of the machine's CPU the other processes used while the row
+// was measured, and how often it was measured to find that quiet a try.
+std::string others_cell(const Row& row) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1f%%", row.others * 100);
+  return row.tries > 1 ? std::string(text) + " (" + std::to_string(row.tries) + " tries)" : text;
 }
 
 std::vector<std::string> cells(const Row& row) {
@@ -746,12 +995,13 @@ std::vector<std::string> cells(const Row& row) {
           row.goal.none ? "-"
           : met         ? "yes"
                         : "no",
-          row.peak_kb > 0 ? std::to_string(row.peak_kb) + " KB" : "(in this process)"};
+          row.peak_kb > 0 ? std::to_string(row.peak_kb) + " KB" : "(in this process)",
+          others_cell(row)};
 }
 
 void print_table(const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> lines{
-      {"work", "Zelmor", "anchor", "ratio", "goal", "met?", "Zelmor peak memory"}};
+      {"work", "Zelmor", "anchor", "ratio", "goal", "met?", "Zelmor peak memory", "others' CPU"}};
   for (const Row& row : rows) lines.push_back(cells(row));
   std::vector<size_t> widths(lines[0].size(), 3);
   for (const auto& line : lines) {
@@ -772,13 +1022,22 @@ void print_table(const std::vector<Row>& rows) {
 
 Settings parse(int argc, char** argv) {
   Settings settings;
-  for (int option; (option = getopt(argc, argv, "n:s:d:z:o:")) != -1;) {
+  for (int option; (option = getopt(argc, argv, "n:s:l:m:c:d:z:o:e")) != -1;) {
     switch (option) {
       case 'n':
         settings.runs = std::max(1, std::atoi(optarg));
         break;
       case 's':
         settings.startup_runs = std::max(1, std::atoi(optarg));
+        break;
+      case 'l':
+        settings.large_runs = std::max(1, std::atoi(optarg));
+        break;
+      case 'm':
+        settings.largest_mb = std::atoi(optarg);
+        break;
+      case 'c':
+        settings.contested = std::atof(optarg) / 100;
         break;
       case 'd':
         settings.directory = optarg;
@@ -789,10 +1048,13 @@ Settings parse(int argc, char** argv) {
       case 'o':
         settings.only = optarg;
         break;
+      case 'e':
+        settings.exact = true;
+        break;
       default:
         std::fprintf(stderr,
-                     "usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-d DIRECTORY] "
-                     "[-z CONTAINER] [-o STEP]\n");
+                     "usage: bench_table [-n RUNS] [-s START_UP_RUNS] [-l LARGE_RUNS] "
+                     "[-m LARGEST_MB] [-c PERCENT] [-d DIRECTORY] [-z CONTAINER] [-o STEP [-e]]\n");
         std::exit(2);
     }
   }
@@ -819,18 +1081,170 @@ void fill_library(const Setup& setup, TextSet& set, const std::string& name) {
   set.library = g_work / name;
   fresh_copy(setup.empty, set.library);
   expect_status(bench::run({{set.library, set.pattern}, g_work}), 0, "the import");
-  expect_size(set.library, filled_size(setup, set), "the import");
+  expect_stored(setup, set.library, set, "the import");
 }
 
-void print_heading(const Setup& setup) {
+void print_heading(const Setup& setup, double others) {
   utsname system{};
   uname(&system);
   std::printf(
       "Zelmor beside plain commands on the same data, each Zelmor run followed by its anchor's;\n"
-      "medians of %d runs (start-up: %d). %ld cores, Linux %s, work directory on %s.\n"
-      "The catalogue and less run on a pseudo-terminal of 80x25 (TERM=%s), not through tmux.\n\n",
-      setup.settings.runs, setup.settings.startup_runs, sysconf(_SC_NPROCESSORS_ONLN),
-      system.release, file_system(g_work).c_str(), setup.term.c_str());
+      "medians of %d runs (start-up: %d; texts of 1000 MB and more: %d). %ld cores, Linux %s,\n"
+      "work directory on %s. The catalogue and less run on a pseudo-terminal of 80x25\n"
+      "(TERM=%s), not through tmux. Others' CPU: the share of all cores' time that other\n"
+      "processes used while the row was measured (%.1f%% over the whole run); a row above\n"
+      "%.0f%% was measured again, up to %d times, and its quietest try is shown.\n\n",
+      setup.settings.runs, setup.settings.startup_runs, setup.settings.large_runs,
+      sysconf(_SC_NPROCESSORS_ONLN), system.release, file_system(g_work).c_str(),
+      setup.term.c_str(), others * 100, setup.settings.contested * 100, kTries);
+}
+
+// One step of the table: its name (as printed on standard error, and
+// matched by -o) and the rows it measures. A new row is one more step.
+struct Step {
+  std::string name;
+  std::function<std::vector<Row>()> measure;
+};
+
+// The data sets, each written the first time a step asks for it.
+class Data {
+ public:
+  explicit Data(const Setup& setup) : setup_(setup) {}
+  TextSet& many() { return made(many_, "many", 99, kMB, "lib-many"); }
+  TextSet& one() { return made(one_, "one", 1, 200 * kMB, "lib-one"); }
+  TextSet& scaled(int mb) {
+    return made(scaled_[mb], "scale" + std::to_string(mb), 1, mb * kMB,
+                "lib-scale" + std::to_string(mb));
+  }
+  TextSet& holes() { return made(holes_, "holes", 50, 20 * kMB, "lib-fifty"); }
+  TextSet& keys() {
+    if (keys_.files.empty()) {
+      keys_ = make_varied_text("keys", 20000);
+      fill_library(setup_, keys_, "lib-keys");
+    }
+    return keys_;
+  }
+
+ private:
+  TextSet& made(TextSet& set, const std::string& directory, int count, int64_t bytes,
+                const std::string& library) {
+    if (set.files.empty()) {
+      std::fprintf(stderr, "  writing %s\n", directory.c_str());
+      set = make_texts(directory, count, bytes);
+      fill_library(setup_, set, library);
+    }
+    return set;
+  }
+
+  const Setup& setup_;
+  TextSet many_, one_, holes_, keys_;
+  std::map<int, TextSet> scaled_;
+};
+
+std::vector<Step> plan_steps(const Setup& setup, Data& data, const std::string& empty_library,
+                             long& floor_kb) {
+  const auto one_row = [](std::function<Row()> measure) {
+    return [measure] { return std::vector<Row>{measure()}; };
+  };
+  std::vector<Step> plan{
+      {"import of many", one_row([&] {
+         return import_row(setup, "import 99 files of 1 MB, synced (the default)",
+                           "`cat` of the same >> a copy of the container, then `sync -f`",
+                           data.many(), Syncing::kDefault);
+       })},
+      {"import of many unsynced", one_row([&] {
+         return import_row(setup, "import 99 files of 1 MB, `ZELMOR_SYNC=0`",
+                           "`cat` of the same >> a copy of the container", data.many(),
+                           Syncing::kOff);
+       })},
+      {"export of many", one_row([&] {
+         return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`), synced",
+                           "`cp` of the same into an empty directory, then `sync -f`", data.many(),
+                           Syncing::kDefault);
+       })},
+      {"export of many unsynced", one_row([&] {
+         return export_row(setup, "export 99 files of 1 MB, `ZELMOR_SYNC=0`",
+                           "`cp` of the same into an empty directory", data.many(), Syncing::kOff);
+       })},
+      {"start-up", [&] { return startup_rows(setup, empty_library, floor_kb); }},
+      {"start-up opened as data",
+       one_row([&] { return as_data_startup_row(setup, empty_library); })},
+      {"--list", [&] { return list_rows(setup, data.many()); }},
+      {"catalogue", one_row([&] {
+         // Its anchor is less on the 200 MB text.
+         const std::string long_text = fs::relative(data.one().files[0], g_work);
+         return catalogue_row(setup, data.many(), long_text);
+       })},
+      {"catalogue through tmux", one_row([&] {
+         const std::string long_text = fs::relative(data.one().files[0], g_work);
+         return catalogue_tmux_row(setup, data.many(), long_text);
+       })},
+      {"PgDn and PgUp", [&] { return key_rows(setup, data.keys(), false); }},
+      {"PgDn and PgUp through tmux", [&] { return key_rows(setup, data.keys(), true); }},
+      {"library search", one_row([&] { return library_search_row(setup, data.many()); })},
+      {"catalogue search", one_row([&] { return catalogue_search_row(setup, data.many(), 1); })},
+      {"catalogue search again",
+       one_row([&] { return catalogue_search_row(setup, data.many(), 2); })},
+      {"End", one_row([&] { return reader_row(setup, data.one(), true); })},
+      {"marked page", one_row([&] { return reader_row(setup, data.one(), false); })},
+      {"--compact", one_row([&] { return compact_row(setup, data.holes()); })},
+      {"upgrade", one_row([&] { return upgrade_row(setup); })},
+  };
+  // The scaling rows: each kind of work at every size, so that a cost
+  // growing faster than the text shows from one row to the next.
+  for (const int mb : kScalingMB) {
+    if (mb > setup.settings.largest_mb) continue;
+    const std::string size = " of " + std::to_string(mb) + " MB";
+    const std::string file = std::to_string(mb) + " MB file";
+    for (const Syncing syncing : {Syncing::kDefault, Syncing::kOff}) {
+      const bool synced = syncing == Syncing::kDefault;
+      const std::string how = synced ? ", synced" : ", `ZELMOR_SYNC=0`";
+      const std::string step = synced ? "" : " unsynced";
+      const std::string cat = synced ? "`cat big >> copy; sync -f copy`" : "`cat big >> copy`";
+      const std::string cp = synced ? "`cp big dir/; sync -f dir`" : "`cp big dir/`";
+      plan.push_back({"import" + size + step, one_row([&, mb, file, how, cat, syncing] {
+                        return import_row(setup, "import one " + file + how, cat, data.scaled(mb),
+                                          syncing);
+                      })});
+      plan.push_back({"export" + size + step, one_row([&, mb, file, how, cp, syncing] {
+                        return export_row(setup, "export one " + file + how, cp, data.scaled(mb),
+                                          syncing);
+                      })});
+    }
+    plan.push_back({"--cat" + size, one_row([&, mb] { return cat_row(setup, data.scaled(mb)); })});
+    plan.push_back(
+        {"--grep" + size, one_row([&, mb] { return grep_text_row(setup, data.scaled(mb)); })});
+    plan.push_back(
+        {"End" + size, one_row([&, mb] { return reader_row(setup, data.scaled(mb), true); })});
+  }
+  return plan;
+}
+
+// Measures a step, again while others used more of the machine than the
+// settings allow; the quietest try's rows, marked with its share.
+std::vector<Row> measure_quietly(const Setup& setup, const Step& step) {
+  std::vector<Row> quietest;
+  double least = 2;
+  int tries = 0;
+  while (tries < kTries) {
+    ++tries;
+    bench::OthersCpu others;
+    others.start();
+    std::vector<Row> rows = step.measure();
+    const double share = others.share();
+    if (share < least) {
+      least = share;
+      quietest = std::move(rows);
+    }
+    if (share <= setup.settings.contested) break;
+    std::fprintf(stderr, "  others used %.1f%% of the CPU meanwhile: measured again\n",
+                 share * 100);
+  }
+  for (Row& row : quietest) {
+    row.others = least;
+    row.tries = tries;
+  }
+  return quietest;
 }
 
 }  // namespace
@@ -846,85 +1260,37 @@ int main(int argc, char** argv) {
   setup.truth = on_path("true");
   setup.less = on_path("less");
   setup.grep = on_path("grep");
+  setup.ls = on_path("ls");
+  setup.mv = on_path("mv");
   setup.sh = on_path("sh");
   setup.env = on_path("env");
   setup.sync = on_path("sync");
+  setup.tmux = on_path("tmux");
   setup.term = pick_term();
   setup.floor = fs::read_symlink("/proc/self/exe").parent_path() / "reexec_floor";
   if (access(setup.floor.c_str(), X_OK) != 0) fail("no reexec_floor beside this benchmark");
 
-  std::fprintf(stderr, "writing the texts and the libraries in %s\n", g_work.c_str());
+  std::fprintf(stderr, "writing the texts and the libraries in %s as the steps need them\n",
+               g_work.c_str());
+  bench::OthersCpu whole_run;
+  whole_run.start();
   setup.empty = make_empty_library(setup.settings);
   const std::string empty_library = g_work / "lib-empty";
   fresh_copy(setup.empty, empty_library);
-  TextSet many = make_texts("many", 99, kMB);
-  TextSet one = make_texts("one", 1, 200 * kMB);
-  fill_library(setup, many, "lib-many");
-  fill_library(setup, one, "lib-one");
-  TextSet keys = make_varied_text("keys", 20000);
-  fill_library(setup, keys, "lib-keys");
+  Data data(setup);
 
   std::vector<Row> rows;
   long floor_kb = 0;
-  const auto wanted = [&](const char* what) {
-    return std::string(what).find(setup.settings.only) != std::string::npos;
-  };
-  const auto step = [&](const char* what, const std::function<Row()>& measure) {
-    if (!wanted(what)) return;
-    std::fprintf(stderr, "%s\n", what);
-    rows.push_back(measure());
-  };
-  step("import of many", [&] {
-    return import_row(setup, "import 99 files of 1 MB, synced (the default)",
-                      "`cat` of the same >> a copy of the container, then `sync -f`", many,
-                      Syncing::kDefault);
-  });
-  step("import of one", [&] {
-    return import_row(setup, "import one 200 MB file, synced", "`cat big >> copy; sync -f copy`",
-                      one, Syncing::kDefault);
-  });
-  step("import of many unsynced", [&] {
-    return import_row(setup, "import 99 files of 1 MB, `ZELMOR_SYNC=0`",
-                      "`cat` of the same >> a copy of the container", many, Syncing::kOff);
-  });
-  step("import of one unsynced", [&] {
-    return import_row(setup, "import one 200 MB file, `ZELMOR_SYNC=0`", "`cat big >> copy`", one,
-                      Syncing::kOff);
-  });
-  step("export of many", [&] {
-    return export_row(setup, "export 99 files of 1 MB (`printf y \\| ./lib export`), synced",
-                      "`cp` of the same into an empty directory, then `sync -f`", many,
-                      Syncing::kDefault);
-  });
-  step("export of one", [&] {
-    return export_row(setup, "export one 200 MB file, synced", "`cp big dir/; sync -f dir`", one,
-                      Syncing::kDefault);
-  });
-  step("export of many unsynced", [&] {
-    return export_row(setup, "export 99 files of 1 MB, `ZELMOR_SYNC=0`",
-                      "`cp` of the same into an empty directory", many, Syncing::kOff);
-  });
-  step("export of one unsynced", [&] {
-    return export_row(setup, "export one 200 MB file, `ZELMOR_SYNC=0`", "`cp big dir/`", one,
-                      Syncing::kOff);
-  });
-  const auto steps = [&](const char* what, const std::function<std::vector<Row>()>& measure) {
-    if (!wanted(what)) return;
-    std::fprintf(stderr, "%s\n", what);
-    for (Row& row : measure()) rows.push_back(std::move(row));
-  };
-  steps("start-up", [&] { return startup_rows(setup, empty_library, floor_kb); });
-  step("start-up opened as data", [&] { return as_data_startup_row(setup, empty_library); });
-  step("catalogue", [&] { return catalogue_row(setup, many, "one/big.txt"); });
-  steps("PgDn and PgUp", [&] { return key_rows(setup, keys); });
-  step("library search", [&] { return library_search_row(setup, many); });
-  step("catalogue search", [&] { return catalogue_search_row(setup, many, 1); });
-  step("catalogue search again", [&] { return catalogue_search_row(setup, many, 2); });
-  step("End", [&] { return reader_row(setup, one, true); });
-  step("marked page", [&] { return reader_row(setup, one, false); });
-  step("upgrade", [&] { return upgrade_row(setup); });
+  for (const Step& step : plan_steps(setup, data, empty_library, floor_kb)) {
+    const bool wanted = setup.settings.exact
+                            ? step.name == setup.settings.only
+                            : step.name.find(setup.settings.only) != std::string::npos;
+    if (!wanted) continue;
+    std::fprintf(stderr, "%s\n", step.name.c_str());
+    for (Row& row : measure_quietly(setup, step)) rows.push_back(std::move(row));
+  }
 
-  print_heading(setup);
+  print_heading(setup, whole_run.share());
   print_table(rows);
   std::printf(
       "\nPeak memory: the largest ru_maxrss of Zelmor's runs in the row, both images of its\n"

@@ -164,6 +164,19 @@ double PtySession::type_and_wait(const std::string& keys, size_t bytes) {
   return got == bytes ? seconds_since(start) : -1;
 }
 
+double PtySession::type_and_time_to_quiet(const std::string& keys, int quiet_ms) {
+  const auto start = Clock::now();
+  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
+  double last = -1;
+  while (seconds_since(start) < 10) {
+    const long n = read_some(last < 0 ? 100 : quiet_ms, nullptr);
+    if (n < 0) return -1;
+    if (n == 0 && last >= 0) return last;
+    if (n > 0) last = seconds_since(start);
+  }
+  return -1;
+}
+
 size_t PtySession::type_and_drain(const std::string& keys, int quiet_ms) {
   if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return 0;
   return drain(quiet_ms);

@@ -68,6 +68,10 @@ class PtySession {
   double type_and_wait(const std::string& keys, size_t bytes);
   // Writes `keys` and returns the bytes that arrive until `quiet_ms` of quiet.
   size_t type_and_drain(const std::string& keys, int quiet_ms);
+  // Writes `keys`, reads until `quiet_ms` pass without output, and returns
+  // the seconds from the write to the last byte's arrival (the quiet after
+  // it not counted); -1 when nothing arrived within ten seconds.
+  double type_and_time_to_quiet(const std::string& keys, int quiet_ms);
 
  private:
   // One read of what is there within `timeout_ms`: bytes read, 0 on a

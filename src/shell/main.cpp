@@ -1,13 +1,12 @@
 // The program entry: the command line is read here, once, into the request
 // every later step works from, and the request's row says how the run goes.
 // A mode that does not use the library (--help, --version, a usage error)
-// answers at once without touching the container; every other run first
-// re-executes from a private copy of the image, so that the container is
-// never held busy by a run that may last (the modes that only read it,
-// --list, --cat and --grep, included: see docs/ARCHITECTURE.md,
-// "Start-up"). A mode without a screen then runs and says its lines as they
-// come; the rest run on the terminal and print the exit report once it is
-// restored.
+// answers at once without touching the container. A short run that only
+// reads it runs in place; every other run first re-executes from a private
+// copy of the image, so that the container is never held busy by a run that
+// may last (see docs/ARCHITECTURE.md, "Start-up"). A mode without a screen
+// then runs and says its lines as they come; the rest run on the terminal
+// and print the exit report once it is restored.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,20 +40,52 @@ bool in_place_asked() {
 #endif
 }
 
+// A run that only reads the library, shows no screen and writes where no
+// reader can hold it back (--list's few lines anywhere; --cat and --grep
+// into a file or /dev/null) keeps the container busy only for as long as
+// it reads, which a writer waits out. It starts in place, and housekeeping
+// moves it to a copy when it finds it may last after all.
+bool short_read_only(const zelmor::Request& request) {
+  const zelmor::CommandRow& row = *request.row;
+  if (row.library != zelmor::LibraryUse::kReads || row.setting != zelmor::Setting::kLines) {
+    return false;
+  }
+  return row.mode == zelmor::Mode::kList || zelmor::standard_output_never_waits();
+}
+
+// The catalogue on the full screen draws its first screen in place and
+// moves to its copy before it reads the first key, the one wait that may
+// last: until then it only reads, as a short run does.
+bool first_screen_in_place(const zelmor::Request& request) {
+  return request.row->mode == zelmor::Mode::kCatalogue && zelmor::full_screen_possible();
+}
+
+zelmor::StartPlace start_place(const zelmor::Request& request) {
+  if (in_place_asked()) return zelmor::StartPlace::kInPlace;
+  // On a library opened as data the running program is only the reader:
+  // it runs from a private copy only when it is a library itself that its
+  // user may write, which a long run would otherwise hold busy.
+  if (!request.library_file.empty()) {
+    return zelmor::running_library_writable() ? zelmor::StartPlace::kCopy
+                                              : zelmor::StartPlace::kInPlace;
+  }
+  if (short_read_only(request) || first_screen_in_place(request)) {
+    return zelmor::StartPlace::kInPlaceUntilItLasts;
+  }
+  return zelmor::StartPlace::kCopy;
+}
+
 zelmor::ProgramInputs program_inputs(int argc, char** argv, const zelmor::Request& request) {
   zelmor::ProgramInputs inputs;
   inputs.request = request;
   if (request.row->library == zelmor::LibraryUse::kNone) return inputs;
-  // On a library opened as data the running program is only the reader:
-  // it runs from a private copy only when it is a library itself that its
-  // user may write, which a long run would otherwise hold busy.
-  const bool as_data = !request.library_file.empty();
-  const bool in_place = in_place_asked() || (as_data && !zelmor::running_library_writable());
-  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv, in_place);
+  const zelmor::StartPlace place = start_place(request);
+  inputs.in_place_until_it_lasts = place == zelmor::StartPlace::kInPlaceUntilItLasts;
+  const zelmor::ContainerLaunch launch = zelmor::prepare_container(argc, argv, place);
   inputs.exe_path = launch.container_path;
   inputs.image_size = launch.image_size;
   inputs.started = launch.started;
-  if (as_data) {
+  if (!request.library_file.empty()) {
     inputs.library_file =
         std::make_shared<zelmor::OpenedLibrary>(zelmor::open_library_as_data(request.library_file));
   }
@@ -106,6 +137,9 @@ int main(int argc, char** argv) {
   int lines_lost = 0;
   {
     const auto terminal = terminal_for(request);
+    if (inputs.in_place_until_it_lasts) {
+      terminal->before_first_input([] { zelmor::move_to_private_copy(); });
+    }
     outcome = zelmor::run_program(inputs, *terminal);
     terminal->restore();
     lines_lost = terminal->output_error();

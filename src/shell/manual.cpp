@@ -173,10 +173,11 @@ Where a run copies its program to start it again, when the system refuses
 to start it from memory (\fI/tmp\fR when unset or not an absolute path). The
 copy is removed as soon as it runs.
 .TP
-.B ZELMOR_CONTAINER\fR, \fBZELMOR_CONTAINER_ID\fR, \fBZELMOR_IMAGE_COPY
+.B ZELMOR_CONTAINER\fR, \fBZELMOR_CONTAINER_ID\fR, \fBZELMOR_IMAGE_COPY\fR, \fBZELMOR_TERMINAL_MODES
 The hand\-over: a run sets them for the private copy of its program it
 starts again from (the library's path, its device and inode, the temporary
-copy's path). They are believed only by such a copy (a file in memory, or a
+copy's path, and for the full screen the terminal's modes as the run found
+them, to be given back at the end). They are believed only by such a copy (a file in memory, or a
 temporary copy that is the very file executing and holds the program
 alone); every other run removes them and ignores them, so setting them by
 hand neither redirects a run nor removes a file.

@@ -61,6 +61,10 @@ void run_list_tsv(RunState& run) {
 
 void run_cat(RunState& run) {
   const LibraryReader& library = *run.container;
+  // Each block goes out in one write: through the stream's buffer a block
+  // would go in two, the stream writing whole buffers and keeping the rest.
+  std::fflush(run.out);
+  std::setvbuf(run.out, nullptr, _IONBF, 0);
   const auto sink = [&run](std::span<const uint8_t> bytes) { return write_out(run.out, bytes); };
   for (const std::string& name : run.request.operands) {
     const EntryMatch match = match_entry(library.entries(), name);

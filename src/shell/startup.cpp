@@ -15,10 +15,24 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/failure_reason.h"
 #include "platform/process/self_image.h"
+#include "shell/command_table.h"
 #include "store/lock_wait_at_console.h"
 
 namespace zelmor {
 namespace {
+
+// The texts a short run in place may read while a writer waits for the
+// busy container (2 s): 1.3 s even read cold from a disk of 100 MB/s.
+constexpr int64_t kInPlaceTextBytes = 128ll << 20;
+
+// A run that reads large texts (a print, a search) may last; it goes on
+// from a private copy, as every run that may last does. A listing reads no
+// text, and the full screen moves before its first key.
+bool may_last(const Container& container, const Request& request) {
+  const Mode mode = request.row->mode;
+  if (mode == Mode::kList || mode == Mode::kCatalogue) return false;
+  return container.entries().bytes_in_use(container.text_area()) > kInPlaceTextBytes;
+}
 
 LockWait run_lock_wait(RunState& run, WaitBound bound) {
   if (run.console) return lock_wait_at_console(*run.console, bound);
@@ -52,11 +66,14 @@ Container& bind_library(RunState& run, const ProgramInputs& inputs) {
 }
 
 // The running container holds this program's image; a library opened as
-// data is never compared with it.
+// data is never compared with it. A run in place holds the very file it
+// executes (the reader checks the file it holds is the one started): its
+// own image.
 void check_running_image_or_end_run(const Container& container, const ProgramInputs& inputs) {
   // A file one may start but not read has no image size to go by.
-  if (inputs.image_size <= 0 ||
-      (inputs.verify_image && !holds_program_image(container.path(), inputs.image_size))) {
+  const bool own_image = inputs.in_place_until_it_lasts && inputs.started;
+  if (inputs.image_size <= 0 || (inputs.verify_image && !own_image &&
+                                 !holds_program_image(container.path(), inputs.image_size))) {
     const FailureReason why = unreadable_container(container.path());
     if (!why.empty()) end_run(ExitCode::kReadError, why);
     if (inputs.verify_image) end_run(ExitCode::kReadError);
@@ -76,7 +93,9 @@ void housekeeping(RunState& run, const ProgramInputs& inputs) {
   container.set_step_notice(run_step_notice(run));
   container.set_copy_buffer(run.buffer);
   if (!container.opened_as_data()) check_running_image_or_end_run(container, inputs);
+  if (inputs.in_place_until_it_lasts) container.run_in_place_until(move_to_private_copy);
   container.read_or_end_run();
+  if (inputs.in_place_until_it_lasts && may_last(container, run.request)) move_to_private_copy();
   if (run.request.no_parameters && container.count() == 0) run.pending = ExitCode::kNoFiles;
 }
 

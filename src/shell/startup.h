@@ -27,6 +27,10 @@ struct ProgramInputs {
   int64_t image_size = 0;               // size of the program image
   bool verify_image = true;             // check that exe_path holds this program
   std::optional<FileIdentity> started;  // the file the user started, when known
+  // Started in place (a short run that only reads, the full screen's first
+  // screen): it moves to a private copy of the image when it finds it may
+  // last (housekeeping; the full screen before its first key).
+  bool in_place_until_it_lasts = false;
   // -f FILE: FILE, held and looked at before the run (open_library_as_data);
   // the run works on it instead of on exe_path.
   std::shared_ptr<OpenedLibrary> library_file;

@@ -178,6 +178,7 @@ std::optional<Checksum128> LibraryReader::checksum_of_stored(int64_t start, int6
 void LibraryReader::read_or_end_run() {
   hold_or_end_run();
   if (journal_.may_be_pending()) {
+    if (move_to_copy_) move_to_copy_();
     FileLock lock;
     this->lock_or_end_run(lock, FileLock::Mode::kExclusive, ExitCode::kReadError);
     journal_.recover_locked_or_end_run();
@@ -188,6 +189,10 @@ void LibraryReader::read_or_end_run() {
   lock.release();
   read_only_reason_ = {};
   writable_ = can_write_file(held_.reopen_path(), &read_only_reason_, PathForm::kHost);
+  if (!writable_ && move_to_copy_ && read_only_reason_.in_use()) {
+    writable_ = true;
+    read_only_reason_ = {};
+  }
   if (!writable_) read_only_reason_.path = host_path_;
   if (writable_ && journal_.reading_through()) {
     // An interrupted change this run could not roll back: its appends would

@@ -167,6 +167,15 @@ class LibraryReader {
   // True when an interrupted change could not be rolled back and the
   // container is read as it was before it: such a run never changes it.
   bool reading_through_journal() const { return journal_.reading_through(); }
+  // For a run executing the container itself until it moves to a private
+  // copy, which it does before it writes anything: read_or_end_run() calls
+  // `move_to_copy` where a journal may have to be recovered (a recovery
+  // writes the container); and the system's "in use" answer to a write is
+  // the run's own doing, so whether the library is writable is judged as
+  // the copy will find it.
+  void run_in_place_until(std::function<void()> move_to_copy) {
+    move_to_copy_ = std::move(move_to_copy);
+  }
   // Lines for standard error once the terminal is given back.
   Notices& notices() { return journal_.notices(); }
 
@@ -204,7 +213,8 @@ class LibraryReader {
   StepNotice step_notice_;
   CopyBuffer* buffer_ = nullptr;
   CopyBuffer own_buffer_;
-  bool writable_ = true;  // decided by read_or_end_run()
+  bool writable_ = true;                // decided by read_or_end_run()
+  std::function<void()> move_to_copy_;  // see run_in_place_until()
   FailureReason read_only_reason_;
   // The container's file as the host names it, looked up once through the
   // DOS view.

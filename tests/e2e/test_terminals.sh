@@ -3,7 +3,9 @@
 # (xterm-kitty on a host without it) gets xterm-256color, draws the usual
 # screen and says so once on standard error; TERM=dumb or no TERM prints
 # lines, as does a pipe: a screen comes out at each key wait as its 25 rows,
-# while the import's lines and the exit report stay as they were.
+# while the import's lines and the exit report stay as they were. Stopped
+# with kill -TSTP, the full screen gives the terminal back until it is
+# continued, then draws itself again and takes keys as before.
 #
 # Usage: test_terminals.sh ZELMOR SOURCE_DIR
 
@@ -64,6 +66,42 @@ for env in TERM=dumb "-u TERM"; do
   expect_eq "$env: nothing on standard error" "$(cat "$lib/stderr.log")" ""
   tmx kill-session -t dumb
 done
+
+# --- The terminal's modes come back as they were, also from the copy the
+# catalogue moves to before its first key.
+start modes "$lib" sh -c 'stty -a >modes-before; ./zelmor; stty -a >modes-after'
+wait_for_cell modes 30 15 "GUIDE.TXT"
+keys modes Down Enter
+wait_for modes "Line 1 of the guide"
+keys modes Escape
+wait_for_cell modes 30 15 "GUIDE.TXT"
+keys modes Escape
+expect_eq "modes: status" "$(status_of modes)" "0"
+expect_eq "the terminal's modes after a run" "$(cat "$lib/modes-after")" "$(cat "$lib/modes-before")"
+
+# --- Stopped and continued (kill -TSTP: the keys are raw, so no key stops it).
+# state PID: the process's state letter (T: stopped).
+state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
+stopped() { [ "$(state "$1")" = "T" ]; }
+running() { [ "$(state "$1")" != "T" ]; }
+start stop "$lib" ./zelmor
+wait_for_cell stop 30 15 "GUIDE.TXT"
+keys stop Down Enter
+wait_for stop "Line 1 of the guide"
+pid=$(pgrep -P "$(tmx display-message -p -t stop '#{pane_pid}')" | head -1)
+kill -TSTP "$pid"
+eventually stopped "$pid" && pass "kill -TSTP: stopped" || fail "kill -TSTP: not stopped"
+eventually sh -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t stop | grep -q 'of the guide'" &&
+  pass "stopped: the terminal given back" || fail "stopped: the screen is still shown"
+kill -CONT "$pid"
+eventually running "$pid" || fail "kill -CONT: still stopped"
+wait_for stop "Line 1 of the guide"
+keys stop PageDown
+wait_for stop "Line 23 of the guide"
+keys stop Escape
+wait_for_cell stop 30 15 "GUIDE.TXT"
+keys stop Escape
+expect_eq "stopped and continued: status" "$(status_of stop)" "0"
 
 # --- In a pipe.
 out=$(cd "$lib" && printf '\r' | ./zelmor)

@@ -94,6 +94,21 @@ class KilledImportReaders : public ::testing::Test {
             test::run_process(lib, "--grep zebraquill", dir.path()),
             test::run_process(lib, "--list=tsv", dir.path())};
   }
+
+  // The same with standard output in a file: short runs that start where
+  // they were started, in the library itself, and must leave for a copy
+  // before they recover anything.
+  Reading read_library_into_files() const {
+    const auto into_file = [this](const std::string& args) {
+      test::ProcessResult run = test::run_process(lib, args + " >out.txt", dir.path());
+      const Bytes out = test::read_bytes(dir.file("out.txt"));
+      run.out.assign(out.begin(), out.end());
+      std::filesystem::remove(dir.file("out.txt"));
+      return run;
+    };
+    return {into_file("--cat E1.TXT E2.TXT"), into_file("--grep zebraquill"),
+            into_file("--list=tsv")};
+  }
 };
 
 void expect_same_library(const Reading& now, const Reading& before) {
@@ -116,6 +131,20 @@ TEST_F(KilledImportReaders, ARunThatMayWriteRollsBackFirstAndReadsTheLibraryAsBe
   expect_same_library(now, before);
   EXPECT_NE(now.cat.err.find("rolled back"), std::string::npos) << now.cat.err;
   EXPECT_EQ(test::read_bytes(lib), library_before);
+}
+
+TEST_F(KilledImportReaders, ARunWritingIntoAFileRollsBackFromItsCopyToo) {
+  const Reading before = read_library();
+  const Bytes library_before = test::read_bytes(lib);
+  kill_an_import_inside_the_copy();
+  ASSERT_TRUE(journal_stands(lib));
+
+  const Reading now = read_library_into_files();
+  expect_same_library(now, before);
+  EXPECT_NE(now.cat.err.find("rolled back"), std::string::npos) << now.cat.err;
+  EXPECT_EQ(now.cat.err.find("in use"), std::string::npos) << now.cat.err;
+  EXPECT_EQ(test::read_bytes(lib), library_before);
+  EXPECT_FALSE(journal_stands(lib));
 }
 
 TEST_F(KilledImportReaders, ARunThatMayNotWriteReadsThroughTheJournalAndSaysSo) {

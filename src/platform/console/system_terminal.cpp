@@ -24,9 +24,13 @@ bool term_can_position() {
 
 }  // namespace
 
+bool full_screen_possible() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term_can_position();
+}
+
 std::unique_ptr<Terminal> make_system_terminal() {
   std::setlocale(LC_CTYPE, "");
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term_can_position()) {
+  if (full_screen_possible()) {
     if (auto full_screen = make_curses_terminal_with_stand_in()) return full_screen;
   }
   return make_line_terminal();

@@ -4,6 +4,7 @@
 // headless terminal of the tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -66,6 +67,11 @@ class Terminal {
 
   // Gives the terminal back as it was before the run (leaves the full screen).
   virtual void restore() {}
+  // `step` runs once, just before the terminal's input is first read, with
+  // the terminal's modes as the run found them and the screen as drawn: a
+  // run that started in place moves to its private copy there, which takes
+  // the terminal over. A terminal that cannot tell runs it at once.
+  virtual void before_first_input(std::function<void()> step) { step(); }
 
   // The errno of a write of the output that failed (a reader gone, a full
   // disk); from then on the output is dropped, and the run goes on. 0 while
@@ -75,6 +81,9 @@ class Terminal {
 
 // Picks the full screen when stdin and stdout are terminals, else the teletype.
 std::unique_ptr<Terminal> make_system_terminal();
+// Whether make_system_terminal would try the full screen (both are
+// terminals, and TERM names a type that can place the cursor).
+bool full_screen_possible();
 // The teletype over standard input and output whatever they are: for runs
 // that only write lines, which a full screen would clear at the end.
 std::unique_ptr<Terminal> make_line_terminal();

@@ -124,6 +124,23 @@ int RebuiltFile::begin(const std::string& target, const std::string& temp_prefix
   return 0;
 }
 
+// The page cache keeps a file's pages in large groups only where a write
+// starts on such a group's boundary: a kernel copy into the new file that
+// starts elsewhere fills it page by page, about half again as slow (500 MB
+// in 20 MB copies starting 4 KiB into the new file: 195 ms, starting at
+// 64 KiB: 132 ms). A copy's head therefore runs to the next boundary, the
+// rest from there.
+namespace {
+
+constexpr int64_t kPageGroupBytes = 64 << 10;
+
+int64_t next_piece(int64_t to, int64_t count) {
+  const int64_t head = (kPageGroupBytes - to % kPageGroupBytes) % kPageGroupBytes;
+  return head > 0 && head < count ? head : count;
+}
+
+}  // namespace
+
 int RebuiltFile::copy_between(int source, const std::string& source_path, int64_t from, int64_t to,
                               int64_t count) {
   if (from % kShareableBoundary != 0 || to % kShareableBoundary != 0) {
@@ -133,7 +150,8 @@ int RebuiltFile::copy_between(int source, const std::string& source_path, int64_
   while (count > 0) {
     if (const int err = before(fault::Op::kKernelCopy)) return fail(err, temp_);
     loff_t in = from, out = to;
-    const ssize_t n = ::copy_file_range(source, &in, to_, &out, static_cast<size_t>(count), 0);
+    const auto piece = static_cast<size_t>(next_piece(to, count));
+    const ssize_t n = ::copy_file_range(source, &in, to_, &out, piece, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && copy_range_refused(errno)) {
       const int err = loop_copy(source, to_, from, to, count);

@@ -33,6 +33,7 @@ namespace {
 constexpr const char* kContainerVar = "ZELMOR_CONTAINER";
 constexpr const char* kContainerIdVar = "ZELMOR_CONTAINER_ID";
 constexpr const char* kImageCopyVar = "ZELMOR_IMAGE_COPY";
+constexpr const char* kTerminalModesVar = "ZELMOR_TERMINAL_MODES";
 constexpr const char* kSelfExe = kRunningImagePath;
 constexpr const char* kMemfdName = "zelmor";
 constexpr const char* kCopyPrefix = "zelmor-image-";
@@ -118,6 +119,29 @@ void exec_file_copy(int image_fd, int64_t size, char** argv) {
     close(copy_fd);
   }
   unlink(path.c_str());
+}
+
+// What a run left in place needs to move to a copy later.
+struct InPlaceRun {
+  char** argv = nullptr;
+  ContainerLaunch launch;
+  std::string terminal_modes;  // carried to the copy
+};
+InPlaceRun g_in_place;
+std::string g_carried_modes;  // in a copy: what the run it moved from carried
+
+// Hands the container over to a copy of the image open at `image_fd` and
+// starts it; returns only when neither a memory nor a file copy could be
+// started, the hand-over taken back.
+void reexecute_from_copy(int image_fd, const ContainerLaunch& launch, char** argv) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  setenv(kContainerVar, launch.container_path.c_str(), 1);
+  if (launch.started) setenv(kContainerIdVar, identity_text(*launch.started).c_str(), 1);
+  exec_memory_copy(image_fd, launch.image_size, argv);
+  exec_file_copy(image_fd, launch.image_size, argv);
+  unsetenv(kContainerVar);
+  unsetenv(kContainerIdVar);
 }
 
 // Reads an environment variable and removes it; empty when unset.
@@ -256,19 +280,21 @@ FailureReason unreadable_container(const std::string& path) {
   return {};
 }
 
-ContainerLaunch prepare_container(int argc, char** argv, bool in_place) {
+ContainerLaunch prepare_container(int argc, char** argv, StartPlace place) {
   (void)argc;
   ContainerLaunch launch;
-  // Both variables are consumed whatever they say, so nothing started from
+  // Every variable is consumed whatever it says, so nothing started from
   // here inherits a hand-over meant for this run alone.
   const std::string told = take_variable(kContainerVar);
   const std::string told_id = take_variable(kContainerIdVar);
   const std::string copy = take_variable(kImageCopyVar);
-  // Without either variable there is no hand-over to check and no copy to
+  const std::string modes = take_variable(kTerminalModesVar);
+  // Without these there is no hand-over to check and no copy to
   // remove: a run a user started goes straight on.
   const Origin origin = told.empty() && copy.empty() ? Origin::kStarted : running_origin(copy);
   if (origin == Origin::kFileCopy) unlink(copy.c_str());
   if (origin != Origin::kStarted && !told.empty() && told.front() == '/') {
+    g_carried_modes = modes;
     launch.container_path = told;
     launch.image_size = running_image_size();
     launch.started = parse_identity(told_id);
@@ -285,25 +311,47 @@ ContainerLaunch prepare_container(int argc, char** argv, bool in_place) {
         FileIdentity{static_cast<uint64_t>(started.st_dev), static_cast<uint64_t>(started.st_ino),
                      static_cast<uint32_t>(started.st_uid)};
   }
-  if (in_place || !worth_reexecuting(image_fd, launch)) {
+  const bool worth = worth_reexecuting(image_fd, launch);
+  if (place != StartPlace::kCopy || !worth) {
     close(image_fd);
+    if (worth && place == StartPlace::kInPlaceUntilItLasts) g_in_place = {argv, launch, {}};
     return launch;
   }
-
-  std::fflush(stdout);
-  std::fflush(stderr);
-  setenv(kContainerVar, launch.container_path.c_str(), 1);
-  if (launch.started) setenv(kContainerIdVar, identity_text(*launch.started).c_str(), 1);
-  exec_memory_copy(image_fd, launch.image_size, argv);
-  exec_file_copy(image_fd, launch.image_size, argv);
-  // Neither copy could be started: run in place. Writes to the container
-  // then fail while the system holds the running file busy; an emulator
-  // started by hand (qemu-aarch64-static ./lib, without binfmt_misc) only
-  // reads it, and they succeed.
-  unsetenv(kContainerVar);
-  unsetenv(kContainerIdVar);
+  // Should neither copy start, the run goes on in place. Writes to the
+  // container then fail while the system holds the running file busy; an
+  // emulator started by hand (qemu-aarch64-static ./lib, without
+  // binfmt_misc) only reads it, and they succeed.
+  reexecute_from_copy(image_fd, launch, argv);
   close(image_fd);
   return launch;
+}
+
+void move_to_private_copy() {
+  if (g_in_place.argv == nullptr) return;
+  const int image_fd = open(kSelfExe, O_RDONLY | O_CLOEXEC);
+  if (image_fd < 0) return;
+  if (!g_in_place.terminal_modes.empty()) {
+    setenv(kTerminalModesVar, g_in_place.terminal_modes.c_str(), 1);
+  }
+  reexecute_from_copy(image_fd, g_in_place.launch, g_in_place.argv);
+  unsetenv(kTerminalModesVar);
+  close(image_fd);
+}
+
+void carry_terminal_modes(std::string modes) {
+  g_in_place.terminal_modes = std::move(modes);
+}
+
+const std::string& carried_terminal_modes() {
+  return g_carried_modes;
+}
+
+bool standard_output_never_waits() {
+  struct stat st {};
+  if (fstat(STDOUT_FILENO, &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  struct stat null {};
+  return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
 }
 
 }  // namespace zelmor

@@ -29,13 +29,47 @@ struct ContainerLaunch {
   std::optional<FileIdentity> started;
 };
 
+// Where a run executes while it works on its library.
+enum class StartPlace : uint8_t {
+  // A private copy of the image, started at once: the container is never
+  // held busy (every run that may last, and every run that writes).
+  kCopy,
+  // The image where it was started, until the run finds it may last and
+  // calls move_to_private_copy(): a short run that only reads, the full
+  // screen's first screen (see docs/ARCHITECTURE.md, "Start-up").
+  kInPlaceUntilItLasts,
+  // The image where it was started, for the whole run: no run can write
+  // the container until this one ends. A test build asks for it
+  // (ZELMOR_NO_REEXEC, see main.cpp); so does a run on a library opened as
+  // data whose program is no library its user may write.
+  kInPlace,
+};
+
 // Called first thing in main. Either re-executes the program (and does not
-// return) or returns the container's path and the image size. `in_place`
-// runs the image where it was started, which keeps the container busy: no
-// run can write it until this one ends. A test build asks for it with
-// ZELMOR_NO_REEXEC (see main.cpp); so does a run on a library opened as
-// data whose program is no library its user may write.
-ContainerLaunch prepare_container(int argc, char** argv, bool in_place = false);
+// return) or returns the container's path and the image size.
+ContainerLaunch prepare_container(int argc, char** argv, StartPlace place = StartPlace::kCopy);
+
+// A run that prepare_container left in place until it lasts re-executes
+// here from a private copy, as every other run does at its start, with the
+// same arguments: it does not return. Where no copy can be started it
+// returns, and the run goes on in place; for any other run it does
+// nothing. Nothing may have been written to standard output yet: the copy
+// runs the request again from its start.
+void move_to_private_copy();
+
+// The terminal's modes as the run found them (opaque text, see
+// curses_terminal_modes.h), carried to the private copy by the next
+// move_to_private_copy, so that the copy gives them back at its end while
+// the terminal stays as the moving run set it (its keys raw throughout).
+// Empty: none carried.
+void carry_terminal_modes(std::string modes);
+// In a private copy, the modes the run it moved from carried; empty in
+// any other run (the variable is anyone's to set).
+const std::string& carried_terminal_modes();
+
+// True when standard output is a regular file or /dev/null: no reader on
+// the other side can hold a run's writes back.
+bool standard_output_never_waits();
 
 // Size of the ELF image at path, from its headers (the section header table
 // ends the file as the linker writes it); -1 when it has none to go by.

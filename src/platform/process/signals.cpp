@@ -18,27 +18,43 @@
 namespace zelmor::signals {
 namespace {
 
-volatile sig_atomic_t noted = 0;  // the signal's number; 0 when none is pending
+volatile sig_atomic_t noted = 0;       // the signal's number; 0 when none is pending
+volatile sig_atomic_t stop_noted = 0;  // a terminal stop signal not yet acted on
 int acted_on = 0;
 int holds = 0;
 int wake_pipe[2] = {-1, -1};
 
-void note(int sig) {
-  const int saved = errno;
-  noted = sig;
+void wake() {
   if (wake_pipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
   }
+}
+
+void note(int sig) {
+  const int saved = errno;
+  noted = sig;
+  wake();
   errno = saved;
+}
+
+void note_stop(int) {
+  const int saved = errno;
+  stop_noted = 1;
+  wake();
+  errno = saved;
+}
+
+void open_wake_pipe() {
+  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
 }
 
 }  // namespace
 
 void install() {
-  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    wake_pipe[0] = wake_pipe[1] = -1;
-  }
+  open_wake_pipe();
   struct sigaction action {};
   action.sa_handler = note;
   sigemptyset(&action.sa_mask);
@@ -83,6 +99,27 @@ void drain_wake_fd() {
   char bytes[64];
   while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
   }
+}
+
+void note_terminal_stops() {
+  struct sigaction old {};
+  if (sigaction(SIGTSTP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  open_wake_pipe();
+  struct sigaction action {};
+  action.sa_handler = note_stop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // a stop is acted on at the next wait, not mid-write
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+bool take_terminal_stop() {
+  if (stop_noted == 0) return false;
+  stop_noted = 0;
+  return true;
+}
+
+void stop_until_continued() {
+  raise(SIGSTOP);
 }
 
 SignalHold::SignalHold() {

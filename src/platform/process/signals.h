@@ -26,6 +26,19 @@ void check();
 int wake_fd();
 void drain_wake_fd();
 
+// The terminal stop signal (kill -TSTP; the full screen reads its keys raw,
+// so the suspend key sends none) for a program on the full screen, which
+// gives the terminal back and stops at its next wait for a key, and draws
+// itself again once continued. Noted by a handler of its own, installed
+// before the terminal library starts: the library then leaves the signal
+// to the program, and no longer sets it aside and back around every
+// refresh (two system calls a key). Left alone when the signal is ignored.
+void note_terminal_stops();
+// True once for each stop signal noted since the last call.
+bool take_terminal_stop();
+// Stops the process until it is continued (SIGCONT).
+void stop_until_continued();
+
 class SignalHold {
  public:
   SignalHold();

@@ -23,6 +23,7 @@ bool has_wide(const ScreenRow& row) {
 void CursesTerminal::draw_cell(int row, int column, const ScreenRow& cells) {
   const screen_cell_record& cell = cells[static_cast<size_t>(column)];
   const CellStyle& style = styles_[cell.attribute];
+  define_pair_of(style);
   const ShownGlyph g = style.invisible ? ShownGlyph{} : shown_glyph(cells, column, utf8_);
   if (g.kind == ShownGlyph::Kind::kSkip) return;
   attr_t attributes = curses_palette::attributes_of(style);
@@ -53,7 +54,7 @@ void CursesTerminal::draw_cell(int row, int column, const ScreenRow& cells) {
 // copies them as they are: what one call a cell would leave, at a fraction
 // of the cost (most of a page's refresh was spent cell by cell in the
 // library's character handling).
-std::optional<chtype> CursesTerminal::plain_cell(const ScreenRow& cells, int column) const {
+std::optional<chtype> CursesTerminal::plain_cell(const ScreenRow& cells, int column) {
   const screen_cell_record& cell = cells[static_cast<size_t>(column)];
   const CellStyle& style = styles_[cell.attribute];
   // Marks are drawn with their character only in a UTF-8 locale.
@@ -73,6 +74,7 @@ std::optional<chtype> CursesTerminal::plain_cell(const ScreenRow& cells, int col
     if (cell.overstrike == kBold) ch |= A_BOLD;
     if (cell.overstrike == kUnderline) ch |= A_UNDERLINE;
   }
+  define_pair_of(style);
   return ch | style_bits_[cell.attribute];
 }
 

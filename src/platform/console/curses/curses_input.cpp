@@ -11,6 +11,7 @@
 #include "platform/console/curses/curses_keys.h"
 #include "platform/console/curses/curses_terminal.h"
 #include "platform/console/key_decoder.h"
+#include "platform/process/self_image.h"
 #include "platform/process/signals.h"
 
 namespace zelmor {
@@ -30,13 +31,34 @@ bool input_ready() {
 
 }  // namespace
 
+// The terminal given back as at the end of a run, the process stopped, and
+// the screen drawn whole once it is continued.
+void CursesTerminal::suspend() {
+  endwin();
+  signals::stop_until_continued();
+  redraw_all_ = true;
+  present(last_given(), cursor_);
+}
+
 // While the notice shows, only the keys that leave reach the program.
 void CursesTerminal::drop_keys_while_too_small() {
   if (!too_small()) return;
   std::erase_if(ahead_, [](keys::KeyEvent k) { return k != keys::kEscape && k != keys::kCtrlC; });
 }
 
+// A run taking the terminal over is handed the modes this run found, to
+// give back at its end; the terminal keeps this run's modes and the screen
+// stays as drawn. Should the step return, this run goes on.
+void CursesTerminal::run_before_first_input() {
+  const std::function<void()> step = std::move(before_input_);
+  before_input_ = nullptr;
+  carry_terminal_modes(found_modes_);
+  step();
+  carry_terminal_modes({});
+}
+
 int CursesTerminal::read(wint_t& ch, bool wait) {
+  if (before_input_) run_before_first_input();
   nodelay(stdscr, TRUE);
   if (!wait) return get_wch(&ch);
   for (;;) {
@@ -46,6 +68,7 @@ int CursesTerminal::read(wint_t& ch, bool wait) {
     int status = get_wch(&ch);
     if (status != ERR) return status;
     signals::check();
+    if (signals::take_terminal_stop()) suspend();
     if (!input_ready()) continue;
     const int handed = hand_over_input();
     if (handed < 0) return ERR;         // the terminal is gone

@@ -2,6 +2,8 @@
 // TERM names; one without a terminfo entry may be stood in for by a common
 // type, said once the terminal is given back. A type without cursor
 // addressing opens nothing. See curses_backend.h.
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -9,7 +11,10 @@
 
 #include "platform/console/curses/curses_backend.h"
 #include "platform/console/curses/curses_terminal.h"
+#include "platform/console/curses/curses_terminal_modes.h"
 #include "platform/console/shown_text.h"
+#include "platform/process/self_image.h"
+#include "platform/process/signals.h"
 
 namespace zelmor {
 namespace {
@@ -21,6 +26,15 @@ struct Opening {
 
 // `type` null: the type TERM names.
 Opening open_curses(const char* type) {
+  // Before the library starts, so that it leaves the stop signal to us.
+  signals::note_terminal_stops();
+  // A copy taking the terminal over from the run it moved from starts from
+  // the modes that run found: the library keeps the modes it starts from
+  // as the ones to give back.
+  if (const std::string& carried = carried_terminal_modes(); !carried.empty()) {
+    curses_terminal_modes::apply(STDOUT_FILENO, carried);
+  }
+  std::string found = curses_terminal_modes::text_of(STDOUT_FILENO);
   SCREEN* screen = newterm(type, stdout, stdin);
   if (screen == nullptr) return {};
   // Without cursor addressing there is no full screen to draw.
@@ -30,7 +44,7 @@ Opening open_curses(const char* type) {
     delscreen(screen);
     return {nullptr, true};
   }
-  return {std::make_unique<CursesTerminal>(screen), true};
+  return {std::make_unique<CursesTerminal>(screen, std::move(found)), true};
 }
 
 }  // namespace

@@ -18,21 +18,19 @@ Palette choose_palette() {
   return Palette::kMonochrome;
 }
 
-void define_pairs(Palette palette) {
-  if (palette == Palette::kEight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  for (int pair = 1; pair <= last_pair(palette); ++pair) {
-    const PairColours c = pair_colours(pair, palette);
-    init_pair(static_cast<short>(pair), static_cast<short>(c.foreground),
-              static_cast<short>(c.background));
-  }
-}
-
 }  // namespace
 
-Palette choose_and_define() {
+Palette choose() {
   const Palette palette = choose_palette();
-  if (palette != Palette::kMonochrome) define_pairs(palette);
+  if (palette == Palette::kEight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   return palette;
+}
+
+void define_pair(int pair, Palette palette) {
+  if (pair < 1 || pair > last_pair(palette)) return;
+  const PairColours c = pair_colours(pair, palette);
+  init_pair(static_cast<short>(pair), static_cast<short>(c.foreground),
+            static_cast<short>(c.background));
 }
 
 attr_t attributes_of(const CellStyle& style) {

@@ -10,9 +10,13 @@
 
 namespace zelmor::curses_palette {
 
-// Starts the library's colours where the terminal has enough of them and
-// defines the pairs of the palette chosen.
-Palette choose_and_define();
+// Starts the library's colours where the terminal has enough of them: the
+// palette chosen.
+Palette choose();
+// Defines colour pair `pair` of `palette` (none of the monochrome one). A
+// pair is defined when a cell first needs it: a screen uses a few of the
+// palette's 128, and the library files every definition in a tree.
+void define_pair(int pair, Palette palette);
 
 attr_t attributes_of(const CellStyle& style);
 

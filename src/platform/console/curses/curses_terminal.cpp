@@ -9,6 +9,7 @@
 
 #include "platform/console/ascii_glyphs.h"
 #include "platform/console/cp437.h"
+#include "platform/console/curses/curses_first_leave.h"
 #include "platform/console/curses/curses_keys.h"
 #include "platform/console/curses/curses_palette.h"
 #include "platform/console/size_notice.h"
@@ -44,7 +45,8 @@ void CursesTerminal::cells_out(std::string_view cp437_bytes) {
   }
 }
 
-CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
+CursesTerminal::CursesTerminal(SCREEN* screen, std::string found_modes)
+    : screen_(screen), found_modes_(std::move(found_modes)) {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   raw();
   noecho();
@@ -55,19 +57,23 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   intrflush(stdscr, FALSE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(keys::kEscapeDelayMs);
   curses_keys::define_fallbacks();
-  palette_ = curses_palette::choose_and_define();
+  // Before the colours start: leaving with them started would clear the
+  // bottom row.
+  curses_first_leave::leave_unseen();
+  palette_ = curses_palette::choose();
   for (int attribute = 0; attribute < 256; ++attribute) {
     const CellStyle style = cell_style(static_cast<uint8_t>(attribute), palette_);
     styles_[static_cast<size_t>(attribute)] = style;
     style_bits_[static_cast<size_t>(attribute)] =
         curses_palette::attributes_of(style) | COLOR_PAIR(style.pair);
   }
-  // Until the screen has once been left and resumed, the library takes
-  // itself to be used by a low-level program and writes its buffer out at
-  // every cursor move: about 40 writes a page. Leaving and resuming here,
-  // before anything is drawn, makes every refresh one write.
-  endwin();
-  refresh();
+}
+
+void CursesTerminal::define_pair_of(const CellStyle& style) {
+  const auto pair = static_cast<size_t>(style.pair);
+  if (pair >= pairs_defined_.size() || pairs_defined_[pair]) return;
+  curses_palette::define_pair(style.pair, palette_);
+  pairs_defined_[pair] = true;
 }
 
 void CursesTerminal::restore() {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,9 @@ namespace zelmor {
 
 class CursesTerminal : public Terminal {
  public:
-  explicit CursesTerminal(SCREEN* screen);
+  // `found_modes`: the terminal's modes before the library started
+  // (curses_terminal_modes' text), handed on should the run move.
+  CursesTerminal(SCREEN* screen, std::string found_modes);
   ~CursesTerminal() override { restore(); }
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -43,6 +46,7 @@ class CursesTerminal : public Terminal {
     if (keeping_lines_) kept_lines_ += '\n';
   }
   void restore() override;
+  void before_first_input(std::function<void()> step) override { before_input_ = std::move(step); }
   // A line for standard error once the screen is given back.
   void say_when_restored(std::string line) { restored_note_ = std::move(line); }
 
@@ -54,8 +58,9 @@ class CursesTerminal : public Terminal {
   // The screen of the last present as the console gave it.
   ScreenType last_given() const;
   // Drawing (curses_drawing.cpp).
+  void define_pair_of(const CellStyle& style);
   void draw_cell(int row, int column, const ScreenRow& cells);
-  std::optional<chtype> plain_cell(const ScreenRow& cells, int column) const;
+  std::optional<chtype> plain_cell(const ScreenRow& cells, int column);
   void draw_row(int row, bool whole);
   void draw();
   void set_cursor_visibility(int visibility);
@@ -66,7 +71,10 @@ class CursesTerminal : public Terminal {
   // Input (curses_input.cpp).
   void drop_keys_while_too_small();
   int read(wint_t& ch, bool wait);
+  void run_before_first_input();
   int hand_over_input();
+  // Gives the terminal back and stops until continued (kill -TSTP).
+  void suspend();
   // Turns what the library read into keys, appended to `ahead_`.
   void take(int status, wint_t ch);
   void after_escape();
@@ -80,6 +88,8 @@ class CursesTerminal : public Terminal {
   // colour pair as the library's bits: looked up for every cell drawn.
   std::array<CellStyle, 256> styles_{};
   std::array<chtype, 256> style_bits_{};
+  // The colour pairs defined so far (curses_palette::define_pair).
+  std::array<bool, 256> pairs_defined_{};
   // Two screens in turn, as the terminal's rows show them (row 25 may stand
   // in for row 24): the one shown, and the other, into which a present
   // copies the console's screen and which it then takes as the one shown.
@@ -92,8 +102,10 @@ class CursesTerminal : public Terminal {
   bool bottom_row_notice_ = false;
   CursorState cursor_{};
   bool redraw_all_ = true;
-  int cursor_visibility_ = -1;        // as last set; -1 before the first present
-  std::deque<keys::KeyEvent> ahead_;  // keys read while looking ahead
+  int cursor_visibility_ = -1;          // as last set; -1 before the first present
+  std::deque<keys::KeyEvent> ahead_;    // keys read while looking ahead
+  std::function<void()> before_input_;  // see Terminal::before_first_input
+  std::string found_modes_;
   std::string restored_note_;
   bool keeping_lines_ = false;
   std::string kept_lines_;  // UTF-8 (or ASCII), written to standard output once restored
